@@ -1,0 +1,6 @@
+#include "engine/core/Engine.h"
+
+int main() {
+    engine::PlayerLoop::RunFixed(10);
+    return 0;
+}

@@ -1,0 +1,17 @@
+// The two addresses shared by the client and the Lua scripts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace client {
+
+class Setting {
+public:
+    // The content server's base address; none until the content updater reads it.
+    static inline std::optional<std::string> SERVER_RESOURCE_ADDR;
+    // Where the logger posts its error reports; set by the scripts.
+    static inline std::optional<std::string> REPORT_ERROR_URL;
+};
+
+}  // namespace client

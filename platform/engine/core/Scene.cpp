@@ -1,0 +1,110 @@
+#include "engine/core/Scene.h"
+
+#include <map>
+
+#include "engine/core/Debug.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(m_rootCount);
+    for (GameObject* g : m_roots)
+        if (g) out.push_back(g);
+    return out;
+}
+
+void Scene::AddRoot(GameObject* go) {
+    go->m_scene = this;
+    go->m_rootIndex = int(m_roots.size());
+    m_roots.push_back(go);
+    ++m_rootCount;
+}
+
+void Scene::RemoveRoot(GameObject* go) {
+    if (go->m_scene != this || go->m_rootIndex < 0) return;
+    m_roots[go->m_rootIndex] = nullptr;
+    go->m_rootIndex = -1;
+    go->m_scene = nullptr;
+    --m_rootCount;
+    if (m_roots.size() > 32 && size_t(m_rootCount) * 2 < m_roots.size()) Compact();
+}
+
+void Scene::Compact() {
+    size_t j = 0;
+    for (GameObject* g : m_roots) {
+        if (!g) continue;
+        g->m_rootIndex = int(j);
+        m_roots[j++] = g;
+    }
+    m_roots.resize(j);
+}
+
+namespace {
+std::map<std::string, SceneManager::SceneBuilder>& Builders() {
+    static auto* m = new std::map<std::string, SceneManager::SceneBuilder>();
+    return *m;
+}
+}  // namespace
+
+void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) { Builders()[name] = std::move(builder); }
+
+bool SceneManager::HasScene(const std::string& name) { return Builders().count(name) != 0; }
+
+Scene& SceneManager::GetActiveScene() { return World::Get().active; }
+Scene& SceneManager::persistentScene() { return World::Get().persistent; }
+
+Event<Scene&, LoadSceneMode>& SceneManager::sceneLoaded() {
+    static auto* e = new Event<Scene&, LoadSceneMode>();
+    return *e;
+}
+
+void SceneManager::LoadScene(const std::string& name) {
+    World& w = World::Get();
+    w.pendingScene = name;
+    w.hasPendingScene = true;
+}
+
+void SceneManager::LoadSceneImmediate(const std::string& name) {
+    auto it = Builders().find(name);
+    if (it == Builders().end() && name != "Empty") {
+        Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings.");
+        return;
+    }
+    World& w = World::Get();
+    for (GameObject* g : w.active.GetRootGameObjects()) DestroyImmediate(g);
+    w.active.Compact();
+    w.active.m_name = name;
+    if (it != Builders().end()) {
+        try {
+            it->second();
+        } catch (const std::exception& e) {
+            Debug::LogException("Loading scene '" + name + "': " + e.what());
+        }
+    }
+    sceneLoaded().Invoke(w.active, LoadSceneMode::Single);
+}
+
+void SceneManager::ProcessPendingLoad() {
+    World& w = World::Get();
+    if (!w.hasPendingScene) return;
+    w.hasPendingScene = false;
+    std::string name = std::move(w.pendingScene);
+    LoadSceneImmediate(name);
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    GameObject* root = go->transform()->root()->gameObject();
+    World& w = World::Get();
+    if (root->m_scene == &w.persistent) return;
+    if (root->m_scene) root->m_scene->RemoveRoot(root);
+    w.persistent.AddRoot(root);
+}
+
+bool SceneManager::IsPersistent(const GameObject* go) {
+    return go && go->transform()->root()->gameObject()->m_scene == &World::Get().persistent;
+}
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+// Position, rotation and scale of a game object, and its place in the hierarchy.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform : public Component {
+public:
+    Transform() = default;
+    Transform(const Transform& o);  // copies the placement only, not the hierarchy
+    ~Transform() override;
+
+    // Local placement.
+    Vector3 localPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vector3 p);
+    Quaternion localRotation() const { return m_localRotation; }
+    void SetLocalRotation(Quaternion q);
+    Vector3 localEulerAngles() const { return math::ToEuler(m_localRotation); }
+    void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(math::Euler(deg)); }
+    Vector3 localScale() const { return m_localScale; }
+    void SetLocalScale(Vector3 s);
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
+
+    // World placement.
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 eulerAngles() const { return math::ToEuler(rotation()); }
+    void SetEulerAngles(Vector3 deg) { SetRotation(math::Euler(deg)); }
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+    Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+    Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+
+    const Matrix4x4& localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    Matrix4x4 localMatrix() const;
+
+    Vector3 TransformPoint(Vector3 p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1)); }
+    Vector3 InverseTransformPoint(Vector3 p) const { return Vector3(worldToLocalMatrix() * Vector4(p, 1)); }
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return glm::inverse(rotation()) * d; }
+    Vector3 TransformVector(Vector3 v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0)); }
+    Vector3 InverseTransformVector(Vector3 v) const { return Vector3(worldToLocalMatrix() * Vector4(v, 0)); }
+
+    void Translate(Vector3 d, Space space = Space::Self);
+    void Rotate(Vector3 eulerDeg, Space space = Space::Self);
+    void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3(0, 1, 0));
+
+    // Hierarchy.
+    Transform* parent() const { return m_parent; }
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root() const;
+    int childCount() const { return int(m_children.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return m_children; }
+    // Direct child by name, or a descendant by "a/b/c" path.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    bool IsChildOf(const Transform* parent) const;
+    void DetachChildren();
+
+protected:
+    // Hook for subclasses (rectangles) when the hierarchy changes.
+    virtual void OnHierarchyChanged() {}
+    void MarkDirty();
+
+private:
+    friend class GameObject;
+    friend struct World;
+    void AttachChild(Transform* child, int index);
+    void DetachChild(Transform* child);
+    void NotifyParentChanged();
+    void MoveChildrenTo(Transform* other);
+
+    Vector3 m_localPosition{0, 0, 0};
+    Quaternion m_localRotation{1, 0, 0, 0};
+    Vector3 m_localScale{1, 1, 1};
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    mutable Matrix4x4 m_localToWorld{1.0f};
+    mutable bool m_dirty = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+World& World::Get() {
+    static World* w = new World();
+    return *w;
+}
+
+void World::AddBehaviour(MonoBehaviour* b) {
+    if (b->m_loopIndex >= 0) return;
+    b->m_loopIndex = int(behaviours.size());
+    behaviours.push_back(b);
+}
+
+void World::RemoveBehaviour(MonoBehaviour* b) {
+    if (b->m_loopIndex < 0) return;
+    behaviours[b->m_loopIndex] = nullptr;
+    b->m_loopIndex = -1;
+    behavioursDirty = true;
+    if (iterating == 0) CompactBehaviours();
+}
+
+void World::CompactBehaviours() {
+    if (!behavioursDirty) return;
+    size_t j = 0;
+    for (MonoBehaviour* b : behaviours) {
+        if (!b) continue;
+        b->m_loopIndex = int(j);
+        behaviours[j++] = b;
+    }
+    behaviours.resize(j);
+    behavioursDirty = false;
+}
+
+void World::DestroyAll() {
+    for (Scene* s : {&active, &persistent}) {
+        for (GameObject* g : s->GetRootGameObjects()) DestroyImmediate(g);
+        s->Compact();
+    }
+    pendingStart.clear();
+    pendingDestroy.clear();
+    hasPendingScene = false;
+    pendingScene.clear();
+    CompactBehaviours();
+}
+
+namespace {
+const char* CallName(World::Call c) {
+    switch (c) {
+        case World::Call::Update: return "Update";
+        case World::Call::LateUpdate: return "LateUpdate";
+        case World::Call::FixedUpdate: return "FixedUpdate";
+        case World::Call::Quit: return "OnApplicationQuit";
+    }
+    return "";
+}
+void LogFailure(MonoBehaviour* b, World::Call c, const char* what) {
+    Debug::LogException(b->typeName() + "." + CallName(c) + " on '" + b->name() + "': " + what);
+}
+}  // namespace
+
+void World::RunBehaviours(Call call) {
+    ++iterating;
+    const size_t n = behaviours.size();  // behaviours enabled during the pass wait for the next
+    for (size_t i = 0; i < n; ++i) {
+        MonoBehaviour* b = behaviours[i];
+        if (!b || (!b->m_started && call != Call::Quit)) continue;
+        try {
+            switch (call) {
+                case Call::Update: b->Update(); break;
+                case Call::LateUpdate: b->LateUpdate(); break;
+                case Call::FixedUpdate: b->FixedUpdate(); break;
+                case Call::Quit: b->OnApplicationQuit(); break;
+            }
+        } catch (const std::exception& e) {
+            LogFailure(b, call, e.what());
+        } catch (...) {
+            LogFailure(b, call, "unknown error");
+        }
+    }
+    if (--iterating == 0) CompactBehaviours();
+}
+
+void World::RunStarts() {
+    // Start may enable further behaviours; they start in the same pass.
+    for (size_t i = 0; i < pendingStart.size(); ++i) {
+        MonoBehaviour* b = pendingStart[i].get();
+        if (!b || b->m_started || !b->isActiveAndEnabled()) continue;
+        b->m_started = true;
+        try {
+            b->Start();
+        } catch (const std::exception& e) {
+            Debug::LogException(b->typeName() + ".Start on '" + b->name() + "': " + e.what());
+        }
+    }
+    // Keep those that were disabled before starting: they start when enabled.
+    std::erase_if(pendingStart, [](const Ref<MonoBehaviour>& r) {
+        MonoBehaviour* b = r.get();
+        return !b || b->m_started || b->m_loopIndex >= 0;
+    });
+}
+
+void World::ProcessDestroys() {
+    if (pendingDestroy.empty()) return;
+    const double now = Time::timeAsDouble();
+    std::vector<PendingDestroy> later;
+    // OnDestroy may destroy further objects: loop until the list is empty.
+    while (!pendingDestroy.empty()) {
+        std::vector<PendingDestroy> batch;
+        batch.swap(pendingDestroy);
+        for (const PendingDestroy& p : batch) {
+            if (p.at > now) {
+                later.push_back(p);
+                continue;
+            }
+            if (Object* o = ResolveObject(p.id)) DestroyImmediate(o);
+        }
+    }
+    pendingDestroy = std::move(later);
+}
+
+}  // namespace engine

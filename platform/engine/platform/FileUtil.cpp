@@ -1,0 +1,156 @@
+#include "engine/platform/FileUtil.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Debug.h"
+
+namespace engine::files {
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Out>
+std::optional<Out> ReadAll(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        if (fs::exists(path, ec)) Debug::LogError("Read file failed, not a file: " + path);
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Debug::LogError("Read file failed: " + path + " (" + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
+    Out out;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        out.resize(size_t(size));
+        in.read(reinterpret_cast<char*>(out.data()), size);
+        if (!in) {
+            Debug::LogError("Read file failed: " + path);
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool WriteAll(const std::string& path, const void* data, size_t size) {
+    std::error_code ec;
+    fs::path p(path);
+    if (p.has_parent_path()) {
+        fs::create_directories(p.parent_path(), ec);
+        if (ec) {
+            Debug::LogError("Write file failed, cannot create folder " + p.parent_path().string() + ": " + ec.message());
+            return false;
+        }
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Debug::LogError("Write file failed: " + path + " (" + std::strerror(errno) + ")");
+        return false;
+    }
+    const char* cur = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, cur, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Debug::LogError("Write file failed: " + path + " (" + std::strerror(errno) + ")");
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        cur += n;
+        left -= size_t(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        Debug::LogError("Write file failed: " + path + " (" + std::strerror(errno) + ")");
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadText(const std::string& path) { return ReadAll<std::string>(path); }
+std::optional<Bytes> ReadBytes(const std::string& path) { return ReadAll<Bytes>(path); }
+bool WriteText(const std::string& path, const std::string& text) { return WriteAll(path, text.data(), text.size()); }
+bool WriteBytes(const std::string& path, const Bytes& bytes) { return WriteAll(path, bytes.data(), bytes.size()); }
+bool WriteBytes(const std::string& path, const void* data, size_t size) { return WriteAll(path, data, size); }
+
+bool DeleteFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    if (fs::is_directory(path, ec)) {
+        Debug::LogError("Delete file failed, is a folder: " + path);
+        return false;
+    }
+    if (!fs::remove(path, ec) || ec) {
+        Debug::LogError("Delete file failed: " + path + " (" + ec.message() + ")");
+        return false;
+    }
+    return true;
+}
+
+bool DeleteFolder(const std::string& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    fs::remove_all(path, ec);
+    if (ec) {
+        Debug::LogError("Delete folder failed: " + path + " (" + ec.message() + ")");
+        return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+bool CreateFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) {
+        Debug::LogError("Create folder failed: " + path + " (" + ec.message() + ")");
+        return false;
+    }
+    return true;
+}
+int64_t FileSize(const std::string& path) {
+    std::error_code ec;
+    auto s = fs::file_size(path, ec);
+    return ec ? -1 : int64_t(s);
+}
+
+std::string Join(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    bool as = a.back() == '/', bs = b.front() == '/';
+    if (as && bs) return a + b.substr(1);
+    if (as || bs) return a + b;
+    return a + "/" + b;
+}
+
+}  // namespace engine::files

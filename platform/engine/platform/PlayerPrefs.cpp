@@ -1,0 +1,126 @@
+#include "engine/platform/PlayerPrefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <variant>
+
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
+
+namespace engine {
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+    bool loaded = false;
+    bool dirty = false;
+    bool hooked = false;
+    std::string path;
+    std::map<std::string, Value> values;
+};
+Store& S() {
+    static Store* s = new Store();
+    return *s;
+}
+
+void Load() {
+    Store& s = S();
+    if (s.loaded) return;
+    s.loaded = true;
+    s.values.clear();
+    s.path = PlayerPrefs::FilePath();
+    if (!s.hooked) {
+        s.hooked = true;
+        PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [] {
+            if (S().dirty) PlayerPrefs::Save();
+        });
+        PlayerLoop::onReset().Add([] { PlayerPrefs::Reload(); });
+    }
+    auto text = files::ReadText(s.path);
+    if (!text) return;
+    try {
+        auto j = nlohmann::json::parse(*text);
+        if (!j.is_object()) throw std::runtime_error("not an object");
+        for (auto& [k, v] : j.items()) {
+            if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry " + k);
+            std::string t = v["t"].get<std::string>();
+            if (t == "i") s.values[k] = v["v"].get<int>();
+            else if (t == "f") s.values[k] = v["v"].get<float>();
+            else if (t == "s") s.values[k] = v["v"].get<std::string>();
+            else throw std::runtime_error("bad type of " + k);
+        }
+    } catch (const std::exception& e) {
+        s.values.clear();
+        std::string aside = s.path + ".corrupt";
+        std::error_code ec;
+        std::filesystem::rename(s.path, aside, ec);
+        Debug::LogError("Preferences file " + s.path + " is corrupt (" + e.what() + "); moved to " + aside +
+                        " and starting with empty preferences.");
+    }
+}
+
+template <class T>
+T Get(const std::string& key, T def) {
+    Load();
+    auto it = S().values.find(key);
+    if (it == S().values.end()) return def;
+    if (auto* p = std::get_if<T>(&it->second)) return *p;
+    return def;
+}
+
+void Set(const std::string& key, Value v) {
+    Load();
+    S().values[key] = std::move(v);
+    S().dirty = true;
+}
+
+}  // namespace
+
+std::string PlayerPrefs::FilePath() { return files::Join(Application::persistentDataPath(), "prefs.json"); }
+
+int PlayerPrefs::GetInt(const std::string& key, int d) { return Get<int>(key, d); }
+float PlayerPrefs::GetFloat(const std::string& key, float d) { return Get<float>(key, d); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) { return Get<std::string>(key, d); }
+void PlayerPrefs::SetInt(const std::string& key, int v) { Set(key, v); }
+void PlayerPrefs::SetFloat(const std::string& key, float v) { Set(key, v); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& v) { Set(key, v); }
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    Load();
+    return S().values.count(key) != 0;
+}
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Load();
+    if (S().values.erase(key)) S().dirty = true;
+}
+void PlayerPrefs::DeleteAll() {
+    Load();
+    S().values.clear();
+    S().dirty = true;
+}
+
+void PlayerPrefs::Save() {
+    Load();
+    Store& s = S();
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : s.values) {
+        if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
+        else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
+        else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+    }
+    if (files::WriteText(s.path, j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace))) s.dirty = false;
+}
+
+void PlayerPrefs::Reload() {
+    Store& s = S();
+    s.loaded = false;
+    s.dirty = false;
+    s.values.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// Persistent preferences: int, float and string values by key, kept in
+// "<writable folder>/prefs.json". Changes are saved at the end of the frame they were
+// made in (and by Save()), with an atomic replace; a corrupt file is reported once,
+// renamed aside, and the preferences start empty.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static void Save();
+
+    // The file in use; loaded on first access from Application::persistentDataPath().
+    static std::string FilePath();
+    // Forgets the loaded values so the next access reads the file again (tests, folder change).
+    static void Reload();
+};
+
+}  // namespace engine

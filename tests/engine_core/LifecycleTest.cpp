@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public MonoBehaviour {
+public:
+    std::string tagName = "r";
+    void Awake() override { g_calls.push_back(tagName + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(tagName + ".OnEnable"); }
+    void Start() override { g_calls.push_back(tagName + ".Start"); }
+    void FixedUpdate() override { g_calls.push_back(tagName + ".FixedUpdate"); }
+    void Update() override { g_calls.push_back(tagName + ".Update"); }
+    void LateUpdate() override { g_calls.push_back(tagName + ".LateUpdate"); }
+    void OnDisable() override { g_calls.push_back(tagName + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(tagName + ".OnDestroy"); }
+};
+
+class LifecycleTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_calls.clear();
+    }
+};
+
+TEST_F(LifecycleTest, AwakeAtCreationStartBeforeFirstUpdateAndFrameOrder) {
+    auto* go = GameObject::Create("A");
+    go->AddComponent<Recorder>();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    g_calls.clear();
+    int hookInput = PlayerLoop::AddHook(LoopPhase::Input, 0, [] { g_calls.push_back("input"); });
+    int hookTween = PlayerLoop::AddHook(LoopPhase::AfterUpdate, 0, [] { g_calls.push_back("tweens"); });
+    int hookRender = PlayerLoop::AddHook(LoopPhase::Render, 0, [] { g_calls.push_back("render"); });
+    PlayerLoop::Step(0.02f);  // exactly one fixed step
+    PlayerLoop::RemoveHook(hookInput);
+    PlayerLoop::RemoveHook(hookTween);
+    PlayerLoop::RemoveHook(hookRender);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"input", "r.Start", "r.FixedUpdate", "r.Update", "tweens",
+                                                 "r.LateUpdate", "render"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesGoNull) {
+    auto* go = GameObject::Create("A");
+    auto* child = GameObject::Create("B", go->transform());
+    Ref<GameObject> ref(go), childRef(child);
+    Ref<Recorder> rec(child->AddComponent<Recorder>());
+    Destroy(go);
+    EXPECT_TRUE(ref);  // still there during the frame
+    EXPECT_EQ(GameObject::Find("A"), go);
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(rec);
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+    EXPECT_EQ(g_calls.back(), "r.OnDestroy");
+}
+
+}  // namespace
