@@ -1,6 +1,54 @@
-#include "engine/core/Engine.h"
+// vornix: the game client.
+#include <CLI/CLI.hpp>
 
-int main() {
-    engine::PlayerLoop::RunFixed(10);
-    return 0;
+#include <cstdio>
+#include <string>
+
+#include "engine/platform/Paths.h"
+#include "launch/Bootstrap.h"
+
+#ifndef VORNIX_DEFAULT_BUILTIN_DIR
+#define VORNIX_DEFAULT_BUILTIN_DIR "data/builtin"
+#endif
+
+int main(int argc, char** argv) {
+    client::LaunchOptions o;
+    CLI::App app{"Vornix, the phone-repair game client.", "vornix"};
+    app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time and no sleeping.");
+    app.add_option("--frames", o.frames, "Run this many frames, then exit (default: until the game quits).")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--frame-time", o.frameTime, "Frame time in seconds of a headless frame (default 1/60).")
+        ->check(CLI::PositiveNumber);
+    std::string builtin, data, screen;
+    app.add_option("--builtin-dir", builtin,
+                   "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).");
+    app.add_option("--data-dir", data,
+                   "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).");
+    app.add_option("--settings", o.settingsFile, "Client settings file (default: settings.json in the built-in folder).");
+    app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).");
+    app.add_option("--pointer", o.pointer, "Pointer family of the desktop build: mouse or touch (default mouse).")
+        ->check(CLI::IsMember({"mouse", "touch"}));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "vornix: %s\nRun 'vornix --help' for the options.\n", e.what());
+        return 2;
+    }
+    if (!screen.empty()) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(screen.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
+            std::fprintf(stderr, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got '%s')\n", screen.c_str());
+            return 2;
+        }
+        o.screenWidth = w;
+        o.screenHeight = h;
+    }
+    o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)
+                                   : engine::paths::Absolute(builtin);
+    o.dataDir = data.empty() ? engine::paths::DefaultDataDir() : engine::paths::Absolute(data);
+    return client::RunClient(o);
 }

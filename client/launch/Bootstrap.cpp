@@ -1,0 +1,55 @@
+#include "launch/Bootstrap.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "launch/ClientSettings.h"
+
+namespace client {
+
+void RegisterClientScenes() {
+    if (!engine::SceneManager::HasScene("Launch")) engine::SceneManager::RegisterScene("Launch", [] {});
+}
+
+int RunClient(const LaunchOptions& o) {
+    using namespace engine;
+    Debug::SetMainThread();
+    Application::SetBuiltinPath(o.builtinDir);
+    Application::SetPersistentDataPath(o.dataDir);
+    Application::SetHeadless(o.headless);
+    Application::SetPointerFamily(o.pointer == "touch" ? PointerFamily::Touch : PointerFamily::Mouse);
+    Screen::SetResolution(o.screenWidth, o.screenHeight);
+    files::CreateFolder(o.dataDir);
+    if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
+    else ClientSettings::EnsureLoaded();
+
+    RegisterClientScenes();
+    SceneManager::LoadSceneImmediate(o.firstScene);
+
+    if (o.headless) {
+        PlayerLoop::RunFixed(o.frames < 0 ? INT32_MAX : o.frames, o.frameTime);
+    } else {
+        // Real time, paced to the target frame rate (60 when unset).
+        auto last = std::chrono::steady_clock::now();
+        for (int n = 0; (o.frames < 0 || n < o.frames) && !Application::isQuitRequested(); ++n) {
+            int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+            auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(next);
+            auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            PlayerLoop::Step(std::min(dt, 0.25f));
+        }
+    }
+    PlayerLoop::NotifyQuit();
+    PlayerPrefs::Save();
+    int code = Application::exitCode();
+    PlayerLoop::ResetWorld();
+    return code;
+}
+
+}  // namespace client

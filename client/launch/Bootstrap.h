@@ -1,0 +1,28 @@
+// Start-up of the client: engine settings from the command line, the first scene,
+// and the frame loop until the frame budget is spent or the application quits.
+#pragma once
+
+#include <string>
+
+namespace client {
+
+struct LaunchOptions {
+    bool headless = false;
+    int frames = -1;  // -1: until quit
+    float frameTime = 1.0f / 60.0f;
+    std::string builtinDir;
+    std::string dataDir;
+    std::string settingsFile;
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    std::string pointer = "mouse";
+    std::string firstScene = "Launch";
+};
+
+// The scene the client opens first; registered by the launch code.
+void RegisterClientScenes();
+
+// Runs the client; returns the process exit code.
+int RunClient(const LaunchOptions& options);
+
+}  // namespace client

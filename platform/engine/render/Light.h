@@ -1,0 +1,25 @@
+// Lights: type, colour and intensity. The first enabled light is the scene's main light.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class LightType { Directional, Point, Spot };
+
+class Light : public Behaviour {
+public:
+    LightType type = LightType::Directional;
+    Color color = Color::white();
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+
+    float GetIntensity() const { return intensity; }
+    void SetIntensity(float v) { intensity = v; }
+    // The first enabled light on an active object, or null.
+    static Light* main();
+};
+
+}  // namespace engine
