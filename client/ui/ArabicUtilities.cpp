@@ -1,0 +1,132 @@
+#include "ui/ArabicUtilities.h"
+
+#include <vector>
+
+#include "shaper/ArabicShaper.h"
+
+namespace client {
+
+namespace {
+
+// Decodes the next code point of `s` at `i` (advancing it); malformed bytes give U+FFFD.
+char32_t Next(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    std::u32string one = shaper::Utf8ToUtf32(s.substr(i, len));
+    if (one.size() != 1) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += len;
+    return one[0];
+}
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t p = s.find(sep, start);
+        if (p == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            return out;
+        }
+        out.push_back(s.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+}  // namespace
+
+bool ArabicUtilities::HasRtl(std::string_view text) {
+    for (size_t i = 0; i < text.size();)
+        if (Next(text, i) >= 1000) return true;
+    return false;
+}
+
+bool ArabicUtilities::IsRtl(std::string_view text) {
+    if (text.empty()) return false;
+    size_t i = 0;
+    return Next(text, i) > 1000;
+}
+
+std::string ArabicUtilities::CleanForPersian(std::string_view text) {
+    std::string out(text);
+    // U+064A is D9 8A in UTF-8, U+06CC is DB 8C: same length, replaced in place.
+    for (size_t p = out.find("\xD9\x8A"); p != std::string::npos; p = out.find("\xD9\x8A", p + 2)) {
+        out[p] = '\xDB';
+        out[p + 1] = '\x8C';
+    }
+    return out;
+}
+
+std::string ArabicUtilities::Persian(std::string_view text) {
+    std::u32string s = shaper::Utf8ToUtf32(text);
+    for (char32_t& c : s)
+        if (c == 0x064A) c = 0x06CC;
+    s = shaper::ArabicShaper::Fix(s, false, true);
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char32_t c : s) {
+        if (c == 0x200C) continue;
+        if (c >= 0x0660 && c <= 0x0669) c = 0x06F0 + (c - 0x0660);
+        shaper::AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string ArabicUtilities::GetPersianText(std::string_view text) {
+    if (text.empty() || !HasRtl(text)) return std::string(text);
+    return Persian(text);
+}
+
+std::string ArabicUtilities::WrapLine(const WidthFunction& preferredWidth, std::string_view line, float extentsWidth,
+                                      float scaleFactor) {
+    const float space = preferredWidth(" ");
+    const float limit = (extentsWidth > 20 ? extentsWidth : 99999.0f) * scaleFactor;
+    std::vector<std::string_view> words = Split(line, ' ');
+    std::vector<std::string> lines;
+    lines.reserve(50);
+    std::string current;
+    float sum = 0;
+    for (size_t k = words.size(); k-- > 0;) {
+        const std::string word(words[k]);
+        sum += space + preferredWidth(word);
+        if (sum > limit && !current.empty()) {
+            lines.push_back(std::move(current));
+            current.clear();
+            sum = 0;
+            ++k;  // the same word again, on a fresh line
+            continue;
+        }
+        current = current.empty() ? word : word + " " + current;
+    }
+    if (!current.empty()) lines.push_back(std::move(current));
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
+
+std::string ArabicUtilities::WrapParagraphs(const WidthFunction& preferredWidth, std::string_view text,
+                                            float extentsWidth, float scaleFactor) {
+    std::string out;
+    bool first = true;
+    for (std::string_view para : Split(text, '\n')) {
+        if (!first) out += '\n';
+        first = false;
+        out += WrapLine(preferredWidth, para, extentsWidth, scaleFactor);
+    }
+    return out;
+}
+
+}  // namespace client

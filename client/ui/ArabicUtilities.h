@@ -1,0 +1,44 @@
+// Preparing Arabic and Persian texts for the UI labels, which draw code points left to
+// right: shaping into presentation forms in visual order (the Arabic shaper), Persian
+// conventions (Farsi yeh, Persian digits), label alignment on the reading side, and
+// wrapping that keeps the reading order of wrapped lines.
+//
+// Strings are UTF-8; the right-to-left tests look at code point values (the same
+// answers as on 16-bit code units: every non-BMP character counts as at least 1000).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace client {
+
+class ArabicUtilities {
+public:
+    static bool IsNullOrEmpty(std::string_view text) { return text.empty(); }
+    // Any code point >= 1000.
+    static bool HasRtl(std::string_view text);
+    // The first code point is > 1000.
+    static bool IsRtl(std::string_view text);
+    // U+064A (Arabic yeh) -> U+06CC (Farsi yeh).
+    static std::string CleanForPersian(std::string_view text);
+    // Farsi yeh, shaped (no diacritics, Arabic-Indic digits), no zero-width non-joiners,
+    // Persian digits U+06F0..U+06F9.
+    static std::string Persian(std::string_view text);
+    // `text` unchanged when empty or without right-to-left code points, else Persian(text).
+    static std::string GetPersianText(std::string_view text);
+
+    // Preferred width of a text under the label's generation settings.
+    using WidthFunction = std::function<float(const std::string&)>;
+    // One paragraph of shaped (visual order) text, wrapped greedily from its last word
+    // to its first, so the first output line holds the paragraph's logical beginning.
+    // The limit is (extentsWidth > 20 ? extentsWidth : 99999) * scaleFactor; each word
+    // costs one space width more than it shows.
+    static std::string WrapLine(const WidthFunction& preferredWidth, std::string_view line, float extentsWidth,
+                                float scaleFactor);
+    // Splits at "\n", wraps each paragraph with WrapLine and joins them with "\n".
+    static std::string WrapParagraphs(const WidthFunction& preferredWidth, std::string_view text, float extentsWidth,
+                                      float scaleFactor);
+};
+
+}  // namespace client
