@@ -16,11 +16,13 @@ public:
     // object named after the type under "Boot".
     static T* Instance() {
         if (T* t = mInstance.get()) return t;
-        if (T* found = engine::FindObjectOfType<T>()) {
+        // A live component already in the scene (one being destroyed does not count).
+        for (T* found : engine::FindObjectsOfType<T>()) {
+            if (found->isDestroyPending() || found->gameObject()->isDestroyPending()) continue;
             mInstance = found;
             return found;
         }
-        auto* go = engine::GameObject::Create(engine::ClassName<T>());
+        engine::GameObject* go = engine::GameObject::Create(engine::ClassName<T>());
         go->AddComponent<T>();  // Awake sets mInstance
         engine::GameObject* boot = engine::GameObject::Find("Boot");
         if (!boot) {

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/platform/FileUtil.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesAndPrefsTest : public testsupport::EngineTest {};
+
+TEST_F(FilesAndPrefsTest, WholeFileOperations) {
+    std::string p = (temp / "a/b/c.txt").string();
+    EXPECT_FALSE(files::ReadText(p).has_value());
+    EXPECT_TRUE(log.lines().empty());  // a missing file is not an error
+    ASSERT_TRUE(files::WriteText(p, "hello"));
+    EXPECT_EQ(files::ReadText(p).value(), "hello");
+    ASSERT_TRUE(files::WriteBytes(p, files::Bytes{0, 1, 2, 255}));
+    EXPECT_EQ(files::ReadBytes(p).value(), (files::Bytes{0, 1, 2, 255}));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(temp / "a/b")) (void)e, ++entries;
+    EXPECT_EQ(entries, 1);  // no temporary files left behind
+    EXPECT_TRUE(files::DeleteFolder((temp / "a").string()));
+    EXPECT_FALSE(files::Exists(p));
+    EXPECT_TRUE(files::DeleteFile(p));  // deleting what is not there succeeds
+
+    // Writing where a folder cannot be made fails with one error line.
+    ASSERT_TRUE(files::WriteText((temp / "blocker").string(), "x"));
+    EXPECT_FALSE(files::WriteText((temp / "blocker/inside.txt").string(), "y"));
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_FALSE(files::ReadText(temp.str()).has_value());  // a folder is not a file
+    EXPECT_EQ(files::Join("a/", "/b"), "a/b");
+}
+
+TEST_F(FilesAndPrefsTest, PreferencesSurviveARestartAndAreSavedAtTheEndOfTheFrame) {
+    PlayerPrefs::SetInt("LanguageID", 3);
+    PlayerPrefs::SetFloat("volume", 0.25f);
+    PlayerPrefs::SetString("name", "Ada \xE2\x9C\x93");
+    EXPECT_FALSE(fs::exists(PlayerPrefs::FilePath()));
+    Frames(1);
+    EXPECT_TRUE(fs::exists(PlayerPrefs::FilePath()));
+    PlayerPrefs::Reload();  // as after a restart
+    EXPECT_EQ(PlayerPrefs::GetInt("LanguageID"), 3);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada \xE2\x9C\x93");
+    EXPECT_EQ(PlayerPrefs::GetInt("missing", 7), 7);
+    EXPECT_EQ(PlayerPrefs::GetInt("name", -1), -1);  // wrong type gives the default
+    PlayerPrefs::DeleteKey("volume");
+    PlayerPrefs::Save();
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("LanguageID"));
+}
+
+TEST_F(FilesAndPrefsTest, ACorruptPreferencesFileIsSetAsideOnce) {
+    ASSERT_TRUE(files::WriteText(PlayerPrefs::FilePath(), "{ not json"));
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("LanguageID", 2), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("x", "d"), "d");
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(fs::exists(PlayerPrefs::FilePath() + ".corrupt"));
+    PlayerPrefs::SetInt("LanguageID", 1);
+    PlayerPrefs::Save();
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("LanguageID"), 1);
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
+}  // namespace
