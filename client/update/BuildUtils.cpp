@@ -1,0 +1,86 @@
+#include "update/BuildUtils.h"
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/core/Debug.h"
+
+namespace client {
+
+namespace {
+
+std::vector<std::string_view> SplitDots(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t p = s.find('.', start);
+        if (p == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            return out;
+        }
+        out.push_back(s.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A 32-bit decimal integer with an optional sign and white space around it.
+int ParsePart(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+    std::string_view t = s.substr(b, e - b);
+    bool neg = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        neg = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty()) throw std::invalid_argument(fmt::format("Input string '{}' was not in a correct format.", s));
+    int64_t v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') throw std::invalid_argument(fmt::format("Input string '{}' was not in a correct format.", s));
+        v = v * 10 + (c - '0');
+        if (v > int64_t(INT32_MAX) + 1) throw std::out_of_range(fmt::format("Value '{}' was either too large or too small for an Int32.", s));
+    }
+    if (neg) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) throw std::out_of_range(fmt::format("Value '{}' was either too large or too small for an Int32.", s));
+    return int(v);
+}
+
+}  // namespace
+
+bool BuildUtils::CheckIsNewVersion(std::string_view sourceVersion, std::string_view targetVersion) {
+    auto src = SplitDots(sourceVersion);
+    auto dst = SplitDots(targetVersion);
+    if (src.size() < 3 || dst.size() < 3) return false;
+    int a[3], b[3];
+    try {
+        for (int i = 0; i < 3; ++i) a[i] = ParsePart(src[i]);
+        for (int i = 0; i < 3; ++i) b[i] = ParsePart(dst[i]);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(fmt::format("parse version error. clientversion: {0} serverversion: {1}\n {2}\n{3}",
+                                            sourceVersion, targetVersion, e.what(),
+                                            "  at client::BuildUtils::CheckIsNewVersion"));
+        return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (a[i] != b[i]) return b[i] > a[i];
+    return false;
+}
+
+std::string BuildUtils::KBSizeToString(int kbSize) {
+    if (kbSize >= 1024) {
+        float mb = float(kbSize) * (1.0f / 1024.0f);
+        // One decimal, halves rounded away from zero.
+        auto tenths = int64_t(std::floor(double(mb) * 10.0 + 0.5));
+        return fmt::format("{}.{}M", tenths / 10, tenths % 10);
+    }
+    return fmt::format("{}K", kbSize);
+}
+
+}  // namespace client
