@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--frame-time", o.frameTime, "Frame time in seconds of a headless frame (default 1/60).")
         ->check(CLI::PositiveNumber);
+    app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).");
     std::string builtin, data, screen;
     app.add_option("--builtin-dir", builtin,
                    "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).");
@@ -28,6 +29,12 @@ int main(int argc, char** argv) {
     app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).");
     app.add_option("--pointer", o.pointer, "Pointer family of the desktop build: mouse or touch (default mouse).")
         ->check(CLI::IsMember({"mouse", "touch"}));
+    bool noClientMode = false, onlyCheckVersion = false;
+    app.add_flag("--no-client-mode", noClientMode,
+                 "Turn the updater's client mode off: check versions and download content from the server "
+                 "named by the built-in AssetBundleServerUrl.txt (default: bClientMode of the settings, true).");
+    app.add_flag("--only-check-version", onlyCheckVersion,
+                 "With client mode off, check the application version only, then start the game.");
 
     try {
         app.parse(argc, argv);
@@ -47,6 +54,8 @@ int main(int argc, char** argv) {
         o.screenWidth = w;
         o.screenHeight = h;
     }
+    if (noClientMode) o.clientMode = false;
+    if (onlyCheckVersion) o.onlyCheckVersion = true;
     o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)
                                    : engine::paths::Absolute(builtin);
     o.dataDir = data.empty() ? engine::paths::DefaultDataDir() : engine::paths::Absolute(data);

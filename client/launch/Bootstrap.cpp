@@ -5,6 +5,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "launch/ClientSettings.h"
@@ -26,9 +27,15 @@ int RunClient(const LaunchOptions& o) {
     files::CreateFolder(o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
+    if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
+    if (o.onlyCheckVersion) ClientSettings::Set("bOnlyCheckVersion", *o.onlyCheckVersion);
 
     RegisterClientScenes();
     SceneManager::LoadSceneImmediate(o.firstScene);
+    if (!o.replayFile.empty() && !InputReplay::Load(o.replayFile)) {
+        PlayerLoop::ResetWorld();
+        return 2;
+    }
 
     if (o.headless) {
         PlayerLoop::RunFixed(o.frames < 0 ? INT32_MAX : o.frames, o.frameTime);

@@ -2,6 +2,7 @@
 // and the frame loop until the frame budget is spent or the application quits.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace client {
@@ -13,10 +14,14 @@ struct LaunchOptions {
     std::string builtinDir;
     std::string dataDir;
     std::string settingsFile;
+    std::string replayFile;  // input replay fed from the first frame (empty: none)
     int screenWidth = 720;
     int screenHeight = 1280;
     std::string pointer = "mouse";
     std::string firstScene = "Launch";
+    // Override the updater's "bClientMode" / "bOnlyCheckVersion" settings when given.
+    std::optional<bool> clientMode;
+    std::optional<bool> onlyCheckVersion;
 };
 
 // The scene the client opens first; registered by the launch code.
