@@ -1,0 +1,64 @@
+// The launch object of the first scene: engine settings, the service singletons, the
+// language table, and the boot routine that runs from the first frame to the hand-over
+// to the content updater (docs/boot.md).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/MonoBehaviour.h"
+
+namespace client {
+
+class AssetbundleUpdater;
+
+class GameLaunch : public engine::MonoBehaviour {
+public:
+    // Language ids: 1 simplified Chinese, 2 English (and every other language), 3
+    // traditional Chinese; 4 marks a Persian text.
+    // The text of `idString` in the player's language ("LanguageID" preference, else the
+    // system language); empty for an unknown id or before the table is loaded.
+    static std::string GetLanguage(const std::string& idString, bool bArbCheck);
+    // Fills the table from the text of "slanguage.xml" and sets the default language id.
+    // Returns false (with one error line) when the text is not XML with a root element.
+    static bool InitLanguageCfg(const std::string& languageXml);
+    // Forgets the table (tests).
+    static void ClearLanguageCfg();
+    static int defaultLanguageId() { return s_defaultId; }
+    static const std::unordered_map<std::string, std::vector<std::string>>& languageDic() { return s_languageDic; }
+
+    // Builds the first scene: "UIRoot" (canvas) with "LogoLayer", "LaunchLayer" and
+    // "UICamera", the event system, and the "GameLaunch" object with this component.
+    static void BuildLaunchScene();
+
+    engine::Ref<engine::GameObject> launchTemplate;
+    engine::Ref<engine::GameObject> noticeTipTemplate;
+    engine::Ref<AssetbundleUpdater> updater;
+    engine::Ref<engine::GameObject> logoLayer;
+
+    // The boot routine has reached its last step.
+    bool bootFinished() const { return m_bootFinished; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    engine::Routine Boot();
+    engine::Routine InitAppVersion();
+    engine::Routine InitPackageName();
+    engine::Routine InitLanguageXml();
+    engine::Routine InitLaunchTemplate();
+    engine::Routine InitNoticeTipTemplate();
+    // Instantiates a template under "UIRoot/LaunchLayer", filling the layer.
+    engine::GameObject* InstantiateUnderLaunchLayer(engine::GameObject* prefab);
+
+    bool m_bootFinished = false;
+
+    static inline std::unordered_map<std::string, std::vector<std::string>> s_languageDic;
+    static inline int s_defaultId = 0;
+};
+
+}  // namespace client
