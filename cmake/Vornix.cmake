@@ -28,6 +28,23 @@ function(vornix_library name)
   endif()
 endfunction()
 
+# vornix_folder_library(<name> <root> <dir> <list-var> [deps...])
+# A library for <root>/<dir> when the folder exists; deps that are not (yet) targets are
+# skipped. The library's name is appended to the cache list <list-var>.
+function(vornix_folder_library name root dir listvar)
+  if(NOT EXISTS ${root}/${dir})
+    return()
+  endif()
+  set(deps)
+  foreach(d ${ARGN})
+    if(TARGET ${d} OR d MATCHES "::")
+      list(APPEND deps ${d})
+    endif()
+  endforeach()
+  vornix_library(${name} DIR ${root}/${dir} ROOT ${root} DEPS ${deps})
+  set(${listvar} ${${listvar}} ${name} CACHE INTERNAL "")
+endfunction()
+
 # vornix_test(<name> DIR <folder> DEPS <targets...>)
 # One GoogleTest executable for every *.cpp below <folder>.
 function(vornix_test name)

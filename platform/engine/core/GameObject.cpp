@@ -186,6 +186,17 @@ void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 
 }  // namespace
 
+// Flags the component destroyed and runs its OnDestroy when it was awake.
+void World::MarkDestroyed(Component* c) {
+    c->m_destroyed = true;
+    if (!c->isAwake()) return;
+    try {
+        c->OnDestroy();
+    } catch (const std::exception& e) {
+        Debug::LogException(c->typeName() + ".OnDestroy: " + e.what());
+    }
+}
+
 void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject();
     if (dynamic_cast<Transform*>(c) && go && go->transform() == c) {
@@ -193,14 +204,7 @@ void World::DestroyComponentNow(Component* c) {
         return;
     }
     c->DeactivateInternal(true);
-    c->m_destroyed = true;
-    if (c->isAwake()) {
-        try {
-            c->OnDestroy();
-        } catch (const std::exception& e) {
-            Debug::LogException(c->typeName() + ".OnDestroy: " + e.what());
-        }
-    }
+    MarkDestroyed(c);
     if (go) go->RemoveComponent(c);  // deletes c
     else delete c;
 }
@@ -222,17 +226,7 @@ void World::DestroyImmediateImpl(Object* obj) {
         for (auto& r : refs) {
             GameObject* g = r.get();
             if (!g) continue;
-            for (size_t i = 0; i < g->m_components.size(); ++i) {
-                Component* c = g->m_components[i].get();
-                c->m_destroyed = true;
-                if (c->isAwake()) {
-                    try {
-                        c->OnDestroy();
-                    } catch (const std::exception& e) {
-                        Debug::LogException(c->typeName() + ".OnDestroy: " + e.what());
-                    }
-                }
-            }
+            for (size_t i = 0; i < g->m_components.size(); ++i) MarkDestroyed(g->m_components[i].get());
         }
         // Detach the subtree's root, then free bottom-up.
         if (GameObject* g = refs.front().get()) {

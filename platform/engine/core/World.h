@@ -43,6 +43,7 @@ struct World {
     static void DestroyImmediateImpl(Object* obj);
     static void DestroyImpl(Object* obj, float delaySeconds);
     static void DestroyComponentNow(Component* c);
+    static void MarkDestroyed(Component* c);
     static GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool worldPositionStays,
                                        CloneMap* outMap);
     static GameObject* CloneTree(const GameObject* src, CloneMap& map,
