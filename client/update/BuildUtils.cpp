@@ -52,7 +52,70 @@ int ParsePart(std::string_view s) {
     return int(v);
 }
 
+// C#-style Int32.TryParse: optional white space and sign around decimal digits.
+bool TryParseInt(std::string_view s, int& out) {
+    try {
+        out = ParsePart(s);
+        return true;
+    } catch (const std::exception&) {
+        out = 0;
+        return false;
+    }
+}
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
 }  // namespace
+
+bool BuildUtils::IsSafePackageName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (true) {
+        size_t p = name.find('/', start);
+        std::string_view part = name.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (p == std::string_view::npos) return true;
+        start = p + 1;
+    }
+}
+
+std::unordered_map<std::string, int> BuildUtils::ParseAssetBundlesSize(std::string_view text) {
+    std::string all(Trim(text));
+    std::erase(all, '\r');
+    std::unordered_map<std::string, int> sizes;
+    size_t start = 0;
+    while (true) {
+        size_t nl = all.find('\n', start);
+        std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (line.empty()) {
+            engine::Debug::LogError("line empty!");
+        } else if (line.find(',') == std::string::npos) {
+            engine::Debug::LogError("line split err : " + line);
+        } else {
+            size_t c1 = line.find(',');
+            size_t c2 = line.find(',', c1 + 1);
+            std::string name = line.substr(0, c1);
+            std::string_view sizeText = std::string_view(line).substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
+            int size = 0;
+            if (!IsSafePackageName(name)) {
+                engine::Debug::LogError("Refused package name in the size file : " + line);
+            } else {
+                if (!TryParseInt(sizeText, size)) engine::Debug::LogError("size TryParse err : " + line);
+                if (!sizes.emplace(name, size).second)
+                    engine::Debug::LogError("size file lists a package twice : " + line);
+            }
+        }
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return sizes;
+}
 
 bool BuildUtils::CheckIsNewVersion(std::string_view sourceVersion, std::string_view targetVersion) {
     auto src = SplitDots(sourceVersion);

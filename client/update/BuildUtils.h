@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace client {
 
@@ -21,6 +22,17 @@ public:
 
     // Kilobytes as shown to the player: "1023K", or megabytes with one decimal, "1.5M".
     static std::string KBSizeToString(int kbSize);
+
+    // The server's size file "assetbundls_size.bytes": "name,size" lines, sizes in
+    // kilobytes. Empty lines ("line empty!"), lines without a comma ("line split err : ")
+    // and names that are no safe package name are skipped with one error line; a size
+    // that is not an integer ("size TryParse err : ") counts as 0; a repeated name keeps
+    // its first size.
+    static std::unordered_map<std::string, int> ParseAssetBundlesSize(std::string_view text);
+
+    // A package name that stays inside the "AssetBundles" folder: not empty, not absolute,
+    // no backslash, no NUL, no "." or ".." path part and no empty path part.
+    static bool IsSafePackageName(std::string_view name);
 };
 
 }  // namespace client

@@ -46,3 +46,30 @@ TEST(KBSizeToString, Table) {
                  {5242880, "5120.0M"}, {-5, "-5K"}};
     for (const auto& c : cases) EXPECT_EQ(BuildUtils::KBSizeToString(c.kb), c.text) << c.kb;
 }
+
+TEST_F(BuildUtilsTest, SizeFileLinesAndTheirErrors) {
+    auto sizes = BuildUtils::ParseAssetBundlesSize(
+        "\r\n  a.assetbundle,12\r\n\r\nbroken line\nb.assetbundle,x1\nc.assetbundle, 7 ,extra\n"
+        "../evil.assetbundle,3\na.assetbundle,99\nui/prefabs.assetbundle,-0\n \n");
+    EXPECT_EQ(sizes.size(), 4u);
+    EXPECT_EQ(sizes.at("a.assetbundle"), 12);  // leading white space of the whole text is trimmed
+    EXPECT_EQ(sizes.at("b.assetbundle"), 0);
+    EXPECT_EQ(sizes.at("c.assetbundle"), 7);
+    EXPECT_EQ(sizes.at("ui/prefabs.assetbundle"), 0);
+    EXPECT_EQ(log.Count("line empty!"), 1);
+    EXPECT_EQ(log.Count("line split err : broken line"), 1);
+    EXPECT_EQ(log.Count("size TryParse err : b.assetbundle,x1"), 1);
+    EXPECT_EQ(log.Count("Refused package name in the size file : ../evil.assetbundle,3"), 1);
+    EXPECT_EQ(log.Count("size file lists a package twice : a.assetbundle,99"), 1);
+    log.Clear();
+    EXPECT_TRUE(BuildUtils::ParseAssetBundlesSize("  \n ").empty());
+    EXPECT_EQ(log.Count("line empty!"), 1);
+}
+
+TEST(PackageNames, OnlyNamesInsideTheFolderAreSafe) {
+    for (const char* ok : {"lua.assetbundle", "ui/prefabs.assetbundle", "a..b.assetbundle", "Test"})
+        EXPECT_TRUE(BuildUtils::IsSafePackageName(ok)) << ok;
+    for (const char* bad : {"", "/etc/passwd", "..", "../x", "a/../../x", "a\\b", "a//b", "./a", "a/", "a/."})
+        EXPECT_FALSE(BuildUtils::IsSafePackageName(bad)) << bad;
+    EXPECT_FALSE(BuildUtils::IsSafePackageName(std::string("a\0b", 3)));
+}
