@@ -14,6 +14,7 @@ Transform::Transform(const Transform& o)
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
+    ++s_changeVersion;
     if (m_dirty) return;  // invariant: a dirty transform's descendants are dirty too
     m_dirty = true;
     for (Transform* c : m_children) c->MarkDirty();

@@ -1,6 +1,7 @@
 // Position, rotation and scale of a game object, and its place in the hierarchy.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
     bool IsChildOf(const Transform* parent) const;
     void DetachChildren();
 
+    // Raised (incremented) whenever any transform's placement or parent changes; lets
+    // systems that mirror transforms (physics) skip their sync when nothing moved.
+    static uint64_t changeVersion() { return s_changeVersion; }
+
 protected:
     // Hook for subclasses (rectangles) when the hierarchy changes.
     virtual void OnHierarchyChanged() {}
@@ -93,6 +98,7 @@ private:
     std::vector<Transform*> m_children;
     mutable Matrix4x4 m_localToWorld{1.0f};
     mutable bool m_dirty = true;
+    static inline uint64_t s_changeVersion = 0;
 };
 
 }  // namespace engine
