@@ -1,0 +1,63 @@
+// vornix-pack: builds content packages from a content source tree.
+//
+//   vornix-pack build SOURCE OUT [--keys FILE] [--app-version V] [--res-version V]
+//                     [--channel Test|Quillo|BetaTest] [--server-url URL]
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "assets/ContentBuilder.h"
+#include "engine/core/Debug.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Builds the Vornix content packages from a content source tree.", "vornix-pack"};
+    app.require_subcommand(1);
+    auto* build = app.add_subcommand("build", "Build SOURCE into OUT/builtin and OUT/server.");
+    client::ContentBuildOptions o;
+    std::string appVersion, resVersion, channel, serverUrl;
+    bool quiet = false;
+    build->add_option("SOURCE", o.source, "The content source tree (holds pack.json).")->required()->check(CLI::ExistingDirectory);
+    build->add_option("OUT", o.out, "The output folder.")->required();
+    build->add_option("--keys", o.keysFile, "JSON key file with AES_KEY and AES_IV for the enciphered packages.")
+        ->check(CLI::ExistingFile);
+    auto* av = build->add_option("--app-version", appVersion, "Application version written to app_version.bytes.");
+    auto* rv = build->add_option("--res-version", resVersion, "Content version written to res_version.bytes.");
+    auto* ch = build->add_option("--channel", channel, "Distribution channel; names the manifest package.")
+                   ->check(CLI::IsMember({"Test", "Quillo", "BetaTest"}));
+    auto* su = build->add_option("--server-url", serverUrl, "Content server base address for AssetBundleServerUrl.txt.");
+    build->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (*av) o.appVersion = appVersion;
+    if (*rv) o.resVersion = resVersion;
+    if (*ch) o.channel = channel;
+    if (*su) o.serverUrl = serverUrl;
+
+    bool tty = isatty(STDOUT_FILENO) != 0;
+    if (tty && !quiet) {
+        o.progress = [](int i, int n, const std::string& name) {
+            std::printf("\r\033[K[%d/%d] %s", i, n, name.c_str());
+            std::fflush(stdout);
+        };
+    }
+    engine::Debug::SetConsoleLevel(engine::LogType::Warning);
+    auto t0 = std::chrono::steady_clock::now();
+    client::ContentBuildResult r = client::BuildContent(o);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (tty && !quiet) std::printf("\r\033[K");
+    if (!r.ok) {
+        std::fprintf(stderr, "vornix-pack: %s\n", r.error.c_str());
+        return 1;
+    }
+    if (!quiet)
+        std::printf("vornix-pack: %zu packages (%zu assets, %.1f KiB) and the manifest %s in %s (%.0f ms)\n",
+                    r.packages.size(), r.assetCount, double(r.totalBytes) / 1024.0, r.manifestName.c_str(),
+                    o.out.c_str(), secs * 1000.0);
+    return 0;
+}

@@ -1,0 +1,411 @@
+#include "assets/ContentBuilder.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "assets/AssetBundleConfig.h"
+#include "assets/CryptorUtils.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetPaths.h"
+#include "engine/assets/PackageFormat.h"
+#include "engine/platform/FileUtil.h"
+
+namespace client {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+struct BuildError {
+    std::string message;
+};
+[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
+
+std::string Trim(std::string s) {
+    auto sp = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!s.empty() && sp(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && sp(static_cast<unsigned char>(s[i]))) ++i;
+    return s.substr(i);
+}
+
+std::string ToHex(const unsigned char* d, size_t n) {
+    static const char* H = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += H[d[i] >> 4];
+        out += H[d[i] & 15];
+    }
+    return out;
+}
+
+std::string Sha256Hex(const Bytes& b) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(b.data(), b.size(), md, &len, EVP_sha256(), nullptr);
+    return ToHex(md, len);
+}
+
+Bytes ReadFileOrFail(const fs::path& p) {
+    auto b = engine::files::ReadBytes(p.string());
+    if (!b) Fail(p.string(), "cannot read the file");
+    return std::move(*b);
+}
+
+void WriteOrFail(const fs::path& p, const Bytes& b) {
+    if (!engine::files::WriteBytes(p.string(), b)) Fail(p.string(), "cannot write the file");
+}
+void WriteOrFail(const fs::path& p, const std::string& s) { WriteOrFail(p, Bytes(s.begin(), s.end())); }
+
+bool IsVersionText(const std::string& v) {
+    int parts = 0;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = v.find('.', start);
+        std::string part = v.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (part.empty() || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return false;
+        ++parts;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts >= 3;
+}
+
+bool Hidden(const fs::path& rel) {
+    for (auto& part : rel)
+        if (!part.empty() && part.string().front() == '.') return true;
+    return rel.extension() == ".meta";
+}
+
+// Collects {"asset": "<path>"} references anywhere in a JSON document.
+void CollectRefs(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        auto it = j.find("asset");
+        if (it != j.end() && it->is_string() && j.size() == 1) {
+            out.push_back(it->get<std::string>());
+            return;
+        }
+        for (auto& [k, v] : j.items()) CollectRefs(v, out);
+    } else if (j.is_array()) {
+        for (auto& v : j) CollectRefs(v, out);
+    }
+}
+
+struct Asset {
+    std::string path;  // below Assets/AssetsPackage/
+    std::string type;
+    fs::path file;
+    std::vector<std::string> refs;
+    size_t package = 0;
+};
+
+struct Package {
+    std::string rulePath, name;
+    bool encrypt = false;
+    std::vector<size_t> assets;
+    std::set<std::string> deps;
+    std::vector<std::string> allDeps;
+    Bytes file;
+    std::string hash;
+};
+
+void CopyTree(const fs::path& from, const fs::path& to) {
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file()) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        fs::path rel = fs::relative(f, from);
+        if (Hidden(rel)) continue;
+        WriteOrFail(to / rel, ReadFileOrFail(f));
+    }
+}
+
+std::string ReadTrimmedOr(const fs::path& p, const std::string& def) {
+    if (!fs::is_regular_file(p)) return def;
+    Bytes b = ReadFileOrFail(p);
+    return Trim(std::string(b.begin(), b.end()));
+}
+
+void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
+    const fs::path src(o.source), out(o.out);
+    const fs::path rulesFile = src / "pack.json";
+    if (!fs::is_regular_file(rulesFile)) Fail(rulesFile.string(), "the rules file is missing");
+    nlohmann::json rules;
+    {
+        Bytes b = ReadFileOrFail(rulesFile);
+        try {
+            rules = nlohmann::json::parse(b.begin(), b.end());
+        } catch (const std::exception& e) {
+            Fail(rulesFile.string(), std::string("invalid JSON: ") + e.what());
+        }
+    }
+    if (!rules.is_object() || !rules.contains("packages") || !rules["packages"].is_array())
+        Fail(rulesFile.string(), "needs a \"packages\" list");
+    const fs::path assetsRoot = src / "Assets" / AssetBundleConfig::AssetsFolderName;
+    if (!fs::is_directory(assetsRoot)) Fail(assetsRoot.string(), "the asset folder is missing");
+    std::string builtinFolder = rules.value("builtin", std::string("Builtin"));
+
+    // Rules.
+    std::vector<Package> packages;
+    std::set<std::string> names;
+    const std::string mapPackage = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
+    for (auto& r : rules["packages"]) {
+        if (!r.is_object() || !r.contains("path") || !r["path"].is_string())
+            Fail(rulesFile.string(), "every package rule needs a \"path\"");
+        Package p;
+        p.rulePath = r["path"].get<std::string>();
+        while (!p.rulePath.empty() && p.rulePath.back() == '/') p.rulePath.pop_back();
+        if (!engine::assets::IsSafeRelativePath(p.rulePath))
+            Fail(rulesFile.string(), "rule path '" + p.rulePath + "' must be a relative path inside the asset folder");
+        if (!fs::exists(assetsRoot / p.rulePath))
+            Fail(rulesFile.string(), "rule path '" + p.rulePath + "' does not exist in " + assetsRoot.string());
+        if (p.rulePath == AssetBundleConfig::AssetsPathMapFileName)
+            Fail(rulesFile.string(), "'" + p.rulePath + "' is written by the packer and cannot be packed");
+        p.encrypt = r.value("encrypt", false);
+        p.name = AssetBundleConfig::AssetBundleName(p.rulePath);
+        if (p.name == mapPackage || !names.insert(p.name).second)
+            Fail(rulesFile.string(), "two rules give the package name " + p.name);
+        packages.push_back(std::move(p));
+    }
+
+    // Files, each to the most specific rule that covers it.
+    std::vector<Asset> assets;
+    std::map<std::string, size_t> assetByPath;
+    {
+        std::vector<fs::path> files;
+        for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file()) files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (auto& f : files) {
+            fs::path rel = fs::relative(f, assetsRoot);
+            if (Hidden(rel)) continue;
+            std::string path = rel.generic_string();
+            int best = -1;
+            size_t bestLen = 0;
+            for (size_t i = 0; i < packages.size(); ++i) {
+                const std::string& rp = packages[i].rulePath;
+                bool covers = path == rp || (path.size() > rp.size() && path.compare(0, rp.size(), rp) == 0 && path[rp.size()] == '/');
+                if (covers && rp.size() >= bestLen) best = int(i), bestLen = rp.size();
+            }
+            if (best < 0) continue;
+            if (path.find_first_of(",\r\n") != std::string::npos || !engine::assets::IsSafeRelativePath(path))
+                Fail(f.string(), "asset paths may not contain commas, line breaks or backslashes");
+            Asset a;
+            a.path = path;
+            a.type = engine::package::AssetTypeForPath(path);
+            a.file = f;
+            a.package = size_t(best);
+            assetByPath[path] = assets.size();
+            packages[size_t(best)].assets.push_back(assets.size());
+            assets.push_back(std::move(a));
+        }
+    }
+    for (auto& p : packages)
+        if (p.assets.empty()) Fail(rulesFile.string(), "the rule '" + p.rulePath + "' packs no file");
+
+    // Check the assets and find the references between packages.
+    for (auto& a : assets) {
+        if (a.type == "Prefab" || a.type == "Material" || a.type == "Sprite") {
+            Bytes b = ReadFileOrFail(a.file);
+            nlohmann::json j;
+            try {
+                j = nlohmann::json::parse(b.begin(), b.end());
+            } catch (const std::exception& e) {
+                Fail(a.file.string(), std::string("invalid JSON: ") + e.what());
+            }
+            if (!j.is_object()) Fail(a.file.string(), "the document must be a JSON object");
+            CollectRefs(j, a.refs);
+            for (auto& ref : a.refs) {
+                auto it = assetByPath.find(ref);
+                if (it == assetByPath.end())
+                    Fail(a.file.string(), "references the asset '" + ref + "', which no package holds");
+                size_t dep = assets[it->second].package;
+                if (dep != a.package) packages[a.package].deps.insert(packages[dep].name);
+            }
+        } else if (a.type == "Texture2D") {
+            Bytes b = ReadFileOrFail(a.file);
+            static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+            if (b.size() < 8 || !std::equal(sig, sig + 8, b.begin())) Fail(a.file.string(), "not a PNG file");
+        }
+    }
+    std::map<std::string, size_t> packageByName;
+    for (size_t i = 0; i < packages.size(); ++i) packageByName[packages[i].name] = i;
+    for (auto& p : packages) {
+        std::set<std::string> all;
+        std::vector<std::string> stack(p.deps.begin(), p.deps.end());
+        while (!stack.empty()) {
+            std::string n = stack.back();
+            stack.pop_back();
+            if (n == p.name || !all.insert(n).second) continue;
+            for (auto& d : packages[packageByName[n]].deps) stack.push_back(d);
+        }
+        p.allDeps.assign(all.begin(), all.end());
+        if (p.encrypt)
+            for (auto& d : p.allDeps)
+                if (!packages[packageByName[d]].encrypt)
+                    Fail(rulesFile.string(), "the enciphered package " + p.name + " depends on " + d +
+                                                 ", which is not enciphered");
+    }
+
+    // Keys, when something is enciphered.
+    std::string key, iv;
+    bool anyEncrypted = std::any_of(packages.begin(), packages.end(), [](const Package& p) { return p.encrypt; });
+    if (anyEncrypted) {
+        std::string keyFile = o.keysFile;
+        if (keyFile.empty() && rules.contains("keys") && rules["keys"].is_string())
+            keyFile = (src / rules["keys"].get<std::string>()).string();
+        if (!keyFile.empty()) {
+            if (!fs::is_regular_file(keyFile)) Fail(keyFile, "the key file is missing");
+            key = CryptorUtils::ReadKeyFileValue(keyFile, "AES_KEY");
+            iv = CryptorUtils::ReadKeyFileValue(keyFile, "AES_IV");
+            if (key.empty() || iv.empty()) Fail(keyFile, "needs the texts \"AES_KEY\" and \"AES_IV\"");
+        } else {
+            const char* ek = std::getenv("VORNIX_AES_KEY");
+            const char* ei = std::getenv("VORNIX_AES_IV");
+            if (!ek || !*ek || !ei || !*ei)
+                Fail(rulesFile.string(), "enciphered packages need --keys FILE, a \"keys\" entry or VORNIX_AES_KEY/VORNIX_AES_IV");
+            key = ek, iv = ei;
+            keyFile = "VORNIX_AES_KEY/VORNIX_AES_IV";
+        }
+        try {
+            CryptorUtils::EncryptBytes(Bytes{1}, key, iv);
+        } catch (const CryptorError& e) {
+            Fail(keyFile, e.what());
+        }
+    }
+
+    // Versions and channel.
+    const fs::path builtinSrc = src / builtinFolder;
+    const fs::path builtinBundles = builtinSrc / AssetBundleConfig::AssetBundlesFolderName;
+    std::string channel = o.channel ? *o.channel : ReadTrimmedOr(builtinBundles / "package_name.bytes", "Test");
+    if (channel != "Test" && channel != "Quillo" && channel != "BetaTest")
+        Fail(o.channel ? std::string("--channel") : (builtinBundles / "package_name.bytes").string(),
+             "the channel must be Test, Quillo or BetaTest, not '" + channel + "'");
+    if (names.count(channel)) Fail(rulesFile.string(), "a package is named like the manifest package " + channel);
+    std::string appVersion = o.appVersion ? *o.appVersion : ReadTrimmedOr(builtinBundles / "app_version.bytes", "1.0.0");
+    std::string resVersion = o.resVersion ? *o.resVersion : ReadTrimmedOr(builtinBundles / "res_version.bytes", "1.0.0");
+    if (!IsVersionText(appVersion)) Fail("app version", "'" + appVersion + "' is not a version such as 1.0.0");
+    if (!IsVersionText(resVersion)) Fail("res version", "'" + resVersion + "' is not a version such as 1.0.0");
+    std::optional<std::string> serverUrl = o.serverUrl;
+    if (!serverUrl && fs::is_regular_file(builtinBundles / AssetBundleConfig::AssetBundleServerUrlFileName))
+        serverUrl = ReadTrimmedOr(builtinBundles / AssetBundleConfig::AssetBundleServerUrlFileName, "");
+    if (serverUrl && !serverUrl->empty() && serverUrl->back() != '/') *serverUrl += '/';
+
+    // Packages.
+    const std::string root = AssetBundleConfig::AssetsPackageRoot();
+    int count = int(packages.size()) + 2, step = 0;
+    for (auto& p : packages) {
+        if (o.progress) o.progress(++step, count, p.name);
+        engine::package::PackageWriter w(p.name);
+        for (size_t ai : p.assets) {
+            const Asset& a = assets[ai];
+            w.Add(root + a.path, a.type, ReadFileOrFail(a.file), a.type != "Texture2D");
+        }
+        std::string err;
+        auto zip = w.Build(&err);
+        if (!zip) Fail(p.name, "cannot build the package (" + err + ")");
+        p.file = p.encrypt ? CryptorUtils::EncryptBytes(*zip, key, iv) : std::move(*zip);
+        p.hash = Sha256Hex(p.file);
+    }
+    // The asset path mapping.
+    if (o.progress) o.progress(++step, count, mapPackage);
+    std::string mapText;
+    std::vector<size_t> order(packages.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return packages[a].name < packages[b].name; });
+    for (size_t pi : order)
+        for (size_t ai : packages[pi].assets) mapText += packages[pi].name + "," + assets[ai].path + "\n";
+    Package map;
+    map.name = mapPackage;
+    {
+        engine::package::PackageWriter w(mapPackage);
+        w.Add(root + AssetBundleConfig::AssetsPathMapFileName, "TextAsset", Bytes(mapText.begin(), mapText.end()));
+        std::string err;
+        auto zip = w.Build(&err);
+        if (!zip) Fail(mapPackage, "cannot build the package (" + err + ")");
+        map.file = std::move(*zip);
+        map.hash = Sha256Hex(map.file);
+    }
+    // The manifest.
+    if (o.progress) o.progress(++step, count, channel);
+    std::vector<const Package*> listed;
+    for (size_t pi : order) listed.push_back(&packages[pi]);
+    listed.push_back(&map);
+    std::sort(listed.begin(), listed.end(), [](const Package* a, const Package* b) { return a->name < b->name; });
+    engine::AssetBundleManifest manifest;
+    for (auto* p : listed)
+        manifest.Add({p->name, p->hash, std::vector<std::string>(p->deps.begin(), p->deps.end()), p->allDeps});
+    Bytes manifestFile;
+    {
+        engine::package::PackageWriter w(channel);
+        std::string json = manifest.ToJson();
+        w.Add("AssetBundleManifest", "AssetBundleManifest", Bytes(json.begin(), json.end()));
+        std::string err;
+        auto zip = w.Build(&err);
+        if (!zip) Fail(channel, "cannot build the manifest package (" + err + ")");
+        manifestFile = std::move(*zip);
+    }
+
+    // Write everything to fresh folders, then move them into place.
+    const fs::path builtinTmp = out / "builtin.tmp", serverTmp = out / "server.tmp";
+    std::error_code ec;
+    fs::remove_all(builtinTmp, ec);
+    fs::remove_all(serverTmp, ec);
+    if (fs::is_directory(builtinSrc)) CopyTree(builtinSrc, builtinTmp);
+    const fs::path bb = builtinTmp / AssetBundleConfig::AssetBundlesFolderName;
+    std::string sizes;
+    for (auto* p : listed) {
+        WriteOrFail(bb / p->name, p->file);
+        WriteOrFail(serverTmp / p->name, p->file);
+        if (!sizes.empty()) sizes += "\n";
+        sizes += p->name + "," + std::to_string((p->file.size() + 1023) / 1024);
+        result.packages.push_back(p->name);
+        result.totalBytes += p->file.size();
+    }
+    WriteOrFail(bb / channel, manifestFile);
+    WriteOrFail(serverTmp / channel, manifestFile);
+    WriteOrFail(bb / "package_name.bytes", channel);
+    WriteOrFail(bb / "app_version.bytes", appVersion);
+    WriteOrFail(bb / "res_version.bytes", resVersion);
+    if (serverUrl) WriteOrFail(bb / AssetBundleConfig::AssetBundleServerUrlFileName, *serverUrl);
+    WriteOrFail(serverTmp / "app_version.bytes", appVersion);
+    WriteOrFail(serverTmp / "res_version.bytes", resVersion);
+    WriteOrFail(serverTmp / "assetbundls_size.bytes", sizes);
+    for (auto [tmp, dst] : {std::pair{builtinTmp, out / "builtin"}, std::pair{serverTmp, out / "server"}}) {
+        fs::remove_all(dst, ec);
+        fs::rename(tmp, dst, ec);
+        if (ec) Fail(dst.string(), "cannot move the output into place (" + ec.message() + ")");
+    }
+    result.manifestName = channel;
+    result.assetCount = assets.size();
+}
+
+}  // namespace
+
+ContentBuildResult BuildContent(const ContentBuildOptions& options) {
+    ContentBuildResult r;
+    try {
+        Build(options, r);
+        r.ok = true;
+    } catch (const BuildError& e) {
+        r.error = e.message;
+    } catch (const fs::filesystem_error& e) {
+        r.error = e.path1().string() + ": " + e.code().message();
+    } catch (const std::exception& e) {
+        r.error = std::string("content build failed: ") + e.what();
+    }
+    if (!r.ok) r.packages.clear();
+    return r;
+}
+
+}  // namespace client
