@@ -176,6 +176,10 @@ bool Transform::IsChildOf(const Transform* parent) const {
     return false;
 }
 
+void Transform::DetachChildren() {
+    for (Transform* c : std::vector<Transform*>(m_children)) c->SetParent(nullptr, true);
+}
+
 void Transform::AttachChild(Transform* child, int index) {
     child->m_parent = this;
     if (index < 0 || index > int(m_children.size())) m_children.push_back(child);
