@@ -35,7 +35,10 @@ add_library(dep_glm INTERFACE)
 target_compile_definitions(dep_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
 add_library(dep::glm ALIAS dep_glm)
 add_library(dep_asio INTERFACE)
-target_compile_definitions(dep_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+# ASIO_DISABLE_STD_ALIGNED_ALLOC: asio picks aligned_alloc/free or new/delete by a libstdc++
+# macro that is only defined once a standard header was included, so two files could pair
+# them differently (a mismatched free). One choice for every file.
+target_compile_definitions(dep_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
 target_link_libraries(dep_asio INTERFACE Threads::Threads)
 add_library(dep::asio ALIAS dep_asio)
 add_library(dep_httplib INTERFACE)
