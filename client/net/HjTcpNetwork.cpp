@@ -1,0 +1,154 @@
+#include "net/HjTcpNetwork.h"
+
+#include <asio/write.hpp>
+#include <cstring>
+
+#include "datastruct/StreamBufferPool.h"
+#include "net/TcpPacketCutter.h"
+
+namespace client {
+
+HjTcpNetwork::HjTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer)
+    : HjNetworkBase(maxBytesOnceSent, maxReceiveBuffer) {}
+
+HjTcpNetwork::~HjTcpNetwork() { Dispose(); }
+
+void HjTcpNetwork::Dispose() {
+    mSendMsgQueue.Dispose();
+    HjNetworkBase::Dispose();
+}
+
+void HjTcpNetwork::DoConnect() {
+    m_ended = false;
+    m_closing = false;
+    m_io = std::make_unique<asio::io_context>();
+    mClientSocket = std::make_unique<asio::ip::tcp::socket>(*m_io);
+    mStatus = int(SOCKSTAT::CONNECTING);
+    m_connectThread = std::thread([this] { ConnectThread(); });
+}
+
+void HjTcpNetwork::ConnectFailed(const std::string& text) {
+    int connecting = int(SOCKSTAT::CONNECTING);
+    mStatus.compare_exchange_strong(connecting, int(SOCKSTAT::CLOSED));
+    if (m_closing) return;
+    ReportSocketConnected(RESULT_SEND_FAILED, text);
+    QueueLog("HjTcpNetwork connect to " + mIp + ":" + std::to_string(mPort) + " failed: " + text);
+}
+
+void HjTcpNetwork::ConnectThread() {
+    try {
+        std::error_code ec;
+        asio::ip::tcp::endpoint endpoint;
+        if (mPort < 0 || mPort > 65535) {
+            ConnectFailed("Invalid port " + std::to_string(mPort));
+            return;
+        }
+        auto address = asio::ip::make_address_v4(mIp, ec);
+        if (!ec) {
+            endpoint = asio::ip::tcp::endpoint(address, uint16_t(mPort));
+        } else {
+            asio::ip::tcp::resolver resolver(*m_io);
+            auto results = resolver.resolve(asio::ip::tcp::v4(), mIp, std::to_string(mPort), ec);
+            if (ec || results.empty()) {
+                ConnectFailed(ec ? ec.message() : "Host not found: " + mIp);
+                return;
+            }
+            endpoint = *results.begin();
+        }
+        mClientSocket->async_connect(endpoint, [this](const std::error_code& e) {
+            if (e == asio::error::operation_aborted || m_closing) return;
+            if (e) {
+                ConnectFailed(e.message());
+                return;
+            }
+            std::error_code ignored;
+            mClientSocket->set_option(asio::ip::tcp::no_delay(true), ignored);
+            OnConnected();
+        });
+        m_io->run();
+    } catch (const std::exception& e) {
+        ConnectFailed(e.what());
+    }
+}
+
+void HjTcpNetwork::StartAllThread() {
+    HjNetworkBase::StartAllThread();
+    if (!mSendThread.joinable()) {
+        mSendWork = true;
+        mSendThread = std::thread([this] { SendLoop(); });
+    }
+}
+
+void HjTcpNetwork::StopAllThread() {
+    HjNetworkBase::StopAllThread();
+    mSendWork = false;
+    mSendSemaphore.ProduceResrouce(1);  // a waiting send thread wakes
+    if (mSendThread.joinable()) mSendThread.join();
+    mSendMsgQueue.Clear();
+}
+
+void HjTcpNetwork::DoClose() {
+    m_closing = true;
+    if (m_io) m_io->stop();  // a connect under way ends without its handler
+    if (m_connectThread.joinable()) m_connectThread.join();
+    mSendWork = false;
+    HjNetworkBase::DoClose();
+}
+
+bool HjTcpNetwork::DoReceive(StreamBuffer& receiveStreamBuffer, int& bufferCurLen, std::string& error) {
+    try {
+        receiveStreamBuffer.ResetStream();
+        auto storage = receiveStreamBuffer.GetBuffer();
+        TcpCutResult r = CutTcpPackets(storage.first(size_t(bufferCurLen)), receiveStreamBuffer.size(),
+                                       [&](int offset, int length) {
+                                           mReceiveMsgQueue.Add(
+                                               StreamBufferPool::GetBuffer(receiveStreamBuffer, offset, length));
+                                       });
+        if (r.consumed > 0) {
+            std::memmove(storage.data(), storage.data() + r.consumed, size_t(bufferCurLen - r.consumed));
+            bufferCurLen -= r.consumed;
+        }
+        if (!r.ok) {
+            error = r.error;
+            return false;
+        }
+    } catch (const std::exception& e) {
+        QueueLog(std::string("Tcp receive package err : ") + e.what() + "\n ");
+    }
+    return true;
+}
+
+void HjTcpNetwork::SendMessage(Bytes msgObj) {
+    mSendMsgQueue.Add(std::move(msgObj));
+    mSendSemaphore.ProduceResrouce(1);
+}
+
+void HjTcpNetwork::SendLoop() {
+    std::vector<Bytes> working;
+    working.reserve(10);
+    while (mSendWork) {
+        mSendSemaphore.WaitResource();
+        if (!mSendWork) break;
+        if (mSendMsgQueue.Empty()) continue;
+        mSendMsgQueue.MoveTo(working);
+        int result = 0;
+        std::string text;
+        if (!m_ended) {  // after a failure the arrays only go back to the pool
+            for (auto& msg : working) {
+                if (!mSendWork) break;
+                std::error_code ec;
+                asio::write(*mClientSocket, asio::buffer(msg), ec);
+                if (ec) {
+                    result = ec == asio::error::bad_descriptor ? RESULT_SEND_DISPOSED : RESULT_SEND_FAILED;
+                    text = ec.message();
+                    break;
+                }
+            }
+        }
+        for (auto& msg : working) StreamBufferPool::RecycleBuffer(std::move(msg));
+        working.clear();
+        if (result != 0 && mSendWork) FailConnection(result, text);
+    }
+}
+
+}  // namespace client

@@ -1,0 +1,161 @@
+#include "framework/Logger.h"
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Debug.h"
+
+namespace framework {
+namespace {
+
+struct ReportState {
+    std::mutex lock;
+    std::deque<std::string> lines;
+    std::string clientVersion;
+    std::thread worker;
+    std::atomic<bool> busy{false};
+    std::string rejectedUrl;  // last address refused, logged once
+};
+
+// Never destroyed: a post may still be finishing while the program exits.
+ReportState& R() {
+    static auto* r = new ReportState();
+    return *r;
+}
+
+void Trim(std::deque<std::string>& lines) {
+    while (lines.size() > Logger::MAX_REPORT_LINES) lines.pop_front();
+}
+
+size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+
+// Runs on the report thread; logs nothing (its lines would not reach the engine's event).
+int Post(const std::string& url, const std::string& body, const std::string& version) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* c = curl_easy_init();
+    if (!c) return -1;
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Content-Type: text/plain; charset=utf-8");
+    std::string v = "X-Client-Version: " + version;
+    headers = curl_slist_append(headers, v.c_str());
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 5L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+    long status = -1;
+    if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(c);
+    return int(status);
+}
+
+bool IsHttpUrl(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+namespace {
+thread_local int t_logging = 0;
+void Write(LogLevel level, engine::LogType type, std::string_view msg, std::string_view stack) {
+    if (Logger::level() > level) return;
+    ++t_logging;
+    try {
+        engine::Debug::Write(type, msg, stack);
+    } catch (...) {
+        --t_logging;
+        throw;
+    }
+    --t_logging;
+}
+}  // namespace
+
+bool Logger::IsLogging() { return t_logging > 0; }
+void Logger::Log(std::string_view msg) { Write(LogLevel::Log, engine::LogType::Log, msg, {}); }
+void Logger::LogWarning(std::string_view msg) { Write(LogLevel::Warning, engine::LogType::Warning, msg, {}); }
+void Logger::LogError(std::string_view msg) { Write(LogLevel::Error, engine::LogType::Error, msg, {}); }
+void Logger::LogError(std::string_view msg, std::string_view stackTrace) {
+    Write(LogLevel::Error, engine::LogType::Error, msg, stackTrace);
+}
+
+std::string Logger::clientVersion() {
+    std::lock_guard l(R().lock);
+    return R().clientVersion;
+}
+void Logger::SetClientVersion(std::string v) {
+    std::lock_guard l(R().lock);
+    R().clientVersion = std::move(v);
+}
+
+void Logger::AddReportError(std::string line) {
+    std::lock_guard l(R().lock);
+    R().lines.push_back(std::move(line));
+    Trim(R().lines);
+}
+
+size_t Logger::pendingReportCount() {
+    std::lock_guard l(R().lock);
+    return R().lines.size();
+}
+
+void Logger::CheckReportError(const std::optional<std::string>& url) {
+    ReportState& r = R();
+    if (!url || url->empty() || r.busy.load()) return;
+    if (!IsHttpUrl(*url)) {
+        bool first;
+        {
+            std::lock_guard l(r.lock);
+            first = r.rejectedUrl != *url;
+            r.rejectedUrl = *url;
+        }
+        if (first) LogError("Error reports need an http or https address, not: " + *url);
+        return;
+    }
+    std::vector<std::string> taken;
+    std::string version;
+    {
+        std::lock_guard l(r.lock);
+        if (r.lines.empty()) return;
+        taken.assign(r.lines.begin(), r.lines.end());
+        r.lines.clear();
+        version = r.clientVersion;
+    }
+    std::string body;
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (i) body += " | \n";
+        body += taken[i];
+    }
+    if (r.worker.joinable()) r.worker.join();  // finished: busy was false
+    r.busy = true;
+    r.worker = std::thread([url = *url, body = std::move(body), version = std::move(version),
+                            taken = std::move(taken)]() mutable {
+        int status = Post(url, body, version);
+        ReportState& st = R();
+        if (status < 200 || status >= 300) {
+            std::lock_guard l(st.lock);
+            st.lines.insert(st.lines.begin(), taken.begin(), taken.end());
+            Trim(st.lines);
+        }
+        s_lastStatus = status;
+        st.busy = false;
+    });
+}
+
+int Logger::WaitForReport() {
+    ReportState& r = R();
+    if (r.worker.joinable()) r.worker.join();
+    return s_lastStatus;
+}
+
+}  // namespace framework

@@ -1,0 +1,381 @@
+// Small peers on 127.0.0.1 for the network tests, on plain POSIX sockets and with their own
+// framing code (independent of the client's codecs).
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nettest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline std::string ToText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// Waits (polling) for a condition; generous by default. Returns whether it became true.
+inline bool WaitFor(const std::function<bool()>& cond, double seconds = 10.0,
+                    const std::function<void()>& pump = nullptr) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (pump) pump();
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A listening socket on 127.0.0.1 with an ephemeral port.
+class Listener {
+public:
+    Listener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 8) != 0)
+            throw std::runtime_error("listen failed");
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~Listener() { Close(); }
+    int port() const { return m_port; }
+    // Waits up to `seconds` for a connection; -1 on time-out or when closed.
+    int Accept(double seconds = 10.0) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, int(seconds * 1000)) <= 0) return -1;
+        int c = ::accept(m_fd, nullptr, nullptr);
+        if (c >= 0) {
+            int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        }
+        return c;
+    }
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+inline bool SendAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Reads exactly n bytes; false on close or error.
+inline bool RecvAll(int fd, uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t r = ::recv(fd, p, n, 0);
+        if (r <= 0) return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+// ---- the game server's framing, written independently of the client ----
+
+struct Pkg {
+    int type;
+    Bytes body;
+};
+
+inline Bytes Frame(int type, const Bytes& body) {
+    Bytes out{uint8_t(type), uint8_t(body.size() >> 16), uint8_t(body.size() >> 8), uint8_t(body.size())};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+struct Msg {
+    int flag = 0;
+    int type = 0;
+    bool compressed = false;
+    uint32_t id = 0;
+    std::string route;
+    int routeCode = -1;
+    Bytes body;
+};
+
+// Parses a request or notify as sent by the client.
+inline Msg ParseClientMessage(const Bytes& b, const std::map<int, std::string>& codes) {
+    Msg m;
+    size_t i = 0;
+    m.flag = b.at(i++);
+    m.type = (m.flag >> 1) & 7;
+    m.compressed = m.flag & 1;
+    if (m.type == 0) {
+        int shift = 0;
+        for (;;) {
+            uint8_t x = b.at(i++);
+            m.id |= uint32_t(x & 0x7F) << shift;
+            shift += 7;
+            if (!(x & 0x80)) break;
+        }
+    }
+    if (m.compressed) {
+        m.routeCode = (b.at(i) << 8) | b.at(i + 1);
+        i += 2;
+        auto it = codes.find(m.routeCode);
+        m.route = it == codes.end() ? "?" : it->second;
+    } else {
+        size_t n = b.at(i++);
+        m.route.assign(b.begin() + long(i), b.begin() + long(i + n));
+        i += n;
+    }
+    m.body.assign(b.begin() + long(i), b.end());
+    return m;
+}
+
+inline Bytes ResponseBody(uint32_t id, const Bytes& body) {
+    Bytes out{0x04};
+    do {
+        uint8_t x = id & 0x7F;
+        id >>= 7;
+        if (id) x |= 0x80;
+        out.push_back(x);
+    } while (id);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+inline Bytes PushBody(const std::string& route, const Bytes& body, int code = -1) {
+    Bytes out;
+    if (code >= 0) {
+        out = {0x07, uint8_t(code >> 8), uint8_t(code)};
+    } else {
+        out = {0x06, uint8_t(route.size())};
+        out.insert(out.end(), route.begin(), route.end());
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A scripted game server for one connection at a time.
+class FramedServer {
+public:
+    std::string handshakeAnswer = R"({"code":200,"sys":{"heartbeat":0,"dict":{}}})";
+    bool answerHeartbeats = true;
+    std::map<int, std::string> codes;  // route codes the handshake announces (for parsing)
+    // Answers a request: return the response body, or none for no answer.
+    // Default: "echo:<route>:<body>".
+    std::function<std::optional<Bytes>(const Msg&)> onRequest;
+
+    FramedServer() {
+        onRequest = [](const Msg& m) {
+            Bytes r = ToBytes("echo:" + m.route + ":");
+            r.insert(r.end(), m.body.begin(), m.body.end());
+            return std::optional<Bytes>(r);
+        };
+    }
+    ~FramedServer() { Stop(); }
+
+    int port() const { return m_listener.port(); }
+
+    void Start() {
+        m_thread = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        m_stop = true;
+        CloseClient();
+        if (m_thread.joinable()) m_thread.join();
+        m_listener.Close();
+    }
+    void CloseClient() {
+        std::lock_guard l(m_writeLock);
+        if (m_client >= 0) ::shutdown(m_client, SHUT_RDWR);
+    }
+    bool SendRaw(const Bytes& b) {
+        std::lock_guard l(m_writeLock);
+        return m_client >= 0 && SendAll(m_client, b.data(), b.size());
+    }
+    bool SendPackage(int type, const Bytes& body) { return SendRaw(Frame(type, body)); }
+
+    // What arrived so far, in order.
+    std::vector<Pkg> received() {
+        std::lock_guard l(m_lock);
+        return m_received;
+    }
+    int Count(int type) {
+        std::lock_guard l(m_lock);
+        int n = 0;
+        for (auto& p : m_received) n += p.type == type;
+        return n;
+    }
+    std::vector<Msg> messages() {
+        std::vector<Msg> out;
+        for (auto& p : received())
+            if (p.type == 4) out.push_back(ParseClientMessage(p.body, codes));
+        return out;
+    }
+    bool connected() const { return m_connected; }
+    bool peerClosed() const { return m_peerClosed; }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            int c = m_listener.Accept(0.02);
+            if (c < 0) continue;
+            {
+                std::lock_guard l(m_writeLock);
+                m_client = c;
+            }
+            m_peerClosed = false;
+            m_connected = true;
+            Serve(c);
+            {
+                std::lock_guard l(m_writeLock);
+                m_client = -1;
+            }
+            ::close(c);
+            m_peerClosed = true;
+        }
+    }
+    void Serve(int c) {
+        for (;;) {
+            uint8_t h[4];
+            if (!RecvAll(c, h, 4)) return;
+            size_t len = (size_t(h[1]) << 16) | (size_t(h[2]) << 8) | h[3];
+            Bytes body(len);
+            if (len && !RecvAll(c, body.data(), len)) return;
+            {
+                std::lock_guard l(m_lock);
+                m_received.push_back({h[0], body});
+            }
+            if (h[0] == 1) {
+                SendPackage(1, ToBytes(handshakeAnswer));
+            } else if (h[0] == 3 && answerHeartbeats) {
+                SendPackage(3, {});
+            } else if (h[0] == 4) {
+                Msg m = ParseClientMessage(body, codes);
+                if (m.type == 0 && onRequest) {
+                    if (auto r = onRequest(m)) SendPackage(4, ResponseBody(m.id, *r));
+                }
+            }
+        }
+    }
+
+    Listener m_listener;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_peerClosed{false};
+    std::mutex m_lock, m_writeLock;
+    int m_client = -1;
+    std::vector<Pkg> m_received;
+};
+
+// A peer for the threaded TCP client: echoes every whole packet (16-bit little-endian length
+// that counts itself) back, unless `echo` is off; records what it got.
+class PacketServer {
+public:
+    std::atomic<bool> echo{true};
+
+    PacketServer() = default;
+    ~PacketServer() { Stop(); }
+    int port() const { return m_listener.port(); }
+    void Start() {
+        m_thread = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        m_stop = true;
+        CloseClient();
+        if (m_thread.joinable()) m_thread.join();
+        m_listener.Close();
+    }
+    void CloseClient() {
+        std::lock_guard l(m_writeLock);
+        if (m_client >= 0) ::shutdown(m_client, SHUT_RDWR);
+    }
+    bool SendRaw(const Bytes& b) {
+        std::lock_guard l(m_writeLock);
+        return m_client >= 0 && SendAll(m_client, b.data(), b.size());
+    }
+    int accepted() const { return m_accepted; }
+    bool peerClosed() const { return m_peerClosed; }
+    std::vector<Bytes> packets() {
+        std::lock_guard l(m_lock);
+        return m_packets;
+    }
+
+    static Bytes Packet(const Bytes& payload) {
+        size_t n = payload.size() + 2;
+        Bytes p{uint8_t(n), uint8_t(n >> 8)};
+        p.insert(p.end(), payload.begin(), payload.end());
+        return p;
+    }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            int c = m_listener.Accept(0.02);
+            if (c < 0) continue;
+            {
+                std::lock_guard l(m_writeLock);
+                m_client = c;
+            }
+            m_peerClosed = false;
+            ++m_accepted;
+            for (;;) {
+                uint8_t h[2];
+                if (!RecvAll(c, h, 2)) break;
+                size_t n = size_t(h[0] | (h[1] << 8));
+                if (n < 2) break;
+                Bytes p(n);
+                p[0] = h[0];
+                p[1] = h[1];
+                if (n > 2 && !RecvAll(c, p.data() + 2, n - 2)) break;
+                {
+                    std::lock_guard l(m_lock);
+                    m_packets.push_back(p);
+                }
+                if (echo) SendRaw(p);
+            }
+            {
+                std::lock_guard l(m_writeLock);
+                m_client = -1;
+            }
+            ::close(c);
+            m_peerClosed = true;
+        }
+    }
+
+    Listener m_listener;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_peerClosed{false};
+    std::mutex m_lock, m_writeLock;
+    int m_client = -1;
+    std::vector<Bytes> m_packets;
+};
+
+}  // namespace nettest
