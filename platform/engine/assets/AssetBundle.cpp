@@ -83,15 +83,28 @@ std::optional<Bytes> ReadZipEntry(struct zip* za, int64_t index, std::string* er
 
 }  // namespace
 
-void AssetDecoders::Register(const std::string& type, AssetDecoder decoder) { Decoders()[type] = std::move(decoder); }
+// Registered by the asset files of this folder (AssetTypes.cpp).
+void RegisterBuiltinAssetDecoders();
+
+namespace {
+void EnsureBuiltinDecoders() {
+    static bool done = false;
+    if (done) return;
+    done = true;  // first, so the builtins' own Register calls do not come back here
+    RegisterBuiltinAssetDecoders();
+}
+}  // namespace
+
+void AssetDecoders::Register(const std::string& type, AssetDecoder decoder) {
+    EnsureBuiltinDecoders();  // so that a later registration of a builtin type replaces it
+    Decoders()[type] = std::move(decoder);
+}
 
 const AssetDecoder* AssetDecoders::Find(const std::string& type) {
+    EnsureBuiltinDecoders();
     auto it = Decoders().find(type);
     return it == Decoders().end() ? nullptr : &it->second;
 }
-
-// Registered by the asset files of this folder (AssetTypes.cpp).
-void RegisterBuiltinAssetDecoders();
 
 AssetBundle::AssetBundle() : Object("AssetBundle") {}
 
@@ -123,8 +136,6 @@ AssetBundle* AssetBundle::LoadFromMemory(std::shared_ptr<const Bytes> bytes, con
 }
 
 AssetBundle* AssetBundle::Open(std::shared_ptr<const Bytes> bytes, const std::string& label) {
-    static bool decodersRegistered = (RegisterBuiltinAssetDecoders(), true);
-    (void)decodersRegistered;
     HookReset();
     auto fail = [&](const std::string& why) -> AssetBundle* {
         Debug::LogError("AssetBundle load failed, " + label + " is not a valid package: " + why);
@@ -221,7 +232,7 @@ Object* AssetBundle::LoadAsset(const std::string& assetName) {
         Debug::LogError("AssetBundle " + m_bundleName + ": " + m_names[k] + " has the unknown asset type " + m_types[k]);
         return nullptr;
     }
-    AssetDecodeContext ctx{m_names[k], m_label, *this};
+    AssetDecodeContext ctx{m_names[k], m_label, this};
     std::unique_ptr<Object> obj;
     try {
         obj = (*dec)(std::move(*bytes), ctx);

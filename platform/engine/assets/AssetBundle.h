@@ -91,7 +91,7 @@ private:
 struct AssetDecodeContext {
     const std::string& assetPath;  // path inside the package
     const std::string& bundleLabel;
-    AssetBundle& bundle;
+    AssetBundle* bundle;  // null for built-in resources
 };
 using AssetDecoder = std::function<std::unique_ptr<Object>(Bytes&& bytes, const AssetDecodeContext& ctx)>;
 

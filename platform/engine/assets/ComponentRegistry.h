@@ -1,0 +1,296 @@
+// The component registry: maps the component type names used in object templates to C++
+// component types and their fields, so that a template (Prefab.h) can add components and
+// set their fields.
+//
+// A component registers itself in its own source file, next to the class:
+//
+//   // PhoneChipModule.cpp
+//   VORNIX_REGISTER_COMPONENT(PhoneChipModule,
+//       .Field("minX", &PhoneChipModule::minX)
+//       .Field("m_phoneBack", &PhoneChipModule::m_phoneBack)          // Ref<GameObject>, GameObject*
+//       .Property("speed", &PhoneChipModule::SetSpeed))               // a setter taking one value
+//
+// The template name is the unqualified class name. Put the registration in the .cpp file
+// that defines the class's first out-of-line virtual function (its destructor, say):
+// then every program that uses the class links the registration too.
+//
+// Field values in templates are JSON: numbers and booleans; strings; [x, y(, z(, w))]
+// for vectors; [r, g, b(, a)] or "#RRGGBB(AA)" for colours; [x, y, w, h] for rectangles;
+// [x, y, z, w] for quaternions; enumerations as integers or by the names given to
+// RegisterEnum; {"ref": "Child/Path"} for a game object, transform or component of the
+// same template (path from the template root, "" for the root); {"asset": "Asset/Path"}
+// for an asset (a texture given where a sprite is wanted yields its whole-texture
+// sprite); null for none; arrays for std::vector fields. Other field types get a
+// FieldCodec<T> specialisation or a Custom setter.
+//
+// The "enabled" field of every behaviour is handled by the template loader.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeName.h"
+
+namespace engine {
+
+using TemplateJson = nlohmann::ordered_json;
+
+// What a field setter may ask while a template is being instantiated.
+class TemplateContext {
+public:
+    virtual ~TemplateContext() = default;
+    virtual const std::string& templatePath() const = 0;
+    // The object of this instance at a path from the template root ("" = the root).
+    virtual GameObject* FindObject(const std::string& path) const = 0;
+    // An asset by asset path (assets::ResolveAsset).
+    virtual Object* FindAsset(const std::string& assetPath) const = 0;
+    // Reports a problem as "Template <path>: <message>".
+    virtual void Error(const std::string& message) const = 0;
+};
+
+// Names of enumeration values, for fields given by name.
+class EnumNames {
+public:
+    template <class E>
+    static void Register(std::initializer_list<std::pair<const char*, E>> names) {
+        auto& m = Table()[std::type_index(typeid(E))];
+        for (auto& [n, v] : names) m[n] = int64_t(v);
+    }
+    template <class E>
+    static bool Find(const std::string& name, E& out) {
+        auto t = Table().find(std::type_index(typeid(E)));
+        if (t == Table().end()) return false;
+        auto it = t->second.find(name);
+        if (it == t->second.end()) return false;
+        out = E(it->second);
+        return true;
+    }
+
+private:
+    static std::map<std::type_index, std::map<std::string, int64_t>>& Table();
+};
+
+namespace detail {
+Object* ResolveTemplateRef(const TemplateJson& j, const TemplateContext& ctx, bool& ok, bool& isObjectRef,
+                           GameObject*& go);
+bool ReadFloats(const TemplateJson& j, float* out, int n);
+// Sprites may be given as textures: the texture's whole-texture sprite.
+Object* AdaptAsset(Object* asset, const std::type_info& wanted);
+}  // namespace detail
+
+// Reads a JSON value into a field of type T; false when the value does not fit.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, T& out) {
+        if constexpr (std::is_same_v<T, bool>) {
+            if (!j.is_boolean()) return false;
+            out = j.get<bool>();
+        } else {
+            if (!j.is_number()) return false;
+            if constexpr (std::is_integral_v<T>)
+                if (!j.is_number_integer()) return false;
+            out = j.get<T>();
+        }
+        return true;
+    }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, T& out) {
+        if (j.is_number_integer()) {
+            out = T(j.get<int64_t>());
+            return true;
+        }
+        return j.is_string() && EnumNames::Find<T>(j.get<std::string>(), out);
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, std::string& out) {
+        if (!j.is_string()) return false;
+        out = j.get<std::string>();
+        return true;
+    }
+};
+
+template <>
+struct FieldCodec<Vector2> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, Vector2& v) { return detail::ReadFloats(j, &v.x, 2); }
+};
+template <>
+struct FieldCodec<Vector3> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, Vector3& v) { return detail::ReadFloats(j, &v.x, 3); }
+};
+template <>
+struct FieldCodec<Vector4> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, Vector4& v) { return detail::ReadFloats(j, &v.x, 4); }
+};
+template <>
+struct FieldCodec<Quaternion> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, Quaternion& q) {
+        float f[4];
+        if (!detail::ReadFloats(j, f, 4)) return false;
+        q = Quaternion(f[3], f[0], f[1], f[2]);
+        return true;
+    }
+};
+template <>
+struct FieldCodec<Color> {
+    static bool Read(const TemplateJson& j, const TemplateContext& ctx, Color& c);
+};
+template <>
+struct FieldCodec<Rect> {
+    static bool Read(const TemplateJson& j, const TemplateContext&, Rect& r) { return detail::ReadFloats(j, &r.x, 4); }
+};
+
+// Engine objects by pointer: {"ref": path} for objects of the template, {"asset": path}.
+template <class T>
+struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static bool Read(const TemplateJson& j, const TemplateContext& ctx, T*& out) {
+        if (j.is_null()) {
+            out = nullptr;
+            return true;
+        }
+        bool ok = false, isObjectRef = false;
+        GameObject* go = nullptr;
+        Object* o = detail::ResolveTemplateRef(j, ctx, ok, isObjectRef, go);
+        if (!ok) return false;
+        if (isObjectRef) {
+            if constexpr (std::is_same_v<T, GameObject>) out = go;
+            else if constexpr (std::is_base_of_v<Transform, T>) out = go ? dynamic_cast<T*>(go->transform()) : nullptr;
+            else if constexpr (std::is_base_of_v<Component, T>) out = go ? go->GetComponent<T>() : nullptr;
+            else out = nullptr;
+            if (go && !out) ctx.Error("the object '" + j["ref"].get<std::string>() + "' has no " + ClassName<T>());
+            return true;
+        }
+        o = detail::AdaptAsset(o, typeid(T));
+        out = dynamic_cast<T*>(o);
+        if (o && !out) ctx.Error("the asset '" + j["asset"].get<std::string>() + "' is no " + ClassName<T>());
+        return true;
+    }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static bool Read(const TemplateJson& j, const TemplateContext& ctx, Ref<T>& out) {
+        T* p = nullptr;
+        if (!FieldCodec<T*>::Read(j, ctx, p)) return false;
+        out = Ref<T>(p);
+        return true;
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static bool Read(const TemplateJson& j, const TemplateContext& ctx, std::vector<T>& out) {
+        if (!j.is_array()) return false;
+        std::vector<T> v;
+        v.reserve(j.size());
+        for (auto& e : j) {
+            T x{};
+            if (!FieldCodec<T>::Read(e, ctx, x)) return false;
+            v.push_back(std::move(x));
+        }
+        out = std::move(v);
+        return true;
+    }
+};
+
+class ComponentRegistry {
+public:
+    // Sets one field from its JSON value; false when the value does not fit the field.
+    using Setter = std::function<bool(Component&, const TemplateJson&, const TemplateContext&)>;
+
+    struct Entry {
+        std::string name;
+        std::string base;  // entry whose fields this type also has ("" for none)
+        std::function<Component*(GameObject&)> add;
+        std::map<std::string, Setter> fields;
+        bool isTransform = false;
+        // The setter of a field, looked up through the base entries too.
+        const Setter* FindField(const std::string& field) const;
+    };
+
+    class Builder {
+    public:
+        explicit Builder(Entry& e) : m_e(e) {}
+        // A public data member.
+        template <class C, class V>
+        Builder& Field(const std::string& name, V C::*member) {
+            m_e.fields[name] = [member](Component& c, const TemplateJson& j, const TemplateContext& ctx) {
+                auto* self = dynamic_cast<C*>(&c);
+                return self && FieldCodec<V>::Read(j, ctx, self->*member);
+            };
+            return *this;
+        }
+        // A setter taking one value.
+        template <class C, class V>
+        Builder& Property(const std::string& name, void (C::*setter)(V)) {
+            using Value = std::remove_cvref_t<V>;
+            m_e.fields[name] = [setter](Component& c, const TemplateJson& j, const TemplateContext& ctx) {
+                auto* self = dynamic_cast<C*>(&c);
+                Value v{};
+                if (!self || !FieldCodec<Value>::Read(j, ctx, v)) return false;
+                (self->*setter)(std::move(v));
+                return true;
+            };
+            return *this;
+        }
+        Builder& Custom(const std::string& name, Setter setter) {
+            m_e.fields[name] = std::move(setter);
+            return *this;
+        }
+        // Inherits the fields of another registered type (a base class).
+        Builder& Base(const std::string& baseName) {
+            m_e.base = baseName;
+            return *this;
+        }
+        Entry& entry() { return m_e; }
+
+    private:
+        Entry& m_e;
+    };
+
+    // Registers T under `name` (default: the class name); a second registration of the
+    // same name replaces the first.
+    template <class T>
+    static Builder Register(const std::string& name = ClassName<T>()) {
+        static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
+        Entry& e = Slot(name);
+        e.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
+        e.isTransform = std::is_base_of_v<Transform, T>;
+        if constexpr (std::is_base_of_v<Transform, T> && !std::is_same_v<Transform, T>) e.base = "Transform";
+        return Builder(e);
+    }
+
+    static const Entry* Find(const std::string& name);
+    static std::vector<std::string> Names();
+
+private:
+    static Entry& Slot(const std::string& name);
+};
+
+#define VX_REG_CONCAT2(a, b) a##b
+#define VX_REG_CONCAT(a, b) VX_REG_CONCAT2(a, b)
+// Registers a component type with its fields (see the top of this file).
+#define VORNIX_REGISTER_COMPONENT(Type, ...)                                               \
+    [[maybe_unused]] static const bool VX_REG_CONCAT(vx_component_registered_, __LINE__) = [] { \
+        auto vx_builder = ::engine::ComponentRegistry::Register<Type>();                   \
+        (void)vx_builder __VA_ARGS__;                                                      \
+        return true;                                                                       \
+    }()
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// Renderers: the materials an object is drawn with. MeshRenderer draws the MeshFilter's
+// mesh, one material per sub-mesh.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Renderer : public Behaviour {
+public:
+    Renderer() = default;
+    Renderer(const Renderer& o) : Behaviour(o), m_shared(o.m_shared) {}
+    ~Renderer() override;
+
+    // The materials as given (assets, shared with other objects).
+    std::vector<Material*> sharedMaterials() const;
+    void SetSharedMaterials(const std::vector<Material*>& materials);
+    Material* sharedMaterial() const { return m_shared.empty() ? nullptr : m_shared[0].get(); }
+    void SetSharedMaterial(Material* m);
+    // This renderer's own copies of its materials, made on first use (changing them
+    // changes no other object); they replace the shared ones.
+    std::vector<Material*> materials();
+    Material* material();
+    void SetMaterial(Material* m) { SetSharedMaterial(m); }
+
+    int sortingOrder = 0;
+    // World-space bounds of what is drawn.
+    virtual Bounds bounds() const { return {}; }
+
+private:
+    std::vector<Ref<Material>> m_shared;
+    std::vector<std::unique_ptr<Material>> m_own;
+};
+
+class MeshRenderer : public Renderer {
+public:
+    MeshRenderer() = default;
+    MeshRenderer(const MeshRenderer&) = default;
+    ~MeshRenderer() override;
+    Bounds bounds() const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/render/Texture2D.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+Texture2D::Texture2D(int width, int height, std::string name) : Texture(std::move(name)) { Resize(width, height); }
+
+Texture2D::Texture2D(const Texture2D& o)
+    : Texture(o), m_width(o.m_width), m_height(o.m_height), m_pixels(o.m_pixels), m_version(o.m_version) {}
+
+Texture2D::~Texture2D() = default;
+
+void Texture2D::Resize(int width, int height) {
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    m_pixels.assign(size_t(m_width) * size_t(m_height), Color32{0, 0, 0, 0});
+    ++m_version;
+}
+
+bool Texture2D::LoadImage(const uint8_t* data, size_t size, std::string* error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    auto fail = [&](const char* why) {
+        if (error) *error = img.message[0] ? img.message : why;
+        png_image_free(&img);
+        return false;
+    };
+    if (!data || size == 0 || !png_image_begin_read_from_memory(&img, data, size)) return fail("not a PNG image");
+    img.format = PNG_FORMAT_RGBA;
+    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) return fail("bad image size");
+    std::vector<Color32> pixels(size_t(img.width) * img.height);
+    // A negative row stride stores the PNG's top row last: row 0 of the texture is the bottom.
+    png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(img));
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), stride, nullptr)) return fail("corrupt PNG data");
+    m_width = int(img.width);
+    m_height = int(img.height);
+    m_pixels = std::move(pixels);
+    m_defaultSprite.reset();
+    ++m_version;
+    return true;
+}
+
+std::unique_ptr<Texture2D> Texture2D::FromPNG(const std::vector<uint8_t>& png, std::string* error) {
+    auto t = std::make_unique<Texture2D>(0, 0);
+    if (!t->LoadImage(png, error)) return nullptr;
+    return t;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    if (m_width == 0 || m_height == 0) return {};
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(m_width);
+    img.height = png_uint_32(m_height);
+    img.format = PNG_FORMAT_RGBA;
+    png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(img));
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(img, size, 0, m_pixels.data(), stride, nullptr)) return {};
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, m_pixels.data(), stride, nullptr)) return {};
+    out.resize(size);
+    return out;
+}
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+    if (m_pixels.empty()) return {};
+    x = std::clamp(x, 0, m_width - 1);
+    y = std::clamp(y, 0, m_height - 1);
+    return m_pixels[size_t(y) * size_t(m_width) + size_t(x)];
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    Color32 c = GetPixel32(x, y);
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
+
+void Texture2D::SetPixel32(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    m_pixels[size_t(y) * size_t(m_width) + size_t(x)] = c;
+}
+
+void Texture2D::SetPixel(int x, int y, Color c) {
+    auto q = [](float v) { return uint8_t(std::lround(math::Clamp01(v) * 255.0f)); };
+    SetPixel32(x, y, {q(c.r), q(c.g), q(c.b), q(c.a)});
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+    if (m_pixels.empty()) return Color::clear();
+    float fx = math::Clamp01(u) * float(m_width) - 0.5f, fy = math::Clamp01(v) * float(m_height) - 0.5f;
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - float(x0), ty = fy - float(y0);
+    Color a = Color::Lerp(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+    Color b = Color::Lerp(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+    return Color::Lerp(a, b, ty);
+}
+
+void Texture2D::SetPixels32(std::vector<Color32> pixels) {
+    if (pixels.size() != m_pixels.size()) return;
+    m_pixels = std::move(pixels);
+}
+
+void Texture2D::Fill(Color32 c) { std::fill(m_pixels.begin(), m_pixels.end(), c); }
+
+Sprite* Texture2D::defaultSprite() {
+    if (!m_defaultSprite)
+        m_defaultSprite = Sprite::Create(this, Rect(0, 0, float(m_width), float(m_height)));
+    return m_defaultSprite.get();
+}
+
+}  // namespace engine

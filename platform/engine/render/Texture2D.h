@@ -1,0 +1,67 @@
+// 2D textures: RGBA pixels with 8 bits per channel, row 0 at the bottom (texture
+// coordinate (0,0) is the lower-left corner). PNG in and out through libpng.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+class Sprite;
+
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Color32&) const = default;
+};
+
+class Texture2D final : public Texture {
+public:
+    Texture2D(int width, int height, std::string name = {});
+    Texture2D(const Texture2D& o);
+    ~Texture2D() override;
+
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+
+    // Decodes a PNG into this texture (size and pixels replaced). False, with `error`
+    // set, when the data is no PNG; the texture is unchanged then.
+    bool LoadImage(const uint8_t* data, size_t size, std::string* error = nullptr);
+    bool LoadImage(const std::vector<uint8_t>& png, std::string* error = nullptr) {
+        return LoadImage(png.data(), png.size(), error);
+    }
+    static std::unique_ptr<Texture2D> FromPNG(const std::vector<uint8_t>& png, std::string* error = nullptr);
+    std::vector<uint8_t> EncodeToPNG() const;
+
+    Color32 GetPixel32(int x, int y) const;  // clamped to the edges
+    Color GetPixel(int x, int y) const;
+    void SetPixel32(int x, int y, Color32 c);
+    void SetPixel(int x, int y, Color c);
+    // Bilinear sample at texture coordinates (u, v) in [0, 1], clamped.
+    Color GetPixelBilinear(float u, float v) const;
+    const std::vector<Color32>& GetPixels32() const { return m_pixels; }
+    void SetPixels32(std::vector<Color32> pixels);  // size must be width * height
+    void Fill(Color32 c);
+    void Resize(int width, int height);  // pixels cleared to transparent black
+
+    // Marks the pixels as changed (renderers re-upload when the version moves).
+    void Apply() { ++m_version; }
+    uint32_t version() const { return m_version; }
+
+    // A sprite covering the whole texture (pivot in the centre, 100 pixels per unit),
+    // made on first use and owned by the texture.
+    Sprite* defaultSprite();
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<Color32> m_pixels;
+    uint32_t m_version = 1;
+    std::unique_ptr<Sprite> m_defaultSprite;
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetPaths.h"
+#include "engine/assets/PackageFormat.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/platform/FileUtil.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes MakePackage(const std::string& name, std::vector<std::pair<std::string, std::string>> texts) {
+    package::PackageWriter w(name);
+    for (auto& [path, text] : texts) w.Add(path, package::AssetTypeForPath(path), B(text));
+    auto bytes = w.Build();
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or(Bytes{});
+}
+
+class PackageTest : public testsupport::EngineTest {};
+
+TEST_F(PackageTest, WritesDeterministicArchivesAndReadsThemBack) {
+    auto a = MakePackage("cfg.assetbundle", {{"Assets/AssetsPackage/B.txt", "bee"}, {"Assets/AssetsPackage/A.json", "{}"}});
+    auto b = MakePackage("cfg.assetbundle", {{"Assets/AssetsPackage/A.json", "{}"}, {"Assets/AssetsPackage/B.txt", "bee"}});
+    EXPECT_EQ(a, b);  // entry order and clock do not matter
+
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(a, "cfg");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->bundleName(), "cfg.assetbundle");
+    EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"Assets/AssetsPackage/A.json", "Assets/AssetsPackage/B.txt"}));
+    auto* t = bundle->LoadAsset<TextAsset>("Assets/AssetsPackage/B.txt");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text(), "bee");
+    EXPECT_EQ(t->name(), "B");
+    EXPECT_EQ(bundle->LoadAsset("assets/assetspackage/b.TXT"), t);  // case-insensitive, decoded once
+    EXPECT_EQ(bundle->LoadAsset("Assets/AssetsPackage/C.txt"), nullptr);
+    EXPECT_EQ(bundle->LoadAllAssets().size(), 2u);
+    EXPECT_EQ(AssetBundle::FindLoaded("cfg.assetbundle"), bundle);
+}
+
+TEST_F(PackageTest, SecondCopyOfALoadedPackageIsRefused) {
+    auto bytes = MakePackage("lua.assetbundle", {{"Assets/AssetsPackage/Lua/Main.lua.bytes", "print(1)"}});
+    std::string file = (temp / "lua.assetbundle").string();
+    ASSERT_TRUE(files::WriteBytes(file, bytes));
+    AssetBundle* first = AssetBundle::LoadFromFile(file);
+    ASSERT_NE(first, nullptr);
+    log.Clear();
+    EXPECT_EQ(AssetBundle::LoadFromMemory(bytes), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_TRUE(log.Contains("'lua.assetbundle'"));
+    first->Unload(true);
+    AssetBundle* again = AssetBundle::LoadFromFile(file);
+    EXPECT_NE(again, nullptr);
+}
+
+TEST_F(PackageTest, UnloadKeepsOrDestroysTheAssetsTakenFromIt) {
+    auto bytes = MakePackage("p.assetbundle", {{"Assets/AssetsPackage/x.txt", "x"}});
+    AssetBundle* b = AssetBundle::LoadFromMemory(bytes);
+    Ref<Object> kept(b->LoadAsset("Assets/AssetsPackage/x.txt"));
+    b->Unload(false);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.As<TextAsset>()->text(), "x");
+    b = AssetBundle::LoadFromMemory(bytes);
+    Ref<Object> gone(b->LoadAsset("Assets/AssetsPackage/x.txt"));
+    b->Unload(true);
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(kept);
+    AssetBundle::UnloadOrphanedAssets();
+    EXPECT_FALSE(kept);
+}
+
+TEST_F(PackageTest, BadDataFailsWithOneErrorLine) {
+    auto good = MakePackage("p.assetbundle", {{"Assets/AssetsPackage/x.txt", std::string(5000, 'x')}});
+    Bytes truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
+    Bytes flipped = good;
+    flipped[flipped.size() / 3] ^= 0x5a;  // inside the compressed data
+    Bytes notZip = B("definitely not a package");
+    for (auto* bad : {&truncated, &notZip}) {
+        log.Clear();
+        EXPECT_EQ(AssetBundle::LoadFromMemory(*bad, "bad"), nullptr);
+        EXPECT_EQ(log.errors().size(), 1u);
+    }
+    log.Clear();
+    AssetBundle* b = AssetBundle::LoadFromMemory(flipped, "flipped");
+    if (b) {
+        EXPECT_EQ(b->LoadAsset("Assets/AssetsPackage/x.txt"), nullptr);  // CRC or inflate error
+    }
+    EXPECT_EQ(log.errors().size(), 1u);
+    log.Clear();
+    EXPECT_EQ(AssetBundle::LoadFromFile((temp / "missing.assetbundle").string()), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
+TEST_F(PackageTest, ManifestRoundTrip) {
+    AssetBundleManifest m;
+    m.Add({"a.assetbundle", "aa", {"s.assetbundle"}, {"s.assetbundle", "t.assetbundle"}});
+    m.Add({"s.assetbundle", "ss", {}, {}});
+    auto parsed = AssetBundleManifest::Parse(m.ToJson());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->GetAllAssetBundles(), (std::vector<std::string>{"a.assetbundle", "s.assetbundle"}));
+    EXPECT_EQ(parsed->GetAssetBundleHash("a.assetbundle"), "aa");
+    EXPECT_EQ(parsed->GetAllDependencies("a.assetbundle").size(), 2u);
+    EXPECT_TRUE(parsed->GetAllDependencies("nope").empty());
+    std::string err;
+    EXPECT_FALSE(AssetBundleManifest::Parse("{\"bundles\": [{\"hash\": 1}]}", &err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST(AssetPaths, SafeRelativePaths) {
+    for (const char* ok : {"lua.assetbundle", "ui/prefabs.assetbundle", "res_version.bytes", "a/b/c.x"})
+        EXPECT_TRUE(assets::IsSafeRelativePath(ok)) << ok;
+    for (const char* bad : {"", "/etc/passwd", "../x", "a/../../x", "a\\b", "a//b", "./a", "a/", ".."})
+        EXPECT_FALSE(assets::IsSafeRelativePath(bad)) << bad;
+}
+
+}  // namespace
