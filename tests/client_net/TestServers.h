@@ -244,6 +244,10 @@ private:
         while (!m_stop) {
             int c = m_listener.Accept(0.02);
             if (c < 0) continue;
+            if (m_stop) {
+                ::close(c);
+                break;
+            }
             {
                 std::lock_guard l(m_writeLock);
                 m_client = c;
@@ -338,6 +342,10 @@ private:
         while (!m_stop) {
             int c = m_listener.Accept(0.02);
             if (c < 0) continue;
+            if (m_stop) {
+                ::close(c);
+                break;
+            }
             {
                 std::lock_guard l(m_writeLock);
                 m_client = c;
