@@ -1,0 +1,97 @@
+// Fonts on FreeType: glyph metrics and bitmaps rendered on demand into a shared alpha
+// atlas (one per font), the texture a renderer samples for text. The default font is
+// DejaVu Sans from the system's fonts-dejavu-core package.
+//
+// A character the font lacks gets a fallback box glyph; a font that cannot be loaded
+// logs one error line and draws every character as a box.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UITypes.h"
+
+namespace engine {
+
+// 8-bit coverage atlas of rendered glyphs.
+class FontAtlas : public Texture {
+public:
+    FontAtlas(int w, int h) : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h), 0) {}
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    uint8_t At(int x, int y) const { return m_pixels[size_t(y) * size_t(m_width) + size_t(x)]; }
+    uint64_t version() const { return m_version; }
+
+private:
+    friend class Font;
+    int m_width, m_height;
+    std::vector<uint8_t> m_pixels;  // row 0 is the top row
+    uint64_t m_version = 0;
+};
+
+struct GlyphInfo {
+    float advance = 0;                  // pen advance in pixels
+    float minX = 0, maxX = 0;           // bitmap box relative to the pen, pixels
+    float minY = 0, maxY = 0;           // relative to the baseline, y up
+    Vector2 uvTopLeft{0, 0}, uvBottomRight{0, 0};
+    bool hasBitmap = false;
+    bool missing = false;               // drawn as the fallback box
+};
+
+struct FontMetrics {
+    float ascender = 0;   // pixels above the baseline
+    float descender = 0;  // pixels below (negative)
+    float lineHeight = 0; // baseline to baseline
+};
+
+class Font : public Object {
+public:
+    ~Font() override;
+    Font(const Font&) = delete;
+
+    // The default UI font (loaded once; never null).
+    static Font* GetDefault();
+    static const char* kDefaultFontPath;
+    // Loads a TrueType/OpenType font; on failure logs an error and returns a font that
+    // draws boxes.
+    static Font* CreateFromFile(const std::string& path);
+    static Font* CreateFromMemory(std::vector<uint8_t> bytes, std::string name);
+
+    bool isValid() const { return m_face != nullptr; }
+    bool HasCharacter(char32_t c) const;
+    FontMetrics GetMetrics(int pixelSize);
+    GlyphInfo GetGlyph(char32_t c, int pixelSize, FontStyle style);
+    float GetKerning(char32_t left, char32_t right, int pixelSize);
+
+    FontAtlas* atlas() const { return m_atlas.get(); }
+    // Raised when the atlas was cleared to make room: built text meshes must be regenerated.
+    static Event<Font*>& textureRebuilt();
+
+    void DestroyObjectImmediate() override {}  // fonts live for the whole run
+
+private:
+    explicit Font(std::string name);
+    bool Load();
+    void SelectSize(int pixelSize);
+    bool Pack(int w, int h, int& x, int& y);
+    void ResetAtlas();
+    GlyphInfo Render(char32_t c, int pixelSize, FontStyle style);
+    GlyphInfo MakeBox(int pixelSize);
+
+    std::vector<uint8_t> m_data;
+    void* m_face = nullptr;  // FT_Face
+    int m_selectedSize = 0;
+    std::unordered_map<uint64_t, GlyphInfo> m_glyphs;
+    std::unordered_map<int, FontMetrics> m_metrics;
+    std::unique_ptr<FontAtlas> m_atlas;
+    int m_penX = 1, m_penY = 1, m_rowHeight = 0;
+};
+
+}  // namespace engine

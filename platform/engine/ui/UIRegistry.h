@@ -1,0 +1,30 @@
+// Book-keeping shared by the UI: which graphics belong to which canvas, and the queues of
+// pending layout and mesh rebuilds that run before the canvases are drawn.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class RectTransform;
+
+class UIRegistry {
+public:
+    static void RegisterGraphic(Canvas* c, Graphic* g);
+    static void UnregisterGraphic(Canvas* c, Graphic* g);
+    // Graphics whose nearest canvas is `c`.
+    static const std::vector<Graphic*>& GetGraphicsForCanvas(const Canvas* c);
+
+    static void QueueGraphicRebuild(Graphic* g);
+    static void QueueLayoutRebuild(RectTransform* rt);
+    // Layout rebuilds first (they resize rectangles and so dirty meshes), then meshes.
+    static void PerformUpdate();
+    static bool isPerformingUpdate();
+    static void Clear();
+};
+
+}  // namespace engine
