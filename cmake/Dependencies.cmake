@@ -41,9 +41,10 @@ add_library(dep_asio INTERFACE)
 target_compile_definitions(dep_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
 target_link_libraries(dep_asio INTERFACE Threads::Threads)
 add_library(dep::asio ALIAS dep_asio)
-add_library(dep_httplib INTERFACE)
-target_link_libraries(dep_httplib INTERFACE Threads::Threads)
-add_library(dep::httplib ALIAS dep_httplib)
+# Debian builds cpp-httplib as a library (libcpp-httplib, with OpenSSL, zlib and Brotli):
+# its classes are compiled there, so link it through its pkg-config file.
+vornix_pkg(httplib cpp-httplib)
+target_link_libraries(PkgConfig::VX_httplib INTERFACE Threads::Threads)
 add_library(dep_stb INTERFACE)
 target_include_directories(dep_stb SYSTEM INTERFACE /usr/include/stb)
 add_library(dep::stb ALIAS dep_stb)

@@ -109,6 +109,11 @@ size_t Logger::pendingReportCount() {
     return R().lines.size();
 }
 
+void Logger::ClearReports() {
+    std::lock_guard l(R().lock);
+    R().lines.clear();
+}
+
 void Logger::CheckReportError(const std::optional<std::string>& url) {
     ReportState& r = R();
     if (!url || url->empty() || r.busy.load()) return;

@@ -37,6 +37,7 @@ public:
     static constexpr size_t MAX_REPORT_LINES = 256;
     static void AddReportError(std::string line);
     static size_t pendingReportCount();
+    static void ClearReports();
 
     // The report tick. With an http(s) address and collected lines, and no post still under
     // way, takes the lines and posts them in the background: one POST whose body is the lines

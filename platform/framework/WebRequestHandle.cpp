@@ -1,0 +1,130 @@
+#include "framework/WebRequestHandle.h"
+
+#include <deque>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Debug.h"
+#include "engine/web/WebRequest.h"
+
+namespace framework {
+
+namespace {
+struct Pool {
+    std::deque<WebRequestHandle*> free;
+    std::vector<std::unique_ptr<WebRequestHandle>> all;  // every handle ever made (owned)
+    int sequence = 0;
+    WebRequestHandle::ByteBundleDecoder decoder;
+};
+Pool& P() {
+    static auto* p = new Pool();
+    return *p;
+}
+const WebRequestHandle::Bytes& NoBytes() {
+    static const WebRequestHandle::Bytes empty;
+    return empty;
+}
+}  // namespace
+
+WebRequestHandle* WebRequestHandle::Get() {
+    Pool& p = P();
+    if (!p.free.empty()) {
+        WebRequestHandle* h = p.free.front();
+        p.free.pop_front();
+        h->m_inPool = false;
+        return h;
+    }
+    p.all.push_back(std::unique_ptr<WebRequestHandle>(new WebRequestHandle()));
+    p.all.back()->Sequence = ++p.sequence;
+    return p.all.back().get();
+}
+
+void WebRequestHandle::Recycle(WebRequestHandle* h) {
+    if (!h || h->m_inPool) return;
+    h->m_inPool = true;
+    P().free.push_back(h);
+}
+
+size_t WebRequestHandle::PoolSize() { return P().free.size(); }
+
+void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { P().decoder = std::move(decoder); }
+
+void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
+    assetbundleName = std::move(name);
+    url = std::move(u);
+    noCache = nc;
+    isAssetBundle = bundle;
+    m_request.reset();
+    m_isDone = m_started = m_bundleTaken = false;
+    m_bundle.Reset();
+}
+
+void WebRequestHandle::Start() {
+    if (m_started) return;
+    m_started = true;
+    m_request = engine::WebRequest::Get(url, isAssetBundle ? engine::WebRequest::Kind::AssetBundle : engine::WebRequest::Kind::Bytes);
+    if (!m_request->Send()) {
+        engine::Debug::LogError("New uwr failed!!!");
+        m_isDone = true;
+    }
+}
+
+void WebRequestHandle::Update() {
+    if (m_isDone || !m_request) return;
+    if (!m_request->isDone()) return;
+    m_isDone = true;
+    if (!m_request->error().empty()) engine::Debug::LogError(m_request->error() + url);
+}
+
+float WebRequestHandle::Progress() const {
+    if (m_isDone) return 1.0f;
+    return m_request ? m_request->downloadProgress() : 0.0f;
+}
+
+std::string WebRequestHandle::text() const {
+    const Bytes& b = bytes();
+    return std::string(b.begin(), b.end());
+}
+
+const WebRequestHandle::Bytes& WebRequestHandle::bytes() const {
+    return m_request ? m_request->bytes() : NoBytes();
+}
+
+std::optional<std::string> WebRequestHandle::error() const {
+    if (!m_request || !m_request->isDone() || m_request->error().empty()) return std::nullopt;
+    return m_request->error();
+}
+
+engine::AssetBundle* WebRequestHandle::assetbundle() {
+    if (m_bundleTaken || !m_request || !m_request->isDone()) return m_bundle.As<engine::AssetBundle>();
+    m_bundleTaken = true;
+    if (isAssetBundle) {
+        m_bundle = engine::Ref<engine::Object>(m_request->assetBundle());
+        return m_bundle.As<engine::AssetBundle>();
+    }
+    if (!m_request->error().empty() || m_request->bytes().empty()) return nullptr;
+    // The caller's handle keeps its bytes readable; the manager's own handles hand them over.
+    Bytes data = noCache ? m_request->bytes() : m_request->TakeBytes();
+    try {
+        if (!P().decoder) throw std::runtime_error("no byte package decoder is set");
+        P().decoder(data);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() + ")");
+        return nullptr;
+    }
+    m_bundle = engine::Ref<engine::Object>(engine::AssetBundle::LoadFromMemory(std::move(data), assetbundleName));
+    return m_bundle.As<engine::AssetBundle>();
+}
+
+void WebRequestHandle::Dispose() {
+    if (m_request && !m_request->isDone()) m_request->Abort();
+    m_request.reset();
+    assetbundleName.clear();
+    url.clear();
+    noCache = false;
+    isAssetBundle = true;
+    m_isDone = m_started = m_bundleTaken = false;
+    m_bundle.Reset();
+    Recycle(this);
+}
+
+}  // namespace framework
