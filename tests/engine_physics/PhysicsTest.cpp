@@ -186,6 +186,18 @@ TEST_F(PhysicsTest, MeshCollidersGiveTriangleAndTextureCoordinate) {
     EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
     mesh->SetGeometry({}, {});
     EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+    // From a mesh asset: an OBJ quad (triangles fanned from the face).
+    std::string err;
+    auto quad = Mesh::FromObj("v -1 -1 0\nv -1 1 0\nv 1 1 0\nv 1 -1 0\nvt 0 0\nvt 0 1\nvt 1 1\nvt 1 0\nf 1/1 2/2 3/3 4/4\n", &err);
+    ASSERT_TRUE(quad) << err;
+    mesh->SetSharedMesh(quad.get());
+    EXPECT_EQ(mesh->sharedMesh(), quad.get());
+    EXPECT_EQ(mesh->triangleCount(), 2);
+    ASSERT_TRUE(Physics::Raycast(Ray({1, 1, 0}, {0, 0, 1}), hit));
+    EXPECT_NEAR(hit.textureCoord.x, 0.75f, 1e-4f);
+    Mesh empty;
+    mesh->SetSharedMesh(&empty);
+    EXPECT_FALSE(Physics::Raycast(Ray({1, 1, 0}, {0, 0, 1}), hit));
     EXPECT_FALSE(mesh->Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit, 100));
 }
 

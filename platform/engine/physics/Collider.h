@@ -9,11 +9,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
 
 namespace engine {
 
 class Rigidbody;
-class Mesh;
 
 namespace physics_detail {
 struct ColliderBody;
@@ -85,6 +85,10 @@ class MeshCollider : public Collider {
 public:
     Kind kind() const override { return Kind::Mesh; }
 
+    // Copies the mesh's vertices, triangles (all sub-meshes) and first texture coordinates.
+    // Changing the mesh later needs SetSharedMesh again. Null clears the geometry.
+    void SetSharedMesh(Mesh* mesh);
+    Mesh* sharedMesh() const { return m_mesh.get(); }
     void SetGeometry(std::vector<Vector3> vertices, std::vector<int> triangles, std::vector<Vector2> uv = {});
     const std::vector<Vector3>& vertices() const { return m_vertices; }
     const std::vector<int>& triangles() const { return m_triangles; }
@@ -99,6 +103,7 @@ private:
     std::vector<int> m_triangles;  // only complete triangles with indices in range
     std::vector<Vector2> m_uv;     // empty or one per vertex
     bool m_convex = false;
+    Ref<Mesh> m_mesh;
 };
 
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };

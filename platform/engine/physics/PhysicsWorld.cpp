@@ -736,6 +736,15 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return false;
 }
 
+void MeshCollider::SetSharedMesh(Mesh* mesh) {
+    m_mesh = Ref<Mesh>(mesh);
+    if (!mesh) {
+        SetGeometry({}, {});
+        return;
+    }
+    SetGeometry(mesh->vertices, mesh->triangles(), mesh->uv);
+}
+
 void MeshCollider::SetGeometry(std::vector<Vector3> vertices, std::vector<int> triangles, std::vector<Vector2> uv) {
     m_vertices = std::move(vertices);
     m_triangles.clear();
