@@ -129,4 +129,81 @@ std::string ArabicUtilities::WrapParagraphs(const WidthFunction& preferredWidth,
     return out;
 }
 
+std::string ArabicUtilities::WrapLine(engine::TextGenerator& generator, std::string_view line,
+                                      const engine::TextGenerationSettings& settings) {
+    return WrapLine([&](const std::string& t) { return generator.GetPreferredWidth(t, settings); }, line,
+                    settings.generationExtents.x, settings.scaleFactor);
+}
+
+engine::Text* ArabicUtilities::FitAlignment(engine::Text* label, bool rtl) {
+    if (!label) return nullptr;
+    using engine::TextAnchor;
+    TextAnchor a = label->alignment();
+    if (rtl) {
+        if (a == TextAnchor::UpperLeft) label->SetAlignment(TextAnchor::UpperRight);
+        else if (a == TextAnchor::MiddleLeft) label->SetAlignment(TextAnchor::MiddleRight);
+        else if (a == TextAnchor::LowerLeft) label->SetAlignment(TextAnchor::LowerRight);
+    } else {
+        if (a == TextAnchor::UpperRight) label->SetAlignment(TextAnchor::UpperLeft);
+        else if (a == TextAnchor::MiddleRight) label->SetAlignment(TextAnchor::MiddleLeft);
+        else if (a == TextAnchor::LowerRight) label->SetAlignment(TextAnchor::LowerLeft);
+    }
+    return label;
+}
+
+engine::Text* ArabicUtilities::SetText(engine::Text* label, std::string_view text, bool autoRtl, bool forcePersian) {
+    if (!label) return nullptr;
+    std::string t(text);
+    if (!t.empty()) {
+        if (autoRtl) FitAlignment(label, IsRtl(t));
+        if (forcePersian || HasRtl(t)) t = Persian(t);
+    }
+    label->SetText(std::move(t));
+    return label;
+}
+
+std::string ArabicUtilities::WrapForLabel(engine::Text* label, const std::string& shaped) {
+    engine::RectTransform* rt = label->rectTransform();
+    engine::Vector2 size = rt ? rt->rect().size() : engine::Vector2(0, 0);
+    if (!(size.x > 0)) return "";
+    engine::TextGenerationSettings settings = label->GetGenerationSettings(size);
+    engine::TextGenerator generator;
+    std::string out;
+    bool first = true;
+    size_t start = 0;
+    while (true) {
+        size_t nl = shaped.find('\n', start);
+        std::string_view para = std::string_view(shaped).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!first) out += '\n';
+        first = false;
+        out += WrapLine(generator, para, settings);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+engine::Text* ArabicUtilities::SetTextAndWrap(engine::Text* label, std::string_view text, bool autoRtl,
+                                              bool forcePersian) {
+    if (!label) return nullptr;
+    std::string t(text);
+    if (!t.empty()) {
+        if (autoRtl) FitAlignment(label, IsRtl(t));
+        if (forcePersian || HasRtl(t)) {
+            t = Persian(t);
+            if (label->horizontalOverflow() == engine::HorizontalWrapMode::Wrap) t = WrapForLabel(label, t);
+        }
+    }
+    label->SetText(std::move(t));
+    return label;
+}
+
+std::string ArabicUtilities::GetTextAndWrap(engine::Text* label, std::string_view text) {
+    if (!label) return "";
+    if (text.empty()) return "";
+    std::string t = Persian(text);
+    if (label->horizontalOverflow() != engine::HorizontalWrapMode::Wrap) return t;
+    return WrapForLabel(label, t);
+}
+
 }  // namespace client

@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ui/Text.h"
+#include "engine/ui/TextGenerator.h"
+
 namespace client {
 
 class ArabicUtilities {
@@ -39,6 +42,29 @@ public:
     // Splits at "\n", wraps each paragraph with WrapLine and joins them with "\n".
     static std::string WrapParagraphs(const WidthFunction& preferredWidth, std::string_view text, float extentsWidth,
                                       float scaleFactor);
+
+    // WrapLine with the generator's preferred widths and the settings' extents and scale.
+    static std::string WrapLine(engine::TextGenerator& generator, std::string_view line,
+                                const engine::TextGenerationSettings& settings);
+
+    // Labels (none in, none out).
+    // rtl: the left alignments become the right ones; !rtl: the right ones become left.
+    static engine::Text* FitAlignment(engine::Text* label, bool rtl);
+    // Alignment (autoRtl) and shaping (forcePersian or HasRtl), no wrapping.
+    static engine::Text* SetText(engine::Text* label, std::string_view text, bool autoRtl, bool forcePersian);
+    // As SetText, and a wrapping label gets the shaped text wrapped to its width in reading
+    // order; a wrapping label without width is emptied.
+    static engine::Text* SetTextAndWrap(engine::Text* label, std::string_view text, bool autoRtl, bool forcePersian);
+    static engine::Text* SetArabicText(engine::Text* ui_text, std::string_view text) {
+        return SetTextAndWrap(ui_text, text, false, false);
+    }
+    // The text always shaped, wrapped as SetTextAndWrap would; the label is not touched.
+    static std::string GetTextAndWrap(engine::Text* label, std::string_view text);
+    static std::string GetArabicText(engine::Text* ui_text, std::string_view text) { return GetTextAndWrap(ui_text, text); }
+
+private:
+    // Shaped text wrapped for the label: none when it does not wrap, "" without width.
+    static std::string WrapForLabel(engine::Text* label, const std::string& shaped);
 };
 
 }  // namespace client
