@@ -112,7 +112,7 @@ void ToggleGroup::UnregisterToggle(Toggle* t) {
 void ToggleGroup::NotifyToggleOn(Toggle* t, bool sendCallback) {
     for (auto& r : std::vector<Ref<Toggle>>(m_toggles)) {
         Toggle* o = r.get();
-        if (!o || o == t) continue;
+        if (!o || o == t || !o->m_isOn) continue;
         if (sendCallback) {
             o->m_isOn = false;
             o->PlayEffect(o->toggleTransition == Toggle::ToggleTransition::None);

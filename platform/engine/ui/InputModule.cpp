@@ -180,6 +180,7 @@ void PointerInputModule::ProcessDrag(PointerEventData& data) {
         if (!data.useDragThreshold || glm::dot(d, d) >= threshold * threshold) {
             ExecuteEvents::Execute(data.pointerDrag(), data, ExecuteEvents::beginDragHandler);
             data.dragging = true;
+            data.eligibleForClick = false;  // a drag is not a tap
         }
     }
     if (data.dragging) {

@@ -5,7 +5,7 @@
 // A press sends pointer-down (up the hierarchy to the first handler) and prepares a drag;
 // moving past the drag threshold sends begin-drag then drag; a release sends end-drag
 // (after a drop on the object under the pointer), then pointer-up, then click when the
-// pointer is still over the pressed object and no drag took the press away. Moving
+// pointer is still over the pressed object and the pointer did not drag. Moving
 // between objects sends exit and enter; the mouse wheel sends scroll; the submit key
 // (Return) sends submit to the selected object, which also gets update-selected each frame.
 #pragma once
