@@ -28,6 +28,10 @@ public:
     std::string ToJson() const;
 
     void Add(BundleInfo info);
+    void Clear() {
+        m_bundles.clear();
+        m_index.clear();
+    }
     std::vector<std::string> GetAllAssetBundles() const;
     // Empty for an unknown package.
     std::string GetAssetBundleHash(const std::string& name) const;

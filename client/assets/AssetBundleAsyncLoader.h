@@ -1,0 +1,39 @@
+// Package loader: done once a package and all its dependencies are loaded.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "assets/ResourceAsyncOperation.h"
+
+namespace client {
+
+class AssetBundleAsyncLoader final : public BaseAssetBundleAsyncLoader {
+public:
+    // The oldest pooled loader, or a new one (numbered by the class-wide count).
+    static AssetBundleAsyncLoader* Get();
+    static void Recycle(AssetBundleAsyncLoader* loader);
+    static inline int sequence = 0;  // loaders ever created
+    static size_t PoolSize() { return pool().size(); }
+
+    int Sequence = 0;
+    std::vector<std::string> waitingList;
+    int waitingCount = 0;
+    bool isOver = false;
+
+    void Init(const std::string& name, const std::vector<std::string>* dependances);
+    bool IsDone() override { return isOver; }
+    // 1 when done; before, the share of packages present, counting the progress of the
+    // requests still in flight.
+    float Progress() override;
+    void Advance() override;
+    void Dispose() override;
+
+private:
+    AssetBundleAsyncLoader() = default;
+    static std::deque<AssetBundleAsyncLoader*>& pool();
+    bool m_inPool = false;
+};
+
+}  // namespace client

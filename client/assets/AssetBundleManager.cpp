@@ -1,0 +1,418 @@
+#include "assets/AssetBundleManager.h"
+
+#include <stdexcept>
+
+#include "assets/AssetBundleConfig.h"
+#include "assets/CryptorUtils.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetPaths.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/web/WebRequest.h"
+#include "launch/Setting.h"
+
+namespace client {
+
+using engine::AssetBundle;
+using engine::Debug;
+using framework::WebRequestHandle;
+
+namespace {
+
+bool CheckName(const std::string& name) {
+    if (engine::assets::IsSafeRelativePath(name)) return true;
+    Debug::LogError("Refused the package or file name '" + name + "': it would leave the content folders");
+    return false;
+}
+
+bool IsHttpUrl(const std::string& url) {
+    auto starts = [&](const char* p) {
+        size_t n = std::char_traits<char>::length(p);
+        if (url.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+std::string FolderOf(const std::string& root) { return engine::files::Join(root, AssetBundleConfig::AssetBundlesFolderName); }
+
+}  // namespace
+
+AssetBundleManager::~AssetBundleManager() = default;
+
+void AssetBundleManager::Init() {
+    WebRequestHandle::SetByteBundleDecoder([](WebRequestHandle::Bytes& bytes) {
+        if (!CryptorUtils::EnsureKeys()) throw CryptorError("no AES key and IV are configured");
+        CryptorUtils::DecryptInPlace(bytes, CryptorUtils::AES_KEY, CryptorUtils::AES_IV);
+    });
+    // Template and material references look in the asset cache first.
+    engine::assets::SetAssetResolver([](const std::string& path) -> engine::Object* {
+        if (HasInstance())
+            if (engine::Object* o = Instance()->GetAssetCache(path)) return o;
+        return engine::assets::FindInLoadedBundles(path);
+    });
+}
+
+void AssetBundleManager::OnDestroy() {
+    // Requests the manager owns; plain requests belong to their callers.
+    auto release = [](WebRequestHandle* h) {
+        if (h && !h->noCache) h->Dispose();
+    };
+    for (auto* h : webRequesterQueue) release(h);
+    for (auto* h : prosessingWebRequester) release(h);
+    webRequesterQueue.clear();
+    prosessingWebRequester.clear();
+    webRequesting.clear();
+}
+
+std::string AssetBundleManager::DownloadUrl() { return Setting::SERVER_RESOURCE_ADDR.value_or(std::string()); }
+
+std::string AssetBundleManager::GetAssetFileDiskPath(const std::string& name, bool builtinOnly) {
+    if (!CheckName(name)) return {};
+    if (!builtinOnly) {
+        std::string p = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), name);
+        if (engine::files::IsFile(p)) return p;
+    }
+    return engine::files::Join(FolderOf(engine::Application::builtinPath()), name);
+}
+
+std::string AssetBundleManager::GetAssetFileUrl(const std::string& name, bool builtinOnly) {
+    std::string p = GetAssetFileDiskPath(name, builtinOnly);
+    return p.empty() ? std::string() : engine::WebRequest::FileUrl(p);
+}
+
+// ---- set-up ----
+
+engine::Routine AssetBundleManager::Initialize() {
+    manifest = std::make_unique<framework::ContentManifest>(ManifestBundleName);
+    assetsPathMapping = std::make_unique<framework::AssetPathMap>();
+    const std::string mapBundle = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
+
+    WebRequestHandle* manifestRequest = ManifestBundleName.empty() ? nullptr : RequestAssetBundleAsync(ManifestBundleName);
+    WebRequestHandle* mapRequest = RequestAssetBundleAsync(mapBundle);
+
+    if (manifestRequest) co_await *manifestRequest;
+    AssetBundle* manifestBundle = manifestRequest ? manifestRequest->assetbundle() : nullptr;
+    manifest->LoadFromAssetbundle(manifestBundle);
+    if (manifestBundle) manifestBundle->Unload(false);
+    if (manifestRequest) manifestRequest->Dispose();
+
+    if (mapRequest) co_await *mapRequest;
+    AssetBundle* mapPackage = mapRequest ? mapRequest->assetbundle() : nullptr;
+    if (mapPackage) {
+        auto* text = mapPackage->LoadAsset<engine::TextAsset>(AssetBundleConfig::AssetsPackageRoot() +
+                                                              AssetBundleConfig::AssetsPathMapFileName);
+        if (text) assetsPathMapping->Initialize(text->text());
+        mapPackage->Unload(true);
+    }
+    if (mapRequest) mapRequest->Dispose();
+
+    // A dependency shared by packages stays resident.
+    std::set<std::string> seen;
+    for (const std::string& name : manifest->GetAllAssetBundleNames()) {
+        if (name.empty()) continue;
+        for (const std::string& dep : manifest->GetAllDependencies(name))
+            if (!seen.insert(dep).second) SetAssetBundleResident(dep, true);
+    }
+}
+
+engine::Routine AssetBundleManager::Cleanup() {
+    while (!prosessingWebRequester.empty()) co_await engine::NextFrame{};
+    while (!prosessingAssetBundleAsyncLoader.empty()) co_await engine::NextFrame{};
+    while (!prosessingAssetAsyncLoader.empty()) co_await engine::NextFrame{};
+    assetsCaching.clear();
+    auto bundles = std::move(assetbundlesCaching);
+    assetbundlesCaching.clear();
+    for (auto& [name, ref] : bundles)
+        if (auto* b = ref.As<AssetBundle>()) b->Unload(false);
+    assetbundleRefCount.clear();
+    assetbundleResident.clear();
+}
+
+bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const {
+    return assetsPathMapping && assetsPathMapping->MapAssetPath(assetPath, assetbundleName, assetName);
+}
+
+// ---- synchronous loading ----
+
+AssetBundle* AssetBundleManager::LoadBundleFromDisk(const std::string& assetbundleName) {
+    std::string path = GetAssetFileDiskPath(assetbundleName);
+    if (path.empty()) return nullptr;
+    return AssetBundle::LoadFromFile(path);
+}
+
+engine::Object* AssetBundleManager::LoadAsset(const std::string& assetPath, const std::string&) {
+    std::string bundleName, assetName;
+    if (!MapAssetPath(assetPath, bundleName, assetName)) {
+        Debug::LogError("No assetbundle at asset path :" + assetPath);
+        return nullptr;
+    }
+    if (auto it = assetsCaching.find(assetName); it != assetsCaching.end()) return it->second.get();
+    if (!manifest) return nullptr;
+    for (const std::string& dep : manifest->GetAllDependencies(bundleName)) {
+        if (dep.empty() || dep == bundleName || IsAssetBundleLoaded(dep)) continue;
+        if (AssetBundle* b = LoadBundleFromDisk(dep)) {
+            AddAssetBundleCache(dep, b);
+            AddAssetbundleAssetsCache(dep);
+            IncreaseReferenceCount(dep);
+        }
+    }
+    AssetBundle* b = LoadBundleFromDisk(bundleName);
+    if (!b) return nullptr;
+    AddAssetBundleCache(bundleName, b);
+    AddAssetbundleAssetsCache(bundleName);
+    IncreaseReferenceCount(bundleName);
+    return GetAssetCache(assetName);
+}
+
+// ---- asynchronous loading ----
+
+AssetAsyncLoader* AssetBundleManager::LoadAssetAsync(const std::string& assetPath, const std::string&) {
+    std::string bundleName, assetName;
+    if (!MapAssetPath(assetPath, bundleName, assetName)) {
+        Debug::LogError("No assetbundle at asset path :" + assetPath);
+        return nullptr;
+    }
+    AssetAsyncLoader* loader = AssetAsyncLoader::Get();
+    prosessingAssetAsyncLoader.push_back(loader);
+    if (IsAssetLoaded(assetName)) loader->Init(assetName, GetAssetCache(assetName));
+    else loader->Init(assetName, LoadAssetBundleAsync(bundleName));
+    return loader;
+}
+
+AssetBundleAsyncLoader* AssetBundleManager::LoadAssetBundleAsync(const std::string& name) { return LoadBundleAsync(name, false); }
+
+AssetBundleAsyncLoader* AssetBundleManager::LoadByteBundleAsync(const std::string& name) { return LoadBundleAsync(name, true); }
+
+AssetBundleAsyncLoader* AssetBundleManager::LoadBundleAsync(const std::string& name, bool byteBundle) {
+    AssetBundleAsyncLoader* loader = AssetBundleAsyncLoader::Get();
+    prosessingAssetBundleAsyncLoader.push_back(loader);
+    std::vector<std::string> deps;
+    bool haveDeps = false;
+    if (manifest) {
+        haveDeps = true;
+        for (const std::string& d : manifest->GetAllDependencies(name)) {
+            if (d.empty() || d == name) continue;
+            CreateBundleRequest(d, byteBundle);
+            IncreaseReferenceCount(d);
+            deps.push_back(d);
+        }
+    }
+    loader->Init(name, haveDeps ? &deps : nullptr);
+    CreateBundleRequest(name, byteBundle);
+    IncreaseReferenceCount(name);
+    return loader;
+}
+
+bool AssetBundleManager::CreateAssetBundleAsync(const std::string& name) { return CreateBundleRequest(name, false); }
+
+bool AssetBundleManager::CreateByteBundleAsync(const std::string& name) { return CreateBundleRequest(name, true); }
+
+bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteBundle) {
+    if (IsAssetBundleLoaded(name) || webRequesting.count(name)) return false;
+    std::string url = GetAssetFileUrl(name);
+    if (url.empty()) {
+        // A refused name fails like a package that cannot be loaded, so its loaders finish.
+        AddAssetBundleCache(name, nullptr);
+        return false;
+    }
+    WebRequestHandle* h = WebRequestHandle::Get();
+    h->Init(name, url, false, !byteBundle);
+    webRequesting[name] = h;
+    webRequesterQueue.push_back(h);
+    IncreaseReferenceCount(name);
+    return true;
+}
+
+// ---- plain requests ----
+
+WebRequestHandle* AssetBundleManager::QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle) {
+    if (webRequesting.count(name)) throw std::invalid_argument("A request for '" + name + "' is already queued or in flight");
+    WebRequestHandle* h = WebRequestHandle::Get();
+    h->Init(name, url, true, isAssetBundle);
+    webRequesting[name] = h;
+    webRequesterQueue.push_back(h);
+    return h;
+}
+
+WebRequestHandle* AssetBundleManager::RequestAssetFileAsync(const std::string& filePath, bool streamingAssetsOnly) {
+    std::string url = GetAssetFileUrl(filePath, streamingAssetsOnly);
+    if (url.empty()) return nullptr;
+    return QueuePlainRequest(filePath, url, false);
+}
+
+WebRequestHandle* AssetBundleManager::RequestAssetBundleAsync(const std::string& assetbundleName) {
+    std::string url = GetAssetFileUrl(assetbundleName);
+    if (url.empty()) return nullptr;
+    return QueuePlainRequest(assetbundleName, url, true);
+}
+
+WebRequestHandle* AssetBundleManager::DownloadAssetFileAsync(const std::string& filePath) {
+    std::string base = DownloadUrl();
+    if (base.empty()) {
+        Debug::LogError("You should set download url first!!!");
+        return nullptr;
+    }
+    if (!IsHttpUrl(base)) {
+        Debug::LogError("Refused the download address '" + base + "': only http and https are allowed");
+        return nullptr;
+    }
+    return QueuePlainRequest(filePath, base + filePath, false);
+}
+
+WebRequestHandle* AssetBundleManager::DownloadAssetBundleAsync(const std::string& filePath) {
+    std::string base = DownloadUrl();
+    if (base.empty()) {
+        Debug::LogError("You should set download url first!!!");
+        return nullptr;
+    }
+    if (!IsHttpUrl(base)) {
+        Debug::LogError("Refused the download address '" + base + "': only http and https are allowed");
+        return nullptr;
+    }
+    return QueuePlainRequest(filePath, base + filePath, true);
+}
+
+WebRequestHandle* AssetBundleManager::DownloadWebResourceAsync(const std::string& url) {
+    if (!IsHttpUrl(url)) {
+        Debug::LogError("Refused the web resource '" + url + "': only http and https are allowed");
+        return nullptr;
+    }
+    return QueuePlainRequest(url, url, false);
+}
+
+// ---- the frame ----
+
+void AssetBundleManager::Update() {
+    // 1. Web requests.
+    bool stopped = false;
+    for (int i = int(prosessingWebRequester.size()) - 1; i >= 0; --i) {
+        WebRequestHandle* h = prosessingWebRequester[size_t(i)];
+        h->Update();
+        if (!h->IsDone()) continue;
+        prosessingWebRequester.erase(prosessingWebRequester.begin() + i);
+        std::string name = h->assetbundleName;
+        webRequesting.erase(name);
+        DecreaseReferenceCount(name);
+        if (h->noCache) {
+            stopped = true;  // the caller reads it; queued requests start next frame
+            break;
+        }
+        AddAssetBundleCache(name, h->assetbundle());
+        h->Dispose();
+    }
+    if (!stopped) {
+        while (int(prosessingWebRequester.size()) < MAX_ASSETBUNDLE_CREATE_NUM && !webRequesterQueue.empty()) {
+            WebRequestHandle* h = webRequesterQueue.front();
+            webRequesterQueue.pop_front();
+            h->Start();
+            prosessingWebRequester.push_back(h);
+        }
+    }
+    // 2. Package loaders.
+    for (int i = int(prosessingAssetBundleAsyncLoader.size()) - 1; i >= 0; --i) {
+        AssetBundleAsyncLoader* l = prosessingAssetBundleAsyncLoader[size_t(i)];
+        l->Advance();
+        if (!l->IsDone()) continue;
+        DecreaseReferenceCount(l->assetbundleName());
+        prosessingAssetBundleAsyncLoader.erase(prosessingAssetBundleAsyncLoader.begin() + i);
+    }
+    // 3. Asset loaders.
+    for (int i = int(prosessingAssetAsyncLoader.size()) - 1; i >= 0; --i) {
+        AssetAsyncLoader* l = prosessingAssetAsyncLoader[size_t(i)];
+        l->Advance();
+        if (l->IsDone()) prosessingAssetAsyncLoader.erase(prosessingAssetAsyncLoader.begin() + i);
+    }
+}
+
+// ---- caches and state ----
+
+bool AssetBundleManager::IsAssetBundleLoaded(const std::string& name) const { return assetbundlesCaching.count(name) != 0; }
+
+AssetBundle* AssetBundleManager::GetAssetBundleCache(const std::string& name) const {
+    auto it = assetbundlesCaching.find(name);
+    return it == assetbundlesCaching.end() ? nullptr : it->second.As<AssetBundle>();
+}
+
+bool AssetBundleManager::IsAssetLoaded(const std::string& assetName) const { return assetsCaching.count(assetName) != 0; }
+
+engine::Object* AssetBundleManager::GetAssetCache(const std::string& assetName) const {
+    auto it = assetsCaching.find(assetName);
+    return it == assetsCaching.end() ? nullptr : it->second.get();
+}
+
+void AssetBundleManager::AddAssetCache(const std::string& assetName, engine::Object* asset) {
+    assetsCaching[assetName] = engine::Ref<engine::Object>(asset);
+}
+
+void AssetBundleManager::AddAssetbundleAssetsCache(const std::string& assetbundleName) {
+    if (!IsAssetBundleLoaded(assetbundleName)) {
+        Debug::LogError("Try to add assets cache from unloaded assetbundle : " + assetbundleName);
+        return;
+    }
+    if (!assetsPathMapping) return;
+    AssetBundle* b = GetAssetBundleCache(assetbundleName);
+    const std::string root = AssetBundleConfig::AssetsPackageRoot();
+    for (const std::string& path : assetsPathMapping->GetAllPath(assetbundleName)) {
+        if (IsAssetLoaded(path)) continue;
+        AddAssetCache(path, b ? b->LoadAsset(root + path) : nullptr);
+    }
+}
+
+void AssetBundleManager::ClearAssetsCache() { assetsCaching.clear(); }
+
+WebRequestHandle* AssetBundleManager::GetAssetBundleAsyncCreater(const std::string& name) const {
+    auto it = webRequesting.find(name);
+    return it == webRequesting.end() ? nullptr : it->second;
+}
+
+void AssetBundleManager::SetAssetBundleResident(const std::string& name, bool resident) {
+    if (resident) assetbundleResident.insert(name);
+    else assetbundleResident.erase(name);
+}
+
+bool AssetBundleManager::IsAssetBundleResident(const std::string& name) const { return assetbundleResident.count(name) != 0; }
+
+void AssetBundleManager::AddAssetBundleCache(const std::string& name, AssetBundle* bundle) {
+    assetbundlesCaching[name] = engine::Ref<engine::Object>(bundle);
+}
+
+void AssetBundleManager::RemoveAssetBundleCache(const std::string& name) { assetbundlesCaching.erase(name); }
+
+int AssetBundleManager::GetReferenceCount(const std::string& name) const {
+    auto it = assetbundleRefCount.find(name);
+    return it == assetbundleRefCount.end() ? 0 : it->second;
+}
+
+int AssetBundleManager::IncreaseReferenceCount(const std::string& name) { return ++assetbundleRefCount[name]; }
+
+int AssetBundleManager::DecreaseReferenceCount(const std::string& name) {
+    auto it = assetbundleRefCount.find(name);
+    if (it == assetbundleRefCount.end()) return 0;
+    if (it->second > 0) --it->second;
+    return it->second;
+}
+
+// ---- unloading (packages stay loaded until Cleanup) ----
+
+bool AssetBundleManager::UnloadAssetBundle(const std::string& name, bool unloadResident, bool) {
+    int count = GetReferenceCount(name);
+    if (count > 0) count = DecreaseReferenceCount(name);
+    return count == 0 && IsAssetBundleLoaded(name) && (unloadResident || !IsAssetBundleResident(name));
+}
+
+void AssetBundleManager::UnloadAssetBundleDependencies(const std::string& name) {
+    if (!manifest) return;
+    for (const std::string& d : manifest->GetAllDependencies(name))
+        if (!d.empty() && d != name) DecreaseReferenceCount(d);
+}
+
+bool AssetBundleManager::TryUnloadAssetBundle(const std::string&, bool) { return false; }
+
+void AssetBundleManager::UnloadUnusedAssetBundles(bool, bool) {}
+
+}  // namespace client

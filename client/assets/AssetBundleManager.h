@@ -1,0 +1,143 @@
+// The one place through which the client reads content: content packages, the assets
+// inside them and plain files, with the manifest's dependencies, caches of every package
+// and asset loaded, reference counts, resident marks, and one queue of web requests with
+// at most MAX_ASSETBUNDLE_CREATE_NUM in flight.
+//
+// Packages are looked up in "AssetBundles" of the writable folder first, then of the
+// built-in folder. Package and file names that would leave those folders are refused
+// with one error line. Main thread only.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "assets/AssetAsyncLoader.h"
+#include "assets/AssetBundleAsyncLoader.h"
+#include "engine/core/Routine.h"
+#include "framework/AssetPathMap.h"
+#include "framework/ContentManifest.h"
+#include "framework/WebRequestHandle.h"
+#include "launch/MonoSingleton.h"
+
+namespace engine {
+class AssetBundle;
+}
+
+namespace client {
+
+using ResourcesMapItem = framework::ResourcesMapItem;
+
+class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
+public:
+    ~AssetBundleManager() override;
+
+    // Most web requests in flight at once.
+    int MAX_ASSETBUNDLE_CREATE_NUM = 3;
+    // Name of the manifest package (the built-in package name), set by the launch sequence.
+    static inline std::string ManifestBundleName;
+
+    // Builds the manifest and the asset path mapping from their packages (persistent copy
+    // first) and marks shared dependencies resident.
+    engine::Routine Initialize();
+    // Waits until nothing is in flight, then forgets all cached assets, packages,
+    // reference counts and resident marks (the objects already taken stay alive).
+    engine::Routine Cleanup();
+
+    framework::ContentManifest* curManifest() const { return manifest.get(); }
+    framework::AssetPathMap* curAssetsPathMapping() const { return assetsPathMapping.get(); }
+    // The content server's base address (Setting::SERVER_RESOURCE_ADDR), empty when unset.
+    static std::string DownloadUrl();
+
+    bool MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const;
+
+    // Synchronous load (dependencies first); `assetType` is not used. None when the path
+    // is not mapped or its package cannot be read.
+    engine::Object* LoadAsset(const std::string& assetPath, const std::string& assetType = {});
+    template <class T>
+    T* LoadAsset(const std::string& assetPath) {
+        return dynamic_cast<T*>(LoadAsset(assetPath));
+    }
+
+    // Asynchronous loads; the caller disposes the loader once it is done.
+    AssetAsyncLoader* LoadAssetAsync(const std::string& assetPath, const std::string& assetType = {});
+    AssetBundleAsyncLoader* LoadAssetBundleAsync(const std::string& assetbundleName);
+    AssetBundleAsyncLoader* LoadByteBundleAsync(const std::string& assetbundleName);
+
+    // Plain requests: the caller waits for the handle, reads it and disposes it. A plain
+    // request for a name that is still queued or in flight throws std::invalid_argument.
+    framework::WebRequestHandle* RequestAssetFileAsync(const std::string& filePath, bool streamingAssetsOnly = true);
+    framework::WebRequestHandle* RequestAssetBundleAsync(const std::string& assetbundleName);
+    framework::WebRequestHandle* DownloadAssetFileAsync(const std::string& filePath);
+    framework::WebRequestHandle* DownloadAssetBundleAsync(const std::string& filePath);
+    framework::WebRequestHandle* DownloadWebResourceAsync(const std::string& url);
+
+    // Cache and state queries.
+    bool IsAssetBundleLoaded(const std::string& assetbundleName) const;
+    engine::AssetBundle* GetAssetBundleCache(const std::string& assetbundleName) const;
+    bool IsAssetLoaded(const std::string& assetName) const;
+    engine::Object* GetAssetCache(const std::string& assetName) const;
+    void AddAssetCache(const std::string& assetName, engine::Object* asset);
+    void AddAssetbundleAssetsCache(const std::string& assetbundleName);
+    void ClearAssetsCache();
+    framework::WebRequestHandle* GetAssetBundleAsyncCreater(const std::string& assetbundleName) const;
+    void SetAssetBundleResident(const std::string& assetbundleName, bool resident);
+    bool IsAssetBundleResident(const std::string& assetbundleName) const;
+
+    // Unloading: in this client packages stay loaded until Cleanup.
+    void UnloadAssetBundleDependencies(const std::string& assetbundleName);
+    bool TryUnloadAssetBundle(const std::string& assetbundleName, bool unloadAllLoadedObjects = false);
+    void UnloadUnusedAssetBundles(bool unloadResident = false, bool unloadAllLoadedObjects = false);
+
+    // Helpers of the manager (public for the loaders, scripts and tests).
+    void AddAssetBundleCache(const std::string& assetbundleName, engine::AssetBundle* bundle);
+    void RemoveAssetBundleCache(const std::string& assetbundleName);
+    int GetReferenceCount(const std::string& assetbundleName) const;
+    int IncreaseReferenceCount(const std::string& assetbundleName);
+    int DecreaseReferenceCount(const std::string& assetbundleName);
+    bool CreateAssetBundleAsync(const std::string& assetbundleName);
+    bool CreateByteBundleAsync(const std::string& assetbundleName);
+    bool UnloadAssetBundle(const std::string& assetbundleName, bool unloadResident, bool unloadAllLoadedObjects);
+
+    // Where a package or file is read from: the persistent copy when it exists, else the
+    // built-in one (or only the built-in one). Empty for a refused name.
+    static std::string GetAssetFileDiskPath(const std::string& name, bool builtinOnly = false);
+    static std::string GetAssetFileUrl(const std::string& name, bool builtinOnly = false);
+
+    // What is queued and in flight (diagnostics, tests).
+    size_t queuedRequestCount() const { return webRequesterQueue.size(); }
+    size_t inFlightRequestCount() const { return prosessingWebRequester.size(); }
+    size_t bundleLoaderCount() const { return prosessingAssetBundleAsyncLoader.size(); }
+    size_t assetLoaderCount() const { return prosessingAssetAsyncLoader.size(); }
+    const std::vector<framework::WebRequestHandle*>& inFlightRequests() const { return prosessingWebRequester; }
+
+protected:
+    void Init() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    AssetBundleAsyncLoader* LoadBundleAsync(const std::string& assetbundleName, bool byteBundle);
+    bool CreateBundleRequest(const std::string& assetbundleName, bool byteBundle);
+    framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle);
+    engine::AssetBundle* LoadBundleFromDisk(const std::string& assetbundleName);
+
+    std::unique_ptr<framework::ContentManifest> manifest;
+    std::unique_ptr<framework::AssetPathMap> assetsPathMapping;
+    std::set<std::string> assetbundleResident;
+    std::unordered_map<std::string, engine::Ref<engine::Object>> assetbundlesCaching;
+    std::unordered_map<std::string, int> assetbundleRefCount;
+    std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
+    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;
+    std::deque<framework::WebRequestHandle*> webRequesterQueue;
+    std::vector<framework::WebRequestHandle*> prosessingWebRequester;
+    std::vector<AssetBundleAsyncLoader*> prosessingAssetBundleAsyncLoader;
+    std::vector<AssetAsyncLoader*> prosessingAssetAsyncLoader;
+};
+
+}  // namespace client

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "ContentFixture.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/TextAsset.h"
+
+using namespace client;
+using engine::AssetBundle;
+using engine::TextAsset;
+
+namespace {
+
+class ManagerTest : public testcontent::ContentTest {};
+
+TEST_F(ManagerTest, InitializeReadsManifestAndMappingAndMarksSharedDependenciesResident) {
+    Initialize();
+    ASSERT_NE(mgr()->curManifest(), nullptr);
+    EXPECT_TRUE(mgr()->curManifest()->IsLoaded());
+    std::string bundle, asset;
+    ASSERT_TRUE(mgr()->MapAssetPath("UI/One.prefab", bundle, asset));
+    EXPECT_EQ(bundle, "ui.assetbundle");
+    EXPECT_EQ(asset, "UI/One.prefab");
+    EXPECT_FALSE(mgr()->MapAssetPath("UI/None.prefab", bundle, asset));
+    EXPECT_TRUE(mgr()->IsAssetBundleResident("shared.assetbundle"));
+    EXPECT_FALSE(mgr()->IsAssetBundleResident("ui.assetbundle"));
+    EXPECT_FALSE(mgr()->IsAssetBundleLoaded("Test"));  // the manifest package is not kept
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(ManagerTest, SynchronousLoadBringsDependenciesAndCachesEveryAssetOfThePackage) {
+    Initialize();
+    auto* one = mgr()->LoadAsset<engine::Prefab>("UI/One.prefab");
+    ASSERT_NE(one, nullptr);
+    EXPECT_TRUE(mgr()->IsAssetBundleLoaded("shared.assetbundle"));
+    EXPECT_TRUE(mgr()->IsAssetLoaded("Shared/dot.png"));
+    EXPECT_EQ(mgr()->GetReferenceCount("shared.assetbundle"), 1);
+    EXPECT_EQ(mgr()->GetReferenceCount("ui.assetbundle"), 1);
+    EXPECT_EQ(mgr()->LoadAsset("UI/One.prefab"), one);  // cached: no second read
+    EXPECT_EQ(mgr()->GetReferenceCount("ui.assetbundle"), 1);
+    // A whole package is extracted at once.
+    EXPECT_EQ(mgr()->LoadAsset<TextAsset>("A/A.txt")->text(), "text of A");
+    EXPECT_TRUE(mgr()->IsAssetLoaded("A/second.txt"));
+    EXPECT_EQ(mgr()->LoadAsset("Nope/x.txt"), nullptr);
+    EXPECT_EQ(log.Count("No assetbundle at asset path :Nope/x.txt"), 1);
+    EXPECT_FALSE(mgr()->TryUnloadAssetBundle("ui.assetbundle", true));
+    EXPECT_NE(mgr()->GetAssetBundleCache("ui.assetbundle"), nullptr);
+}
+
+TEST_F(ManagerTest, AsynchronousLoadWaitsForDependenciesAndCounts) {
+    Initialize();
+    AssetAsyncLoader* loader = mgr()->LoadAssetAsync("UI2/Two.prefab");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_FALSE(loader->IsDone());
+    EXPECT_EQ(mgr()->GetReferenceCount("shared.assetbundle"), 2);  // its request and the load
+    EXPECT_EQ(mgr()->GetReferenceCount("ui2.assetbundle"), 2);
+    float last = loader->Progress();
+    ASSERT_TRUE(RunUntil([&] {
+        EXPECT_GE(loader->Progress(), last);
+        last = loader->Progress();
+        return loader->IsDone();
+    }));
+    EXPECT_FLOAT_EQ(loader->Progress(), 1.0f);
+    auto* two = loader->asset<engine::Prefab>();
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->name(), "Two");
+    EXPECT_TRUE(mgr()->IsAssetBundleLoaded("shared.assetbundle"));
+    EXPECT_EQ(mgr()->GetReferenceCount("shared.assetbundle"), 1);
+    EXPECT_EQ(mgr()->GetReferenceCount("ui2.assetbundle"), 0);
+    EXPECT_EQ(mgr()->bundleLoaderCount(), 0u);
+    EXPECT_EQ(mgr()->assetLoaderCount(), 0u);
+    loader->Dispose();
+    // The routine way.
+    engine::Object* got = nullptr;
+    ASSERT_TRUE(Run([](AssetBundleManager* m, engine::Object*& out) -> engine::Routine {
+        AssetAsyncLoader* l = m->LoadAssetAsync("B/B.txt");
+        co_await *l;
+        out = l->asset();
+        l->Dispose();
+    }(mgr(), got)));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(static_cast<TextAsset*>(got)->text(), "text of B");
+}
+
+TEST_F(ManagerTest, AtMostThreeRequestsInFlightTheFourthAfterOneFinishes) {
+    Initialize();
+    std::vector<AssetBundleAsyncLoader*> loaders;
+    for (const char* n : {"a.assetbundle", "b.assetbundle", "c.assetbundle", "d.assetbundle"})
+        loaders.push_back(mgr()->LoadAssetBundleAsync(n));
+    EXPECT_EQ(mgr()->queuedRequestCount(), 4u);
+    EXPECT_EQ(mgr()->inFlightRequestCount(), 0u);
+    Frames(1);
+    EXPECT_EQ(mgr()->inFlightRequestCount(), 3u);
+    EXPECT_EQ(mgr()->queuedRequestCount(), 1u);
+    framework::WebRequestHandle* fourth = mgr()->GetAssetBundleAsyncCreater("d.assetbundle");
+    ASSERT_NE(fourth, nullptr);
+    bool sawFourthStart = false;
+    ASSERT_TRUE(RunUntil([&] {
+        EXPECT_LE(mgr()->inFlightRequestCount(), 3u);
+        auto& flying = mgr()->inFlightRequests();
+        if (!sawFourthStart && std::find(flying.begin(), flying.end(), fourth) != flying.end()) {
+            sawFourthStart = true;
+            int finished = 0;
+            for (const char* n : {"a.assetbundle", "b.assetbundle", "c.assetbundle"}) finished += mgr()->IsAssetBundleLoaded(n);
+            EXPECT_GE(finished, 1);
+        }
+        return std::all_of(loaders.begin(), loaders.end(), [](auto* l) { return l->IsDone(); });
+    }));
+    EXPECT_TRUE(sawFourthStart);
+    for (auto* l : loaders) {
+        ASSERT_NE(l->assetbundle(), nullptr);
+        l->Dispose();
+    }
+}
+
+TEST_F(ManagerTest, CachedAssetsAndLoadedPackagesNeedNoRequest) {
+    Initialize();
+    ASSERT_NE(mgr()->LoadAsset("A/A.txt"), nullptr);
+    AssetAsyncLoader* cached = mgr()->LoadAssetAsync("A/second.txt");
+    EXPECT_TRUE(cached->IsDone());
+    EXPECT_FLOAT_EQ(cached->Progress(), 1.0f);
+    EXPECT_EQ(static_cast<TextAsset*>(cached->asset())->text(), "second of A");
+    EXPECT_EQ(mgr()->queuedRequestCount(), 0u);
+    cached->Dispose();
+
+    AssetBundleAsyncLoader* again = mgr()->LoadAssetBundleAsync("a.assetbundle");
+    EXPECT_FALSE(again->IsDone());
+    EXPECT_EQ(mgr()->queuedRequestCount(), 0u);
+    Frames(1);
+    EXPECT_TRUE(again->IsDone());
+    EXPECT_NE(again->assetbundle(), nullptr);
+    again->Dispose();
+}
+
+TEST_F(ManagerTest, LoaderSequenceNumbersAndPools) {
+    std::vector<AssetBundleAsyncLoader*> drained;
+    while (AssetBundleAsyncLoader::PoolSize() > 0) drained.push_back(AssetBundleAsyncLoader::Get());
+    AssetBundleAsyncLoader* x = AssetBundleAsyncLoader::Get();
+    AssetBundleAsyncLoader* y = AssetBundleAsyncLoader::Get();
+    EXPECT_EQ(y->Sequence, x->Sequence + 1);
+    EXPECT_EQ(AssetBundleAsyncLoader::sequence, y->Sequence);
+    int xs = x->Sequence;
+    x->Dispose();
+    AssetBundleAsyncLoader* reused = AssetBundleAsyncLoader::Get();
+    EXPECT_EQ(reused, x);
+    EXPECT_EQ(reused->Sequence, xs);
+    reused->Dispose();
+    y->Dispose();
+    for (auto* l : drained) l->Dispose();
+
+    std::vector<AssetAsyncLoader*> drainedAssets;
+    while (AssetAsyncLoader::PoolSize() > 0) drainedAssets.push_back(AssetAsyncLoader::Get());
+    AssetAsyncLoader* p = AssetAsyncLoader::Get();
+    AssetAsyncLoader* q = AssetAsyncLoader::Get();
+    EXPECT_EQ(q->Sequence, p->Sequence + 1);
+    p->Dispose();
+    q->Dispose();
+    for (auto* l : drainedAssets) l->Dispose();
+}
+
+TEST_F(ManagerTest, AfterClearAssetsCacheOnlyTheAsynchronousPathReextracts) {
+    Initialize();
+    ASSERT_NE(mgr()->LoadAsset("C/C.txt"), nullptr);
+    mgr()->ClearAssetsCache();
+    log.Clear();
+    EXPECT_EQ(mgr()->LoadAsset("C/C.txt"), nullptr);  // a second copy of the package is refused
+    EXPECT_EQ(log.errors().size(), 1u);
+    AssetAsyncLoader* l = mgr()->LoadAssetAsync("C/C.txt");
+    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+    ASSERT_NE(l->asset(), nullptr);
+    EXPECT_EQ(static_cast<TextAsset*>(l->asset())->text(), "text of C");
+    l->Dispose();
+}
+
+TEST_F(ManagerTest, EncipheredBytePackageLoadsIntoTheCache) {
+    Initialize();
+    mgr()->SetAssetBundleResident("lua.assetbundle", true);
+    EXPECT_EQ(mgr()->LoadAsset("Lua/GameMain.lua.bytes"), nullptr);  // its file is enciphered
+    log.Clear();
+    AssetBundleAsyncLoader* l = mgr()->LoadByteBundleAsync("lua.assetbundle");
+    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+    EXPECT_NE(l->assetbundle(), nullptr);
+    l->Dispose();
+    auto* main = mgr()->LoadAsset<TextAsset>("Lua/GameMain.lua.bytes");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->text(), "GameMain = {}");
+    EXPECT_TRUE(mgr()->IsAssetBundleResident("lua.assetbundle"));
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(ManagerTest, BytePackageThatCannotBeDecipheredFinishesEmpty) {
+    Initialize();
+    CryptorUtils::AES_KEY = CryptorUtils::Base64Encode(std::vector<uint8_t>(32, 7));  // the wrong key
+    log.Clear();
+    AssetBundleAsyncLoader* l = mgr()->LoadByteBundleAsync("lua.assetbundle");
+    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+    EXPECT_EQ(l->assetbundle(), nullptr);
+    EXPECT_TRUE(mgr()->IsAssetBundleLoaded("lua.assetbundle"));  // an empty entry
+    EXPECT_TRUE(mgr()->IsAssetLoaded("Lua/GameMain.lua.bytes"));
+    EXPECT_EQ(mgr()->GetAssetCache("Lua/GameMain.lua.bytes"), nullptr);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("lua.assetbundle"), std::string::npos);
+    l->Dispose();
+}
+
+TEST_F(ManagerTest, NamesThatLeaveTheContentFoldersAreRefused) {
+    Initialize();
+    log.Clear();
+    EXPECT_EQ(mgr()->RequestAssetFileAsync("../../etc/passwd", false), nullptr);
+    EXPECT_EQ(mgr()->RequestAssetBundleAsync("/etc/passwd"), nullptr);
+    EXPECT_EQ(mgr()->RequestAssetFileAsync("a\\b.bytes"), nullptr);
+    EXPECT_EQ(log.errors().size(), 3u);
+    AssetBundleAsyncLoader* l = mgr()->LoadAssetBundleAsync("../outside.assetbundle");
+    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+    EXPECT_EQ(l->assetbundle(), nullptr);
+    EXPECT_EQ(mgr()->queuedRequestCount(), 0u);
+    l->Dispose();
+    EXPECT_EQ(mgr()->DownloadWebResourceAsync("file:///etc/passwd"), nullptr);
+}
+
+TEST_F(ManagerTest, CorruptPackageFileFailsWithOneErrorLine) {
+    Initialize();
+    std::string persistent = (temp / "data/AssetBundles/b.assetbundle").string();
+    ASSERT_TRUE(engine::files::WriteText(persistent, "garbage, not a zip"));  // the persistent copy wins
+    log.Clear();
+    EXPECT_EQ(mgr()->LoadAsset("B/B.txt"), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+    AssetAsyncLoader* l = mgr()->LoadAssetAsync("B/B.txt");
+    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+    EXPECT_EQ(l->asset(), nullptr);
+    l->Dispose();
+}
+
+TEST_F(ManagerTest, PlainFileRequestsPreferThePersistentCopyUnlessBuiltInOnly) {
+    ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/res_version.bytes").string(), "1.0.5"));
+    std::string builtin, persistent;
+    ASSERT_TRUE(Run([](AssetBundleManager* m, std::string& b, std::string& p) -> engine::Routine {
+        auto* r1 = m->RequestAssetFileAsync("res_version.bytes", true);
+        co_await *r1;
+        b = r1->text();
+        r1->Dispose();
+        auto* r2 = m->RequestAssetFileAsync("res_version.bytes", false);
+        co_await *r2;
+        p = r2->text();
+        r2->Dispose();
+    }(mgr(), builtin, persistent)));
+    EXPECT_EQ(builtin, "1.0.3");
+    EXPECT_EQ(persistent, "1.0.5");
+    auto* first = mgr()->RequestAssetFileAsync("app_version.bytes");
+    EXPECT_THROW(mgr()->RequestAssetFileAsync("app_version.bytes"), std::invalid_argument);
+    ASSERT_TRUE(RunUntil([&] { return first->IsDone(); }));
+    EXPECT_EQ(first->text(), "1.0.1");
+    EXPECT_FALSE(first->error());
+    first->Dispose();
+}
+
+TEST_F(ManagerTest, CleanupForgetsEverythingAndInitializeStartsAgain) {
+    Initialize();
+    engine::Ref<engine::Object> kept(mgr()->LoadAsset("A/A.txt"));
+    ASSERT_TRUE(Run(mgr()->Cleanup()));
+    EXPECT_FALSE(mgr()->IsAssetBundleLoaded("a.assetbundle"));
+    EXPECT_FALSE(mgr()->IsAssetLoaded("A/A.txt"));
+    EXPECT_FALSE(mgr()->IsAssetBundleResident("shared.assetbundle"));
+    EXPECT_EQ(mgr()->GetReferenceCount("a.assetbundle"), 0);
+    EXPECT_TRUE(kept);  // objects already taken stay
+    Initialize();
+    EXPECT_TRUE(mgr()->IsAssetBundleResident("shared.assetbundle"));
+    EXPECT_NE(mgr()->LoadAsset("A/A.txt"), nullptr);
+}
+
+// A content server on 127.0.0.1 that records the paths it was asked for.
+class ServerTest : public testcontent::ContentTest {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                paths.push_back(req.path);
+            }
+            if (req.path == "/content/res_version.bytes") res.set_content("1.2.0", "application/octet-stream");
+            else res.status = 404;
+        });
+        server.set_keep_alive_max_count(1);  // no idle keep-alive connection delays stop()
+        port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        thread = std::thread([this] { server.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(server.is_running());
+    }
+    void TearDown() override {
+        server.stop();
+        if (thread.joinable()) thread.join();
+        ContentTest::TearDown();
+    }
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
+
+TEST_F(ServerTest, DownloadAssetFileAsyncRequestsTheBaseAddressFollowedByTheName) {
+    EXPECT_EQ(mgr()->DownloadAssetFileAsync("res_version.bytes"), nullptr);
+    EXPECT_EQ(log.Count("You should set download url first!!!"), 1);
+    Setting::SERVER_RESOURCE_ADDR = "http://127.0.0.1:" + std::to_string(port) + "/content/";
+    auto* r = mgr()->DownloadAssetFileAsync("res_version.bytes");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->url, *Setting::SERVER_RESOURCE_ADDR + "res_version.bytes");
+    EXPECT_FLOAT_EQ(r->Progress(), 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return r->IsDone(); }));
+    EXPECT_FALSE(r->error());
+    EXPECT_EQ(r->text(), "1.2.0");
+    EXPECT_FLOAT_EQ(r->Progress(), 1.0f);
+    r->Dispose();
+    auto* missing = mgr()->DownloadAssetFileAsync("nothing.bytes");
+    ASSERT_TRUE(RunUntil([&] { return missing->IsDone(); }));
+    ASSERT_TRUE(missing->error());
+    EXPECT_EQ(log.Count(*missing->error() + missing->url), 1);
+    missing->Dispose();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/content/res_version.bytes", "/content/nothing.bytes"}));
+}
+
+}  // namespace
