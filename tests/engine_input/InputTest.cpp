@@ -194,6 +194,10 @@ TEST_F(InputTest, ResetWorldClearsTheState) {
 }
 
 TEST_F(InputTest, UIQueryAnswersThroughItsHooks) {
+    auto savedRaycast = UIQuery::raycastTest();
+    auto savedSelection = UIQuery::selectionTest();
+    UIQuery::SetRaycastTest(nullptr);
+    UIQuery::SetSelectionTest(nullptr);
     EXPECT_FALSE(UIQuery::IsPointerOverUI({1, 1}));
     EXPECT_FALSE(UIQuery::HasSelection());
     UIQuery::SetRaycastTest([](Vector2 p) { return p.x < 100; });
@@ -204,6 +208,8 @@ TEST_F(InputTest, UIQueryAnswersThroughItsHooks) {
     UIQuery::SetRaycastTest(nullptr);
     UIQuery::SetSelectionTest(nullptr);
     EXPECT_FALSE(UIQuery::IsPointerOverUI({50, 1}));
+    UIQuery::SetRaycastTest(savedRaycast);
+    UIQuery::SetSelectionTest(savedSelection);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ public:
     static void SetRaycastTest(RaycastTest test);
     static void SetSelectionTest(SelectionTest test);
     static bool hasRaycastTest();
+    // The hooks now set (tests save and restore them around a stand-in).
+    static RaycastTest raycastTest();
+    static SelectionTest selectionTest();
 
     static bool IsPointerOverUI(Vector2 screenPosition);
     static bool HasSelection();
