@@ -5,6 +5,12 @@
 
 namespace engine {
 
+namespace ui_detail {
+bool UIComponentsRegistered();  // UIComponents.cpp
+}
+// Linking rectangles links the object-template registration of every UI component.
+[[maybe_unused]] static const bool s_uiComponentsRegistered = ui_detail::UIComponentsRegistered();
+
 RectTransform::RectTransform(const RectTransform& o)
     : Transform(o),
       m_anchorMin(o.m_anchorMin),

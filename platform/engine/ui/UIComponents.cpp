@@ -1,0 +1,276 @@
+// Object-template registration of the UI components: type names are the class names,
+// field names the engine's property names (anchorMin, sizeDelta, fontSize, ...), and
+// enumerations may be given by their value names ("MiddleCenter", "Elastic").
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UI.h"
+
+namespace engine::ui_detail {
+
+namespace {
+
+bool ReadColorBlock(Component& c, const TemplateJson& j, const TemplateContext& ctx) {
+    auto* s = dynamic_cast<Selectable*>(&c);
+    if (!s || !j.is_object()) return false;
+    ColorBlock b = s->colors;
+    auto color = [&](const char* key, Color& out) {
+        if (auto it = j.find(key); it != j.end()) return FieldCodec<Color>::Read(*it, ctx, out);
+        return true;
+    };
+    auto number = [&](const char* key, float& out) {
+        if (auto it = j.find(key); it != j.end()) return FieldCodec<float>::Read(*it, ctx, out);
+        return true;
+    };
+    if (!color("normalColor", b.normalColor) || !color("highlightedColor", b.highlightedColor) ||
+        !color("pressedColor", b.pressedColor) || !color("selectedColor", b.selectedColor) ||
+        !color("disabledColor", b.disabledColor) || !number("colorMultiplier", b.colorMultiplier) ||
+        !number("fadeDuration", b.fadeDuration))
+        return false;
+    s->colors = b;
+    return true;
+}
+
+// [left, right, top, bottom] or {"left": .., "right": .., "top": .., "bottom": ..}.
+bool ReadPadding(Component& c, const TemplateJson& j, const TemplateContext&) {
+    auto* g = dynamic_cast<LayoutGroup*>(&c);
+    if (!g) return false;
+    RectOffset p = g->padding;
+    if (j.is_array() && j.size() == 4) {
+        for (auto& v : j)
+            if (!v.is_number_integer()) return false;
+        p = {j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+    } else if (j.is_object()) {
+        p.left = j.value("left", p.left);
+        p.right = j.value("right", p.right);
+        p.top = j.value("top", p.top);
+        p.bottom = j.value("bottom", p.bottom);
+    } else {
+        return false;
+    }
+    g->padding = p;
+    return true;
+}
+
+// {"duration": 1, "delay": 0, "loop": false, "loopDelay": 0, "play": false, "unscaledTime": false}
+bool ReadDissolvePlayer(Component& c, const TemplateJson& j, const TemplateContext&) {
+    auto* d = dynamic_cast<UIDissolve*>(&c);
+    if (!d || !j.is_object()) return false;
+    try {
+        d->duration = j.value("duration", d->duration);
+        d->delay = j.value("delay", d->delay);
+        d->loop = j.value("loop", d->loop);
+        d->loopDelay = j.value("loopDelay", d->loopDelay);
+        d->playOnEnable = j.value("play", d->playOnEnable);
+        d->unscaledTime = j.value("unscaledTime", d->unscaledTime);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+template <class G>
+void LayoutGroupFields(ComponentRegistry::Builder b) {
+    b.Custom("padding", ReadPadding)
+        .Field("childAlignment", &LayoutGroup::childAlignment)
+        .Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing)
+        .Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth)
+        .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight)
+        .Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight)
+        .Field("childScaleWidth", &HorizontalOrVerticalLayoutGroup::childScaleWidth)
+        .Field("childScaleHeight", &HorizontalOrVerticalLayoutGroup::childScaleHeight)
+        .Field("reverseArrangement", &HorizontalOrVerticalLayoutGroup::reverseArrangement);
+}
+
+bool RegisterAll() {
+    EnumNames::Register<TextAnchor>({{"UpperLeft", TextAnchor::UpperLeft},
+                                     {"UpperCenter", TextAnchor::UpperCenter},
+                                     {"UpperRight", TextAnchor::UpperRight},
+                                     {"MiddleLeft", TextAnchor::MiddleLeft},
+                                     {"MiddleCenter", TextAnchor::MiddleCenter},
+                                     {"MiddleRight", TextAnchor::MiddleRight},
+                                     {"LowerLeft", TextAnchor::LowerLeft},
+                                     {"LowerCenter", TextAnchor::LowerCenter},
+                                     {"LowerRight", TextAnchor::LowerRight}});
+    EnumNames::Register<HorizontalWrapMode>({{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+    EnumNames::Register<VerticalWrapMode>({{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+    EnumNames::Register<FontStyle>({{"Normal", FontStyle::Normal},
+                                    {"Bold", FontStyle::Bold},
+                                    {"Italic", FontStyle::Italic},
+                                    {"BoldAndItalic", FontStyle::BoldAndItalic}});
+    EnumNames::Register<RenderMode>({{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                     {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                     {"WorldSpace", RenderMode::WorldSpace}});
+    EnumNames::Register<CanvasScaler::ScaleMode>({{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+                                                  {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
+                                                  {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}});
+    EnumNames::Register<CanvasScaler::ScreenMatchMode>({{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
+                                                        {"Expand", CanvasScaler::ScreenMatchMode::Expand},
+                                                        {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
+    EnumNames::Register<Image::Type>({{"Simple", Image::Type::Simple},
+                                      {"Sliced", Image::Type::Sliced},
+                                      {"Tiled", Image::Type::Tiled},
+                                      {"Filled", Image::Type::Filled}});
+    EnumNames::Register<Image::FillMethod>({{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}});
+    EnumNames::Register<Slider::Direction>({{"LeftToRight", Slider::Direction::LeftToRight},
+                                            {"RightToLeft", Slider::Direction::RightToLeft},
+                                            {"BottomToTop", Slider::Direction::BottomToTop},
+                                            {"TopToBottom", Slider::Direction::TopToBottom}});
+    EnumNames::Register<ScrollRect::MovementType>({{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                                   {"Elastic", ScrollRect::MovementType::Elastic},
+                                                   {"Clamped", ScrollRect::MovementType::Clamped}});
+    EnumNames::Register<Selectable::Transition>({{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}});
+    EnumNames::Register<Toggle::ToggleTransition>({{"None", Toggle::ToggleTransition::None}, {"Fade", Toggle::ToggleTransition::Fade}});
+    EnumNames::Register<ContentSizeFitter::FitMode>({{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+                                                     {"MinSize", ContentSizeFitter::FitMode::MinSize},
+                                                     {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
+
+    ComponentRegistry::Register<RectTransform>()
+        .Property("anchorMin", &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::SetPivot)
+        .Property("sizeDelta", &RectTransform::SetSizeDelta)
+        .Property("anchoredPosition", &RectTransform::SetAnchoredPosition)
+        .Property("anchoredPosition3D", &RectTransform::SetAnchoredPosition3D)
+        .Property("offsetMin", &RectTransform::SetOffsetMin)
+        .Property("offsetMax", &RectTransform::SetOffsetMax);
+
+    ComponentRegistry::Register<Canvas>()
+        .Property("renderMode", &Canvas::SetRenderMode)
+        .Property("worldCamera", &Canvas::SetWorldCamera)
+        .Property("planeDistance", &Canvas::SetPlaneDistance)
+        .Property("scaleFactor", &Canvas::SetScaleFactor)
+        .Property("referencePixelsPerUnit", &Canvas::SetReferencePixelsPerUnit)
+        .Property("sortingOrder", &Canvas::SetSortingOrder)
+        .Property("overrideSorting", &Canvas::SetOverrideSorting)
+        .Property("pixelPerfect", &Canvas::SetPixelPerfect);
+    ComponentRegistry::Register<CanvasScaler>()
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
+        .Field("physicalUnitDpi", &CanvasScaler::physicalUnitDpi)
+        .Field("fallbackScreenDPI", &CanvasScaler::fallbackScreenDPI);
+    ComponentRegistry::Register<CanvasGroup>()
+        .Property("alpha", &CanvasGroup::SetAlpha)
+        .Property("interactable", &CanvasGroup::SetInteractable)
+        .Property("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts)
+        .Property("ignoreParentGroups", &CanvasGroup::SetIgnoreParentGroups);
+    ComponentRegistry::Register<GraphicRaycaster>().Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    ComponentRegistry::Register<EventSystem>()
+        .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents)
+        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
+        .Property("firstSelectedGameObject", &EventSystem::SetFirstSelectedGameObject);
+    ComponentRegistry::Register<StandaloneInputModule>().Field("doubleClickTime", &StandaloneInputModule::doubleClickTime);
+
+    ComponentRegistry::Register<Graphic>()
+        .Property("color", &Graphic::SetColor)
+        .Property("raycastTarget", &Graphic::SetRaycastTarget)
+        .Property("raycastPadding", &Graphic::SetRaycastPadding)
+        .Property("material", &Graphic::SetMaterial);
+    ComponentRegistry::Register<Image>()
+        .Base("Graphic")
+        .Property("sprite", &Image::SetSprite)
+        .Property("type", &Image::SetType)
+        .Property("preserveAspect", &Image::SetPreserveAspect)
+        .Property("fillCenter", &Image::SetFillCenter)
+        .Property("fillMethod", &Image::SetFillMethod)
+        .Property("fillAmount", &Image::SetFillAmount)
+        .Property("fillOrigin", &Image::SetFillOrigin);
+    ComponentRegistry::Register<RawImage>()
+        .Base("Graphic")
+        .Property("texture", &RawImage::SetTexture)
+        .Property("uvRect", &RawImage::SetUVRect);
+    ComponentRegistry::Register<Text>()
+        .Base("Graphic")
+        .Property("text", &Text::SetText)
+        .Property("fontSize", &Text::SetFontSize)
+        .Property("fontStyle", &Text::SetFontStyle)
+        .Property("lineSpacing", &Text::SetLineSpacing)
+        .Property("supportRichText", &Text::SetSupportRichText)
+        .Property("richText", &Text::SetSupportRichText)
+        .Property("alignment", &Text::SetAlignment)
+        .Property("alignByGeometry", &Text::SetAlignByGeometry)
+        .Property("horizontalOverflow", &Text::SetHorizontalOverflow)
+        .Property("verticalOverflow", &Text::SetVerticalOverflow)
+        .Property("resizeTextForBestFit", &Text::SetResizeTextForBestFit)
+        .Property("resizeTextMinSize", &Text::SetResizeTextMinSize)
+        .Property("resizeTextMaxSize", &Text::SetResizeTextMaxSize);
+
+    ComponentRegistry::Register<Selectable>()
+        .Property("interactable", &Selectable::SetInteractable)
+        .Property("targetGraphic", &Selectable::SetTargetGraphic)
+        .Field("transition", &Selectable::transition)
+        .Custom("colors", ReadColorBlock);
+    ComponentRegistry::Register<Button>().Base("Selectable");
+    ComponentRegistry::Register<Toggle>()
+        .Base("Selectable")
+        .Property("isOn", &Toggle::SetIsOnWithoutNotify)
+        .Property("group", &Toggle::SetGroup)
+        .Property("graphic", &Toggle::SetGraphic)
+        .Field("toggleTransition", &Toggle::toggleTransition);
+    ComponentRegistry::Register<ToggleGroup>().Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    ComponentRegistry::Register<Slider>()
+        .Base("Selectable")
+        .Property("fillRect", &Slider::SetFillRect)
+        .Property("handleRect", &Slider::SetHandleRect)
+        .Property("direction", &Slider::SetDirection)
+        .Property("minValue", &Slider::SetMinValue)
+        .Property("maxValue", &Slider::SetMaxValue)
+        .Property("wholeNumbers", &Slider::SetWholeNumbers)
+        .Property("value", &Slider::SetValueWithoutNotify);
+    ComponentRegistry::Register<ScrollRect>()
+        .Property("content", &ScrollRect::SetContent)
+        .Property("viewport", &ScrollRect::SetViewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("movementType", &ScrollRect::movementType)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("decelerationRate", &ScrollRect::decelerationRate)
+        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    ComponentRegistry::Register<EventTrigger>();
+
+    ComponentRegistry::Register<LayoutElement>()
+        .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)
+        .Field("minWidth", &LayoutElement::m_minWidth)
+        .Field("minHeight", &LayoutElement::m_minHeight)
+        .Field("preferredWidth", &LayoutElement::m_preferredWidth)
+        .Field("preferredHeight", &LayoutElement::m_preferredHeight)
+        .Field("flexibleWidth", &LayoutElement::m_flexibleWidth)
+        .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
+        .Field("layoutPriority", &LayoutElement::m_layoutPriority);
+    LayoutGroupFields<HorizontalLayoutGroup>(ComponentRegistry::Register<HorizontalLayoutGroup>());
+    LayoutGroupFields<VerticalLayoutGroup>(ComponentRegistry::Register<VerticalLayoutGroup>());
+    ComponentRegistry::Register<ContentSizeFitter>()
+        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::verticalFit);
+
+    ComponentRegistry::Register<UIDissolve>()
+        .Property("effectFactor", &UIDissolve::SetEffectFactor)
+        .Property("width", &UIDissolve::SetWidth)
+        .Property("softness", &UIDissolve::SetSoftness)
+        .Property("color", &UIDissolve::SetColor)
+        .Property("transitionTexture", &UIDissolve::SetTransitionTexture)
+        .Property("target", &UIDissolve::SetTarget)
+        .Field("reverse", &UIDissolve::reverse)
+        .Field("duration", &UIDissolve::duration)
+        .Field("delay", &UIDissolve::delay)
+        .Field("loop", &UIDissolve::loop)
+        .Field("loopDelay", &UIDissolve::loopDelay)
+        .Field("playOnEnable", &UIDissolve::playOnEnable)
+        .Field("unscaledTime", &UIDissolve::unscaledTime)
+        .Custom("player", ReadDissolvePlayer);
+    return true;
+}
+}  // namespace
+
+bool UIComponentsRegistered() {
+    static const bool done = RegisterAll();
+    return done;
+}
+
+}  // namespace engine::ui_detail
