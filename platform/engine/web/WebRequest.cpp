@@ -98,6 +98,9 @@ void Configure(CURL* e, const std::string& url, std::vector<uint8_t>* body, std:
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectTimeout);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, totalTimeout);
+    // A transfer that stalls (under 1 byte/s for a minute) fails instead of hanging.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
 }
 
 // The error text of a finished transfer, empty on success.
