@@ -1,0 +1,69 @@
+// The message broadcaster's Lua facade (Game.Messenger) and the per-frame updater.
+#include <string>
+
+#include "bindings/Bindings.h"
+#include "framework/LuaUpdater.h"
+#include "framework/Messenger.h"
+#include "lua/Class.h"
+
+namespace client::bindings {
+
+using framework::Messenger;
+
+namespace {
+
+int AddListener(lua_State* L) {
+    int r = lua::Protect(L, "Messenger.AddListener", [&] {
+        std::string name = lua::Get<std::string>(L, 1);
+        lua::Function fn = lua::Get<lua::Function>(L, 2);
+        if (!fn.valid()) throw lua::ArgError{2, "function expected, got nil"};
+        lua_pushinteger(L, Messenger::AddLuaListener(name, std::move(fn)));
+        return 1;
+    });
+    return r < 0 ? lua_error(L) : r;
+}
+
+int RemoveListener(lua_State* L) {
+    int r = lua::Protect(L, "Messenger.RemoveListener", [&] {
+        std::string name = lua::Get<std::string>(L, 1);
+        if (!lua::IsCallable(L, 2)) throw lua::ArgError{2, "function expected, got " + lua::TypeOf(L, 2)};
+        lua_pushboolean(L, Messenger::RemoveLuaListener(name, L, 2));
+        return 1;
+    });
+    return r < 0 ? lua_error(L) : r;
+}
+
+// Messenger.Broadcast(name[, a[, b[, c]]])
+int Broadcast(lua_State* L) {
+    int r = lua::Protect(L, "Messenger.Broadcast", [&] {
+        std::string name = lua::Get<std::string>(L, 1);
+        int n = lua_gettop(L) - 1;
+        if (n > 3)
+            throw lua::ScriptError{"wrong number of arguments to 'Messenger.Broadcast' (at most 3 after the name, got " +
+                                   std::to_string(n) + ")"};
+        Messenger::BroadcastFromLua(name, L, 2, n);
+        return 0;
+    });
+    return r < 0 ? lua_error(L) : r;
+}
+
+}  // namespace
+
+void RegisterFramework(lua_State* L) {
+    lua::Class<Messenger>(L, "Game", "Messenger")
+        .RawStatic("AddListener", &AddListener)
+        .RawStatic("RemoveListener", &RemoveListener)
+        .RawStatic("Broadcast", &Broadcast)
+        .Static("MarkAsPermanent", [](const std::string& name) { Messenger::MarkAsPermanent(name); })
+        .Static("IsPermanent", [](const std::string& name) { return Messenger::IsPermanent(name); })
+        .Static("Cleanup", [] { Messenger::Cleanup(); })
+        .Static("ListenerCount", [](const std::string& name) { return Messenger::ListenerCount(name); });
+
+    lua::Class<framework::LuaUpdater, engine::MonoBehaviour>(L, "Game", "LuaUpdater")
+        .Method("OnDispose", &framework::LuaUpdater::OnDispose)
+        .Property("hasUpdate", &framework::LuaUpdater::hasUpdate)
+        .Property("hasLateUpdate", &framework::LuaUpdater::hasLateUpdate)
+        .Property("hasFixedUpdate", &framework::LuaUpdater::hasFixedUpdate);
+}
+
+}  // namespace client::bindings

@@ -1,0 +1,144 @@
+#include "script/LuaManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "assets/AssetBundleConfig.h"
+#include "assets/AssetBundleManager.h"
+#include "bindings/Bindings.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "lua/Pb.h"
+
+namespace client {
+
+namespace {
+
+// A module name as the body of a single-quoted Lua string.
+std::string Quoted(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '\'') out += '\\', out += c;
+        else if (c == '\n') out += "\\n";
+        else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\{:03d}", int(static_cast<unsigned char>(c)));
+        else out += c;
+    }
+    return out;
+}
+
+void LogException(const lua::Status& s) {
+    engine::Debug::LogError(fmt::format("Lua exception : {0}\n {1}", s.message, s.stackTrace));
+}
+
+}  // namespace
+
+void LuaManager::Init() {
+    AssetbundleName = AssetBundleConfig::AssetBundleName(luaAssetbundleAssetName);
+    InitLuaEnv();
+    m_sceneLoaded = engine::SceneManager::sceneLoaded().Add(
+        [this](engine::Scene& scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+}
+
+void LuaManager::InitLuaEnv() {
+    luaEnv = std::make_shared<lua::LuaEnv>();
+    HasGameStart = false;
+    if (luaEnv->alive()) {
+        RegisterLuaBindings(luaEnv->L());
+        luaEnv->AddLoader(&LuaManager::CustomLoader);
+        luaEnv->AddBuildin("pb", &lua::OpenPb);
+    } else {
+        luaEnv.reset();
+        engine::Debug::LogError("InitLuaEnv null!!!");
+    }
+}
+
+std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepath) {
+    std::replace(filepath.begin(), filepath.end(), '.', '/');
+    filepath += ".lua";
+    std::string assetPath = fmt::format("{0}/{1}.bytes", luaAssetbundleAssetName, filepath);
+    AssetBundleManager* mgr = AssetBundleManager::Instance();
+    std::string assetbundleName, assetName;
+    if (!mgr->MapAssetPath(assetPath, assetbundleName, assetName)) {
+        engine::Debug::LogError("MapAssetPath failed : " + assetPath);
+        return std::nullopt;
+    }
+    if (auto* text = dynamic_cast<engine::TextAsset*>(mgr->GetAssetCache(assetName))) return text->bytes();
+    engine::Debug::LogError("Load lua script failed : " + assetPath + ", You should preload lua assetbundle first!!!");
+    return std::nullopt;
+}
+
+void LuaManager::LoadScript(const std::string& scriptName) {
+    SafeDoString(fmt::format("require('{0}')", Quoted(scriptName)));
+}
+
+void LuaManager::SafeDoString(const std::string& scriptContent) {
+    if (!luaEnv) return;
+    std::shared_ptr<lua::LuaEnv> env = luaEnv;  // stays alive even if the call restarts the host
+    lua::Status s = env->DoString(scriptContent, "chunk");
+    if (!s.ok) LogException(s);
+}
+
+void LuaManager::OnInit() {
+    if (!luaEnv) return;
+    LoadScript(commonMainScriptName);
+    if (!luaEnv) return;  // the start-up script disposed the host
+    auto* updater = gameObject()->GetComponent<framework::LuaUpdater>();
+    if (!updater) updater = gameObject()->AddComponent<framework::LuaUpdater>();
+    luaUpdater = updater;
+    updater->OnInit(luaEnv.get());
+}
+
+void LuaManager::StartGame() {
+    if (!luaEnv) return;
+    LoadScript(gameMainScriptName);
+    SafeDoString("GameMain.Start()");
+    HasGameStart = true;
+}
+
+void LuaManager::ReloadScript(const std::string& scriptName) {
+    SafeDoString(fmt::format("package.loaded['{0}'] = nil", Quoted(scriptName)));
+    LoadScript(scriptName);
+}
+
+void LuaManager::Restart() {
+    Dispose();
+    InitLuaEnv();
+    OnInit();
+}
+
+void LuaManager::Dispose() {
+    if (luaUpdater) luaUpdater->OnDispose();
+    if (!luaEnv) return;
+    lua::Status s = luaEnv->Dispose();
+    if (!s.ok) {
+        LogException(s);
+        return;
+    }
+    luaEnv.reset();
+}
+
+void LuaManager::Update() {
+    if (!luaEnv) return;
+    luaEnv->Tick();
+    if (engine::Time::frameCount() % 100 == 0) luaEnv->FullGc();
+}
+
+void LuaManager::OnSceneLoaded(engine::Scene&, engine::LoadSceneMode) {
+    if (luaEnv && HasGameStart) SafeDoString("GameMain.OnSceneLoaded()");
+}
+
+void LuaManager::OnApplicationQuit() {
+    if (luaEnv && HasGameStart) SafeDoString("GameMain.OnApplicationQuit()");
+}
+
+void LuaManager::OnDestroy() {
+    if (m_sceneLoaded) engine::SceneManager::sceneLoaded().Remove(m_sceneLoaded);
+    m_sceneLoaded = 0;
+    if (luaUpdater) luaUpdater->OnDispose();
+    luaEnv.reset();  // closes the state; callbacks C++ still holds become inert
+}
+
+}  // namespace client

@@ -1,0 +1,71 @@
+// The Lua host: owns the client's one Lua environment, feeds it scripts from the asset
+// cache of the asset bundle manager, adds the "pb" module, runs the start-up script and
+// the game's entry points, forwards scene loads and application quit to the game script,
+// ticks the environment every frame (a full collection every 100th engine frame), and
+// tears it down and builds it again after a content update. Every script error that
+// reaches the host is logged as "Lua exception : {message}\n {stack trace}".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "framework/LuaUpdater.h"
+#include "launch/MonoSingleton.h"
+#include "lua/LuaEnv.h"
+
+namespace client {
+
+class LuaManager : public MonoSingleton<LuaManager> {
+public:
+    static inline const std::string luaAssetbundleAssetName = "Lua";
+    static inline const std::string luaScriptsFolder = "LuaScripts";  // not used at run time
+    static inline const std::string commonMainScriptName = "Common.Main";
+    static inline const std::string gameMainScriptName = "GameMain";
+
+    LuaManager() = default;
+    LuaManager(const LuaManager&) = delete;
+
+    // True once StartGame() has run in the current environment.
+    bool HasGameStart = false;
+    // The Lua content package: "lua.assetbundle".
+    std::string AssetbundleName;
+
+    // Runs "Common.Main" and sets up the per-frame updater.
+    void OnInit();
+    // Runs "GameMain", then "GameMain.Start()".
+    void StartGame();
+    // Dispose(), a new environment, OnInit(). StartGame() must follow.
+    void Restart();
+    // Forgets the loaded module and requires it again.
+    void ReloadScript(const std::string& scriptName);
+    // Runs a Lua text (chunk name "chunk"); errors are logged.
+    void SafeDoString(const std::string& scriptContent);
+    lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
+    std::shared_ptr<lua::LuaEnv> GetLuaEnvShared() const { return luaEnv; }
+    framework::LuaUpdater* GetLuaUpdater() const { return luaUpdater.get(); }
+    // The script loader: "a.b" -> the cached text asset "Lua/a/b.lua.bytes" (name rewritten to "a/b.lua").
+    static std::optional<std::vector<uint8_t>> CustomLoader(std::string& filepath);
+    // Tears the environment down (kept, with an error line, while C++ holds its callbacks).
+    void Dispose() override;
+
+protected:
+    void Init() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void InitLuaEnv();
+    void LoadScript(const std::string& scriptName);
+    void OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode);
+
+    std::shared_ptr<lua::LuaEnv> luaEnv;
+    engine::Ref<framework::LuaUpdater> luaUpdater;
+    int m_sceneLoaded = 0;
+};
+
+}  // namespace client

@@ -1,0 +1,50 @@
+#include "framework/LuaUpdater.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+
+namespace framework {
+
+namespace {
+void Report(const char* prefix, const lua::Status& s) {
+    engine::Debug::LogError(std::string(prefix) + s.message + "\n" + s.stackTrace);
+}
+}  // namespace
+
+void LuaUpdater::OnInit(lua::LuaEnv* env) {
+    OnDispose();
+    if (!env || !env->alive()) return;
+    m_update = env->GetFunction("Update");
+    m_lateUpdate = env->GetFunction("LateUpdate");
+    m_fixedUpdate = env->GetFunction("FixedUpdate");
+}
+
+void LuaUpdater::OnDispose() {
+    m_update.Reset();
+    m_lateUpdate.Reset();
+    m_fixedUpdate.Reset();
+}
+
+void LuaUpdater::CallUpdate(float deltaTime, float unscaledDeltaTime) {
+    if (!m_update.valid()) return;
+    lua::Status s = m_update.Invoke(deltaTime, unscaledDeltaTime);
+    if (!s.ok) Report("luaUpdate err : ", s);
+}
+
+void LuaUpdater::CallLateUpdate() {
+    if (!m_lateUpdate.valid()) return;
+    lua::Status s = m_lateUpdate.Invoke();
+    if (!s.ok) Report("luaLateUpdate err : ", s);
+}
+
+void LuaUpdater::CallFixedUpdate(float fixedDeltaTime) {
+    if (!m_fixedUpdate.valid()) return;
+    lua::Status s = m_fixedUpdate.Invoke(fixedDeltaTime);
+    if (!s.ok) Report("luaFixedUpdate err : ", s);
+}
+
+void LuaUpdater::Update() { CallUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }
+void LuaUpdater::LateUpdate() { CallLateUpdate(); }
+void LuaUpdater::FixedUpdate() { CallFixedUpdate(engine::Time::fixedDeltaTime()); }
+
+}  // namespace framework

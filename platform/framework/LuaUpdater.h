@@ -1,0 +1,41 @@
+// The Lua per-frame updater: forwards the engine's per-frame calls to the Lua globals
+// "Update" (frame time, unscaled frame time), "LateUpdate" () and "FixedUpdate" (physics
+// step time), read once when it is handed an environment. An error in a call is logged
+// with the prefix "luaUpdate err : ", "luaLateUpdate err : " or "luaFixedUpdate err : ",
+// the message, a line break and the stack trace; later calls go on.
+#pragma once
+
+#include "engine/core/MonoBehaviour.h"
+#include "lua/LuaEnv.h"
+
+namespace framework {
+
+class LuaUpdater : public engine::MonoBehaviour {
+public:
+    // Reads the three global functions of `env` (each may be absent).
+    void OnInit(lua::LuaEnv* env);
+    // Drops the functions (before their environment is disposed).
+    void OnDispose();
+
+    bool hasUpdate() const { return m_update.valid(); }
+    bool hasLateUpdate() const { return m_lateUpdate.valid(); }
+    bool hasFixedUpdate() const { return m_fixedUpdate.valid(); }
+
+    // One call each (what the frame loop runs; public for benchmarks).
+    void CallUpdate(float deltaTime, float unscaledDeltaTime);
+    void CallLateUpdate();
+    void CallFixedUpdate(float fixedDeltaTime);
+
+protected:
+    void Update() override;
+    void LateUpdate() override;
+    void FixedUpdate() override;
+    void OnDestroy() override { OnDispose(); }
+
+private:
+    lua::Function m_update;
+    lua::Function m_lateUpdate;
+    lua::Function m_fixedUpdate;
+};
+
+}  // namespace framework

@@ -1,0 +1,118 @@
+#include "lua/Core.h"
+
+#include "engine/core/Debug.h"
+
+namespace lua {
+namespace detail {
+
+namespace {
+char kTraceKey;
+}
+
+void EnvCore::Close() {
+    lua_State* s = L;
+    if (!s) return;
+    L = nullptr;  // handles dropped while closing skip their release
+    closeWhenIdle = false;
+    {
+        std::lock_guard lock(pendingMutex);
+        pendingUnref.clear();
+    }
+    lua_close(s);
+}
+
+Handle::Handle(std::shared_ptr<EnvCore> c, int r, bool cnt, std::string where)
+    : core(std::move(c)), ref(r), counted(cnt) {
+    if (counted) {
+        std::lock_guard lock(core->pendingMutex);
+        ++core->heldCount;
+        core->held[ref] = std::move(where);
+    }
+}
+
+Handle::~Handle() {
+    bool main = engine::Debug::IsMainThread();
+    std::unique_lock lock(core->pendingMutex);
+    if (counted) {
+        --core->heldCount;
+        core->held.erase(ref);
+    }
+    if (!core->L || ref == LUA_NOREF || ref == LUA_REFNIL) return;
+    if (main) {
+        lock.unlock();
+        luaL_unref(core->L, LUA_REGISTRYINDEX, ref);
+    } else {
+        core->pendingUnref.push_back(ref);
+    }
+}
+
+int MessageHandler(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
+        else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, nullptr, 1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kTraceKey);
+    lua_pushstring(L, msg);
+    return 1;
+}
+
+bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status) {
+    int fn = lua_gettop(L) - nargs;
+    lua_pushcfunction(L, MessageHandler);
+    lua_insert(L, fn);
+    int rc = lua_pcall(L, nargs, nresults, fn);
+    lua_remove(L, fn);
+    if (rc == LUA_OK) return true;
+    if (status) {
+        status->ok = false;
+        size_t n = 0;
+        const char* m = lua_tolstring(L, -1, &n);
+        status->message = m ? std::string(m, n) : std::string("(error object is not a string)");
+        if (rc == LUA_ERRMEM) status->message = "not enough memory";
+        if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTraceKey) == LUA_TSTRING) status->stackTrace = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_rawsetp(L, LUA_REGISTRYINDEX, &kTraceKey);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+std::string DescribeFunction(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TFUNCTION) return std::string("a ") + luaL_typename(L, idx);
+    lua_Debug ar;
+    lua_pushvalue(L, idx);
+    if (!lua_getinfo(L, ">S", &ar)) return "a function";
+    if (ar.what && std::string_view(ar.what) == "C") return "a C function";
+    return std::string(ar.short_src) + ":" + std::to_string(ar.linedefined);
+}
+
+}  // namespace detail
+
+Value::Value(lua_State* L, int idx, bool counted) {
+    detail::EnvCore* core = detail::EnvCore::From(L);
+    std::string where = counted ? "function defined at " + detail::DescribeFunction(L, idx) : std::string();
+    lua_pushvalue(L, idx);
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_h = std::make_shared<detail::Handle>(core->shared_from_this(), ref, counted, std::move(where));
+}
+
+void Value::Push(lua_State* L) const {
+    if (!valid() || m_h->core.get() != detail::EnvCore::From(L)) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
+}
+
+int Value::type() const {
+    if (!valid()) return LUA_TNONE;
+    lua_State* L = m_h->core->L;
+    int t = lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
+    lua_pop(L, 1);
+    return t;
+}
+
+}  // namespace lua

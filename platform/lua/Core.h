@@ -1,0 +1,127 @@
+// The Lua bridge's shared state: the per-environment core that outlives the Lua state,
+// the results of protected calls, and C++ handles to Lua values.
+//
+// A `Value` (and a `Function`) is a reference into one environment's registry. It stays
+// safe after the environment is disposed: it then reads as invalid and calling it does
+// nothing, so callbacks that C++ keeps become inert when their environment goes away.
+#pragma once
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace lua {
+
+// Outcome of running Lua code: on failure, the error message and the Lua stack trace.
+struct Status {
+    bool ok = true;
+    std::string message;
+    std::string stackTrace;
+
+    explicit operator bool() const { return ok; }
+    static Status Ok() { return {}; }
+    static Status Error(std::string message, std::string stackTrace = {}) {
+        return {false, std::move(message), std::move(stackTrace)};
+    }
+};
+
+namespace detail {
+
+// Everything about an environment that C++ handles may still reach after it is gone.
+struct EnvCore : std::enable_shared_from_this<EnvCore> {
+    lua_State* L = nullptr;  // null once closed
+    int depth = 0;           // protected calls from C++ currently running in this state
+    bool closeWhenIdle = false;
+
+    // Callbacks held by C++ (counted handles): registry ref -> where the function was made.
+    int heldCount = 0;
+    std::unordered_map<int, std::string> held;
+
+    // References dropped on other threads, released by the next Tick on the main thread.
+    std::mutex pendingMutex;
+    std::vector<int> pendingUnref;
+
+    int objectCacheRef = LUA_NOREF;  // weak-valued table: packed object id -> userdata
+    void* owner = nullptr;           // the LuaEnv, while it exists
+    std::vector<std::function<std::optional<std::vector<uint8_t>>(std::string&)>> loaders;
+
+    void Close();
+    static EnvCore* From(lua_State* L) { return *static_cast<EnvCore**>(lua_getextraspace(L)); }
+};
+
+// One registry reference. Destroyed on any thread; released on the main thread.
+struct Handle {
+    std::shared_ptr<EnvCore> core;
+    int ref = LUA_NOREF;
+    bool counted = false;
+    Handle(std::shared_ptr<EnvCore> c, int r, bool cnt, std::string where);
+    ~Handle();
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+// Keeps the core's running depth for the duration of a call from C++; closes a core
+// whose environment was destroyed while the call ran.
+struct DepthGuard {
+    std::shared_ptr<EnvCore> core;
+    explicit DepthGuard(std::shared_ptr<EnvCore> c) : core(std::move(c)) { ++core->depth; }
+    ~DepthGuard() {
+        if (--core->depth == 0 && core->closeWhenIdle) core->Close();
+    }
+};
+
+// lua_pcall message handler: returns the message and keeps the traceback for TakeTrace.
+int MessageHandler(lua_State* L);
+// Runs lua_pcall with the message handler; on failure fills `status` and pops the error.
+// The function and its `nargs` arguments are on the top of the stack.
+bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status);
+// Where a Lua function on the stack was defined ("GameMain.lua:12"), for diagnostics.
+std::string DescribeFunction(lua_State* L, int idx);
+
+}  // namespace detail
+
+// A C++ reference to a Lua value of one environment.
+class Value {
+public:
+    Value() = default;
+    // References the value at `idx` of L. `counted` marks a callback that C++ holds, which
+    // makes disposing its environment fail while it is alive.
+    Value(lua_State* L, int idx, bool counted = false);
+
+    // True while the value is set and its environment is alive.
+    bool valid() const { return m_h && m_h->core->L != nullptr; }
+    explicit operator bool() const { return valid(); }
+    // Pushes the value onto L (which must belong to the same environment); nil if invalid.
+    void Push(lua_State* L) const;
+    lua_State* state() const { return valid() ? m_h->core->L : nullptr; }
+    const std::shared_ptr<detail::EnvCore>* core() const { return m_h ? &m_h->core : nullptr; }
+    void Reset() { m_h.reset(); }
+    // Lua type of the value (LUA_TNONE when invalid).
+    int type() const;
+
+protected:
+    std::shared_ptr<detail::Handle> m_h;
+};
+
+// A Lua function held by C++. Calling one whose environment is gone does nothing.
+class Function : public Value {
+public:
+    Function() = default;
+    Function(lua_State* L, int idx, bool counted = true) : Value(L, idx, counted) {}
+
+    // Calls the function with the arguments; the results are dropped.
+    template <class... A>
+    Status Invoke(const A&... args) const;
+    // Calls the function and converts its first result (none on failure or no result).
+    template <class R, class... A>
+    Status Call(R& result, const A&... args) const;
+};
+
+}  // namespace lua

@@ -1,0 +1,650 @@
+// Moving C++ values onto and off the Lua stack.
+//
+// Lua sees C++ values in three ways:
+//  - plain Lua values: booleans, numbers, strings (also byte arrays), tables (vectors and
+//    maps), nil (null pointers, empty optionals), functions (std::function both ways);
+//  - engine objects (anything derived from engine::Object) as userdata holding the
+//    object's weak id: a destroyed object raises a Lua error when it is used, never a crash;
+//    the same object is always the same userdata in one environment;
+//  - other bound classes as userdata holding a copy (values returned by value: vectors,
+//    colours, rectangles...), a borrowed pointer (T* and references), or a shared_ptr.
+//
+// Conversions off the stack are strict and raise errors that name the argument; they are
+// C++ exceptions inside the bridge, turned into Lua errors at the C boundary (never a
+// longjmp across C++ frames).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Object.h"
+#include "lua/Core.h"
+
+namespace lua {
+
+// ---------------------------------------------------------------- errors
+
+// A bad argument (Lua stack index `index`): "number expected, got string".
+struct ArgError {
+    int index;
+    std::string message;
+};
+// A destroyed engine object where a live one is needed.
+struct DestroyedError {
+    int index;
+    std::string className;
+};
+// Any other error raised to Lua with this exact text.
+struct ScriptError {
+    std::string message;
+};
+
+// Lua-facing type name of the value at idx: the class name for bound objects.
+std::string TypeOf(lua_State* L, int idx);
+
+// ---------------------------------------------------------------- classes
+
+struct ClassInfo {
+    std::string name = "?";        // "Transform"
+    std::string qualified = "?";   // "Engine.Transform"
+    const ClassInfo* parent = nullptr;
+    void* (*toParent)(void*) = nullptr;  // T* -> Parent* (as void*)
+    const std::type_info* type = nullptr;
+
+    // Engine objects.
+    bool engineObject = false;
+    bool (*isInstance)(engine::Object*) = nullptr;
+    void* (*fromObject)(engine::Object*) = nullptr;
+    engine::Component* (*addTo)(engine::GameObject*) = nullptr;  // null: cannot be added
+
+    // Other classes held by value.
+    size_t size = 0, align = 1;
+    void (*copyConstruct)(void* dst, const void* src) = nullptr;
+    void (*destruct)(void*) = nullptr;
+
+    bool IsA(const ClassInfo* base) const {
+        for (const ClassInfo* c = this; c; c = c->parent)
+            if (c == base) return true;
+        return false;
+    }
+};
+
+template <class T>
+ClassInfo& ClassOf() {
+    static ClassInfo info = [] {
+        ClassInfo c;
+        c.type = &typeid(T);
+        c.name = engine::ClassNameOf(typeid(T));
+        c.qualified = c.name;
+        if constexpr (std::is_base_of_v<engine::Object, T>) {
+            c.engineObject = true;
+            c.isInstance = [](engine::Object* o) { return dynamic_cast<T*>(o) != nullptr; };
+            c.fromObject = [](engine::Object* o) -> void* { return static_cast<T*>(o); };
+            // Concrete component classes; the bases themselves are not added.
+            if constexpr (std::is_base_of_v<engine::Component, T> && !std::is_abstract_v<T> &&
+                          std::is_default_constructible_v<T> && !std::is_same_v<T, engine::Component> &&
+                          !std::is_same_v<T, engine::Behaviour> && !std::is_same_v<T, engine::MonoBehaviour>)
+                c.addTo = [](engine::GameObject* go) -> engine::Component* { return go->AddComponent<T>(); };
+        } else {
+            c.size = sizeof(T);
+            c.align = alignof(T);
+            if constexpr (std::is_copy_constructible_v<T>)
+                c.copyConstruct = [](void* d, const void* s) { new (d) T(*static_cast<const T*>(s)); };
+            if constexpr (!std::is_trivially_destructible_v<T>)
+                c.destruct = [](void* p) { static_cast<T*>(p)->~T(); };
+        }
+        return c;
+    }();
+    return info;
+}
+
+// The bound class of an engine object's dynamic type (nullptr when that type is not bound).
+const ClassInfo* FindClass(const std::type_info& t);
+void RegisterClassType(const ClassInfo* c);
+// A stable copy of a name for the lifetime of the program.
+const char* Intern(const std::string& s);
+
+// ---------------------------------------------------------------- boxes
+
+enum class BoxKind : uint8_t { Value, Engine, Raw, Shared };
+
+struct Box {
+    BoxKind kind;
+    uint32_t valueOffset;  // Value: where the object starts, from the box
+    engine::ObjectId id;   // Engine
+    void* ptr;             // Raw, Shared
+};
+struct SharedBox : Box {
+    std::shared_ptr<void> keep;
+};
+
+inline void* BoxPointer(Box* b) {
+    switch (b->kind) {
+        case BoxKind::Value: return reinterpret_cast<char*>(b) + b->valueOffset;
+        case BoxKind::Engine: return engine::ResolveObject(b->id);
+        default: return b->ptr;
+    }
+}
+
+// The class of a bound userdata at idx (its box in *box), or nullptr. Stack unchanged.
+const ClassInfo* BoxClass(lua_State* L, int idx, Box** box);
+// The class a class table (Engine.Transform) stands for, or nullptr.
+const ClassInfo* ClassTableClass(lua_State* L, int idx);
+// Pushes the class's metatable of this state; false (nothing pushed) when not bound here.
+bool PushMetatable(lua_State* L, const ClassInfo* c);
+
+// Pushes an engine object (nil for null): the cached userdata of this object, or a new one
+// of its dynamic class when that is bound, else of `staticClass`.
+void PushEngineObject(lua_State* L, engine::Object* o, const ClassInfo* staticClass);
+// Pushes an engine object by id with a known class (used to copy handles between states).
+void PushEngineId(lua_State* L, engine::ObjectId id, const ClassInfo* cls);
+// Pushes a new value box of class c, copy-constructed from src.
+void PushValueCopy(lua_State* L, const ClassInfo* c, const void* src);
+void PushRaw(lua_State* L, void* p, const ClassInfo* c);
+void PushShared(lua_State* L, std::shared_ptr<void> keep, void* p, const ClassInfo* c);
+
+// Raised (as ScriptError) when a class has no binding in the state.
+[[noreturn]] void ThrowUnbound(const ClassInfo* c);
+
+// The object at idx as a T (throws ArgError). nil gives nullptr when allowNil.
+template <class T>
+T* ToPointer(lua_State* L, int idx, bool allowNil) {
+    const ClassInfo* want = &ClassOf<T>();
+    Box* b = nullptr;
+    const ClassInfo* c = BoxClass(L, idx, &b);
+    if (!c) {
+        if (allowNil && lua_isnoneornil(L, idx)) return nullptr;
+        throw ArgError{idx, want->name + " expected, got " + TypeOf(L, idx)};
+    }
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+        if (b->kind == BoxKind::Engine) {
+            engine::Object* o = engine::ResolveObject(b->id);
+            if (!o) throw DestroyedError{idx, c->name};
+            if (c->IsA(want)) return static_cast<T*>(o);
+            if (T* t = dynamic_cast<T*>(o)) return t;
+        }
+    } else {
+        void* p = BoxPointer(b);
+        for (const ClassInfo* k = c; k; k = k->parent) {
+            if (k == want) return static_cast<T*>(p);
+            if (!k->toParent) break;
+            p = k->toParent(p);
+        }
+    }
+    throw ArgError{idx, want->name + " expected, got " + c->name};
+}
+
+template <class T>
+bool IsInstance(lua_State* L, int idx) {
+    const ClassInfo* want = &ClassOf<T>();
+    Box* b = nullptr;
+    const ClassInfo* c = BoxClass(L, idx, &b);
+    if (!c) return false;
+    if (c->IsA(want)) return true;
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+        if (b->kind != BoxKind::Engine) return false;
+        engine::Object* o = engine::ResolveObject(b->id);
+        return o == nullptr || dynamic_cast<T*>(o) != nullptr;  // destroyed: let the call report it
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- converters
+
+template <class T>
+struct IsStdOptional : std::false_type {};
+template <class T>
+struct IsStdOptional<std::optional<T>> : std::true_type {};
+
+// Conv<T>: Push(L, v), Get(L, idx) -> T, Is(L, idx). The primary template handles bound
+// classes held by value.
+template <class T, class Enable = void>
+struct Conv {
+    static_assert(std::is_class_v<T>, "no Lua conversion for this type");
+    static_assert(!std::is_base_of_v<engine::Object, T>, "engine objects cross as pointers or Ref<T>");
+    static void Push(lua_State* L, const T& v) { PushValueCopy(L, &ClassOf<T>(), &v); }
+    static T Get(lua_State* L, int idx) { return *ToPointer<T>(L, idx, false); }
+    static bool Is(lua_State* L, int idx) { return IsInstance<T>(L, idx); }
+};
+
+template <>
+struct Conv<bool> {
+    static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
+    static bool Get(lua_State* L, int idx) {
+        int t = lua_type(L, idx);
+        if (t == LUA_TBOOLEAN) return lua_toboolean(L, idx);
+        if (t == LUA_TNIL) return false;
+        throw ArgError{idx, "boolean expected, got " + TypeOf(L, idx)};
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TBOOLEAN || lua_isnil(L, idx); }
+};
+
+template <class T>
+struct Conv<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, lua_Integer(v)); }
+    static T Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TNUMBER) throw ArgError{idx, "number expected, got " + TypeOf(L, idx)};
+        int isInt = 0;
+        lua_Integer v = lua_tointegerx(L, idx, &isInt);
+        if (!isInt) throw ArgError{idx, "number has no integer representation"};
+        if constexpr (std::is_same_v<T, uint64_t> || std::is_same_v<T, unsigned long> ||
+                      std::is_same_v<T, unsigned long long>) {
+            if (v < 0) throw ArgError{idx, "integer out of range"};
+        } else if constexpr (sizeof(T) < sizeof(lua_Integer) || std::is_unsigned_v<T>) {
+            if (v < lua_Integer(std::numeric_limits<T>::min()) || v > lua_Integer(std::numeric_limits<T>::max()))
+                throw ArgError{idx, "integer out of range"};
+        }
+        return T(v);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isinteger(L, idx) || lua_type(L, idx) == LUA_TNUMBER; }
+};
+
+template <class T>
+struct Conv<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, lua_Number(v)); }
+    static T Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TNUMBER) throw ArgError{idx, "number expected, got " + TypeOf(L, idx)};
+        return T(lua_tonumber(L, idx));
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
+};
+
+template <class T>
+struct Conv<T, std::enable_if_t<std::is_enum_v<T>>> {
+    using U = std::underlying_type_t<T>;
+    static void Push(lua_State* L, T v) { lua_pushinteger(L, lua_Integer(U(v))); }
+    static T Get(lua_State* L, int idx) { return T(Conv<U>::Get(L, idx)); }
+    static bool Is(lua_State* L, int idx) { return lua_isinteger(L, idx); }
+};
+
+template <>
+struct Conv<std::string> {
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+    static std::string Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
+        size_t n = 0;
+        const char* s = lua_tolstring(L, idx, &n);
+        return std::string(s, n);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+};
+
+template <>
+struct Conv<std::string_view> {
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+    static std::string_view Get(lua_State* L, int idx) {
+        if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
+        size_t n = 0;
+        const char* s = lua_tolstring(L, idx, &n);
+        return std::string_view(s, n);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+};
+
+template <>
+struct Conv<const char*> {
+    static void Push(lua_State* L, const char* v) {
+        if (v) lua_pushstring(L, v);
+        else lua_pushnil(L);
+    }
+    static const char* Get(lua_State* L, int idx) {
+        if (lua_isnil(L, idx)) return nullptr;
+        if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
+        return lua_tostring(L, idx);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING || lua_isnil(L, idx); }
+};
+template <size_t N>
+struct Conv<char[N]> {
+    static void Push(lua_State* L, const char (&v)[N]) { lua_pushstring(L, v); }
+};
+
+// Byte arrays are Lua strings (a table of byte values is accepted too).
+template <>
+struct Conv<std::vector<uint8_t>> {
+    static void Push(lua_State* L, const std::vector<uint8_t>& v) {
+        lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    }
+    static std::vector<uint8_t> Get(lua_State* L, int idx);
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING || lua_istable(L, idx); }
+};
+
+// Prefixes an element's error with its position ("element [3]: number expected, got nil").
+[[noreturn]] void RethrowElement(const ArgError& e, int idx, const std::string& where);
+
+template <class T, class A>
+struct Conv<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
+    static void Push(lua_State* L, const std::vector<T, A>& v) {
+        lua_createtable(L, int(v.size()), 0);
+        for (size_t i = 0; i < v.size(); ++i) {
+            Conv<T>::Push(L, v[i]);
+            lua_rawseti(L, -2, lua_Integer(i + 1));
+        }
+    }
+    static std::vector<T, A> Get(lua_State* L, int idx) {
+        idx = lua_absindex(L, idx);
+        if (!lua_istable(L, idx)) throw ArgError{idx, "table expected, got " + TypeOf(L, idx)};
+        std::vector<T, A> out;
+        lua_Integer n = lua_Integer(lua_rawlen(L, idx));
+        out.reserve(size_t(n));
+        for (lua_Integer i = 1; i <= n; ++i) {
+            lua_rawgeti(L, idx, i);
+            try {
+                out.push_back(Conv<T>::Get(L, -1));
+            } catch (const ArgError& e) {
+                RethrowElement(e, idx, "[" + std::to_string(i) + "]");
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+};
+
+template <class M>
+struct MapConv {
+    using K = typename M::key_type;
+    using V = typename M::mapped_type;
+    static void Push(lua_State* L, const M& m) {
+        lua_createtable(L, 0, int(m.size()));
+        for (auto& [k, v] : m) {
+            Conv<K>::Push(L, k);
+            Conv<V>::Push(L, v);
+            lua_rawset(L, -3);
+        }
+    }
+    static M Get(lua_State* L, int idx) {
+        idx = lua_absindex(L, idx);
+        if (!lua_istable(L, idx)) throw ArgError{idx, "table expected, got " + TypeOf(L, idx)};
+        M out;
+        lua_pushnil(L);
+        while (lua_next(L, idx)) {
+            try {
+                K k = Conv<K>::Get(L, -2);
+                out.emplace(std::move(k), Conv<V>::Get(L, -1));
+            } catch (const ArgError& e) {
+                RethrowElement(e, idx, "key " + TypeOf(L, -2));
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+    static bool Is(lua_State* L, int idx) { return lua_istable(L, idx); }
+};
+template <class K, class V, class C, class A>
+struct Conv<std::map<K, V, C, A>> : MapConv<std::map<K, V, C, A>> {};
+template <class K, class V, class H, class E, class A>
+struct Conv<std::unordered_map<K, V, H, E, A>> : MapConv<std::unordered_map<K, V, H, E, A>> {};
+
+template <class T>
+struct Conv<std::optional<T>> {
+    static void Push(lua_State* L, const std::optional<T>& v) {
+        if (v) Conv<T>::Push(L, *v);
+        else lua_pushnil(L);
+    }
+    static std::optional<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return std::nullopt;
+        return Conv<T>::Get(L, idx);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || Conv<T>::Is(L, idx); }
+};
+
+// Pointers to classes: engine objects by weak id, others borrowed.
+template <class T>
+struct Conv<T*, std::enable_if_t<std::is_class_v<T>>> {
+    using U = std::remove_const_t<T>;
+    static void Push(lua_State* L, T* p) {
+        if (!p) lua_pushnil(L);
+        else if constexpr (std::is_base_of_v<engine::Object, U>)
+            PushEngineObject(L, const_cast<U*>(p), &ClassOf<U>());
+        else
+            PushRaw(L, const_cast<U*>(p), &ClassOf<U>());
+    }
+    static T* Get(lua_State* L, int idx) { return ToPointer<U>(L, idx, true); }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || IsInstance<U>(L, idx); }
+};
+
+// Weak handles: a destroyed object reads as an empty handle (no error).
+template <class T>
+struct Conv<engine::Ref<T>> {
+    static void Push(lua_State* L, const engine::Ref<T>& r) { Conv<T*>::Push(L, r.get()); }
+    static engine::Ref<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return {};
+        Box* b = nullptr;
+        const ClassInfo* c = BoxClass(L, idx, &b);
+        if (c && b->kind == BoxKind::Engine && !engine::ResolveObject(b->id)) return {};
+        return engine::Ref<T>(ToPointer<T>(L, idx, true));
+    }
+    static bool Is(lua_State* L, int idx) { return Conv<T*>::Is(L, idx); }
+};
+
+template <class T>
+struct Conv<std::shared_ptr<T>> {
+    static void Push(lua_State* L, const std::shared_ptr<T>& p) {
+        if (!p) lua_pushnil(L);
+        else PushShared(L, std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(p)),
+                        const_cast<std::remove_const_t<T>*>(p.get()), &ClassOf<std::remove_const_t<T>>());
+    }
+    static std::shared_ptr<T> Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return nullptr;
+        T* p = ToPointer<std::remove_const_t<T>>(L, idx, false);
+        Box* b = nullptr;
+        BoxClass(L, idx, &b);
+        if (b->kind != BoxKind::Shared)
+            throw ArgError{idx, "shared " + ClassOf<std::remove_const_t<T>>().name + " expected, got a borrowed one"};
+        return std::shared_ptr<T>(static_cast<SharedBox*>(b)->keep, p);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || IsInstance<std::remove_const_t<T>>(L, idx); }
+};
+
+template <>
+struct Conv<Value> {
+    static void Push(lua_State* L, const Value& v) { v.Push(L); }
+    static Value Get(lua_State* L, int idx) { return Value(L, idx, false); }
+    static bool Is(lua_State*, int) { return true; }
+};
+
+// Functions and tables with a __call metamethod.
+bool IsCallable(lua_State* L, int idx);
+
+template <>
+struct Conv<Function> {
+    static void Push(lua_State* L, const Function& f) { f.Push(L); }
+    static Function Get(lua_State* L, int idx) {
+        if (lua_isnoneornil(L, idx)) return {};
+        if (!IsCallable(L, idx)) throw ArgError{idx, "function expected, got " + TypeOf(L, idx)};
+        return Function(L, idx, true);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || IsCallable(L, idx); }
+};
+
+// A class table passed as a value: go:AddComponent(Engine.Transform).
+struct ClassRef {
+    const ClassInfo* cls = nullptr;
+};
+template <>
+struct Conv<ClassRef> {
+    static void Push(lua_State* L, ClassRef r);
+    static ClassRef Get(lua_State* L, int idx) {
+        if (const ClassInfo* c = ClassTableClass(L, idx)) return {c};
+        throw ArgError{idx, "class expected (such as Engine.Transform), got " + TypeOf(L, idx)};
+    }
+    static bool Is(lua_State* L, int idx) { return ClassTableClass(L, idx) != nullptr; }
+};
+
+// Logs a failed callback as the Lua host does: "Lua exception : {message}\n {stack trace}".
+void LogLuaException(const Status& s);
+
+// Lua functions as C++ callbacks. A failing call is logged; a callback whose environment
+// has been disposed does nothing (and returns a default value).
+template <class R, class... A>
+struct Conv<std::function<R(A...)>> {
+    static void Push(lua_State* L, const std::function<R(A...)>& f);
+    static std::function<R(A...)> Get(lua_State* L, int idx) {
+        Function fn = Conv<Function>::Get(L, idx);
+        if (!fn.valid()) return {};
+        return [fn = std::move(fn)](A... args) -> R {
+            if constexpr (std::is_void_v<R>) {
+                if (!fn.valid()) return;
+                Status s = fn.Invoke(args...);
+                if (!s) LogLuaException(s);
+            } else {
+                std::decay_t<R> r{};
+                if (!fn.valid()) return r;
+                Status s = fn.Call(r, args...);
+                if (!s) LogLuaException(s);
+                return r;
+            }
+        };
+    }
+    static bool Is(lua_State* L, int idx) { return Conv<Function>::Is(L, idx); }
+};
+
+// Pushes any convertible value.
+template <class T>
+void Push(lua_State* L, const T& v) {
+    Conv<std::decay_t<T>>::Push(L, v);
+}
+inline void Push(lua_State* L, const char* s) { Conv<const char*>::Push(L, s); }
+
+// Reads a value; the ArgError/ScriptError exceptions propagate (use inside Protect).
+template <class T>
+T Get(lua_State* L, int idx) {
+    return Conv<T>::Get(L, idx);
+}
+
+// Runs `body` (which may throw ArgError/ScriptError/std::exception) inside a lua_CFunction
+// and returns its result count, or -1 with an error message pushed. Call as
+//   int r = lua::Protect(L, "Name", [&] { ...; return n; }); return r < 0 ? lua_error(L) : r;
+// so that no C++ object is alive when lua_error unwinds.
+template <class F>
+int Protect(lua_State* L, const char* name, F&& body) noexcept;
+void PushErrorMessage(lua_State* L, const char* name, const std::string& message, bool where = true);
+
+template <class F>
+int Protect(lua_State* L, const char* name, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const ArgError& e) {
+        PushErrorMessage(L, name,
+                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (" + e.message + ")");
+    } catch (const DestroyedError& e) {
+        PushErrorMessage(L, name,
+                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (the " +
+                             e.className + " has been destroyed)");
+    } catch (const ScriptError& e) {
+        PushErrorMessage(L, name, e.message);
+    } catch (const std::exception& e) {
+        PushErrorMessage(L, name, std::string(name) + ": " + e.what());
+    } catch (...) {
+        PushErrorMessage(L, name, std::string(name) + ": unknown C++ exception");
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- Function calls
+
+namespace detail {
+bool PrepareCall(const Value& fn, lua_State*& L, int& base);
+}
+
+template <class... A>
+Status Function::Invoke(const A&... args) const {
+    lua_State* L = nullptr;
+    int base = 0;
+    if (!detail::PrepareCall(*this, L, base)) return Status::Error("the Lua environment has been disposed");
+    detail::DepthGuard guard(m_h->core);
+    Status st;
+    try {
+        (Conv<std::decay_t<A>>::Push(L, args), ...);
+    } catch (const ScriptError& e) {
+        lua_settop(L, base);
+        return Status::Error(e.message);
+    }
+    detail::ProtectedCall(L, int(sizeof...(A)), 0, &st);
+    lua_settop(L, base);
+    return st;
+}
+
+template <class R, class... A>
+Status Function::Call(R& result, const A&... args) const {
+    lua_State* L = nullptr;
+    int base = 0;
+    if (!detail::PrepareCall(*this, L, base)) return Status::Error("the Lua environment has been disposed");
+    detail::DepthGuard guard(m_h->core);
+    Status st;
+    try {
+        (Conv<std::decay_t<A>>::Push(L, args), ...);
+        if (detail::ProtectedCall(L, int(sizeof...(A)), 1, &st)) result = Conv<R>::Get(L, -1);
+    } catch (const ArgError& e) {
+        st = Status::Error("bad result (" + e.message + ")");
+    } catch (const ScriptError& e) {
+        st = Status::Error(e.message);
+    }
+    lua_settop(L, base);
+    return st;
+}
+
+// std::function pushed as a Lua function (the closure owns a copy of the function).
+namespace detail {
+template <class R, class... A>
+struct PushedFunction {
+    std::function<R(A...)> fn;
+};
+int PushedFunctionGc(lua_State* L);
+template <class R, class... A, size_t... I>
+int CallPushed(lua_State* L, std::index_sequence<I...>) {
+    auto* pf = static_cast<PushedFunction<R, A...>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (lua_gettop(L) < int(sizeof...(A)))
+        throw ScriptError{"wrong number of arguments (expected " + std::to_string(sizeof...(A)) + ", got " +
+                          std::to_string(lua_gettop(L)) + ")"};
+    std::tuple<std::decay_t<A>...> args{Conv<std::decay_t<A>>::Get(L, int(I) + 1)...};
+    if constexpr (std::is_void_v<R>) {
+        pf->fn(std::get<I>(args)...);
+        return 0;
+    } else {
+        Conv<std::decay_t<R>>::Push(L, pf->fn(std::get<I>(args)...));
+        return 1;
+    }
+}
+template <class R, class... A>
+int PushedFunctionThunk(lua_State* L) {
+    int r = Protect(L, "function", [&] { return CallPushed<R, A...>(L, std::index_sequence_for<A...>{}); });
+    return r < 0 ? lua_error(L) : r;
+}
+}  // namespace detail
+
+template <class R, class... A>
+void Conv<std::function<R(A...)>>::Push(lua_State* L, const std::function<R(A...)>& f) {
+    if (!f) {
+        lua_pushnil(L);
+        return;
+    }
+    using PF = detail::PushedFunction<R, A...>;
+    void* mem = lua_newuserdatauv(L, sizeof(PF), 0);
+    new (mem) PF{f};
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        static_cast<PF*>(lua_touserdata(S, 1))->~PF();
+        return 0;
+    });
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, &detail::PushedFunctionThunk<R, A...>, 1);
+}
+
+}  // namespace lua
