@@ -219,8 +219,6 @@ size_t LuaEnv::memoryBytes() const {
 
 Status LuaEnv::Dispose() {
     if (!alive()) return Status::Ok();
-    if (m_core->depth > 0)
-        return Status::Error("the Lua environment cannot be disposed while it runs Lua code; dispose it after the call returns");
     if (m_core->heldCount > 0) {
         std::vector<std::pair<int, std::string>> held;
         {
@@ -234,7 +232,10 @@ Status LuaEnv::Dispose() {
                                  " Lua callback(s); release them first",
                              trace);
     }
-    m_core->Close();
+    // Disposed from inside its own call (a script restarting the host): the state closes as
+    // soon as that call returns to C++.
+    if (m_core->depth > 0) m_core->closeWhenIdle = true;
+    else m_core->Close();
     return Status::Ok();
 }
 

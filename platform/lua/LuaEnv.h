@@ -62,7 +62,8 @@ public:
     size_t memoryBytes() const;
 
     // Closes the state. Fails (and keeps the state) while C++ still holds callbacks of this
-    // environment, or while the environment is running Lua code.
+    // environment. Called while the environment runs Lua code (from a call into C++), the
+    // state closes when that call returns.
     Status Dispose();
     int heldCallbacks() const { return m_core->heldCount; }
 
