@@ -110,15 +110,46 @@ float Font::GetKerning(char32_t l, char32_t r, int px) {
     if (!m_face) return 0;
     auto* face = static_cast<FT_Face>(m_face);
     if (!FT_HAS_KERNING(face)) return 0;
-    SelectSize(std::clamp(px, 1, kMaxPixelSize));
+    px = std::clamp(px, 1, kMaxPixelSize);
+    uint64_t key = (uint64_t(l & 0x1fffff) << 37) | (uint64_t(r & 0x1fffff) << 16) | uint64_t(px);
+    auto it = m_kerning.find(key);
+    if (it != m_kerning.end()) return it->second;
+    SelectSize(px);
     FT_Vector k{0, 0};
+    float value = 0;
     FT_UInt a = FT_Get_Char_Index(face, FT_ULong(l)), b = FT_Get_Char_Index(face, FT_ULong(r));
-    if (!a || !b || FT_Get_Kerning(face, a, b, FT_KERNING_DEFAULT, &k) != 0) return 0;
-    return float(k.x) / 64.0f;
+    if (a && b && FT_Get_Kerning(face, a, b, FT_KERNING_DEFAULT, &k) == 0) value = float(k.x) / 64.0f;
+    if (m_kerning.size() > 200000) m_kerning.clear();  // bounded memory
+    m_kerning.emplace(key, value);
+    return value;
 }
 
 GlyphInfo Font::GetGlyph(char32_t c, int px, FontStyle style) {
     px = std::clamp(px, 1, kMaxPixelSize);
+    if (c < 128) {
+        AsciiTable* t = m_lastAscii;
+        if (!t || t->px != px || t->style != style) {
+            t = nullptr;
+            for (auto& a : m_ascii)
+                if (a->px == px && a->style == style) t = a.get();
+            if (!t) {
+                if (m_ascii.size() >= 8) m_ascii.erase(m_ascii.begin());
+                m_ascii.push_back(std::make_unique<AsciiTable>());
+                t = m_ascii.back().get();
+                t->px = px;
+                t->style = style;
+            }
+            m_lastAscii = t;
+        }
+        if (!t->has[c]) {
+            GlyphInfo g = Render(c, px, style);
+            // Rendering may have reset the atlas (and the tables with it).
+            if (m_lastAscii != t) return g;
+            t->glyphs[c] = g;
+            t->has[c] = true;
+        }
+        return t->glyphs[c];
+    }
     uint64_t key = GlyphKey(c, px, style);
     auto it = m_glyphs.find(key);
     if (it != m_glyphs.end()) return it->second;
@@ -131,6 +162,8 @@ void Font::ResetAtlas() {
     std::fill(m_atlas->m_pixels.begin(), m_atlas->m_pixels.end(), uint8_t(0));
     ++m_atlas->m_version;
     m_glyphs.clear();
+    m_ascii.clear();
+    m_lastAscii = nullptr;
     m_penX = 1;
     m_penY = 1;
     m_rowHeight = 0;

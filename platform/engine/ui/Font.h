@@ -89,6 +89,16 @@ private:
     void* m_face = nullptr;  // FT_Face
     int m_selectedSize = 0;
     std::unordered_map<uint64_t, GlyphInfo> m_glyphs;
+    // Direct tables of the ASCII glyphs of recently used sizes and styles.
+    struct AsciiTable {
+        int px = 0;
+        FontStyle style = FontStyle::Normal;
+        GlyphInfo glyphs[128];
+        bool has[128] = {};
+    };
+    std::vector<std::unique_ptr<AsciiTable>> m_ascii;
+    AsciiTable* m_lastAscii = nullptr;
+    std::unordered_map<uint64_t, float> m_kerning;
     std::unordered_map<int, FontMetrics> m_metrics;
     std::unique_ptr<FontAtlas> m_atlas;
     int m_penX = 1, m_penY = 1, m_rowHeight = 0;

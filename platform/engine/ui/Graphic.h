@@ -109,7 +109,20 @@ private:
     bool m_queued = false;
     UIMesh m_mesh;
     uint64_t m_meshVersion = 0;
+    // Screen-space bounds of the rectangle for quick ray-cast rejection, valid while no
+    // transform, rectangle or camera changed (key).
+    struct RaycastBounds {
+        uint64_t key = 0;
+        Rect rect;
+        bool bounded = false;
+    } m_raycastBounds;
+    mutable RectTransform* m_rectCache = nullptr;
+    RectTransform* cachedRectTransform() const {
+        if (!m_rectCache || static_cast<Transform*>(m_rectCache) != transform()) m_rectCache = rectTransform();
+        return m_rectCache;
+    }
     friend class UIRegistry;
+    friend class GraphicRaycaster;
 };
 
 // A mesh modifier component: rebuilds its graphic when switched on or off.

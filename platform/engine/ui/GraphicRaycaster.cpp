@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Raycasters.h"
@@ -56,14 +60,58 @@ int GraphicRaycaster::renderOrderPriority() const {
     return BaseRaycaster::renderOrderPriority();
 }
 
+namespace {
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+// Identifies the geometry a cached screen bound was computed under.
+uint64_t BoundsKey(Camera* cam) {
+    uint64_t h = Mix(Transform::changeVersion(), RectTransform::geometryVersion());
+    h = Mix(h, uint64_t(Screen::width()) << 32 | uint64_t(Screen::height()));
+    if (cam) {
+        h = Mix(h, reinterpret_cast<uintptr_t>(cam));
+        h = Mix(h, ui_detail::CameraProjectionKey(cam));
+    }
+    return h | 1;  // never 0, the "not computed" key
+}
+
+void ComputeBounds(RectTransform* rt, Camera* cam, Rect& out, bool& bounded) {
+    Vector3 c[4];
+    rt->GetWorldCorners(c);
+    Vector2 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+    for (Vector3& w : c) {
+        Vector3 s = ui_detail::WorldToScreenPoint(cam, w);
+        if (cam && !(s.z > 0)) {  // behind the camera: no simple bound
+            bounded = false;
+            return;
+        }
+        mn = glm::min(mn, Vector2(s));
+        mx = glm::max(mx, Vector2(s));
+    }
+    bounded = std::isfinite(mn.x) && std::isfinite(mn.y) && std::isfinite(mx.x) && std::isfinite(mx.y);
+    out = Rect(mn.x - 1, mn.y - 1, mx.x - mn.x + 2, mx.y - mn.y + 2);
+}
+}  // namespace
+
 void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* cam, Vector2 pos, std::vector<Graphic*>& results) {
     results.clear();
     if (!canvas) return;
+    const uint64_t key = BoundsKey(cam);
     auto test = [&](const std::vector<Graphic*>& list) {
         for (Graphic* g : list) {
             if (!g->raycastTarget() || !g->isActiveAndEnabled()) continue;
-            if (!RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), pos, cam, g->raycastPadding()))
+            RectTransform* rt = g->cachedRectTransform();
+            if (!rt) continue;
+            Graphic::RaycastBounds& b = g->m_raycastBounds;
+            if (b.key != key) {
+                ComputeBounds(rt, cam, b.rect, b.bounded);
+                b.key = key;
+            }
+            if (b.bounded && !(pos.x >= b.rect.xMin() && pos.x <= b.rect.xMax() && pos.y >= b.rect.yMin() &&
+                               pos.y <= b.rect.yMax()))
                 continue;
+            if (!RectTransformUtility::RectangleContainsScreenPoint(rt, pos, cam, g->raycastPadding())) continue;
             if (cam) {
                 Vector3 w = g->transform()->position();
                 Vector3 s = ui_detail::WorldToScreenPoint(cam, w);

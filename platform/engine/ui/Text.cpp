@@ -160,14 +160,13 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     m_generator.PopulateWithErrors(m_text, s);
     const float unitsPerPixel = 1.0f / s.scaleFactor;
     const auto& verts = m_generator.verts();
+    size_t quads = verts.size() / 4;
     int start = vh.currentVertCount();
-    for (size_t i = 0; i + 3 < verts.size(); i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            UIVertex v = verts[i + size_t(k)];
-            v.position *= unitsPerPixel;
-            vh.AddVert(v);
-        }
-        int b = start + int(i);
+    auto& out = vh.vertices();
+    out.insert(out.end(), verts.begin(), verts.begin() + ptrdiff_t(quads * 4));
+    for (size_t i = size_t(start); i < out.size(); ++i) out[i].position *= unitsPerPixel;
+    for (size_t q = 0; q < quads; ++q) {
+        int b = start + int(q * 4);
         vh.AddTriangle(b, b + 1, b + 2);
         vh.AddTriangle(b + 2, b + 3, b);
     }

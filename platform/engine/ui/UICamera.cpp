@@ -1,6 +1,7 @@
 #include "engine/ui/UICamera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -42,6 +43,21 @@ bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quater
                                            : 2.0f * d * std::tan(cam->fieldOfView() * 0.5f * math::Deg2Rad);
     worldPerPixel = viewHeight / px.height;
     return worldPerPixel > 0 && std::isfinite(worldPerPixel);
+}
+
+uint64_t CameraProjectionKey(Camera* cam) {
+    if (!cam) return 0;
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return uint64_t(u);
+    };
+    Rect r = cam->pixelRect();
+    uint64_t h = cam->orthographic() ? 1 : 2;
+    for (float f : {cam->orthographicSize(), cam->fieldOfView(), cam->nearClipPlane(), cam->aspect(), r.x, r.y, r.width,
+                    r.height})
+        h = h * 1099511628211ull ^ bits(f);
+    return h;
 }
 
 Camera* AsCamera(Object* o) { return dynamic_cast<Camera*>(o); }

@@ -4,6 +4,8 @@
 // seen along +z.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -28,6 +30,8 @@ float CameraDepth(Camera* cam);
 // World placement of a screen-space-camera canvas `planeDistance` in front of `cam`,
 // with `worldPerPixel` world units per screen pixel at that distance.
 bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quaternion& rotation, float& worldPerPixel);
+// Changes whenever the camera's projection or viewport changes.
+uint64_t CameraProjectionKey(Camera* cam);
 Camera* AsCamera(Object* o);
 Object* AsObject(Camera* c);
 
