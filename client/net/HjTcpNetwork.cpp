@@ -126,6 +126,7 @@ void HjTcpNetwork::SendMessage(Bytes msgObj) {
 void HjTcpNetwork::SendLoop() {
     std::vector<Bytes> working;
     working.reserve(10);
+    std::vector<asio::const_buffer> buffers;
     while (mSendWork) {
         mSendSemaphore.WaitResource();
         if (!mSendWork) break;
@@ -133,16 +134,16 @@ void HjTcpNetwork::SendLoop() {
         mSendMsgQueue.MoveTo(working);
         int result = 0;
         std::string text;
-        if (!m_ended) {  // after a failure the arrays only go back to the pool
-            for (auto& msg : working) {
-                if (!mSendWork) break;
-                std::error_code ec;
-                asio::write(*mClientSocket, asio::buffer(msg), ec);
-                if (ec) {
-                    result = ec == asio::error::bad_descriptor ? RESULT_SEND_DISPOSED : RESULT_SEND_FAILED;
-                    text = ec.message();
-                    break;
-                }
+        if (!m_ended && mSendWork) {  // after a failure the arrays only go back to the pool
+            // Every array whole and in order: one gathered write for what is queued.
+            buffers.clear();
+            for (auto& msg : working)
+                if (!msg.empty()) buffers.emplace_back(msg.data(), msg.size());
+            std::error_code ec;
+            asio::write(*mClientSocket, buffers, ec);
+            if (ec) {
+                result = ec == asio::error::bad_descriptor ? RESULT_SEND_DISPOSED : RESULT_SEND_FAILED;
+                text = ec.message();
             }
         }
         for (auto& msg : working) StreamBufferPool::RecycleBuffer(std::move(msg));
