@@ -179,3 +179,29 @@ TEST_F(PackerTest, BadInputFailsNamingTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line: a bad source tree fails with status 1 and one message naming the file.
+TEST(PackCommandLine, BuildsAndReportsBadInput) {
+    // The build folder: $VORNIX_BUILD_DIR, else the one this test binary sits in (build/tests/).
+    const char* env = std::getenv("VORNIX_BUILD_DIR");
+    std::filesystem::path buildDir = env && *env ? std::filesystem::path(env)
+                                                 : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    std::string exe = (buildDir / "bin/vornix-pack").string();
+    if (exe.empty() || !engine::files::IsFile(exe)) GTEST_SKIP() << "vornix-pack is not built";
+    testsupport::TempDir dir;
+    testcontent::WriteSource(dir / "src");
+    std::string cmd = exe + " build " + (dir / "src").string() + " " + (dir / "out").string() + " --channel BetaTest -q 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(engine::files::IsFile((dir / "out/server/BetaTest").string()));
+    testcontent::Write(dir / "src/Assets/AssetsPackage/UI2/Two.prefab", "[broken");
+    std::string out = (dir / "err.txt").string();
+    int rc = std::system((exe + " build " + (dir / "src").string() + " " + (dir / "out").string() + " > " + out + " 2>&1").c_str());
+    EXPECT_NE(rc, 0);
+    std::string msg = engine::files::ReadText(out).value_or("");
+    EXPECT_NE(msg.find("Two.prefab: invalid JSON"), std::string::npos) << msg;
+    EXPECT_TRUE(engine::files::IsFile((dir / "out/server/BetaTest").string()));  // the old output stays
+}
+
+}  // namespace
