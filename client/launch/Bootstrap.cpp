@@ -1,6 +1,7 @@
 #include "launch/Bootstrap.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/core/Debug.h"
@@ -9,11 +10,18 @@
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "launch/ClientSettings.h"
+#include "launch/GameLaunch.h"
 
 namespace client {
 
+namespace {
+DriveHooks g_drive;
+}
+
+void SetDriveHooks(DriveHooks hooks) { g_drive = hooks; }
+
 void RegisterClientScenes() {
-    if (!engine::SceneManager::HasScene("Launch")) engine::SceneManager::RegisterScene("Launch", [] {});
+    if (!engine::SceneManager::HasScene("Launch")) engine::SceneManager::RegisterScene("Launch", &GameLaunch::BuildLaunchScene);
 }
 
 int RunClient(const LaunchOptions& o) {
@@ -30,6 +38,11 @@ int RunClient(const LaunchOptions& o) {
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
     if (o.onlyCheckVersion) ClientSettings::Set("bOnlyCheckVersion", *o.onlyCheckVersion);
 
+    bool driving = !o.driveScript.empty();
+    if (driving && (!g_drive.start || !g_drive.start(o.driveScript))) {
+        if (!g_drive.start) std::fprintf(stderr, "vornix: --drive is not available in this build\n");
+        return 1;
+    }
     RegisterClientScenes();
     SceneManager::LoadSceneImmediate(o.firstScene);
     if (!o.replayFile.empty() && !InputReplay::Load(o.replayFile)) {
@@ -55,6 +68,7 @@ int RunClient(const LaunchOptions& o) {
     PlayerLoop::NotifyQuit();
     PlayerPrefs::Save();
     int code = Application::exitCode();
+    if (driving && g_drive.finish) code = g_drive.finish(code);
     PlayerLoop::ResetWorld();
     return code;
 }

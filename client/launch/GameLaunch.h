@@ -33,8 +33,9 @@ public:
     // "UICamera", the event system, and the "GameLaunch" object with this component.
     static void BuildLaunchScene();
 
-    engine::Ref<engine::GameObject> launchTemplate;
-    engine::Ref<engine::GameObject> noticeTipTemplate;
+    // The templates (engine::Prefab, or a scene object to copy).
+    engine::Ref<engine::Object> launchTemplate;
+    engine::Ref<engine::Object> noticeTipTemplate;
     engine::Ref<AssetbundleUpdater> updater;
     engine::Ref<engine::GameObject> logoLayer;
 
@@ -53,7 +54,9 @@ private:
     engine::Routine InitLaunchTemplate();
     engine::Routine InitNoticeTipTemplate();
     // Instantiates a template under "UIRoot/LaunchLayer", filling the layer.
-    engine::GameObject* InstantiateUnderLaunchLayer(engine::GameObject* prefab);
+    static engine::GameObject* InstantiateUnderLaunchLayer(engine::Object* prefab);
+    // Loads a scene object template; none when the asset is missing or is no template.
+    static engine::Routine LoadTemplate(const std::string& assetPath, engine::Ref<engine::Object>& out);
 
     bool m_bootFinished = false;
 

@@ -1,0 +1,217 @@
+#include "launch/GameLaunch.h"
+
+#include "assets/AssetBundleManager.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
+#include "framework/Logger.h"
+#include "framework/NoticeTip.h"
+#include "launch/Channels.h"
+#include "script/LuaManager.h"
+#include "update/AssetbundleUpdater.h"
+#include "update/BuildUtils.h"
+
+// The service singletons the launch starts first, when this build has them.
+#if __has_include("audio/AudioPlayer.h")
+#include "audio/AudioPlayer.h"
+#define VX_HAS_AUDIO_PLAYER 1
+#endif
+#if __has_include("audio/VibrationController.h")
+#include "audio/VibrationController.h"
+#define VX_HAS_VIBRATION 1
+#endif
+#if __has_include("sdk/QuilloSDKHelper.h")
+#include "sdk/QuilloSDKHelper.h"
+#define VX_HAS_SDK 1
+#endif
+
+namespace client {
+
+using engine::GameObject;
+
+namespace {
+constexpr const char* kLaunchPrefab = "UI/Prefabs/UILoading.prefab";
+constexpr const char* kNoticeTipPrefab = "UI/Prefabs/UINoticeTip.prefab";
+constexpr int kUILayer = 5;
+
+engine::RectTransform* Stretch(GameObject* go) {
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetOffsetMin({0, 0});
+    rt->SetOffsetMax({0, 0});
+    return rt;
+}
+
+// Request a built-in file and take its text ("" when it cannot be read).
+engine::Routine ReadBuiltinFile(const std::string& name, std::string& out) {
+    out.clear();
+    framework::WebRequestHandle* req = AssetBundleManager::Instance()->RequestAssetFileAsync(name, true);
+    if (!req) co_return;
+    co_await *req;
+    out = req->text();
+    req->Dispose();
+}
+}  // namespace
+
+void GameLaunch::BuildLaunchScene() {
+    GameObject* root = GameObject::Create("UIRoot");
+    root->SetLayer(kUILayer);
+    root->AddComponent<engine::RectTransform>();
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    root->AddComponent<engine::CanvasScaler>();
+    root->AddComponent<engine::GraphicRaycaster>();
+
+    GameObject* camGo = GameObject::Create("UICamera", root->transform());
+    camGo->SetLayer(kUILayer);
+    auto* cam = camGo->AddComponent<engine::Camera>();
+    cam->SetOrthographic(true);
+    cam->SetClearFlags(engine::CameraClearFlags::Depth);
+    cam->SetCullingMask(1 << kUILayer);
+    cam->SetDepth(10);
+    canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(cam);
+
+    GameObject* logo = GameObject::Create("LogoLayer", root->transform());
+    logo->SetLayer(kUILayer);
+    Stretch(logo);
+    auto* bg = logo->AddComponent<engine::Image>();
+    bg->SetColor(engine::Color(0.08f, 0.09f, 0.12f, 1));
+    GameObject* title = GameObject::Create("Title", logo->transform());
+    title->SetLayer(kUILayer);
+    Stretch(title);
+    auto* text = title->AddComponent<engine::Text>();
+    text->SetFontSize(64);
+    text->SetAlignment(engine::TextAnchor::MiddleCenter);
+    text->SetText("VORNIX");
+
+    GameObject* layer = GameObject::Create("LaunchLayer", root->transform());
+    layer->SetLayer(kUILayer);
+    Stretch(layer);
+
+    GameObject* es = GameObject::Create("EventSystem");
+    es->AddComponent<engine::EventSystem>();
+    es->AddComponent<engine::StandaloneInputModule>();
+
+    GameObject::Create("GameLaunch")->AddComponent<GameLaunch>();
+}
+
+void GameLaunch::Awake() {
+    engine::Application::SetVSyncCount(0);
+    engine::Application::SetRunInBackground(true);
+    engine::Application::SetTargetFrameRate(60);
+    logoLayer = GameObject::Find("UIRoot/LogoLayer");
+#ifdef VX_HAS_AUDIO_PLAYER
+    AudioPlayer::Instance()->Startup();
+#endif
+#ifdef VX_HAS_VIBRATION
+    VibrationController::Instance()->Startup();
+#endif
+#ifdef VX_HAS_SDK
+    QuilloSDKHelper::Instance()->Startup();
+#endif
+}
+
+void GameLaunch::Start() { StartCoroutine(Boot(), "GameLaunch.Boot"); }
+
+engine::Routine GameLaunch::Boot() {
+    co_await engine::NextFrame{};
+    co_await InitAppVersion();
+    co_await InitPackageName();
+    co_await InitLanguageXml();
+    AssetBundleManager* mgr = AssetBundleManager::Instance();
+    co_await mgr->Initialize();
+    LuaManager* lua = LuaManager::Instance();
+    lua->Startup();
+    mgr->SetAssetBundleResident(lua->AssetbundleName, true);
+    if (AssetBundleAsyncLoader* loader = mgr->LoadByteBundleAsync(lua->AssetbundleName)) {
+        co_await *loader;
+        loader->Dispose();
+    }
+    lua->OnInit();
+    co_await InitLaunchTemplate();
+    co_await engine::NextFrame{};
+    co_await InitNoticeTipTemplate();
+    if (AssetbundleUpdater* u = updater.get()) u->StartCheckUpdate();
+    m_bootFinished = true;
+}
+
+engine::Routine GameLaunch::InitAppVersion() {
+    std::string text;
+    co_await ReadBuiltinFile(BuildUtils::AppVersionFileName, text);
+    engine::files::WriteText(engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(), "AssetBundles"),
+                                                 BuildUtils::AppVersionFileName),
+                             text);
+    ChannelManager::instance()->appVersion = text;
+}
+
+engine::Routine GameLaunch::InitPackageName() {
+    std::string text;
+    co_await ReadBuiltinFile(BuildUtils::PackageNameFileName, text);
+    AssetBundleManager::ManifestBundleName = text;
+    ChannelManager* channels = ChannelManager::instance();
+    channels->packageName = text;
+    channels->channel = channels->CreateChannel(text);
+}
+
+engine::Routine GameLaunch::InitLanguageXml() {
+    std::string text;
+    co_await ReadBuiltinFile("slanguage.xml", text);
+    InitLanguageCfg(text);
+}
+
+engine::Routine GameLaunch::LoadTemplate(const std::string& assetPath, engine::Ref<engine::Object>& out) {
+    out = nullptr;
+    AssetAsyncLoader* loader = AssetBundleManager::Instance()->LoadAssetAsync(assetPath, "GameObject");
+    if (!loader) co_return;
+    co_await *loader;
+    engine::Object* asset = loader->asset();
+    if (dynamic_cast<engine::Prefab*>(asset) || dynamic_cast<GameObject*>(asset)) out = asset;
+    loader->Dispose();
+}
+
+engine::GameObject* GameLaunch::InstantiateUnderLaunchLayer(engine::Object* prefab) {
+    GameObject* layer = GameObject::Find("UIRoot/LaunchLayer");
+    GameObject* go = engine::InstantiateObject(prefab, layer ? layer->transform() : nullptr, false);
+    if (!go) return nullptr;
+    if (auto* rt = dynamic_cast<engine::RectTransform*>(go->transform())) {
+        rt->SetOffsetMin({0, 0});
+        rt->SetOffsetMax({0, 0});
+    }
+    go->transform()->SetLocalScale({1, 1, 1});
+    go->transform()->SetLocalPosition({0, 0, 0});
+    return go;
+}
+
+engine::Routine GameLaunch::InitLaunchTemplate() {
+    co_await LoadTemplate(kLaunchPrefab, launchTemplate);
+    if (!launchTemplate) {
+        framework::Logger::LogError(std::string("LoadAssetAsync launchPrefab err : ") + kLaunchPrefab);
+        co_return;
+    }
+    engine::Ref<GameObject> uiCamera(GameObject::Find("UIRoot/UICamera"));
+    if (GameObject* cam = uiCamera.get()) {
+        cam->SetActive(false);
+        co_await engine::NextFrame{};
+        if (GameObject* c = uiCamera.get()) c->SetActive(true);
+    }
+    GameObject* loading = InstantiateUnderLaunchLayer(launchTemplate.get());
+    if (GameObject* logo = logoLayer.get()) engine::DestroyImmediate(logo);
+    if (loading) updater = loading->AddComponent<AssetbundleUpdater>();
+}
+
+engine::Routine GameLaunch::InitNoticeTipTemplate() {
+    co_await LoadTemplate(kNoticeTipPrefab, noticeTipTemplate);
+    if (!noticeTipTemplate) {
+        framework::Logger::LogError(std::string("LoadAssetAsync noticeTipPrefab err : ") + kNoticeTipPrefab);
+        co_return;
+    }
+    if (GameObject* dialog = InstantiateUnderLaunchLayer(noticeTipTemplate.get()))
+        framework::NoticeTip::Instance()->Init(dialog);
+}
+
+}  // namespace client

@@ -1,0 +1,462 @@
+#include "update/AssetbundleUpdater.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <ctime>
+#include <fmt/format.h>
+
+#include "assets/AssetBundleConfig.h"
+#include "assets/AssetBundleManager.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+#include "engine/platform/FileUtil.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "framework/ContentManifest.h"
+#include "framework/Logger.h"
+#include "framework/NoticeTip.h"
+#include "framework/WebRequestHandle.h"
+#include "launch/Channels.h"
+#include "launch/ClientSettings.h"
+#include "launch/CustomDataStructHelper.h"
+#include "launch/GameLaunch.h"
+#include "launch/Setting.h"
+#include "script/LuaManager.h"
+#include "update/BuildUtils.h"
+
+namespace client {
+
+namespace {
+
+std::string L(const char* key) { return GameLaunch::GetLanguage(key, true); }
+
+std::string PersistentPath(const std::string& name) {
+    return engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(),
+                                                   AssetBundleConfig::AssetBundlesFolderName),
+                               name);
+}
+
+std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (unsigned i = 0; i < n; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+// Milliseconds from 1970-01-01 00:00 to the local clock time, with the fraction.
+double LocalMillisecondsSinceEpoch() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    double utcMs = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+    return utcMs + double(local.tm_gmtoff) * 1000.0;
+}
+
+std::string ErrorText(framework::WebRequestHandle* h) {
+    auto e = h->error();
+    return e ? *e : std::string();
+}
+
+bool Failed(framework::WebRequestHandle* h) {
+    auto e = h->error();
+    return e && !e->empty();
+}
+
+std::string Replace0(std::string format, const std::string& value) {
+    for (size_t p = format.find("{0}"); p != std::string::npos; p = format.find("{0}", p + value.size()))
+        format.replace(p, 3, value);
+    return format;
+}
+
+}  // namespace
+
+AssetbundleUpdater::~AssetbundleUpdater() = default;
+
+std::string AssetbundleUpdater::KBSizeToString(int kbSize) { return BuildUtils::KBSizeToString(kbSize); }
+
+std::string AssetbundleUpdater::Suffix(bool isInternal) const {
+    return isInternal ? std::string() : fmt::format("?v{}", timeStamp);
+}
+
+void AssetbundleUpdater::Awake() {
+    bClientMode = ClientSettings::GetBool("bClientMode", true);
+    bOnlyCheckVersion = ClientSettings::GetBool("bOnlyCheckVersion", false);
+    if (engine::Transform* t = transform()->Find("ContentRoot/LoadingDesc"))
+        statusText = t->gameObject()->GetComponent<engine::Text>();
+    if (engine::Transform* t = transform()->Find("ContentRoot/SliderBar")) {
+        slider = t->gameObject()->GetComponent<engine::Slider>();
+        t->gameObject()->SetActive(false);
+    }
+}
+
+void AssetbundleUpdater::Start() {
+    resVersionPath = PersistentPath(BuildUtils::ResVersionFileName);
+    timeStamp = LocalMillisecondsSinceEpoch();
+    SetStatus(L("10003"));
+}
+
+void AssetbundleUpdater::OnDestroy() { ReleaseDownloads(); }
+
+void AssetbundleUpdater::ReleaseDownloads() {
+    for (auto* h : downloadingRequest) h->Dispose();
+    downloadingRequest.clear();
+    isDownloading = false;
+}
+
+void AssetbundleUpdater::SetStatus(const std::string& text) {
+    if (engine::Text* t = statusText.get()) t->SetText(text);
+}
+
+void AssetbundleUpdater::StartCheckUpdate() {
+    if (m_started) {
+        engine::Debug::LogWarning("AssetbundleUpdater: StartCheckUpdate was called again; the check already runs");
+        return;
+    }
+    m_started = true;
+    StartCoroutine(CheckUpdateOrDownloadGame(), "CheckUpdateOrDownloadGame");
+}
+
+engine::Routine AssetbundleUpdater::ShowNetworkError() {
+    framework::NoticeTip* tip = framework::NoticeTip::Instance();
+    tip->ShowOneButtonTip(L("10004"), L("10005"), L("10006"));
+    co_await tip->WaitForResponse();
+}
+
+engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
+    co_await engine::NextFrame{};
+    if (bClientMode) {
+        StartGame();
+        co_return;
+    }
+    const bool isInternal = ChannelManager::instance()->IsInternalVersion();
+    SetStatus(L("10001"));
+    co_await InitLocalVersion();
+    serverResVersion = clientResVersion;
+    co_await GetServerUrl(isInternal);
+    if (m_noServer) {
+        StartGame();
+        co_return;
+    }
+    co_await CheckIfNeededDownload(isInternal);
+    if (needDownloadGame) {
+        framework::NoticeTip* tip = framework::NoticeTip::Instance();
+        tip->ShowOneButtonTip("游戏下载", "需要下载新的游戏版本！", "确定");
+        co_await tip->WaitForResponse();
+        engine::Application::Quit(0);
+        co_return;
+    }
+    if (bOnlyCheckVersion) {
+        StartGame();
+        co_return;
+    }
+    co_await CheckGameUpdate(isInternal);
+}
+
+engine::Routine AssetbundleUpdater::InitLocalVersion() {
+    auto* mgr = AssetBundleManager::Instance();
+    framework::WebRequestHandle* req = mgr->RequestAssetFileAsync(BuildUtils::ResVersionFileName, true);
+    std::string builtin;
+    if (req) {
+        co_await *req;
+        builtin = req->text();
+        req->Dispose();
+    }
+    std::string persistent = engine::files::ReadText(resVersionPath).value_or("");
+    clientResVersion = !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent) ? persistent : builtin;
+    engine::files::WriteText(resVersionPath, clientResVersion);
+}
+
+engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
+    auto* mgr = AssetBundleManager::Instance();
+    while (true) {
+        std::string address;
+        if (framework::WebRequestHandle* req =
+                mgr->RequestAssetFileAsync(AssetBundleConfig::AssetBundleServerUrlFileName, true)) {
+            co_await *req;
+            if (!Failed(req)) address = req->text();
+            req->Dispose();
+        }
+        Setting::SERVER_RESOURCE_ADDR = address;
+        if (address.empty()) {
+            framework::Logger::LogError(
+                "AssetBundleServerUrl.txt is missing or empty: no content server, the game starts with the installed "
+                "content");
+            m_noServer = true;
+            co_return;
+        }
+        const std::string path = std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal);
+        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
+        if (!req) {
+            m_noServer = true;
+            co_return;
+        }
+        co_await *req;
+        if (!Failed(req)) {
+            serverResVersion = req->text();
+            req->Dispose();
+            co_return;
+        }
+        co_await ShowNetworkError();
+        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+        req->Dispose();
+        if (isInternal) co_return;
+    }
+}
+
+engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
+    if (isInternal) co_return;
+    auto* mgr = AssetBundleManager::Instance();
+    while (true) {
+        const std::string path = std::string(BuildUtils::AppVersionFileName) + Suffix(false);
+        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
+        if (!req) co_return;
+        co_await *req;
+        if (!Failed(req)) {
+            serverAppVersion = req->text();
+            req->Dispose();
+            needDownloadGame = BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
+            co_return;
+        }
+        co_await ShowNetworkError();
+        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+        req->Dispose();
+    }
+}
+
+engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
+    if (needDownloadGame) co_return;
+    if (!isInternal && !BuildUtils::CheckIsNewVersion(clientResVersion, serverResVersion)) co_return;
+    auto* mgr = AssetBundleManager::Instance();
+    localManifest = mgr->curManifest();
+    hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
+    std::string path = hostManifest->AssetbundleName() + Suffix(isInternal);
+    co_await GetHostManifest(path, isInternal);
+    needDownloadList.clear();
+    if (!hostManifest->IsLoaded()) co_return;
+    std::vector<std::string> changed;
+    if (localManifest) {
+        changed = localManifest->CompareTo(*hostManifest);
+    } else {
+        changed = hostManifest->GetAllAssetBundleNames();
+    }
+    for (auto& name : changed) {
+        if (!name.empty() && !BuildUtils::IsSafePackageName(name)) {
+            framework::Logger::LogError("Refused package name in the server manifest : " + name);
+            continue;
+        }
+        needDownloadList.push_back(name);
+    }
+}
+
+engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifestUrl, bool isInternal) {
+    auto* mgr = AssetBundleManager::Instance();
+    while (true) {
+        std::string err;
+        framework::WebRequestHandle* req = mgr->DownloadAssetBundleAsync(downloadManifestUrl);
+        if (!req) co_return;
+        co_await *req;
+        if (!Failed(req)) {
+            engine::AssetBundle* bundle = req->assetbundle();
+            bool loaded = hostManifest->LoadFromAssetbundle(bundle);
+            if (bundle) bundle->Unload(false);
+            if (loaded) {
+                req->Dispose();
+                framework::WebRequestHandle* raw = mgr->DownloadAssetFileAsync(downloadManifestUrl);
+                if (!raw) co_return;
+                co_await *raw;
+                if (!Failed(raw)) {
+                    hostManifest->manifestBytes = raw->bytes();
+                    raw->Dispose();
+                    co_return;
+                }
+                req = raw;
+                err = ErrorText(raw);
+            } else {
+                err = "the downloaded manifest package cannot be read";
+            }
+        } else {
+            err = ErrorText(req);
+        }
+        co_await ShowNetworkError();
+        framework::Logger::LogError("Download host manifest :  " + downloadManifestUrl + "\n from url : " + req->url +
+                                    "\n err : " + err);
+        req->Dispose();
+        // Internal channels give up (a manifest that was read but whose bytes did not
+        // arrive is still compared; it is just not stored); release channels retry.
+        if (isInternal) co_return;
+        hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
+    }
+}
+
+engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
+    co_await CheckIfNeededUpdate(isInternal);
+    std::erase_if(needDownloadList, [](const std::string& n) { return n.empty(); });
+    if (needDownloadList.empty()) {
+        co_await UpdateFinish();
+        co_return;
+    }
+    co_await GetDownloadAssetBundlesSize();
+    if (ShowUpdatePrompt(downloadSize) || isInternal) {
+        framework::NoticeTip* tip = framework::NoticeTip::Instance();
+        tip->ShowOneButtonTip(L("10007"), Replace0(L("10008"), KBSizeToString(downloadSize)), L("10009"));
+        co_await tip->WaitForResponse();
+    }
+    SetStatus(L("10001"));
+    if (engine::Slider* s = slider.get()) {
+        s->SetNormalizedValue(0);
+        s->gameObject()->SetActive(true);
+    }
+    totalDownloadCount = int(needDownloadList.size());
+    finishedDownloadCount = 0;
+    m_isInternal = isInternal;
+    co_await StartUpdate();
+    if (engine::Slider* s = slider.get()) s->SetNormalizedValue(1);
+    co_await UpdateFinish();
+}
+
+engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
+    auto* mgr = AssetBundleManager::Instance();
+    const bool isInternal = ChannelManager::instance()->IsInternalVersion();
+    while (true) {
+        const std::string path = std::string(BuildUtils::AssetBundlesSizeFileName) + Suffix(isInternal);
+        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
+        if (!req) co_return;
+        co_await *req;
+        if (!Failed(req)) {
+            std::string text = req->text();
+            req->Dispose();
+            downloadSize = 0;
+            auto sizes = BuildUtils::ParseAssetBundlesSize(text);
+            int64_t total = 0;
+            for (auto& name : needDownloadList) {
+                auto it = sizes.find(name);
+                if (it == sizes.end()) {
+                    framework::Logger::LogError("no assetbundle size info : " + name);
+                    continue;
+                }
+                total += it->second;
+            }
+            downloadSize = int(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+            co_return;
+        }
+        co_await ShowNetworkError();
+        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+        req->Dispose();
+    }
+}
+
+engine::Routine AssetbundleUpdater::StartUpdate() {
+    do {
+        downloadingRequest.clear();
+        isDownloading = true;
+        hasError = false;
+        ++m_passes;
+        co_await engine::WaitWhile{[this] { return isDownloading; }};
+    } while (!needDownloadList.empty());
+}
+
+void AssetbundleUpdater::Update() {
+    if (isDownloading) DownloadStep();
+}
+
+void AssetbundleUpdater::DownloadStep() {
+    auto* mgr = AssetBundleManager::Instance();
+    const std::string suffix = Suffix(m_isInternal);
+    auto nameOf = [&](const std::string& path) {
+        if (!suffix.empty() && path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return path.substr(0, path.size() - suffix.size());
+        return path;
+    };
+    for (size_t i = downloadingRequest.size(); i-- > 0;) {
+        framework::WebRequestHandle* h = downloadingRequest[i];
+        if (!h->IsDone()) continue;
+        const std::string path = h->assetbundleName;
+        const std::string name = nameOf(path);
+        std::string err = Failed(h) ? ErrorText(h) : std::string();
+        if (err.empty()) {
+            const std::string expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : std::string();
+            if (!expected.empty()) {
+                std::string got = Sha256Hex(h->bytes());
+                if (got != expected) err = "SHA-256 " + got + " does not match the manifest's " + expected;
+            }
+        }
+        if (err.empty() && !BuildUtils::IsSafePackageName(name)) err = "refused package name";
+        if (err.empty() && !engine::files::WriteBytes(PersistentPath(name), h->bytes()))
+            err = "the package cannot be written to " + PersistentPath(name);
+        downloadingRequest.erase(downloadingRequest.begin() + std::ptrdiff_t(i));
+        if (err.empty()) {
+            ++finishedDownloadCount;
+        } else {
+            framework::Logger::LogError("Error when downloading file : " + path + "\n from url : " + h->url +
+                                        "\n err : " + err);
+            hasError = true;
+            needDownloadList.push_back(name);
+        }
+        h->Dispose();
+    }
+    while (!hasError && int(downloadingRequest.size()) < MAX_DOWNLOAD_NUM && !needDownloadList.empty()) {
+        std::string name = needDownloadList.back();
+        needDownloadList.pop_back();
+        framework::WebRequestHandle* h = nullptr;
+        try {
+            h = mgr->DownloadAssetFileAsync(name + suffix);
+        } catch (const std::exception& e) {
+            framework::Logger::LogError("Error when downloading file : " + name + suffix + "\n err : " + e.what());
+        }
+        if (!h) {
+            hasError = true;
+            needDownloadList.push_back(name);
+            break;
+        }
+        downloadingRequest.push_back(h);
+    }
+    if (downloadingRequest.empty()) isDownloading = false;
+
+    float p = totalDownloadCount > 0 ? float(finishedDownloadCount) / float(totalDownloadCount) : 1.0f;
+    if (totalDownloadCount > 0)
+        for (auto* h : downloadingRequest) p += h->Progress() / float(totalDownloadCount);
+    SetStatus(L("10002") + KBSizeToString(int(p * float(downloadSize))) + "/" + KBSizeToString(downloadSize));
+    if (engine::Slider* s = slider.get()) s->SetNormalizedValue(p);
+}
+
+engine::Routine AssetbundleUpdater::UpdateFinish() {
+    SetStatus(L("10003"));
+    // Every package is stored: the new manifest goes with them, then the version.
+    if (totalDownloadCount > 0 && hostManifest && !hostManifest->manifestBytes.empty())
+        hostManifest->SaveManifestBytes();
+    engine::files::WriteText(resVersionPath, serverResVersion);
+    clientResVersion = serverResVersion;
+    auto* mgr = AssetBundleManager::Instance();
+    co_await mgr->Cleanup();
+    co_await mgr->Initialize();
+    LuaManager* lua = LuaManager::Instance();
+    mgr->SetAssetBundleResident(lua->AssetbundleName, true);
+    if (AssetBundleAsyncLoader* loader = mgr->LoadByteBundleAsync(lua->AssetbundleName)) {
+        co_await *loader;
+        loader->Dispose();
+    }
+    lua->Restart();
+    StartGame();
+}
+
+void AssetbundleUpdater::StartGame() {
+    SetStatus(L("10003"));
+    framework::Logger::SetClientVersion(clientResVersion);
+    ChannelManager::instance()->resVersion = clientResVersion;
+    LuaManager::Instance()->StartGame();
+    CustomDataStructHelper::Instance()->Startup();
+    if (framework::NoticeTip::HasInstance()) framework::NoticeTip::Instance()->DestroySelf();
+    m_gameStarted = true;
+}
+
+}  // namespace client

@@ -1,0 +1,99 @@
+// The content updater on the loading screen: decides at launch whether the installed
+// content can be used, whether newer content must be downloaded first, or whether the
+// player needs a newer application; downloads changed packages with a progress bar,
+// restarts the asset bundle manager and the Lua host, and starts the game
+// (docs/boot.md describes the flow, the version files and the server layout).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/MonoBehaviour.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
+
+namespace framework {
+class ContentManifest;
+class WebRequestHandle;
+}  // namespace framework
+
+namespace client {
+
+class AssetbundleUpdater : public engine::MonoBehaviour {
+public:
+    static inline int MAX_DOWNLOAD_NUM = 5;
+    static inline int UPDATE_SIZE_LIMIT = 5 * 1024 * 1024;
+
+    std::string resVersionPath;
+    std::string clientResVersion = "1.0.0";
+    std::string serverResVersion = "1.0.0";
+    std::string serverAppVersion = "1.0.0";
+    // Build settings: "bClientMode" (true as shipped) and "bOnlyCheckVersion" (false) of
+    // the client settings, read when the component is created.
+    bool bClientMode = true;
+    bool bOnlyCheckVersion = false;
+    bool needDownloadGame = false;
+    double timeStamp = 0;
+    bool isDownloading = false;
+    bool hasError = false;
+    framework::ContentManifest* localManifest = nullptr;  // the asset bundle manager's
+    std::shared_ptr<framework::ContentManifest> hostManifest;
+    std::vector<std::string> needDownloadList;
+    std::vector<framework::WebRequestHandle*> downloadingRequest;
+    int downloadSize = 0;
+    int totalDownloadCount = 0;
+    int finishedDownloadCount = 0;
+    engine::Ref<engine::Text> statusText;
+    engine::Ref<engine::Slider> slider;
+
+    // Starts the check (once, after the loading screen and the notice-tip dialog exist).
+    void StartCheckUpdate();
+    static std::string KBSizeToString(int kbSize);
+    static bool ShowUpdatePrompt(int downloadSize) { return downloadSize >= UPDATE_SIZE_LIMIT; }
+
+    // The cache-busting suffix of server paths: "?v<timeStamp>" in release channels.
+    std::string Suffix(bool isInternal) const;
+    // StartGame has run (the Lua game has been started).
+    bool gameStarted() const { return m_gameStarted; }
+    // The number of download passes run so far.
+    int downloadPasses() const { return m_passes; }
+
+    ~AssetbundleUpdater() override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine CheckUpdateOrDownloadGame();
+    engine::Routine InitLocalVersion();
+    engine::Routine GetServerUrl(bool isInternal);
+    engine::Routine CheckIfNeededDownload(bool isInternal);
+    engine::Routine CheckIfNeededUpdate(bool isInternal);
+    engine::Routine GetHostManifest(std::string downloadManifestUrl, bool isInternal);
+    engine::Routine CheckGameUpdate(bool isInternal);
+    engine::Routine GetDownloadAssetBundlesSize();
+    engine::Routine StartUpdate();
+    engine::Routine UpdateFinish();
+    void StartGame();
+    // The network-error dialog ("10004", "10005", button "10006"), waited for.
+    engine::Routine ShowNetworkError();
+    void DownloadStep();
+    void SetStatus(const std::string& text);
+    void ReleaseDownloads();
+
+    bool m_isInternal = true;  // of the running download
+    bool m_noServer = false;   // no server address: play the installed content
+    bool m_gameStarted = false;
+    bool m_started = false;
+    int m_passes = 0;
+};
+
+}  // namespace client

@@ -1,0 +1,114 @@
+#include "ContentServer.h"
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+ContentServer::ContentServer(fs::path root) : m_root(std::move(root)) {
+    m_server.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ContentServer::~ContentServer() {
+    m_server.stop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+std::string ContentServer::url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+void ContentServer::SetRoot(fs::path root) {
+    std::lock_guard lock(m_mutex);
+    m_root = std::move(root);
+}
+
+void ContentServer::Fail(const std::string& path, Failure how, int times) {
+    std::lock_guard lock(m_mutex);
+    m_failures[path] = {how, times};
+}
+
+void ContentServer::ClearFailures() {
+    std::lock_guard lock(m_mutex);
+    m_failures.clear();
+}
+
+std::vector<std::string> ContentServer::requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<std::string> ContentServer::requestsOf(const std::string& path) const {
+    std::vector<std::string> out;
+    for (auto& r : requests()) {
+        std::string p = r.substr(1, r.find('?') == std::string::npos ? std::string::npos : r.find('?') - 1);
+        if (p == path) out.push_back(r);
+    }
+    return out;
+}
+
+void ContentServer::ClearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+    m_maxInFlight = 0;
+}
+
+void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) {
+    int now = ++m_inFlight;
+    for (int seen = m_maxInFlight; now > seen && !m_maxInFlight.compare_exchange_weak(seen, now);) {
+    }
+    struct Leave {
+        std::atomic<int>& n;
+        ~Leave() { --n; }
+    } leave{m_inFlight};
+
+    const std::string path = req.matches[1];
+    std::optional<Failure> failure;
+    fs::path root;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(req.target);
+        root = m_root;
+        auto it = m_failures.find(path);
+        if (it != m_failures.end() && it->second.second > 0) {
+            failure = it->second.first;
+            if (--it->second.second == 0) m_failures.erase(it);
+        }
+    }
+    fs::path file = root / path;
+    if (path.empty() || path.find("..") != std::string::npos || !fs::is_regular_file(file) ||
+        failure == Failure::NotFound) {
+        res.status = 404;
+        res.set_content("not found", "text/plain");
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string body = ss.str();
+    if (failure == Failure::Corrupt) {
+        for (size_t i = 0; i < body.size(); i += 97) body[i] = char(body[i] ^ 0x5A);
+        if (body.empty()) body = "x";
+    }
+    if (failure == Failure::CloseConnection) {
+        // Announce the whole body, send half of it, then drop the connection.
+        auto data = std::make_shared<std::string>(std::move(body));
+        res.set_content_provider(data->size(), "application/octet-stream",
+                                 [data](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0 && data->size() > 1) {
+                                         sink.write(data->data(), data->size() / 2);
+                                         return true;
+                                     }
+                                     return false;
+                                 });
+        return;
+    }
+    res.set_content(body, "application/octet-stream");
+}
+
+}  // namespace testsupport
