@@ -328,7 +328,8 @@ struct PhysicsScene {
         structureDirty = false;
         bool partsChanged = structure;
         size_t inWorldBefore = 0;
-        for (ColliderBody* c : colliders) inWorldBefore += c->inWorld;
+        if (structure)
+            for (ColliderBody* c : colliders) inWorldBefore += c->inWorld;
         for (ColliderBody* c : colliders) {
             if (structure || c->attachedDirty) {
                 Rigidbody* r = FindAttached(c->owner);
@@ -349,6 +350,7 @@ struct PhysicsScene {
             Transform* t = c->owner->transform();
             const Matrix4x4& M = t->localToWorldMatrix();
             bool moved = !c->placed || M != c->lastMatrix;
+            bool membership = structure || !c->placed;
             if (moved) {
                 Vector3 scale = t->lossyScale();
                 if (scale != c->builtScale) c->shapeDirty = true;
@@ -356,6 +358,7 @@ struct PhysicsScene {
             if (c->shapeDirty) {
                 RebuildShape(c, t->lossyScale());
                 moved = true;
+                membership = true;
                 if (c->attached) c->attached->m_body->compoundDirty = true;
             }
             if (moved) {
@@ -368,7 +371,7 @@ struct PhysicsScene {
                     }
                 }
             }
-            UpdateMembership(c);
+            if (membership) UpdateMembership(c);
         }
         for (Rigidbody* r : bodies) {
             Rigidbody::Body* b = r->m_body.get();
@@ -386,9 +389,11 @@ struct PhysicsScene {
                 b->placed = true;
             }
         }
-        size_t inWorldAfter = 0;
-        for (ColliderBody* c : colliders) inWorldAfter += c->inWorld;
-        if (structure && inWorldAfter > inWorldBefore + 16) broadphase.optimize();  // rebalance after bulk adds
+        if (structure) {
+            size_t inWorldAfter = 0;
+            for (ColliderBody* c : colliders) inWorldAfter += c->inWorld;
+            if (inWorldAfter > inWorldBefore + 16) broadphase.optimize();  // rebalance after bulk adds
+        }
         syncedVersion = Transform::changeVersion();
     }
 
