@@ -29,6 +29,10 @@ void HjNetworkBase::SetHostPort(const std::string& ip, int port) {
 }
 
 void HjNetworkBase::Connect() {
+    if (m_disposed) {
+        framework::Logger::LogError("HjTcpNetwork.Connect: the client has been disposed; create a new one");
+        return;
+    }
     Close();
     DoConnect();
 }
@@ -96,6 +100,7 @@ void HjNetworkBase::Close() {
 }
 
 void HjNetworkBase::Dispose() {
+    m_disposed = true;
     Close();
     mReceiveMsgQueue.Dispose();
 }

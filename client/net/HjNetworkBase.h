@@ -100,6 +100,7 @@ protected:
     MessageQueue mReceiveMsgQueue{10};
     std::atomic<bool> m_ended{false};    // a thread of this connection failed
     std::atomic<bool> m_closing{false};  // Close is under way: threads end quietly
+    bool m_disposed = false;
 };
 
 }  // namespace client

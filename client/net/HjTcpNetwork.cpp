@@ -14,6 +14,7 @@ HjTcpNetwork::HjTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer)
 HjTcpNetwork::~HjTcpNetwork() { Dispose(); }
 
 void HjTcpNetwork::Dispose() {
+    m_disposed = true;
     mSendMsgQueue.Dispose();
     HjNetworkBase::Dispose();
 }
