@@ -1,10 +1,21 @@
 #include "support/EngineFixture.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <random>
 #include <unistd.h>
 
 namespace testsupport {
+
+std::filesystem::path SourceDir() {
+    const char* e = std::getenv("VORNIX_SOURCE_DIR");
+    return e && *e ? std::filesystem::path(e) : std::filesystem::path(VORNIX_TEST_SOURCE_DIR);
+}
+
+std::filesystem::path BuildDir() {
+    const char* e = std::getenv("VORNIX_BUILD_DIR");
+    return e && *e ? std::filesystem::path(e) : std::filesystem::path(VORNIX_TEST_BUILD_DIR);
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};

@@ -11,6 +11,11 @@
 
 namespace testsupport {
 
+// The source tree and the build folder of this test run
+// ($VORNIX_SOURCE_DIR / $VORNIX_BUILD_DIR override them).
+std::filesystem::path SourceDir();
+std::filesystem::path BuildDir();
+
 // A fresh temporary folder, removed when the object goes away.
 class TempDir {
 public:
