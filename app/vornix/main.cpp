@@ -6,6 +6,7 @@
 
 #include "engine/platform/Paths.h"
 #include "launch/Bootstrap.h"
+#include "script/DriverScript.h"
 
 #ifndef VORNIX_DEFAULT_BUILTIN_DIR
 #define VORNIX_DEFAULT_BUILTIN_DIR "data/builtin"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     app.add_option("--frame-time", o.frameTime, "Frame time in seconds of a headless frame (default 1/60).")
         ->check(CLI::PositiveNumber);
     app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).");
+    app.add_option("--drive", o.driveScript,
+                   "Run this Lua driver script beside the game, resumed once per frame (docs/lua-api.md). "
+                   "Its end exits with 0, a failed check or an error with 1.");
     std::string builtin, data, screen;
     app.add_option("--builtin-dir", builtin,
                    "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).");
@@ -59,5 +63,6 @@ int main(int argc, char** argv) {
     o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)
                                    : engine::paths::Absolute(builtin);
     o.dataDir = data.empty() ? engine::paths::DefaultDataDir() : engine::paths::Absolute(data);
+    client::SetDriveHooks({&client::DriverScript::Start, &client::DriverScript::Finish});
     return client::RunClient(o);
 }

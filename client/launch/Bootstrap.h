@@ -15,6 +15,7 @@ struct LaunchOptions {
     std::string dataDir;
     std::string settingsFile;
     std::string replayFile;  // input replay fed from the first frame (empty: none)
+    std::string driveScript;  // Lua driver script run beside the game (empty: none)
     int screenWidth = 720;
     int screenHeight = 1280;
     std::string pointer = "mouse";
@@ -26,6 +27,14 @@ struct LaunchOptions {
 
 // The scene the client opens first; registered by the launch code.
 void RegisterClientScenes();
+
+// The driver of --drive: `start` runs before the first scene loads (false ends the run with
+// exit code 1); `finish` gives the run's exit code once the frame loop has ended.
+struct DriveHooks {
+    bool (*start)(const std::string& path) = nullptr;
+    int (*finish)(int loopExitCode) = nullptr;
+};
+void SetDriveHooks(DriveHooks hooks);
 
 // Runs the client; returns the process exit code.
 int RunClient(const LaunchOptions& options);
