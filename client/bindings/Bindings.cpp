@@ -29,6 +29,8 @@ void RegisterLuaBindings(lua_State* L) {
     Run("framework", bindings::RegisterFramework, L);
     Run("util", bindings::RegisterUtil, L);
     Run("script", bindings::RegisterScript, L);
+    Run("engine input", bindings::RegisterEngineInput, L);
+    Run("stage", bindings::RegisterStage, L);
 }
 
 }  // namespace client

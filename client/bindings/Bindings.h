@@ -22,6 +22,8 @@ void RegisterLaunch(lua_State* L);          // Setting, ChannelManager, channels
 void RegisterFramework(lua_State* L);       // Messenger, LuaUpdater
 void RegisterUtil(lua_State* L);            // MessengerHelper
 void RegisterScript(lua_State* L);          // LuaManager, LuaEnv
+void RegisterEngineInput(lua_State* L);     // Input, Camera, Ray, LayerMask, Physics, colliders, Physics2D
+void RegisterStage(lua_State* L);           // InputUtils, RayCastObject, stage cameras, finger guides, VibrationController
 }  // namespace bindings
 
 }  // namespace client

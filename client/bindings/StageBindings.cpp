@@ -1,0 +1,112 @@
+// The pointer vocabulary (InputUtils, RayCastObject), the stage and shop cameras,
+// CameraAdjust, the finger guides, CustomInputEvent and VibrationController.
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "audio/VibrationController.h"
+#include "bindings/Bindings.h"
+#include "lua/Class.h"
+#include "stage/CameraAdjust.h"
+#include "stage/CustomInputEvent.h"
+#include "stage/FingerMoveTip.h"
+#include "stage/GameStageCamera.h"
+#include "stage/InputUtils.h"
+#include "stage/RayCastObject.h"
+#include "stage/SceneObjectFingerMove.h"
+#include "stage/ShopStageCamera.h"
+#include "stage/UIFingerMove.h"
+
+namespace client::bindings {
+
+using namespace engine;
+
+namespace {
+
+using LuaHandler = std::function<void(lua::Value, PointerEventData*)>;
+
+// A script callback (target, eventData); the target is the Lua value the script set.
+CustomInputEvent::Handler Wrap(LuaHandler f) {
+    if (!f) return {};
+    return [f = std::move(f)](const std::any& target, PointerEventData& e) {
+        const lua::Value* v = std::any_cast<lua::Value>(&target);
+        f(v ? *v : lua::Value{}, &e);
+    };
+}
+
+}  // namespace
+
+void RegisterStage(lua_State* L) {
+    lua::Class<InputUtils>(L, "Game", "InputUtils")
+        .Static("OnPress", &InputUtils::OnPress)
+        .Static("OnHeld", &InputUtils::OnHeld)
+        .Static("OnLift", &InputUtils::OnLift)
+        .Static("GetTouchPosition", &InputUtils::GetTouchPosition)
+        .Static("GetTouchDeltaPosition", &InputUtils::GetTouchDeltaPosition)
+        .Static("GetTouchCount", &InputUtils::GetTouchCount)
+        .Static("GetTouchEscape", &InputUtils::GetTouchEscape)
+        .Static("GetDeviceOrientation", &InputUtils::GetDeviceOrientation)
+        .Static("OnUI", &InputUtils::OnUI);
+
+    lua::Class<RayCastObject>(L, "Game", "RayCastObject")
+        .StaticProperty("raycastHit", [] { return RayCastObject::raycastHit; })
+        .Static("RaycastMouse", &RayCastObject::RaycastMouse)
+        // (hit, point): point is (0, 0, 0) when nothing is hit.
+        .Static("RaycastMousePoint", [] {
+            Vector3 p;
+            bool ok = RayCastObject::RaycastMousePoint(p);
+            return std::make_tuple(ok, p);
+        })
+        .Static("RaycastByRay", &RayCastObject::RaycastByRay)
+        .Static("Recast2DObject", &RayCastObject::Recast2DObject)
+        .Static("Recast2DAllObjects", &RayCastObject::Recast2DAllObjects);
+
+    lua::Class<GameStageCamera, MonoBehaviour>(L, "Game", "GameStageCamera")
+        .Method("MoveToStage", &GameStageCamera::MoveToStage)
+        .Property("EnableMove", &GameStageCamera::EnableMove, &GameStageCamera::SetEnableMove)
+        .Field("stageWidth", &GameStageCamera::stageWidth)
+        .Field("minStage", &GameStageCamera::minStage)
+        .Field("maxStage", &GameStageCamera::maxStage)
+        .Field("curStage", &GameStageCamera::curStage)
+        .Field("onChangeStage", &GameStageCamera::onChangeStage);
+
+    lua::Class<ShopStageCamera, MonoBehaviour>(L, "Game", "ShopStageCamera")
+        .Property("EnableMove", &ShopStageCamera::EnableMove, &ShopStageCamera::SetEnableMove)
+        .Field("maxX", &ShopStageCamera::maxX)
+        .Field("minX", &ShopStageCamera::minX);
+
+    lua::Class<CameraAdjust, MonoBehaviour>(L, "Game", "CameraAdjust");
+
+    lua::Class<SceneObjectFingerMove, MonoBehaviour>(L, "Game", "SceneObjectFingerMove");
+    lua::Class<UIFingerMove, MonoBehaviour>(L, "Game", "UIFingerMove");
+    lua::Class<FingerMoveTip, MonoBehaviour>(L, "Game", "FingerMoveTip")
+        .Field("moveSpeed", &FingerMoveTip::moveSpeed)
+        .Field("moveWidth", &FingerMoveTip::moveWidth)
+        .Field("moveHeight", &FingerMoveTip::moveHeight)
+        .Field("moveTime", &FingerMoveTip::moveTime);
+
+    // Callbacks receive (target, eventData); reading a callback field tells whether it is set.
+    lua::Class<CustomInputEvent, MonoBehaviour>(L, "Game", "CustomInputEvent")
+        .Property("target",
+                  [](const CustomInputEvent& c) {
+                      const lua::Value* v = std::any_cast<lua::Value>(&c.target);
+                      return v ? *v : lua::Value{};
+                  },
+                  [](CustomInputEvent& c, lua::Value v) { c.target = std::move(v); })
+        .Property("clickHandle", [](const CustomInputEvent& c) { return bool(c.clickHandle); },
+                  [](CustomInputEvent& c, LuaHandler f) { c.clickHandle = Wrap(std::move(f)); })
+        .Property("downHandle", [](const CustomInputEvent& c) { return bool(c.downHandle); },
+                  [](CustomInputEvent& c, LuaHandler f) { c.downHandle = Wrap(std::move(f)); })
+        .Property("upHandle", [](const CustomInputEvent& c) { return bool(c.upHandle); },
+                  [](CustomInputEvent& c, LuaHandler f) { c.upHandle = Wrap(std::move(f)); });
+
+    lua::Class<VibrationController, MonoBehaviour>(L, "Game", "VibrationController")
+        .StaticProperty("Instance", [] { return VibrationController::Instance(); })
+        .Property("vibrate", &VibrationController::vibrate, &VibrationController::SetVibrate)
+        .Method("HapticLightImpact", &VibrationController::HapticLightImpact)
+        .Method("HapticHeavyImpact", &VibrationController::HapticHeavyImpact)
+        .Method("HapticSuccess", &VibrationController::HapticSuccess)
+        .Method("HapticFailure", &VibrationController::HapticFailure);
+}
+
+}  // namespace client::bindings
