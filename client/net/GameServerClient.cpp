@@ -32,6 +32,11 @@ bool NetWorkStateEvent::Remove(int id) {
     return false;
 }
 
+void NetWorkStateEvent::Clear() {
+    m_handlers.clear();
+    m_count = 0;
+}
+
 void NetWorkStateEvent::Invoke(NetWorkState s) {
     auto handlers = m_handlers;  // subscribers may come and go during the delivery
     for (auto& [id, h] : handlers) h(s);
@@ -253,6 +258,7 @@ void GameServerClient::Dispose() {
     protocol.reset();
     m_protocolReady = false;
     if (eventManager) eventManager->Dispose();
+    NetWorkStateChangedEvent.Clear();  // nothing is delivered any more: let the subscribers go
     std::lock_guard lock(_NetworkEvtLock);
     _CallbackList.clear();
     _StateChangeList.clear();

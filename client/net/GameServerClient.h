@@ -32,6 +32,7 @@ public:
     int Add(Handler h);
     bool Remove(int id);
     int Count() const { return m_count.load(); }
+    void Clear();
 
 private:
     friend class GameServerClient;

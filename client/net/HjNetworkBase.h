@@ -22,7 +22,9 @@ namespace client {
 
 enum class SOCKSTAT { CLOSED = 0, CONNECTING = 1, CONNECTED = 2 };
 
-class HjNetworkBase {
+// Shared ownership is optional (the Lua bridge holds clients in shared_ptr; callbacks then
+// get the owning handle of their sender).
+class HjNetworkBase : public std::enable_shared_from_this<HjNetworkBase> {
 public:
     // Event results (see docs/net.md).
     static constexpr int RESULT_CONNECTED = 0;
