@@ -62,6 +62,7 @@ void HjNetworkBase::OnConnected() {
 }
 
 void HjNetworkBase::StartAllThread() {
+    if (!mClientSocket) return;  // nothing to receive from
     if (!mReceiveThread.joinable()) {
         mReceiveWork = true;
         mReceiveThread = std::thread([this] { ReceiveLoop(); });

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datastruct/StreamBufferPool.h"
+#include "framework/Logger.h"
 #include "net/TcpPacketCutter.h"
 
 namespace client {
@@ -20,6 +21,10 @@ void HjTcpNetwork::Dispose() {
 }
 
 void HjTcpNetwork::DoConnect() {
+    if (mClientSocket || m_connectThread.joinable()) {  // Connect closes first; a direct call must too
+        framework::Logger::LogError("HjTcpNetwork.DoConnect: close the current connection first");
+        return;
+    }
     m_ended = false;
     m_closing = false;
     m_io = std::make_unique<asio::io_context>();
@@ -74,7 +79,7 @@ void HjTcpNetwork::ConnectThread() {
 
 void HjTcpNetwork::StartAllThread() {
     HjNetworkBase::StartAllThread();
-    if (!mSendThread.joinable()) {
+    if (mClientSocket && !mSendThread.joinable()) {
         mSendWork = true;
         mSendThread = std::thread([this] { SendLoop(); });
     }
