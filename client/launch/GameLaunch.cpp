@@ -59,12 +59,10 @@ engine::Routine ReadBuiltinFile(const std::string& name, std::string& out) {
 }  // namespace
 
 void GameLaunch::BuildLaunchScene() {
+    // "UIRoot" holds the UI camera and the layers; each layer is a canvas drawn by the UI
+    // camera (a camera inside a canvas would move with the canvas it places).
     GameObject* root = GameObject::Create("UIRoot");
     root->SetLayer(kUILayer);
-    root->AddComponent<engine::RectTransform>();
-    auto* canvas = root->AddComponent<engine::Canvas>();
-    root->AddComponent<engine::CanvasScaler>();
-    root->AddComponent<engine::GraphicRaycaster>();
 
     GameObject* camGo = GameObject::Create("UICamera", root->transform());
     camGo->SetLayer(kUILayer);
@@ -73,14 +71,25 @@ void GameLaunch::BuildLaunchScene() {
     cam->SetClearFlags(engine::CameraClearFlags::Depth);
     cam->SetCullingMask(1 << kUILayer);
     cam->SetDepth(10);
-    canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
-    canvas->SetWorldCamera(cam);
 
-    GameObject* logo = GameObject::Create("LogoLayer", root->transform());
-    logo->SetLayer(kUILayer);
-    Stretch(logo);
-    auto* bg = logo->AddComponent<engine::Image>();
-    bg->SetColor(engine::Color(0.08f, 0.09f, 0.12f, 1));
+    auto layerCanvas = [&](const char* name, int order) {
+        GameObject* go = GameObject::Create(name, root->transform());
+        go->SetLayer(kUILayer);
+        go->AddComponent<engine::RectTransform>();
+        auto* canvas = go->AddComponent<engine::Canvas>();
+        canvas->SetRenderMode(engine::RenderMode::ScreenSpaceCamera);
+        canvas->SetWorldCamera(cam);
+        canvas->SetSortingOrder(order);
+        go->AddComponent<engine::CanvasScaler>();
+        go->AddComponent<engine::GraphicRaycaster>();
+        return go;
+    };
+
+    GameObject* logo = layerCanvas("LogoLayer", 0);
+    GameObject* bg = GameObject::Create("Background", logo->transform());
+    bg->SetLayer(kUILayer);
+    Stretch(bg);
+    bg->AddComponent<engine::Image>()->SetColor(engine::Color(0.08f, 0.09f, 0.12f, 1));
     GameObject* title = GameObject::Create("Title", logo->transform());
     title->SetLayer(kUILayer);
     Stretch(title);
@@ -89,9 +98,7 @@ void GameLaunch::BuildLaunchScene() {
     text->SetAlignment(engine::TextAnchor::MiddleCenter);
     text->SetText("VORNIX");
 
-    GameObject* layer = GameObject::Create("LaunchLayer", root->transform());
-    layer->SetLayer(kUILayer);
-    Stretch(layer);
+    layerCanvas("LaunchLayer", 10);
 
     GameObject* es = GameObject::Create("EventSystem");
     es->AddComponent<engine::EventSystem>();
