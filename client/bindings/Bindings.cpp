@@ -26,6 +26,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine runtime", bindings::RegisterEngineRuntime, L);
     Run("engine platform", bindings::RegisterEnginePlatform, L);
     Run("launch", bindings::RegisterLaunch, L);
+    Run("assets", bindings::RegisterAssets, L);
     Run("framework", bindings::RegisterFramework, L);
     Run("util", bindings::RegisterUtil, L);
     Run("script", bindings::RegisterScript, L);

@@ -19,6 +19,7 @@ void RegisterEngineCore(lua_State* L);      // Object, GameObject, components, T
 void RegisterEngineRuntime(lua_State* L);   // Time, Application, Screen, Debug
 void RegisterEnginePlatform(lua_State* L);  // PlayerPrefs
 void RegisterLaunch(lua_State* L);          // Setting, ChannelManager, channels
+void RegisterAssets(lua_State* L);          // AssetBundleManager, loaders, TextAsset, AssetBundle, CryptorUtils
 void RegisterFramework(lua_State* L);       // Messenger, LuaUpdater
 void RegisterUtil(lua_State* L);            // MessengerHelper
 void RegisterScript(lua_State* L);          // LuaManager, LuaEnv

@@ -276,3 +276,46 @@ TEST_F(LuaManagerTest, DisposeLeavesNoEnvironmentAndEveryOperationDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaManagerTest, TheAssetManagerAndItsLoadersFromLua) {
+    LuaManager* lua = LuaManager::Instance();
+    lua->SafeDoString("init = Game.AssetBundleManager.Instance:Initialize()");
+    ASSERT_TRUE(RunUntil([&] { return lua->GetLuaEnv()->DoString("assert(init.isDone)").ok; }));
+    lua->SafeDoString(R"lua(
+        local m = Game.AssetBundleManager.Instance
+        local ok, bundle, asset = m:MapAssetPath("Lua/Counter.lua.bytes")
+        assert(ok and bundle == "lua.assetbundle", tostring(bundle))
+        local okMissing = m:MapAssetPath("Lua/None.lua.bytes")
+        assert(not okMissing)
+        m:SetAssetBundleResident(bundle, true)
+        assert(m:IsAssetBundleResident(bundle))
+        packageLoader = m:LoadByteBundleAsync(bundle)
+    )lua");
+    ASSERT_TRUE(RunUntil([&] { return lua->GetLuaEnv()->DoString("assert(packageLoader.isDone)").ok; }));
+    lua->SafeDoString(R"lua(
+        assert(packageLoader.assetbundle.bundleName == "lua.assetbundle")
+        packageLoader:Dispose()
+        local m = Game.AssetBundleManager.Instance
+        local text = m:LoadAsset("Lua/Counter.lua.bytes")
+        assert(text.text:find("loads"), tostring(text))
+        loader = m:LoadAssetAsync("Lua/UI/Main.lua.bytes")
+    )lua");
+    ASSERT_TRUE(RunUntil([&] { return lua->GetLuaEnv()->DoString("assert(loader.isDone)").ok; }));
+    lua->SafeDoString(R"lua(
+        assert(loader.progress == 1 and loader.asset.text:find("where"))
+        loader:Dispose()
+        local C = Game.CryptorUtils
+        local key, iv = "MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY=", "ZmVkY2JhOTg3NjU0MzIxMA=="
+        assert(C.Base64Decode(key) == "0123456789abcdef0123456789abcdef" and C.Base64Encode("fedcba9876543210") == iv)
+        local sealed = C.EncryptBytes("secret bytes", key, iv)
+        assert(sealed ~= "secret bytes" and C.Decrypt(sealed, key, iv) == "secret bytes")
+        assert(not pcall(C.Decrypt, "short", key, iv))
+        done = true
+    )lua");
+    EXPECT_EQ(lua->GetLuaEnv()->GetGlobal<bool>("done"), true);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+}  // namespace
