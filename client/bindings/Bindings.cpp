@@ -23,6 +23,7 @@ void RegisterLuaBindings(lua_State* L) {
     // Order matters: a module binds only after the modules whose classes it extends.
     Run("engine math", bindings::RegisterEngineMath, L);
     Run("engine core", bindings::RegisterEngineCore, L);
+    Run("engine ui", bindings::RegisterEngineUI, L);
     Run("engine runtime", bindings::RegisterEngineRuntime, L);
     Run("engine platform", bindings::RegisterEnginePlatform, L);
     Run("launch", bindings::RegisterLaunch, L);

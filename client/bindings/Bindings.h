@@ -16,6 +16,7 @@ void RegisterLuaBindings(lua_State* L);
 namespace bindings {
 void RegisterEngineMath(lua_State* L);      // Vector2/3/4, Quaternion, Color, Rect
 void RegisterEngineCore(lua_State* L);      // Object, GameObject, components, Transform, scenes
+void RegisterEngineUI(lua_State* L);        // rectangles, canvases, graphics, controls, event system
 void RegisterEngineRuntime(lua_State* L);   // Time, Application, Screen, Debug
 void RegisterEnginePlatform(lua_State* L);  // PlayerPrefs
 void RegisterLaunch(lua_State* L);          // Setting, ChannelManager, channels

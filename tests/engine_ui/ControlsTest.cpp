@@ -214,3 +214,25 @@ TEST_F(ControlsTest, EventTriggerRunsItsEntries) {
     EXPECT_EQ(got, (std::vector<std::string>{"down", "click"}));
 }
 }  // namespace
+
+namespace {
+TEST_F(ControlsTest, ButtonsClickWithTouchAndMouse) {
+    Image* img = MakeGraphic<Image>("Button", canvas->transform(), {200, 100});
+    auto* button = img->gameObject()->AddComponent<Button>();
+    int clicks = 0;
+    int id = button->onClick().AddListener([&] { ++clicks; });
+    InputInjector::TouchBegin(0, 360, 640);
+    InputInjector::TouchEnd(0, 360, 640);
+    Frames(3);
+    EXPECT_EQ(clicks, 1);
+    InputInjector::MouseMove(370, 650);
+    InputInjector::MouseDown(0);
+    InputInjector::MouseUp(0);
+    Frames(3);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(es->currentSelectedGameObject(), img->gameObject());
+    EXPECT_TRUE(button->onClick().RemoveListener(id));
+    button->Press();
+    EXPECT_EQ(clicks, 2);
+}
+}  // namespace

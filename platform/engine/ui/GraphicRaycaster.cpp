@@ -108,10 +108,12 @@ void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* cam, Vector2 pos,
                 ComputeBounds(rt, cam, b.rect, b.bounded);
                 b.key = key;
             }
-            if (b.bounded && !(pos.x >= b.rect.xMin() && pos.x <= b.rect.xMax() && pos.y >= b.rect.yMin() &&
+            Vector4 pad = g->raycastPadding();
+            bool grows = pad.x < 0 || pad.y < 0 || pad.z < 0 || pad.w < 0;  // negative padding reaches outside
+            if (b.bounded && !grows && !(pos.x >= b.rect.xMin() && pos.x <= b.rect.xMax() && pos.y >= b.rect.yMin() &&
                                pos.y <= b.rect.yMax()))
                 continue;
-            if (!RectTransformUtility::RectangleContainsScreenPoint(rt, pos, cam, g->raycastPadding())) continue;
+            if (!RectTransformUtility::RectangleContainsScreenPoint(rt, pos, cam, pad)) continue;
             if (cam) {
                 Vector3 w = g->transform()->position();
                 Vector3 s = ui_detail::WorldToScreenPoint(cam, w);

@@ -1,0 +1,361 @@
+// The UI layer: rectangles and their utilities, canvases, canvas groups, graphics (images,
+// raw images, texts), controls (buttons, toggles, sliders, scroll views), the event
+// system and its pointer data, layout rebuilds and the dissolve effect.
+//
+// Control events are reached through small handles: button.onClick:AddListener(fn)
+// returns an id for RemoveListener(id); RemoveAllListeners() drops them all. A handle of
+// a destroyed control raises a Lua error when used.
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bindings/Bindings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/UI.h"
+#include "lua/Class.h"
+
+namespace client::bindings {
+
+using namespace engine;
+
+namespace {
+
+template <class C>
+C& Alive(const Ref<C>& r, const char* what) {
+    C* c = r.get();
+    if (!c) throw lua::ScriptError{std::string(what) + ": the control has been destroyed"};
+    return *c;
+}
+
+struct ButtonClickedEvent {
+    Ref<Button> owner;
+    UIEvent<>& ev() const { return Alive(owner, "ButtonClickedEvent").onClick(); }
+};
+struct ToggleEvent {
+    Ref<Toggle> owner;
+    UIEvent<bool>& ev() const { return Alive(owner, "ToggleEvent").onValueChanged(); }
+};
+struct SliderEvent {
+    Ref<Slider> owner;
+    UIEvent<float>& ev() const { return Alive(owner, "SliderEvent").onValueChanged(); }
+};
+struct ScrollRectEvent {
+    Ref<ScrollRect> owner;
+    UIEvent<Vector2>& ev() const { return Alive(owner, "ScrollRectEvent").onValueChanged(); }
+};
+
+template <class H, class Fn>
+void BindEvent(lua_State* L, const char* name) {
+    lua::Class<H>(L, "Engine", name)
+        .Method("AddListener", [](H& h, Fn fn) { return h.ev().AddListener(std::move(fn)); })
+        .Method("RemoveListener", [](H& h, int id) { return h.ev().RemoveListener(id); })
+        .Method("RemoveAllListeners", [](H& h) { h.ev().RemoveAllListeners(); })
+        .Method("GetListenerCount", [](H& h) { return h.ev().GetListenerCount(); });
+}
+
+std::vector<Vector3> Corners(RectTransform& rt, bool world) {
+    Vector3 c[4];
+    world ? rt.GetWorldCorners(c) : rt.GetLocalCorners(c);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+}  // namespace
+
+void RegisterEngineUI(lua_State* L) {
+    lua::Class<RectTransform, Transform>(L, "Engine", "RectTransform")
+        .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+        .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+        .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+        .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D)
+        .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+        .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
+        .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+        .Property("rect", &RectTransform::rect)
+        .Method("GetWorldCorners", [](RectTransform& rt) { return Corners(rt, true); })
+        .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); })
+        .Method("SetSizeWithCurrentAnchors",
+                [](RectTransform& rt, int axis, float size) { rt.SetSizeWithCurrentAnchors(RectTransform::Axis(axis & 1), size); })
+        .Method("SetInsetAndSizeFromParentEdge", [](RectTransform& rt, int edge, float inset, float size) {
+            rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset, size);
+        })
+        .Enum<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal}, {"Vertical", RectTransform::Axis::Vertical}})
+        .Enum<RectTransform::Edge>("Edge", {{"Left", RectTransform::Edge::Left},
+                                            {"Right", RectTransform::Edge::Right},
+                                            {"Top", RectTransform::Edge::Top},
+                                            {"Bottom", RectTransform::Edge::Bottom}});
+
+    // Out-parameters of the engine's API become extra results: ok, localPoint = ...
+    lua::Class<RectTransformUtility>(L, "Engine", "RectTransformUtility")
+        .Static("ScreenPointToLocalPointInRectangle", [](RectTransform& rt, Vector2 sp, Camera* cam) {
+            Vector2 local;
+            bool ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(&rt, sp, cam, local);
+            return std::make_tuple(ok, local);
+        })
+        .Static("ScreenPointToWorldPointInRectangle", [](RectTransform& rt, Vector2 sp, Camera* cam) {
+            Vector3 world;
+            bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
+            return std::make_tuple(ok, world);
+        })
+        .Static("RectangleContainsScreenPoint", [](RectTransform& rt, Vector2 sp, std::optional<Camera*> cam) {
+            return RectTransformUtility::RectangleContainsScreenPoint(&rt, sp, cam.value_or(nullptr));
+        })
+        .Static("WorldToScreenPoint", [](Camera* cam, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
+
+    lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour")
+        .Property("rectTransform", &UIBehaviour::rectTransform)
+        .Method("IsActive", &UIBehaviour::IsActive);
+
+    lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas")
+        .Property("renderMode", &Canvas::renderMode, &Canvas::SetRenderMode)
+        .Property("worldCamera", &Canvas::worldCamera, &Canvas::SetWorldCamera)
+        .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
+        .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
+        .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::SetSortingOrder)
+        .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting)
+        .Property("isRootCanvas", &Canvas::isRootCanvas)
+        .Property("rootCanvas", &Canvas::rootCanvas)
+        .Property("pixelRect", &Canvas::pixelRect)
+        .Static("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
+    lua::Enum<RenderMode>(L, "Engine", "RenderMode",
+                          {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                           {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                           {"WorldSpace", RenderMode::WorldSpace}});
+
+    lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler")
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor);
+
+    lua::Class<CanvasGroup, UIBehaviour>(L, "Engine", "CanvasGroup")
+        .Property("alpha", &CanvasGroup::alpha, &CanvasGroup::SetAlpha)
+        .Property("interactable", &CanvasGroup::interactable, &CanvasGroup::SetInteractable)
+        .Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
+        .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::SetIgnoreParentGroups);
+
+    lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic")
+        .Property("color", &Graphic::color, [](Graphic& g, Color c) { g.SetColor(c); })
+        .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
+        .Property("material", &Graphic::material, &Graphic::SetMaterial)
+        .Property("canvas", &Graphic::canvas)
+        .Property("mainTexture", &Graphic::mainTexture)
+        .Method("SetAllDirty", &Graphic::SetAllDirty)
+        .Method("SetVerticesDirty", [](Graphic& g) { g.SetVerticesDirty(); })
+        .Method("SetLayoutDirty", [](Graphic& g) { g.SetLayoutDirty(); })
+        .Method("CrossFadeColor", [](Graphic& g, Color c, float d, bool ignoreTimeScale, bool useAlpha) {
+            g.CrossFadeColor(c, d, ignoreTimeScale, useAlpha);
+        })
+        .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
+
+    lua::Class<Image, Graphic>(L, "Engine", "Image")
+        .Property("sprite", &Image::sprite, &Image::SetSprite)
+        .Property("type", &Image::type, &Image::SetType)
+        .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+        .Property("fillMethod", &Image::fillMethod, &Image::SetFillMethod)
+        .Property("fillOrigin", &Image::fillOrigin, &Image::SetFillOrigin)
+        .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect)
+        .Property("preferredWidth", &Image::preferredWidth)
+        .Property("preferredHeight", &Image::preferredHeight)
+        .Method("SetNativeSize", &Image::SetNativeSize)
+        .Enum<Image::Type>("Type", {{"Simple", Image::Type::Simple},
+                                    {"Sliced", Image::Type::Sliced},
+                                    {"Tiled", Image::Type::Tiled},
+                                    {"Filled", Image::Type::Filled}})
+        .Enum<Image::FillMethod>("FillMethod",
+                                 {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}});
+
+    lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
+        .Property("texture", &RawImage::texture, &RawImage::SetTexture)
+        .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect)
+        .Method("SetNativeSize", &RawImage::SetNativeSize);
+
+    lua::Class<Text, Graphic>(L, "Engine", "Text")
+        .Property("text", [](Text& t) { return t.text(); }, [](Text& t, std::string s) { t.SetText(std::move(s)); })
+        .Property("fontSize", &Text::fontSize, &Text::SetFontSize)
+        .Property("fontStyle", &Text::fontStyle, &Text::SetFontStyle)
+        .Property("lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing)
+        .Property("supportRichText", &Text::supportRichText, &Text::SetSupportRichText)
+        .Property("alignment", &Text::alignment, &Text::SetAlignment)
+        .Property("horizontalOverflow", &Text::horizontalOverflow, &Text::SetHorizontalOverflow)
+        .Property("verticalOverflow", &Text::verticalOverflow, &Text::SetVerticalOverflow)
+        .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit)
+        .Property("preferredWidth", [](Text& t) { return t.preferredWidth(); })
+        .Property("preferredHeight", [](Text& t) { return t.preferredHeight(); });
+    lua::Enum<TextAnchor>(L, "Engine", "TextAnchor",
+                          {{"UpperLeft", TextAnchor::UpperLeft},
+                           {"UpperCenter", TextAnchor::UpperCenter},
+                           {"UpperRight", TextAnchor::UpperRight},
+                           {"MiddleLeft", TextAnchor::MiddleLeft},
+                           {"MiddleCenter", TextAnchor::MiddleCenter},
+                           {"MiddleRight", TextAnchor::MiddleRight},
+                           {"LowerLeft", TextAnchor::LowerLeft},
+                           {"LowerCenter", TextAnchor::LowerCenter},
+                           {"LowerRight", TextAnchor::LowerRight}});
+    lua::Enum<HorizontalWrapMode>(L, "Engine", "HorizontalWrapMode",
+                                  {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+    lua::Enum<VerticalWrapMode>(L, "Engine", "VerticalWrapMode",
+                                {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+    lua::Enum<FontStyle>(L, "Engine", "FontStyle",
+                         {{"Normal", FontStyle::Normal},
+                          {"Bold", FontStyle::Bold},
+                          {"Italic", FontStyle::Italic},
+                          {"BoldAndItalic", FontStyle::BoldAndItalic}});
+
+    BindEvent<ButtonClickedEvent, std::function<void()>>(L, "ButtonClickedEvent");
+    BindEvent<ToggleEvent, std::function<void(bool)>>(L, "ToggleEvent");
+    BindEvent<SliderEvent, std::function<void(float)>>(L, "SliderEvent");
+    BindEvent<ScrollRectEvent, std::function<void(Vector2)>>(L, "ScrollRectEvent");
+
+    lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable")
+        .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
+        .Property("targetGraphic", &Selectable::targetGraphic, &Selectable::SetTargetGraphic)
+        .Method("IsInteractable", [](Selectable& s) { return s.IsInteractable(); })
+        .Method("Select", [](Selectable& s) { s.Select(); });
+
+    lua::Class<Button, Selectable>(L, "Engine", "Button")
+        .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
+        .Method("Press", &Button::Press);
+
+    lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
+        .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
+        .Property("group", &Toggle::group, &Toggle::SetGroup)
+        .Property("graphic", &Toggle::graphic, &Toggle::SetGraphic)
+        .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; })
+        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+
+    lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup")
+        .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+        .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
+        .Method("ActiveToggles", &ToggleGroup::ActiveToggles)
+        .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) { g.SetAllTogglesOff(notify.value_or(true)); });
+
+    lua::Class<Slider, Selectable>(L, "Engine", "Slider")
+        .Property("value", &Slider::value, &Slider::SetValue)
+        .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
+        .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
+        .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
+        .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
+        .Property("fillRect", &Slider::fillRect, &Slider::SetFillRect)
+        .Property("handleRect", &Slider::handleRect, &Slider::SetHandleRect)
+        .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; })
+        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+
+    lua::Class<BaseEventData>(L, "Engine", "BaseEventData")
+        .Property("used", &BaseEventData::used)
+        .Property("selectedObject", &BaseEventData::selectedObject, &BaseEventData::SetSelectedObject)
+        .Method("Use", &BaseEventData::Use);
+    lua::Class<PointerEventData, BaseEventData>(L, "Engine", "PointerEventData")
+        .Field("pointerId", &PointerEventData::pointerId)
+        .Field("position", &PointerEventData::position)
+        .Field("delta", &PointerEventData::delta)
+        .Field("pressPosition", &PointerEventData::pressPosition)
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
+        .Field("clickCount", &PointerEventData::clickCount)
+        .Field("clickTime", &PointerEventData::clickTime)
+        .Field("dragging", &PointerEventData::dragging)
+        .Field("eligibleForClick", &PointerEventData::eligibleForClick)
+        .Field("useDragThreshold", &PointerEventData::useDragThreshold)
+        .Property("button", [](PointerEventData& e) { return int(e.button); })
+        .Property("pointerEnter", &PointerEventData::pointerEnter)
+        .Property("pointerPress", &PointerEventData::pointerPress)
+        .Property("rawPointerPress", &PointerEventData::rawPointerPress)
+        .Property("pointerDrag", &PointerEventData::pointerDrag)
+        .Property("pressEventCamera", &PointerEventData::pressEventCamera)
+        .Property("enterEventCamera", &PointerEventData::enterEventCamera)
+        .Property("pointerCurrentRaycastObject", [](PointerEventData& e) { return e.pointerCurrentRaycast.gameObject(); })
+        .Method("IsPointerMoving", &PointerEventData::IsPointerMoving)
+        .Method("IsScrolling", &PointerEventData::IsScrolling);
+
+    lua::Class<ScrollRect, UIBehaviour>(L, "Engine", "ScrollRect")
+        .Property("content", &ScrollRect::content, &ScrollRect::SetContent)
+        .Property("viewport", &ScrollRect::viewport, &ScrollRect::SetViewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("decelerationRate", &ScrollRect::decelerationRate)
+        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+        .Field("movementType", &ScrollRect::movementType)
+        .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
+        .Property("normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); },
+                  [](ScrollRect& s, Vector2 v) { s.SetNormalizedPosition(v); })
+        .Property("horizontalNormalizedPosition", [](ScrollRect& s) { return s.horizontalNormalizedPosition(); },
+                  [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
+        .Property("verticalNormalizedPosition", [](ScrollRect& s) { return s.verticalNormalizedPosition(); },
+                  [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); })
+        .Property("onValueChanged", [](ScrollRect& s) { return ScrollRectEvent{Ref<ScrollRect>(&s)}; })
+        .Method("StopMovement", &ScrollRect::StopMovement)
+        .Method("OnBeginDrag", [](ScrollRect& s, PointerEventData& e) { s.OnBeginDrag(e); })
+        .Method("OnDrag", [](ScrollRect& s, PointerEventData& e) { s.OnDrag(e); })
+        .Method("OnEndDrag", [](ScrollRect& s, PointerEventData& e) { s.OnEndDrag(e); })
+        .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
+        .Enum<ScrollRect::MovementType>("MovementType", {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                                         {"Elastic", ScrollRect::MovementType::Elastic},
+                                                         {"Clamped", ScrollRect::MovementType::Clamped}});
+
+    lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
+        .StaticProperty("current", [] { return EventSystem::current(); })
+        .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
+        .Method("SetSelectedGameObject", [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
+        .Method("IsPointerOverGameObject", [](EventSystem& es, std::optional<int> id) {
+            return es.IsPointerOverGameObject(id.value_or(-1));
+        })
+        .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
+
+    lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
+    lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule")
+        .Field("doubleClickTime", &StandaloneInputModule::doubleClickTime);
+    lua::Class<BaseRaycaster, UIBehaviour>(L, "Engine", "BaseRaycaster");
+    lua::Class<GraphicRaycaster, BaseRaycaster>(L, "Engine", "GraphicRaycaster")
+        .Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
+
+    lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
+        .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)
+        .Field("minWidth", &LayoutElement::m_minWidth)
+        .Field("minHeight", &LayoutElement::m_minHeight)
+        .Field("preferredWidth", &LayoutElement::m_preferredWidth)
+        .Field("preferredHeight", &LayoutElement::m_preferredHeight)
+        .Field("flexibleWidth", &LayoutElement::m_flexibleWidth)
+        .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
+        .Method("SetDirty", &LayoutElement::SetDirty);
+    lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
+        .Property("spacing", [](HorizontalLayoutGroup& g) { return g.spacing; },
+                  [](HorizontalLayoutGroup& g, float v) { g.spacing = v; })
+        .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
+    lua::Class<VerticalLayoutGroup, UIBehaviour>(L, "Engine", "VerticalLayoutGroup")
+        .Property("spacing", [](VerticalLayoutGroup& g) { return g.spacing; },
+                  [](VerticalLayoutGroup& g, float v) { g.spacing = v; })
+        .Method("SetDirty", &VerticalLayoutGroup::SetDirty);
+    lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
+        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .Field("verticalFit", &ContentSizeFitter::verticalFit)
+        .Method("SetDirty", &ContentSizeFitter::SetDirty);
+
+    lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
+        .Static("ForceRebuildLayoutImmediate", [](RectTransform& rt) { LayoutRebuilder::ForceRebuildLayoutImmediate(&rt); })
+        .Static("MarkLayoutForRebuild", [](RectTransform& rt) { LayoutRebuilder::MarkLayoutForRebuild(&rt); });
+    lua::Class<LayoutUtility>(L, "Engine", "LayoutUtility")
+        .Static("GetPreferredWidth", [](RectTransform& rt) { return LayoutUtility::GetPreferredWidth(&rt); })
+        .Static("GetPreferredHeight", [](RectTransform& rt) { return LayoutUtility::GetPreferredHeight(&rt); });
+
+    lua::Class<UIDissolve, UIBehaviour>(L, "Engine", "UIDissolve")
+        .Property("effectFactor", &UIDissolve::effectFactor, &UIDissolve::SetEffectFactor)
+        .Property("target", &UIDissolve::target, &UIDissolve::SetTarget)
+        .Property("transitionTexture", &UIDissolve::transitionTexture, &UIDissolve::SetTransitionTexture)
+        .Property("isPlaying", &UIDissolve::isPlaying)
+        .Field("reverse", &UIDissolve::reverse)
+        .Field("duration", &UIDissolve::duration)
+        .Field("delay", &UIDissolve::delay)
+        .Field("loop", &UIDissolve::loop)
+        .Field("loopDelay", &UIDissolve::loopDelay)
+        .Method("Play", [](UIDissolve& d, std::optional<bool> reset) { d.Play(reset.value_or(true)); })
+        .Method("Stop", [](UIDissolve& d, std::optional<bool> reset) { d.Stop(reset.value_or(false)); });
+}
+
+}  // namespace client::bindings
