@@ -44,7 +44,7 @@ void NetWorkStateEvent::Invoke(NetWorkState s) {
 
 // --- client ---
 
-GameServerClient::GameServerClient() : socket(m_io), m_resolver(m_io) {}
+GameServerClient::GameServerClient() : m_io(1), socket(m_io), m_resolver(m_io) {}
 
 GameServerClient::~GameServerClient() { Dispose(); }
 
