@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "bindings/Bindings.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
@@ -47,6 +48,9 @@ void RegisterEngineInput(lua_State* L) {
                         {"S", KeyCode::S},               {"W", KeyCode::W},                 {"Mouse0", KeyCode::Mouse0},
                         {"Mouse1", KeyCode::Mouse1},     {"Mouse2", KeyCode::Mouse2}});
 
+    lua::Enum<PointerFamily>(L, "Engine", "PointerFamily",
+                             {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
+
     lua::Class<Touch>(L, "Engine", "Touch")
         .Field("fingerId", &Touch::fingerId)
         .Field("position", &Touch::position)
@@ -73,7 +77,10 @@ void RegisterEngineInput(lua_State* L) {
         .Static("GetKeyUp", &Input::GetKeyUp)
         .StaticProperty("anyKey", &Input::anyKey)
         .StaticProperty("anyKeyDown", &Input::anyKeyDown)
-        .StaticProperty("deviceOrientation", &Input::deviceOrientation);
+        .StaticProperty("deviceOrientation", &Input::deviceOrientation)
+        // The pointer family the game reads (the application's; settable on the Linux build,
+        // as --pointer does).
+        .StaticProperty("pointerFamily", &Application::pointerFamily, &Application::SetPointerFamily);
 
     lua::Class<Ray>(L, "Engine", "Ray")
         .Constructor([](Vector3 origin, Vector3 direction) { return Ray(origin, direction); })
