@@ -33,6 +33,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("script", bindings::RegisterScript, L);
     Run("engine input", bindings::RegisterEngineInput, L);
     Run("stage", bindings::RegisterStage, L);
+    Run("boot", bindings::RegisterBoot, L);
 }
 
 }  // namespace client
