@@ -11,6 +11,7 @@ char kTraceKey;
 
 void EnvCore::Close() {
     lua_State* s = L;
+    std::shared_ptr<EnvCore> keep = std::move(selfKeep);  // released last, after every member use
     if (!s) return;
     L = nullptr;  // handles dropped while closing skip their release
     closeWhenIdle = false;
@@ -19,6 +20,16 @@ void EnvCore::Close() {
         pendingUnref.clear();
     }
     lua_close(s);
+}
+
+void EnvCore::CloseWhenIdle() {
+    if (!L) return;
+    if (depth > 0) {
+        closeWhenIdle = true;
+        selfKeep = shared_from_this();
+    } else {
+        Close();
+    }
 }
 
 Handle::Handle(std::shared_ptr<EnvCore> c, int r, bool cnt, std::string where)
@@ -62,8 +73,13 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status) {
     int fn = lua_gettop(L) - nargs;
     lua_pushcfunction(L, MessageHandler);
     lua_insert(L, fn);
-    int rc = lua_pcall(L, nargs, nresults, fn);
+    bool ok = ProtectedCallWith(L, nargs, nresults, fn, status);
     lua_remove(L, fn);
+    return ok;
+}
+
+bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status) {
+    int rc = lua_pcall(L, nargs, nresults, handler);
     if (rc == LUA_OK) return true;
     if (status) {
         status->ok = false;

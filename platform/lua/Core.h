@@ -39,6 +39,7 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     lua_State* L = nullptr;  // null once closed
     int depth = 0;           // protected calls from C++ currently running in this state
     bool closeWhenIdle = false;
+    std::shared_ptr<EnvCore> selfKeep;  // set while a close waits for the running call
 
     // Callbacks held by C++ (counted handles): registry ref -> where the function was made.
     int heldCount = 0;
@@ -53,6 +54,8 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     std::vector<std::function<std::optional<std::vector<uint8_t>>(std::string&)>> loaders;
 
     void Close();
+    // Closes now, or when the running call returns.
+    void CloseWhenIdle();
     static EnvCore* From(lua_State* L) { return *static_cast<EnvCore**>(lua_getextraspace(L)); }
 };
 
@@ -68,13 +71,17 @@ struct Handle {
 };
 
 // Keeps the core's running depth for the duration of a call from C++; closes a core
-// whose environment was destroyed while the call ran.
+// whose environment was destroyed or disposed while the call ran. (A core with a close
+// pending keeps itself alive through `selfKeep` until then.)
 struct DepthGuard {
-    std::shared_ptr<EnvCore> core;
-    explicit DepthGuard(std::shared_ptr<EnvCore> c) : core(std::move(c)) { ++core->depth; }
+    EnvCore* core;
+    explicit DepthGuard(EnvCore* c) : core(c) { ++core->depth; }
+    explicit DepthGuard(const std::shared_ptr<EnvCore>& c) : DepthGuard(c.get()) {}
     ~DepthGuard() {
         if (--core->depth == 0 && core->closeWhenIdle) core->Close();
     }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
 // lua_pcall message handler: returns the message and keeps the traceback for TakeTrace.
@@ -82,6 +89,8 @@ int MessageHandler(lua_State* L);
 // Runs lua_pcall with the message handler; on failure fills `status` and pops the error.
 // The function and its `nargs` arguments are on the top of the stack.
 bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status);
+// As above with the message handler already pushed, at stack index `handler`.
+bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status);
 // Where a Lua function on the stack was defined ("GameMain.lua:12"), for diagnostics.
 std::string DescribeFunction(lua_State* L, int idx);
 

@@ -141,9 +141,7 @@ LuaEnv::LuaEnv() : m_core(std::make_shared<detail::EnvCore>()) {
 
 LuaEnv::~LuaEnv() {
     m_core->owner = nullptr;
-    if (!m_core->L) return;
-    if (m_core->depth > 0) m_core->closeWhenIdle = true;
-    else m_core->Close();
+    m_core->CloseWhenIdle();
 }
 
 LuaEnv* LuaEnv::From(lua_State* L) { return static_cast<LuaEnv*>(detail::EnvCore::From(L)->owner); }
@@ -177,7 +175,7 @@ Status LuaEnv::Load(std::string_view chunk, std::string_view chunkName) {
 
 Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName) {
     if (!alive()) return Status::Error("the Lua environment has been disposed");
-    auto core = m_core;
+    detail::EnvCore* core = m_core.get();  // stays alive while the call runs (DepthGuard)
     lua_State* S = core->L;
     int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);
@@ -234,8 +232,7 @@ Status LuaEnv::Dispose() {
     }
     // Disposed from inside its own call (a script restarting the host): the state closes as
     // soon as that call returns to C++.
-    if (m_core->depth > 0) m_core->closeWhenIdle = true;
-    else m_core->Close();
+    m_core->CloseWhenIdle();
     return Status::Ok();
 }
 

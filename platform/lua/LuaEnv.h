@@ -75,7 +75,7 @@ private:
 template <class R>
 Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName, R& result) {
     if (!alive()) return Status::Error("the Lua environment has been disposed");
-    auto core = m_core;
+    detail::EnvCore* core = m_core.get();
     lua_State* S = core->L;
     int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);

@@ -36,16 +36,6 @@ std::string TypeOf(lua_State* L, int idx) {
     return luaL_typename(L, idx);
 }
 
-const ClassInfo* BoxClass(lua_State* L, int idx, Box** box) {
-    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-    if (!lua_getmetatable(L, idx)) return nullptr;
-    lua_rawgetp(L, -1, &keys::kClass);
-    auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
-    if (c) *box = static_cast<Box*>(lua_touserdata(L, idx));
-    return c;
-}
-
 const ClassInfo* ClassTableClass(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TTABLE) return nullptr;
     if (!lua_getmetatable(L, idx)) return nullptr;
@@ -70,6 +60,8 @@ namespace {
 void NewEngineBox(lua_State* L, engine::ObjectId id, const ClassInfo* cls) {
     if (!PushMetatable(L, cls)) ThrowUnbound(cls);
     auto* b = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box), 0));
+    b->magic = kBoxMagic;
+    b->cls = cls;
     b->kind = BoxKind::Engine;
     b->valueOffset = 0;
     b->id = id;
@@ -116,6 +108,8 @@ void PushValueCopy(lua_State* L, const ClassInfo* c, const void* src) {
     if (!PushMetatable(L, c)) ThrowUnbound(c);
     size_t total = sizeof(Box) + c->size + c->align;
     auto* b = static_cast<Box*>(lua_newuserdatauv(L, total, 0));
+    b->magic = kBoxMagic;
+    b->cls = c;
     auto base = reinterpret_cast<uintptr_t>(b);
     uintptr_t start = (base + sizeof(Box) + c->align - 1) / c->align * c->align;
     b->kind = BoxKind::Raw;  // not a value until constructed (a throwing copy leaves no value to destroy)
@@ -135,6 +129,8 @@ void PushRaw(lua_State* L, void* p, const ClassInfo* c) {
     }
     if (!PushMetatable(L, c)) ThrowUnbound(c);
     auto* b = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box), 0));
+    b->magic = kBoxMagic;
+    b->cls = c;
     b->kind = BoxKind::Raw;
     b->valueOffset = 0;
     b->id = {};
@@ -168,6 +164,8 @@ void PushShared(lua_State* L, std::shared_ptr<void> keep, void* p, const ClassIn
     }
     void* mem = lua_newuserdatauv(L, sizeof(SharedBox), 0);
     auto* b = new (mem) SharedBox{};
+    b->magic = kBoxMagic;
+    b->cls = c;
     b->kind = BoxKind::Shared;
     b->ptr = p;
     b->keep = std::move(keep);
@@ -252,14 +250,5 @@ void PushErrorMessage(lua_State* L, const char*, const std::string& message, boo
     }
 }
 
-namespace detail {
-bool PrepareCall(const Value& fn, lua_State*& L, int& base) {
-    if (!fn.valid()) return false;
-    L = fn.state();
-    base = lua_gettop(L);
-    fn.Push(L);
-    return true;
-}
-}  // namespace detail
 
 }  // namespace lua

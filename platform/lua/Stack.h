@@ -122,7 +122,12 @@ const char* Intern(const std::string& s);
 
 enum class BoxKind : uint8_t { Value, Engine, Raw, Shared };
 
+// Every bound userdata starts with a Box. The magic word and the userdata's size tell our
+// boxes from other userdata without a metatable lookup.
+inline constexpr uint64_t kBoxMagic = 0x56584c5541424f58ull;  // "VXLUABOX"
 struct Box {
+    uint64_t magic;
+    const ClassInfo* cls;
     BoxKind kind;
     uint32_t valueOffset;  // Value: where the object starts, from the box
     engine::ObjectId id;   // Engine
@@ -141,7 +146,12 @@ inline void* BoxPointer(Box* b) {
 }
 
 // The class of a bound userdata at idx (its box in *box), or nullptr. Stack unchanged.
-const ClassInfo* BoxClass(lua_State* L, int idx, Box** box);
+inline const ClassInfo* BoxClass(lua_State* L, int idx, Box** box) {
+    auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+    if (!b || lua_rawlen(L, idx) < sizeof(Box) || b->magic != kBoxMagic) return nullptr;
+    *box = b;
+    return b->cls;
+}
 // The class a class table (Engine.Transform) stands for, or nullptr.
 const ClassInfo* ClassTableClass(lua_State* L, int idx);
 // Pushes the class's metatable of this state; false (nothing pushed) when not bound here.
@@ -558,16 +568,15 @@ int Protect(lua_State* L, const char* name, F&& body) noexcept {
 
 // ---------------------------------------------------------------- Function calls
 
-namespace detail {
-bool PrepareCall(const Value& fn, lua_State*& L, int& base);
-}
-
 template <class... A>
 Status Function::Invoke(const A&... args) const {
-    lua_State* L = nullptr;
-    int base = 0;
-    if (!detail::PrepareCall(*this, L, base)) return Status::Error("the Lua environment has been disposed");
-    detail::DepthGuard guard(m_h->core);
+    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
+    if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
+    lua_State* L = core->L;
+    int base = lua_gettop(L);
+    detail::DepthGuard guard(core);
+    lua_pushcfunction(L, detail::MessageHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
     Status st;
     try {
         (Conv<std::decay_t<A>>::Push(L, args), ...);
@@ -575,23 +584,28 @@ Status Function::Invoke(const A&... args) const {
         lua_settop(L, base);
         return Status::Error(e.message);
     }
-    detail::ProtectedCall(L, int(sizeof...(A)), 0, &st);
+    detail::ProtectedCallWith(L, int(sizeof...(A)), 0, base + 1, &st);
     lua_settop(L, base);
     return st;
 }
 
 template <class R, class... A>
 Status Function::Call(R& result, const A&... args) const {
-    lua_State* L = nullptr;
-    int base = 0;
-    if (!detail::PrepareCall(*this, L, base)) return Status::Error("the Lua environment has been disposed");
-    detail::DepthGuard guard(m_h->core);
+    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
+    if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
+    lua_State* L = core->L;
+    int base = lua_gettop(L);
+    detail::DepthGuard guard(core);
+    lua_pushcfunction(L, detail::MessageHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
     Status st;
     try {
         (Conv<std::decay_t<A>>::Push(L, args), ...);
-        if (detail::ProtectedCall(L, int(sizeof...(A)), 1, &st)) result = Conv<R>::Get(L, -1);
+        if (detail::ProtectedCallWith(L, int(sizeof...(A)), 1, base + 1, &st)) result = Conv<R>::Get(L, -1);
     } catch (const ArgError& e) {
         st = Status::Error("bad result (" + e.message + ")");
+    } catch (const DestroyedError& e) {
+        st = Status::Error("bad result (the " + e.className + " has been destroyed)");
     } catch (const ScriptError& e) {
         st = Status::Error(e.message);
     }
