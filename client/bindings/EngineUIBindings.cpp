@@ -314,6 +314,8 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<GraphicRaycaster, BaseRaycaster>(L, "Engine", "GraphicRaycaster")
         .Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
     lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
+    lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Field("padding", &RectMask2D::padding);
+    lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
 
     lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
         .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)

@@ -110,6 +110,33 @@ TEST_F(ControlsTest, ScrollViewInertiaAndElasticEdges) {
     EXPECT_NEAR(list.scroll->verticalNormalizedPosition(), 1, 1e-3f);
 }
 
+TEST_F(ControlsTest, MaskedListItemsAreHitOnlyInsideTheViewport) {
+    ListView list = MakeList(canvas->transform(), {300, 300}, {300, 900});
+    auto* mask = list.scroll->GetComponent<Image>()->gameObject()->AddComponent<RectMask2D>();
+    // An item in the hidden lower part of the content, and one in view.
+    Image* hidden = MakeGraphic<Image>("Hidden", list.content, {100, 100}, {0, -300});
+    Image* shown = MakeGraphic<Image>("Shown", list.content, {100, 100}, {0, 300});
+    auto* h = hidden->gameObject()->AddComponent<Recorder>();
+    auto* s = shown->gameObject()->AddComponent<Recorder>();
+    Frames(1);
+    Vector3 c[4];
+    hidden->rectTransform()->GetWorldCorners(c);
+    Vector2 hiddenCentre = (Vector2(c[0]) + Vector2(c[2])) * 0.5f;
+    InputInjector::TouchBegin(0, hiddenCentre.x, hiddenCentre.y);
+    InputInjector::TouchEnd(0, hiddenCentre.x, hiddenCentre.y);
+    Frames(3);
+    EXPECT_TRUE(h->events.empty());
+    InputInjector::TouchBegin(0, 360, 640 + 50);
+    InputInjector::TouchEnd(0, 360, 640 + 50);
+    Frames(3);
+    EXPECT_EQ(s->events, (std::vector<std::string>{"down", "up", "click"}));
+    mask->SetEnabled(false);  // without the mask the hidden item is hit
+    InputInjector::TouchBegin(0, hiddenCentre.x, hiddenCentre.y);
+    InputInjector::TouchEnd(0, hiddenCentre.x, hiddenCentre.y);
+    Frames(3);
+    EXPECT_EQ(h->events.size(), 3u);
+}
+
 TEST_F(ControlsTest, DerivedScrollViewsReceiveTheDragHandlers) {
     ListView list = MakeList<RecordingScrollRect>(canvas->transform(), {300, 300}, {300, 900});
     auto* rec = static_cast<RecordingScrollRect*>(list.scroll);

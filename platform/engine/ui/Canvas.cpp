@@ -30,7 +30,10 @@ Canvas::Canvas(const Canvas& o)
       m_overrideSorting(o.m_overrideSorting),
       m_pixelPerfect(o.m_pixelPerfect) {}
 
-Canvas::~Canvas() { std::erase(Canvases(), this); }
+Canvas::~Canvas() {
+    std::erase(Canvases(), this);
+    UIRegistry::UnregisterCanvas(this);
+}
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return Canvases(); }
 
@@ -53,7 +56,9 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
     std::erase(Canvases(), this);
+    m_disabling = true;  // graphics below move to the next canvas up (or none)
     RefreshGraphics();
+    m_disabling = false;
 }
 
 void Canvas::OnTransformParentChanged() {
@@ -88,7 +93,7 @@ void Canvas::SetScaleFactor(float s) {
 Canvas* Canvas::FindCanvasFor(const Transform* t) {
     for (; t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled()) return cv;
+            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled() && !cv->m_disabling) return cv;
     return nullptr;
 }
 
@@ -109,6 +114,7 @@ Camera* Canvas::eventCamera() const {
     if (root->m_renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
     Camera* cam = root->worldCamera();
     if (root->m_renderMode == RenderMode::ScreenSpaceCamera && !ui_detail::IsCameraUsable(cam)) return nullptr;
+    if (root->m_renderMode == RenderMode::WorldSpace && !ui_detail::IsCameraUsable(cam)) return ui_detail::MainCamera();
     return cam;
 }
 

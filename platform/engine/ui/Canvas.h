@@ -81,6 +81,7 @@ private:
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;
     bool m_pixelPerfect = false;
+    bool m_disabling = false;
 };
 
 namespace ui_detail {

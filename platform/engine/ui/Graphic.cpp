@@ -19,8 +19,12 @@ Graphic::Graphic(const Graphic& o)
       m_material(o.m_material),
       m_tint(o.m_tint) {}
 
-Graphic::~Graphic() {
-    if (Canvas* c = m_canvas.get()) UIRegistry::UnregisterGraphic(c, this);
+Graphic::~Graphic() { Unregister(); }
+
+void Graphic::Unregister() {
+    if (m_registeredIn) UIRegistry::UnregisterGraphic(m_registeredIn, this);
+    m_registeredIn = nullptr;
+    m_canvas.Reset();
 }
 
 void Graphic::SetColor(Color c) {
@@ -59,15 +63,11 @@ void Graphic::OnEnable() {
 }
 
 void Graphic::OnDisable() {
-    if (Canvas* c = m_canvas.get()) UIRegistry::UnregisterGraphic(c, this);
-    m_canvas.Reset();
+    Unregister();
     LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
-void Graphic::OnDestroy() {
-    if (Canvas* c = m_canvas.get()) UIRegistry::UnregisterGraphic(c, this);
-    m_canvas.Reset();
-}
+void Graphic::OnDestroy() { Unregister(); }
 
 void Graphic::OnTransformParentChanged() {
     UpdateCanvasMembership();
@@ -76,10 +76,10 @@ void Graphic::OnTransformParentChanged() {
 
 void Graphic::UpdateCanvasMembership() {
     Canvas* now = isActiveAndEnabled() ? Canvas::FindCanvasFor(transform()) : nullptr;
-    Canvas* was = m_canvas.get();
-    if (now == was) return;
-    if (was) UIRegistry::UnregisterGraphic(was, this);
+    if (now && now == m_canvas.get() && now == m_registeredIn) return;
+    Unregister();
     m_canvas = Ref<Canvas>(now);
+    m_registeredIn = now;
     if (now) UIRegistry::RegisterGraphic(now, this);
 }
 

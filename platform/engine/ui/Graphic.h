@@ -77,6 +77,7 @@ public:
 
     // Called by the UI machinery.
     void UpdateCanvasMembership();
+    void Unregister();
     virtual void OnCanvasGroupChanged() {}
     virtual void OnCanvasScaleChanged() {}
     void OnRectTransformDimensionsChange() override;
@@ -99,6 +100,7 @@ private:
     Vector4 m_raycastPadding{0, 0, 0, 0};
     Ref<Material> m_material;
     Ref<Canvas> m_canvas;
+    const Canvas* m_registeredIn = nullptr;  // registry key only: never dereferenced
     Color m_tint = Color::white();
     struct Fade {
         Color from, to;

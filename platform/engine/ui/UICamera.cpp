@@ -62,5 +62,6 @@ uint64_t CameraProjectionKey(Camera* cam) {
 
 Camera* AsCamera(Object* o) { return dynamic_cast<Camera*>(o); }
 Object* AsObject(Camera* c) { return c; }
+Camera* MainCamera() { return Camera::main(); }
 
 }  // namespace engine::ui_detail

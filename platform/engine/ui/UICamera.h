@@ -33,6 +33,7 @@ bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quater
 // Changes whenever the camera's projection or viewport changes.
 uint64_t CameraProjectionKey(Camera* cam);
 Camera* AsCamera(Object* o);
+Camera* MainCamera();
 Object* AsObject(Camera* c);
 
 }  // namespace ui_detail

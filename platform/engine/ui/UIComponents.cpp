@@ -233,6 +233,8 @@ bool RegisterAll() {
         .Field("decelerationRate", &ScrollRect::decelerationRate)
         .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
     ComponentRegistry::Register<EventTrigger>();
+    ComponentRegistry::Register<RectMask2D>().Field("padding", &RectMask2D::padding);
+    ComponentRegistry::Register<Mask>().Field("showMaskGraphic", &Mask::showMaskGraphic);
 
     ComponentRegistry::Register<LayoutElement>()
         .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)

@@ -29,7 +29,9 @@ void UIRegistry::RegisterGraphic(Canvas* c, Graphic* g) {
     if (std::find(v.begin(), v.end(), g) == v.end()) v.push_back(g);
 }
 
-void UIRegistry::UnregisterGraphic(Canvas* c, Graphic* g) {
+void UIRegistry::UnregisterCanvas(const Canvas* c) { S().graphics.erase(c); }
+
+void UIRegistry::UnregisterGraphic(const Canvas* c, Graphic* g) {
     auto it = S().graphics.find(c);
     if (it == S().graphics.end()) return;
     auto& v = it->second;

@@ -15,7 +15,9 @@ class RectTransform;
 class UIRegistry {
 public:
     static void RegisterGraphic(Canvas* c, Graphic* g);
-    static void UnregisterGraphic(Canvas* c, Graphic* g);
+    static void UnregisterGraphic(const Canvas* c, Graphic* g);
+    // Drops a canvas's list (the canvas is going away).
+    static void UnregisterCanvas(const Canvas* c);
     // Graphics whose nearest canvas is `c`.
     static const std::vector<Graphic*>& GetGraphicsForCanvas(const Canvas* c);
 
