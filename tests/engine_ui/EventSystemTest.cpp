@@ -246,3 +246,47 @@ TEST_F(EventSystemTest, CameraCanvasEventsCarryThePressCamera) {
     EXPECT_FALSE(top->events.empty());
 }
 }  // namespace
+
+namespace {
+// Destroys its own object when clicked, and throws on the pointer-down.
+class SelfDestroyer : public MonoBehaviour, public IPointerClickHandler, public IPointerDownHandler {
+public:
+    bool immediate = false;
+    void OnPointerDown(PointerEventData&) override { throw std::runtime_error("handler failed"); }
+    void OnPointerClick(PointerEventData&) override {
+        if (immediate) DestroyImmediate(gameObject());
+        else Destroy(gameObject());
+    }
+};
+
+TEST_F(EventSystemTest, HandlersThatDestroyOrThrowLeaveASafeState) {
+    for (bool immediate : {false, true}) {
+        Image* img = MakeGraphic<Image>("Dies", canvas->transform(), {100, 100});
+        auto* d = img->gameObject()->AddComponent<SelfDestroyer>();
+        d->immediate = immediate;
+        img->gameObject()->AddComponent<Recorder>();  // a second handler after the one that destroys
+        Ref<GameObject> ref(img->gameObject());
+        log.Clear();
+        Tap(true, Screen({0, 0}));
+        EXPECT_FALSE(ref.get());
+        EXPECT_TRUE(log.Contains("handler failed"));  // logged, the frame went on
+        Tap(false, Screen({0, 0}));                   // nothing left there
+        EXPECT_FALSE(es->IsPointerOverUI(Screen({0, 0})));
+    }
+    // A canvas destroyed under its graphics, then a new one: no stale registrations.
+    Image* a = MakeGraphic<Image>("A", canvas->transform(), {100, 100});
+    (void)a;
+    DestroyImmediate(canvas->gameObject());
+    EXPECT_FALSE(es->IsPointerOverUI(Screen({0, 0})));
+    Canvas* again = MakeCanvas("Again");
+    MakeGraphic<Image>("B", again->transform(), {100, 100});
+    EXPECT_TRUE(es->IsPointerOverUI(Screen({0, 0})));
+    // Removing only the canvas component moves its graphics to the canvas above.
+    Canvas* inner = MakeRect("Inner", again->transform(), {720, 1280})->gameObject()->AddComponent<Canvas>();
+    Image* c = MakeGraphic<Image>("C", inner->transform(), {50, 50}, {200, 200});
+    EXPECT_EQ(c->canvas(), inner);
+    DestroyImmediate(inner);
+    EXPECT_EQ(c->canvas(), again);
+    EXPECT_TRUE(es->IsPointerOverUI(Screen({200, 200})));
+}
+}  // namespace

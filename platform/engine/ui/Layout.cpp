@@ -104,7 +104,10 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect) {
     if (!rect || g_rebuilding > 0) return;
     RectTransform* root = rect;
     for (RectTransform* p = rect->parentRect(); p && HasLayoutGroup(p); p = p->parentRect()) root = p;
-    UIRegistry::QueueLayoutRebuild(root);
+    // Only a root that controls layout has anything to rebuild.
+    bool controls = false;
+    ForEach<ILayoutController>(root, [&](ILayoutController*) { controls = true; });
+    if (controls) UIRegistry::QueueLayoutRebuild(root);
 }
 
 // LayoutGroup ---------------------------------------------------------------------
