@@ -217,16 +217,18 @@ size_t LuaEnv::memoryBytes() const {
 
 Status LuaEnv::Dispose() {
     if (!alive()) return Status::Ok();
-    if (m_core->heldCount > 0) {
-        std::vector<std::pair<int, std::string>> held;
-        {
-            std::lock_guard lock(m_core->pendingMutex);
-            held.assign(m_core->held.begin(), m_core->held.end());
-        }
+    std::vector<std::pair<int, std::string>> held;
+    int count = 0;
+    {
+        std::lock_guard lock(m_core->pendingMutex);
+        count = m_core->heldCount;
+        if (count > 0) held.assign(m_core->held.begin(), m_core->held.end());
+    }
+    if (count > 0) {
         std::sort(held.begin(), held.end());
         std::string trace = "callbacks still held by C++:";
         for (auto& h : held) trace += "\n\t" + h.second;
-        return Status::Error("try to dispose a LuaEnv while C++ still holds " + std::to_string(m_core->heldCount) +
+        return Status::Error("try to dispose a LuaEnv while C++ still holds " + std::to_string(count) +
                                  " Lua callback(s); release them first",
                              trace);
     }
