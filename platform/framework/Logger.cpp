@@ -112,6 +112,7 @@ size_t Logger::pendingReportCount() {
 void Logger::ClearReports() {
     std::lock_guard l(R().lock);
     R().lines.clear();
+    R().rejectedUrl.clear();
 }
 
 void Logger::CheckReportError(const std::optional<std::string>& url) {

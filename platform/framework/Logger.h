@@ -37,6 +37,7 @@ public:
     static constexpr size_t MAX_REPORT_LINES = 256;
     static void AddReportError(std::string line);
     static size_t pendingReportCount();
+    // Drops the collected lines (and forgets which refused address was logged).
     static void ClearReports();
 
     // The report tick. With an http(s) address and collected lines, and no post still under

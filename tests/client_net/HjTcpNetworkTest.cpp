@@ -51,6 +51,8 @@ protected:
         EXPECT_EQ(events[0].handler, "connect");
         EXPECT_EQ(events[0].msg, "Connect successfully");
         EXPECT_TRUE(net->IsConnect());
+        // The connect completes once the kernel queued it; wait for the server to take it too.
+        ASSERT_TRUE(WaitFor([&] { return server.accepted() >= 1; }));
         events.clear();
     }
     static Bytes Payload(size_t n, uint8_t seed) {
