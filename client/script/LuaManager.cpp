@@ -81,10 +81,13 @@ void LuaManager::SafeDoString(const std::string& scriptContent) {
     if (!s.ok) LogException(s);
 }
 
+// Each operation below runs scripts, which may destroy the host itself (DestroyImmediate of
+// its object): `self` tells whether it is still there before the next step.
 void LuaManager::OnInit() {
     if (!luaEnv) return;
+    engine::Ref<LuaManager> self(this);
     LoadScript(commonMainScriptName);
-    if (!luaEnv) return;  // the start-up script disposed the host
+    if (!self || !luaEnv) return;  // the start-up script destroyed or disposed the host
     auto* updater = gameObject()->GetComponent<framework::LuaUpdater>();
     if (!updater) updater = gameObject()->AddComponent<framework::LuaUpdater>();
     luaUpdater = updater;
@@ -93,14 +96,18 @@ void LuaManager::OnInit() {
 
 void LuaManager::StartGame() {
     if (!luaEnv) return;
+    engine::Ref<LuaManager> self(this);
     LoadScript(gameMainScriptName);
+    if (!self) return;
     SafeDoString("GameMain.Start()");
+    if (!self) return;
     HasGameStart = true;
 }
 
 void LuaManager::ReloadScript(const std::string& scriptName) {
+    engine::Ref<LuaManager> self(this);
     SafeDoString(fmt::format("package.loaded['{0}'] = nil", Quoted(scriptName)));
-    LoadScript(scriptName);
+    if (self) LoadScript(scriptName);
 }
 
 void LuaManager::Restart() {

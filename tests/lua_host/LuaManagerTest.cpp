@@ -319,3 +319,26 @@ TEST_F(LuaManagerTest, TheAssetManagerAndItsLoadersFromLua) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LuaManagerTest, AScriptDestroyingTheHostFromInsideDoesNotCrash) {
+    LoadLuaPackage();
+    LuaManager* lua = LuaManager::Instance();
+    lua->OnInit();
+    lua->SafeDoString(R"lua(
+        package.loaded["GameMain"] = nil
+        GameMain = { Start = function()
+            Engine.Object.DestroyImmediate(Game.LuaManager.Instance.gameObject)
+            print("still running")
+        end }
+        package.preload["GameMain"] = function() return GameMain end
+    )lua");
+    lua->StartGame();
+    EXPECT_EQ(Lines("still running"), 1);
+    EXPECT_FALSE(LuaManager::HasInstance());
+    Frames(2);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+}  // namespace
