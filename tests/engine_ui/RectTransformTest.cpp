@@ -144,6 +144,30 @@ TEST_F(RectTransformTest, ScreenToLocalWithCamera) {
     EXPECT_TRUE(Near(local, {10, 5}, 1e-2f)) << local.x << "," << local.y;
 }
 
+TEST_F(RectTransformTest, CameraCanvasFollowsANarrowedViewport) {
+    // A tablet screen with the UI camera narrowed to the 9:16 design band.
+    Screen::SetResolution(1536, 2048);
+    GameObject* camGo = GameObject::Create("UICamera");
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(10.24f);
+    cam->SetRect(Rect(0.125f, 0, 0.75f, 1));
+    camGo->transform()->SetPosition({0, 0, -100});
+    Canvas* canvas = MakeCanvas();
+    canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(cam);
+    auto* scaler = canvas->gameObject()->AddComponent<CanvasScaler>();
+    (void)scaler;
+    Frames(1);
+    EXPECT_NEAR(canvas->scaleFactor(), 1152.0f / 720.0f, 1e-4f);
+    EXPECT_TRUE(Near(canvas->rectTransform()->rect().size(), {720, 1280}, 1e-2f));
+    // The band's left edge is the canvas's left edge.
+    RectTransform* root = canvas->rectTransform();
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(root, {192, 1024}, cam, local));
+    EXPECT_TRUE(Near(local, {-360, 0}, 0.05f)) << local.x << "," << local.y;
+}
+
 TEST_F(RectTransformTest, ReparentKeepsAnchoredPositionOrWorldPlacement) {
     RectTransform* a = MakeRect("A", nullptr, {400, 400});
     a->SetPivot({0, 0});
