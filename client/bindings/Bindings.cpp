@@ -34,6 +34,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine input", bindings::RegisterEngineInput, L);
     Run("stage", bindings::RegisterStage, L);
     Run("boot", bindings::RegisterBoot, L);
+    Run("net", bindings::RegisterNet, L);
 }
 
 }  // namespace client

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "bindings/NetBindings.h"
+#include "bindings/Bindings.h"
 #include "datastruct/StreamBufferPool.h"
 #include "lua/Class.h"
 #include "net/GameServerClient.h"

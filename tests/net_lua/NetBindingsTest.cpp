@@ -2,7 +2,6 @@
 // writer go out through the clients, answers come back in Lua callbacks on the pump.
 #include <gtest/gtest.h>
 
-#include "bindings/NetBindings.h"
 #include "client_net/TestServers.h"
 #include "datastruct/StreamBufferPool.h"
 #include "lua_bridge/LuaTestUtil.h"
@@ -14,8 +13,7 @@ namespace {
 class NetBindingsTest : public luatest::LuaTest {
 protected:
     void SetUp() override {
-        LuaTest::SetUp();
-        client::bindings::RegisterNet(env->L());
+        LuaTest::SetUp();  // every module, this one included
         client::StreamBufferPool::Clear();
     }
     void TearDown() override {
