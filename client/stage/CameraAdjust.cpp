@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -26,5 +27,9 @@ void CameraAdjust::Awake() {
         mainCamera->SetFieldOfView(mainCamera->fieldOfView() * adjustScale);
     }
 }
+
+// Object templates.
+VORNIX_REGISTER_COMPONENT(CameraAdjust, .Field("ManualWidth", &CameraAdjust::ManualWidth)
+                                            .Field("ManualHeight", &CameraAdjust::ManualHeight));
 
 }  // namespace client

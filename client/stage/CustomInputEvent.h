@@ -22,15 +22,9 @@ public:
     Handler downHandle;
     Handler upHandle;
 
-    void OnPointerClick(engine::PointerEventData& e) override {
-        if (clickHandle) clickHandle(target, e);
-    }
-    void OnPointerDown(engine::PointerEventData& e) override {
-        if (downHandle) downHandle(target, e);
-    }
-    void OnPointerUp(engine::PointerEventData& e) override {
-        if (upHandle) upHandle(target, e);
-    }
+    void OnPointerClick(engine::PointerEventData& e) override;
+    void OnPointerDown(engine::PointerEventData& e) override;
+    void OnPointerUp(engine::PointerEventData& e) override;
 };
 
 }  // namespace client

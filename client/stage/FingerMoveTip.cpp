@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -16,5 +17,10 @@ void FingerMoveTip::Update() {
     float k = 1 + s * s;
     transform()->SetLocalPosition(Vector3(moveWidth * c / k, moveHeight * s * c / k, 0));
 }
+
+// Object templates.
+VORNIX_REGISTER_COMPONENT(FingerMoveTip, .Field("moveSpeed", &FingerMoveTip::moveSpeed)
+                                             .Field("moveWidth", &FingerMoveTip::moveWidth)
+                                             .Field("moveHeight", &FingerMoveTip::moveHeight));
 
 }  // namespace client

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "stage/InputUtils.h"
 #include "tween/Shortcuts.h"
+#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -77,5 +78,12 @@ void GameStageCamera::StageChanged() {
     curStage = nextStage;
     if (onChangeStage) onChangeStage(curStage);
 }
+
+// Object templates.
+VORNIX_REGISTER_COMPONENT(GameStageCamera, .Field("stageWidth", &GameStageCamera::stageWidth)
+                                               .Field("minStage", &GameStageCamera::minStage)
+                                               .Field("maxStage", &GameStageCamera::maxStage)
+                                               .Field("curStage", &GameStageCamera::curStage)
+                                               .Field("bEnableMove", &GameStageCamera::bEnableMove));
 
 }  // namespace client

@@ -2,6 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "stage/InputUtils.h"
+#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -28,5 +29,8 @@ void SceneObjectFingerMove::Update() {
     mousePos = Vector3(p.x, p.y, offsetY);
     transform()->SetPosition(cam->ScreenToWorldPoint(mousePos));
 }
+
+// Object templates.
+VORNIX_REGISTER_COMPONENT(SceneObjectFingerMove);
 
 }  // namespace client

@@ -6,6 +6,7 @@
 #include "stage/InputUtils.h"
 #include "stage/RayCastObject.h"
 #include "tween/Shortcuts.h"
+#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -42,5 +43,10 @@ void ShopStageCamera::Release() {
     cameraPos.x = std::clamp(cameraPos.x + 1.5f * lastDeltaX, minX, std::max(minX, maxX));
     tween::DOMoveX(transform(), cameraPos.x, 0.5f)->SetEase(tween::Ease::OutSine);
 }
+
+// Object templates.
+VORNIX_REGISTER_COMPONENT(ShopStageCamera, .Field("maxX", &ShopStageCamera::maxX)
+                                               .Field("minX", &ShopStageCamera::minX)
+                                               .Field("bEnableMove", &ShopStageCamera::bEnableMove));
 
 }  // namespace client

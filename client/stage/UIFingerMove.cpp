@@ -1,6 +1,7 @@
 #include "stage/UIFingerMove.h"
 
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -32,5 +33,8 @@ void UIFingerMove::OnDrag(PointerEventData& e) {
         return;
     targetObject->SetLocalPosition(planeLocalPos + Vector3(p - localMousePos, 0));
 }
+
+// Object templates.
+VORNIX_REGISTER_COMPONENT(UIFingerMove);
 
 }  // namespace client

@@ -320,3 +320,35 @@ TEST_F(CameraAdjustTest, PerspectiveFieldOfViewWidensOnNarrowScreens) {
 }
 
 }  // namespace
+
+#include "engine/assets/Prefab.h"
+#include "stage/FingerMoveTip.h"
+
+namespace {
+
+TEST_F(CameraAdjustTest, TemplatesSetTheCameraComponentsFields) {
+    Screen::SetResolution(1080, 2340);
+    std::string err;
+    auto prefab = Prefab::Parse(R"({"name": "StageCamera", "tag": "MainCamera",
+        "components": [{"type": "Camera", "orthographic": true, "orthographicSize": 6.4},
+                       {"type": "CameraAdjust", "ManualWidth": 720, "ManualHeight": 1280},
+                       {"type": "GameStageCamera", "stageWidth": 5, "maxStage": 4, "curStage": 3},
+                       {"type": "ShopStageCamera", "minX": -1, "maxX": 1, "bEnableMove": false},
+                       {"type": "SceneObjectFingerMove"}],
+        "children": [{"name": "Tip", "components": [{"type": "FingerMoveTip", "moveWidth": 100},
+                                                   {"type": "UIFingerMove"}, {"type": "CustomInputEvent"}]}]})",
+                                "Templates/cam.json", &err);
+    ASSERT_TRUE(prefab) << err;
+    GameObject* go = prefab->Instantiate();
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    EXPECT_NEAR(go->GetComponent<Camera>()->orthographicSize(), 7.8f, 1e-4f);
+    auto* stage = go->GetComponent<GameStageCamera>();
+    EXPECT_EQ(stage->stageWidth, 5.0f);
+    EXPECT_EQ(stage->maxStage, 4);
+    EXPECT_FALSE(go->GetComponent<ShopStageCamera>()->EnableMove());
+    EXPECT_EQ(go->transform()->Find("Tip")->gameObject()->GetComponent<client::FingerMoveTip>()->moveWidth, 100.0f);
+    Frames(1);
+    EXPECT_NEAR(go->transform()->position().x, 10.0f, 1e-4f) << "stage 3 of width 5";
+}
+
+}  // namespace

@@ -79,8 +79,9 @@ private:
 
 // Triangles (front faces only, clockwise seen from the front: the normal is
 // cross(v1 - v0, v2 - v0)) or, when convex, the convex hull of the vertices. The geometry
-// is copied when given; a mesh with no usable triangle leaves the collider out of the
-// physics scene (it is never hit).
+// is copied when given; when none is ever given, the mesh of the object's MeshFilter is
+// taken. A mesh with no usable triangle leaves the collider out of the physics scene (it
+// is never hit).
 class MeshCollider : public Collider {
 public:
     Kind kind() const override { return Kind::Mesh; }
@@ -103,7 +104,10 @@ private:
     std::vector<int> m_triangles;  // only complete triangles with indices in range
     std::vector<Vector2> m_uv;     // empty or one per vertex
     bool m_convex = false;
+    bool m_given = false;  // geometry or a mesh was set explicitly
     Ref<Mesh> m_mesh;
+    friend struct physics_detail::PhysicsScene;
+    void TakeFilterMeshIfUnset();
 };
 
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };

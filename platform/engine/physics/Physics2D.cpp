@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Transform.h"
@@ -308,5 +309,12 @@ bool Physics2D::queriesStartInColliders() { return Scene2D::Get().startInCollide
 void Physics2D::SetQueriesStartInColliders(bool v) { Scene2D::Get().startInColliders = v; }
 void Physics2D::SyncTransforms() { Scene2D::Get().Sync(); }
 int Physics2D::colliderCount() { return int(Scene2D::Get().colliders.size()); }
+
+VORNIX_REGISTER_COMPONENT(BoxCollider2D, .Property("offset", &Collider2D::SetOffset)
+                                             .Property("size", &BoxCollider2D::SetSize)
+                                             .Property("isTrigger", &Collider2D::SetIsTrigger));
+VORNIX_REGISTER_COMPONENT(CircleCollider2D, .Property("offset", &Collider2D::SetOffset)
+                                                .Property("radius", &CircleCollider2D::SetRadius)
+                                                .Property("isTrigger", &Collider2D::SetIsTrigger));
 
 }  // namespace engine

@@ -11,6 +11,9 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/MouseEvents.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 
 namespace engine::physics_detail {
 
@@ -126,7 +129,6 @@ struct PhysicsScene {
         c->meshShape.reset();
         c->meshArray.reset();
         c->builtScale = scale;
-        c->shapeDirty = false;
         Vector3 as = glm::abs(scale);
         switch (c->owner->kind()) {
             case Collider::Kind::Box: {
@@ -145,6 +147,7 @@ struct PhysicsScene {
             }
             case Collider::Kind::Mesh: {
                 auto* mc = static_cast<MeshCollider*>(c->owner);
+                mc->TakeFilterMeshIfUnset();
                 if (mc->convex()) {
                     if (mc->vertices().empty()) break;
                     auto hull = std::make_unique<btConvexHullShape>();
@@ -170,6 +173,7 @@ struct PhysicsScene {
             }
         }
         if (c->shape) c->object.setCollisionShape(c->shape.get());
+        c->shapeDirty = false;
     }
 
     void Place(ColliderBody* c, const Matrix4x4& M) {
@@ -741,6 +745,15 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return false;
 }
 
+void MeshCollider::TakeFilterMeshIfUnset() {
+    if (m_given) return;
+    auto* filter = GetComponent<MeshFilter>();
+    if (!filter || !filter->sharedMesh()) return;
+    Mesh* mesh = filter->sharedMesh();
+    SetGeometry(mesh->vertices, mesh->triangles(), mesh->uv);
+    m_mesh = Ref<Mesh>(mesh);
+}
+
 void MeshCollider::SetSharedMesh(Mesh* mesh) {
     m_mesh = Ref<Mesh>(mesh);
     if (!mesh) {
@@ -751,6 +764,7 @@ void MeshCollider::SetSharedMesh(Mesh* mesh) {
 }
 
 void MeshCollider::SetGeometry(std::vector<Vector3> vertices, std::vector<int> triangles, std::vector<Vector2> uv) {
+    m_given = true;
     m_vertices = std::move(vertices);
     m_triangles.clear();
     m_triangles.reserve(triangles.size() - triangles.size() % 3);
@@ -905,5 +919,43 @@ void Rigidbody::Sleep() {
         b->setActivationState(ISLAND_SLEEPING);
     }
 }
+
+// ---- object templates
+
+// The physics components, and the camera (engine/render cannot see the registry; this is
+// the lowest library that sees both).
+VORNIX_REGISTER_COMPONENT(BoxCollider, .Property("center", &BoxCollider::SetCenter)
+                                           .Property("size", &BoxCollider::SetSize)
+                                           .Property("isTrigger", &Collider::SetIsTrigger));
+VORNIX_REGISTER_COMPONENT(SphereCollider, .Property("center", &SphereCollider::SetCenter)
+                                              .Property("radius", &SphereCollider::SetRadius)
+                                              .Property("isTrigger", &Collider::SetIsTrigger));
+VORNIX_REGISTER_COMPONENT(MeshCollider, .Property("sharedMesh", &MeshCollider::SetSharedMesh)
+                                            .Property("convex", &MeshCollider::SetConvex)
+                                            .Property("isTrigger", &Collider::SetIsTrigger));
+VORNIX_REGISTER_COMPONENT(Rigidbody, .Property("mass", &Rigidbody::SetMass)
+                                         .Property("drag", &Rigidbody::SetDrag)
+                                         .Property("angularDrag", &Rigidbody::SetAngularDrag)
+                                         .Property("useGravity", &Rigidbody::SetUseGravity)
+                                         .Property("isKinematic", &Rigidbody::SetIsKinematic)
+                                         .Property("freezeRotation", &Rigidbody::SetFreezeRotation)
+                                         .Property("velocity", &Rigidbody::SetVelocity));
+VORNIX_REGISTER_COMPONENT(Camera, .Property("orthographic", &Camera::SetOrthographic)
+                                      .Property("orthographicSize", &Camera::SetOrthographicSize)
+                                      .Property("fieldOfView", &Camera::SetFieldOfView)
+                                      .Property("nearClipPlane", &Camera::SetNearClipPlane)
+                                      .Property("farClipPlane", &Camera::SetFarClipPlane)
+                                      .Property("rect", &Camera::SetRect)
+                                      .Property("depth", &Camera::SetDepth)
+                                      .Property("cullingMask", &Camera::SetCullingMask)
+                                      .Property("clearFlags", &Camera::SetClearFlags)
+                                      .Property("backgroundColor", &Camera::SetBackgroundColor));
+[[maybe_unused]] static const bool kEnumsRegistered = [] {
+    EnumNames::Register<CameraClearFlags>({{"Skybox", CameraClearFlags::Skybox},
+                                           {"SolidColor", CameraClearFlags::SolidColor},
+                                           {"Depth", CameraClearFlags::Depth},
+                                           {"Nothing", CameraClearFlags::Nothing}});
+    return true;
+}();
 
 }  // namespace engine
