@@ -40,7 +40,8 @@ struct Scene {
         camGo->transform()->SetPosition({0, 0, -40});
         cam = camGo->AddComponent<Camera>();
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> px(-12, 12), py(-20, 20), pz(0, 40), rot(0, 360), sz(0.3f, 1.5f);
+        std::uniform_real_distribution<float> px(-12, 12), py(-20, 20), pz(0, 40), rot(0, 360),
+            sz(0.3f, 1.5f);
         for (int i = 0; i < 1000; ++i) {
             auto* go = GameObject::Create("Box");
             go->transform()->SetPosition({px(rng), py(rng), pz(rng)});
@@ -88,7 +89,8 @@ void BM_RaycastMouse_ScreenGrid(benchmark::State& state) {
     Scene scene;
     std::vector<Ray> rays;
     for (int j = 0; j < 32; ++j)
-        for (int i = 0; i < 18; ++i) rays.push_back(scene.cam->ScreenPointToRay(Vector2(20 + i * 40, 20 + j * 40)));
+        for (int i = 0; i < 18; ++i)
+            rays.push_back(scene.cam->ScreenPointToRay(Vector2(20 + i * 40, 20 + j * 40)));
     size_t k = 0;
     int hits = 0;
     for (auto _ : state) {

@@ -12,7 +12,9 @@ void VibrationController::Init() {
     m_vibrate = true;
 }
 
-void VibrationController::OnDestroy() { Haptics::Release(); }
+void VibrationController::OnDestroy() {
+    Haptics::Release();
+}
 
 void VibrationController::HapticLightImpact() {
     if (m_vibrate) Haptics::Play(HapticTypes::LightImpact);

@@ -22,7 +22,9 @@ namespace client::bindings {
 using namespace engine;
 
 namespace {
-float Dist(std::optional<float> d) { return d.value_or(Physics::Infinity); }
+float Dist(std::optional<float> d) {
+    return d.value_or(Physics::Infinity);
+}
 }  // namespace
 
 void RegisterEngineInput(lua_State* L) {
@@ -41,15 +43,27 @@ void RegisterEngineInput(lua_State* L) {
                                   {"FaceUp", DeviceOrientation::FaceUp},
                                   {"FaceDown", DeviceOrientation::FaceDown}});
     lua::Enum<KeyCode>(L, "Engine", "KeyCode",
-                       {{"None", KeyCode::None},         {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
-                        {"Return", KeyCode::Return},     {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},
-                        {"UpArrow", KeyCode::UpArrow},   {"DownArrow", KeyCode::DownArrow}, {"RightArrow", KeyCode::RightArrow},
-                        {"LeftArrow", KeyCode::LeftArrow}, {"A", KeyCode::A},               {"D", KeyCode::D},
-                        {"S", KeyCode::S},               {"W", KeyCode::W},                 {"Mouse0", KeyCode::Mouse0},
-                        {"Mouse1", KeyCode::Mouse1},     {"Mouse2", KeyCode::Mouse2}});
+                       {{"None", KeyCode::None},
+                        {"Backspace", KeyCode::Backspace},
+                        {"Tab", KeyCode::Tab},
+                        {"Return", KeyCode::Return},
+                        {"Escape", KeyCode::Escape},
+                        {"Space", KeyCode::Space},
+                        {"UpArrow", KeyCode::UpArrow},
+                        {"DownArrow", KeyCode::DownArrow},
+                        {"RightArrow", KeyCode::RightArrow},
+                        {"LeftArrow", KeyCode::LeftArrow},
+                        {"A", KeyCode::A},
+                        {"D", KeyCode::D},
+                        {"S", KeyCode::S},
+                        {"W", KeyCode::W},
+                        {"Mouse0", KeyCode::Mouse0},
+                        {"Mouse1", KeyCode::Mouse1},
+                        {"Mouse2", KeyCode::Mouse2}});
 
-    lua::Enum<PointerFamily>(L, "Engine", "PointerFamily",
-                             {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
+    lua::Enum<PointerFamily>(
+        L, "Engine", "PointerFamily",
+        {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
 
     lua::Class<Touch>(L, "Engine", "Touch")
         .Field("fingerId", &Touch::fingerId)
@@ -85,8 +99,9 @@ void RegisterEngineInput(lua_State* L) {
     lua::Class<Ray>(L, "Engine", "Ray")
         .Constructor([](Vector3 origin, Vector3 direction) { return Ray(origin, direction); })
         .Field("origin", &Ray::origin)
-        .Property("direction", [](const Ray& r) { return r.direction; },
-                  [](Ray& r, Vector3 d) { r = Ray(r.origin, d); })
+        .Property(
+            "direction", [](const Ray& r) { return r.direction; },
+            [](Ray& r, Vector3 d) { r = Ray(r.origin, d); })
         .Method("GetPoint", &Ray::GetPoint);
 
     lua::Enum<CameraClearFlags>(L, "Engine", "CameraClearFlags",
@@ -149,14 +164,17 @@ void RegisterEngineInput(lua_State* L) {
         .Constant("IgnoreRaycastLayer", Physics::IgnoreRaycastLayer)
         .Constant("DefaultRaycastLayers", Physics::DefaultRaycastLayers)
         .Constant("AllLayers", Physics::AllLayers)
-        .Static("Raycast", [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
-            RaycastHit hit;
-            bool ok = Physics::Raycast(ray, hit, Dist(d), mask.value_or(Physics::DefaultRaycastLayers));
-            return std::make_tuple(ok, hit);
-        })
-        .Static("RaycastAll", [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
-            return Physics::RaycastAll(ray, Dist(d), mask.value_or(Physics::DefaultRaycastLayers));
-        })
+        .Static("Raycast",
+                [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
+                    RaycastHit hit;
+                    bool ok =
+                        Physics::Raycast(ray, hit, Dist(d), mask.value_or(Physics::DefaultRaycastLayers));
+                    return std::make_tuple(ok, hit);
+                })
+        .Static("RaycastAll",
+                [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
+                    return Physics::RaycastAll(ray, Dist(d), mask.value_or(Physics::DefaultRaycastLayers));
+                })
         .StaticProperty("gravity", &Physics::gravity, &Physics::SetGravity)
         .StaticProperty("queriesHitTriggers", &Physics::queriesHitTriggers, &Physics::SetQueriesHitTriggers)
         .StaticProperty("autoSimulation", &Physics::autoSimulation, &Physics::SetAutoSimulation)
@@ -197,8 +215,10 @@ void RegisterEngineInput(lua_State* L) {
         .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
         .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity)
         .Property("position", &Rigidbody::position)
-        .Method("AddForce", [](Rigidbody& r, Vector3 f, std::optional<ForceMode> m) { r.AddForce(f, m.value_or(ForceMode::Force)); })
-        .Method("AddTorque", [](Rigidbody& r, Vector3 t, std::optional<ForceMode> m) { r.AddTorque(t, m.value_or(ForceMode::Force)); })
+        .Method("AddForce", [](Rigidbody& r, Vector3 f,
+                               std::optional<ForceMode> m) { r.AddForce(f, m.value_or(ForceMode::Force)); })
+        .Method("AddTorque", [](Rigidbody& r, Vector3 t,
+                                std::optional<ForceMode> m) { r.AddTorque(t, m.value_or(ForceMode::Force)); })
         .Method("MovePosition", &Rigidbody::MovePosition)
         .Method("MoveRotation", &Rigidbody::MoveRotation)
         .Method("IsSleeping", &Rigidbody::IsSleeping)
@@ -217,19 +237,27 @@ void RegisterEngineInput(lua_State* L) {
         .Constant("DefaultRaycastLayers", Physics2D::DefaultRaycastLayers)
         .Constant("AllLayers", Physics2D::AllLayers)
         // The hit (its collider nil when nothing is hit).
-        .Static("Raycast", [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
-            return Physics2D::Raycast(o, d, Dist(dist), mask.value_or(Physics2D::DefaultRaycastLayers));
-        })
-        .Static("RaycastAll", [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
-            return Physics2D::RaycastAll(o, d, Dist(dist), mask.value_or(Physics2D::DefaultRaycastLayers));
-        })
-        .Static("OverlapPoint", [](Vector2 p, std::optional<int> mask) {
-            return Physics2D::OverlapPoint(p, mask.value_or(Physics2D::DefaultRaycastLayers));
-        })
-        .Static("GetRayIntersection", [](const Ray& ray, std::optional<float> dist, std::optional<int> mask) {
-            return Physics2D::GetRayIntersection(ray, Dist(dist), mask.value_or(Physics2D::DefaultRaycastLayers));
-        })
-        .StaticProperty("queriesHitTriggers", &Physics2D::queriesHitTriggers, &Physics2D::SetQueriesHitTriggers)
+        .Static("Raycast",
+                [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
+                    return Physics2D::Raycast(o, d, Dist(dist),
+                                              mask.value_or(Physics2D::DefaultRaycastLayers));
+                })
+        .Static("RaycastAll",
+                [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
+                    return Physics2D::RaycastAll(o, d, Dist(dist),
+                                                 mask.value_or(Physics2D::DefaultRaycastLayers));
+                })
+        .Static("OverlapPoint",
+                [](Vector2 p, std::optional<int> mask) {
+                    return Physics2D::OverlapPoint(p, mask.value_or(Physics2D::DefaultRaycastLayers));
+                })
+        .Static("GetRayIntersection",
+                [](const Ray& ray, std::optional<float> dist, std::optional<int> mask) {
+                    return Physics2D::GetRayIntersection(ray, Dist(dist),
+                                                         mask.value_or(Physics2D::DefaultRaycastLayers));
+                })
+        .StaticProperty("queriesHitTriggers", &Physics2D::queriesHitTriggers,
+                        &Physics2D::SetQueriesHitTriggers)
         .StaticProperty("queriesStartInColliders", &Physics2D::queriesStartInColliders,
                         &Physics2D::SetQueriesStartInColliders);
     lua::Class<Collider2D, Behaviour>(L, "Engine", "Collider2D")

@@ -52,11 +52,12 @@ void RegisterStage(lua_State* L) {
         .StaticProperty("raycastHit", [] { return RayCastObject::raycastHit; })
         .Static("RaycastMouse", &RayCastObject::RaycastMouse)
         // (hit, point): point is (0, 0, 0) when nothing is hit.
-        .Static("RaycastMousePoint", [] {
-            Vector3 p;
-            bool ok = RayCastObject::RaycastMousePoint(p);
-            return std::make_tuple(ok, p);
-        })
+        .Static("RaycastMousePoint",
+                [] {
+                    Vector3 p;
+                    bool ok = RayCastObject::RaycastMousePoint(p);
+                    return std::make_tuple(ok, p);
+                })
         .Static("RaycastByRay", &RayCastObject::RaycastByRay)
         .Static("Recast2DObject", &RayCastObject::Recast2DObject)
         .Static("Recast2DAllObjects", &RayCastObject::Recast2DAllObjects);
@@ -87,18 +88,22 @@ void RegisterStage(lua_State* L) {
 
     // Callbacks receive (target, eventData); reading a callback field tells whether it is set.
     lua::Class<CustomInputEvent, MonoBehaviour>(L, "Game", "CustomInputEvent")
-        .Property("target",
-                  [](const CustomInputEvent& c) {
-                      const lua::Value* v = std::any_cast<lua::Value>(&c.target);
-                      return v ? *v : lua::Value{};
-                  },
-                  [](CustomInputEvent& c, lua::Value v) { c.target = std::move(v); })
-        .Property("clickHandle", [](const CustomInputEvent& c) { return bool(c.clickHandle); },
-                  [](CustomInputEvent& c, LuaHandler f) { c.clickHandle = Wrap(std::move(f)); })
-        .Property("downHandle", [](const CustomInputEvent& c) { return bool(c.downHandle); },
-                  [](CustomInputEvent& c, LuaHandler f) { c.downHandle = Wrap(std::move(f)); })
-        .Property("upHandle", [](const CustomInputEvent& c) { return bool(c.upHandle); },
-                  [](CustomInputEvent& c, LuaHandler f) { c.upHandle = Wrap(std::move(f)); });
+        .Property(
+            "target",
+            [](const CustomInputEvent& c) {
+                const lua::Value* v = std::any_cast<lua::Value>(&c.target);
+                return v ? *v : lua::Value{};
+            },
+            [](CustomInputEvent& c, lua::Value v) { c.target = std::move(v); })
+        .Property(
+            "clickHandle", [](const CustomInputEvent& c) { return bool(c.clickHandle); },
+            [](CustomInputEvent& c, LuaHandler f) { c.clickHandle = Wrap(std::move(f)); })
+        .Property(
+            "downHandle", [](const CustomInputEvent& c) { return bool(c.downHandle); },
+            [](CustomInputEvent& c, LuaHandler f) { c.downHandle = Wrap(std::move(f)); })
+        .Property(
+            "upHandle", [](const CustomInputEvent& c) { return bool(c.upHandle); },
+            [](CustomInputEvent& c, LuaHandler f) { c.upHandle = Wrap(std::move(f)); });
 
     lua::Class<VibrationController, MonoBehaviour>(L, "Game", "VibrationController")
         .StaticProperty("Instance", [] { return VibrationController::Instance(); })

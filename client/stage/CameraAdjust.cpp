@@ -1,8 +1,8 @@
 #include "stage/CameraAdjust.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 

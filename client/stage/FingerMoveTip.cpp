@@ -2,14 +2,16 @@
 
 #include <cmath>
 
-#include "engine/core/Time.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Time.h"
 
 namespace client {
 
 using namespace engine;
 
-void FingerMoveTip::Start() { rectransform = dynamic_cast<RectTransform*>(transform()); }
+void FingerMoveTip::Start() {
+    rectransform = dynamic_cast<RectTransform*>(transform());
+}
 
 void FingerMoveTip::Update() {
     moveTime += Time::deltaTime() * moveSpeed;

@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "stage/InputUtils.h"
 #include "tween/Shortcuts.h"
-#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 
@@ -47,7 +47,8 @@ void GameStageCamera::Update() {
     } else if (InputUtils::OnLift(0)) {
         if (!bPress) return;
         bPress = false;
-        cameraPos.x = std::clamp(cameraPos.x + 1.5f * lastDeltaX, 0.0f, std::max(0.0f, stageWidth * float(maxStage - 1)));
+        cameraPos.x = std::clamp(cameraPos.x + 1.5f * lastDeltaX, 0.0f,
+                                 std::max(0.0f, stageWidth * float(maxStage - 1)));
         for (int i = minStage; i <= maxStage; ++i) {
             if (cameraPos.x < stageWidth * float(i - 1) + 0.5f * stageWidth) {
                 cameraPos.x = stageWidth * float(i - 1);

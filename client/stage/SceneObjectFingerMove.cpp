@@ -1,8 +1,8 @@
 #include "stage/SceneObjectFingerMove.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "stage/InputUtils.h"
-#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 

@@ -1,12 +1,12 @@
 #include "stage/ShopStageCamera.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/input/UIQuery.h"
 #include "stage/GameStageCamera.h"
 #include "stage/InputUtils.h"
 #include "stage/RayCastObject.h"
 #include "tween/Shortcuts.h"
-#include "engine/assets/ComponentRegistry.h"
 
 namespace client {
 

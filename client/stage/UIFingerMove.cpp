@@ -1,7 +1,7 @@
 #include "stage/UIFingerMove.h"
 
-#include "engine/ui/RectTransformUtility.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/ui/RectTransformUtility.h"
 
 namespace client {
 
@@ -20,8 +20,8 @@ void UIFingerMove::OnPointerDown(PointerEventData& e) {
     if (!targetObject) return;
     planeLocalPos = targetObject->localPosition();
     Vector2 local;
-    if (parentRectTransform &&
-        RectTransformUtility::ScreenPointToLocalPointInRectangle(parentRectTransform, e.position, e.pressEventCamera(), local))
+    if (parentRectTransform && RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                                   parentRectTransform, e.position, e.pressEventCamera(), local))
         localMousePos = local;
     targetObject->SetAsLastSibling();
 }
@@ -29,7 +29,8 @@ void UIFingerMove::OnPointerDown(PointerEventData& e) {
 void UIFingerMove::OnDrag(PointerEventData& e) {
     if (!targetObject || !parentRectTransform) return;
     Vector2 p;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(parentRectTransform, e.position, e.pressEventCamera(), p))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(parentRectTransform, e.position,
+                                                                  e.pressEventCamera(), p))
         return;
     targetObject->SetLocalPosition(planeLocalPos + Vector3(p - localMousePos, 0));
 }

@@ -10,7 +10,9 @@
 
 namespace client {
 
-class UIFingerMove : public engine::MonoBehaviour, public engine::IPointerDownHandler, public engine::IDragHandler {
+class UIFingerMove : public engine::MonoBehaviour,
+                     public engine::IPointerDownHandler,
+                     public engine::IDragHandler {
 public:
     engine::Vector2 localMousePos{0, 0};
     engine::Vector3 planeLocalPos{0, 0, 0};

@@ -16,7 +16,9 @@ State& S() {
     return *s;
 }
 
-Pattern Make(HapticTypes t, std::vector<Pulse> p) { return Pattern{t, std::move(p)}; }
+Pattern Make(HapticTypes t, std::vector<Pulse> p) {
+    return Pattern{t, std::move(p)};
+}
 
 }  // namespace
 
@@ -31,21 +33,30 @@ std::string Pattern::Describe() const {
     out += " (";
     for (size_t i = 0; i < pulses.size(); ++i) {
         if (i) out += ", ";
-        if (pulses[i].amplitude <= 0) out += fmt::format("{} ms pause", pulses[i].milliseconds);
-        else out += fmt::format("{} ms at {}", pulses[i].milliseconds, pulses[i].amplitude);
+        if (pulses[i].amplitude <= 0)
+            out += fmt::format("{} ms pause", pulses[i].milliseconds);
+        else
+            out += fmt::format("{} ms at {}", pulses[i].milliseconds, pulses[i].amplitude);
     }
     return out + ")";
 }
 
 const char* TypeName(HapticTypes t) {
     switch (t) {
-        case HapticTypes::Selection: return "selection";
-        case HapticTypes::Success: return "success";
-        case HapticTypes::Warning: return "warning";
-        case HapticTypes::Failure: return "failure";
-        case HapticTypes::LightImpact: return "light impact";
-        case HapticTypes::MediumImpact: return "medium impact";
-        case HapticTypes::HeavyImpact: return "heavy impact";
+        case HapticTypes::Selection:
+            return "selection";
+        case HapticTypes::Success:
+            return "success";
+        case HapticTypes::Warning:
+            return "warning";
+        case HapticTypes::Failure:
+            return "failure";
+        case HapticTypes::LightImpact:
+            return "light impact";
+        case HapticTypes::MediumImpact:
+            return "medium impact";
+        case HapticTypes::HeavyImpact:
+            return "heavy impact";
     }
     return "unknown";
 }
@@ -66,13 +77,17 @@ const Pattern& PatternOf(HapticTypes t) {
     return patterns[i >= 0 && i < 7 ? i : 0];
 }
 
-void LogBackend::Play(const Pattern& p) { engine::Debug::Log("Haptics: " + p.Describe()); }
+void LogBackend::Play(const Pattern& p) {
+    engine::Debug::Log("Haptics: " + p.Describe());
+}
 
 void Haptics::SetBackend(std::shared_ptr<IHapticBackend> b) {
     S().backend = b ? std::move(b) : std::make_shared<LogBackend>();
 }
 
-IHapticBackend& Haptics::backend() { return *S().backend; }
+IHapticBackend& Haptics::backend() {
+    return *S().backend;
+}
 
 void Haptics::Initialize() {
     S().initialized = true;
@@ -85,8 +100,12 @@ void Haptics::Release() {
     S().backend->Release();
 }
 
-bool Haptics::isInitialized() { return S().initialized; }
+bool Haptics::isInitialized() {
+    return S().initialized;
+}
 
-void Haptics::Play(HapticTypes t) { S().backend->Play(PatternOf(t)); }
+void Haptics::Play(HapticTypes t) {
+    S().backend->Play(PatternOf(t));
+}
 
 }  // namespace haptics

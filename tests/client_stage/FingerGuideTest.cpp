@@ -1,12 +1,12 @@
 #include <cmath>
 
+#include "StageTestSupport.h"
 #include "engine/ui/UI.h"
 #include "stage/CustomInputEvent.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/InputUtils.h"
 #include "stage/SceneObjectFingerMove.h"
 #include "stage/UIFingerMove.h"
-#include "StageTestSupport.h"
 
 using namespace stagetest;
 using client::CustomInputEvent;
@@ -152,14 +152,16 @@ TEST_F(UIGuideTest, CustomInputEventHandsEventsToTheCallbacks) {
     Frames(1);
     I::TouchEnd(0, 360, 640);
     Frames(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"down:shop-item-7@360", "up:shop-item-7@360"})) << "no click callback set";
+    EXPECT_EQ(calls, (std::vector<std::string>{"down:shop-item-7@360", "up:shop-item-7@360"}))
+        << "no click callback set";
     ev->clickHandle = record("click");
     calls.clear();
     I::TouchBegin(0, 370, 640);
     Frames(1);
     I::TouchEnd(0, 370, 640);
     Frames(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"down:shop-item-7@370", "up:shop-item-7@370", "click:shop-item-7@370"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"down:shop-item-7@370", "up:shop-item-7@370",
+                                               "click:shop-item-7@370"}));
 }
 
 TEST_F(UIGuideTest, FingerMoveTipTracesAFigureEight) {

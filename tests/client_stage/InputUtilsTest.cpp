@@ -1,8 +1,8 @@
-#include "stage/InputUtils.h"
-#include "stage/RayCastObject.h"
 #include "StageTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
+#include "stage/InputUtils.h"
+#include "stage/RayCastObject.h"
 
 using namespace stagetest;
 using client::InputUtils;
@@ -77,8 +77,8 @@ struct Answers {
     int count;
 };
 Answers Ask() {
-    return {InputUtils::OnPress(0), InputUtils::OnHeld(0), InputUtils::OnLift(0), InputUtils::GetTouchPosition(0),
-            InputUtils::GetTouchCount()};
+    return {InputUtils::OnPress(0), InputUtils::OnHeld(0), InputUtils::OnLift(0),
+            InputUtils::GetTouchPosition(0), InputUtils::GetTouchCount()};
 }
 
 TEST_F(InputUtilsTest, EachFamilyReadsOnlyItsOwnPointer) {
@@ -182,9 +182,9 @@ TEST_F(RayCastObjectTest, Recast2DCastsDownFromThePointerOnOneLayer) {
         go->AddComponent<BoxCollider2D>();
         return go;
     };
-    GameObject* under = make("Under", {0, 0, 0}, 8);    // the pointer is on it
+    GameObject* under = make("Under", {0, 0, 0}, 8);  // the pointer is on it
     GameObject* below = make("Below", {0, -3, 0}, 8);
-    GameObject* other = make("Other", {0, -5, 0}, 0);   // another layer
+    GameObject* other = make("Other", {0, -5, 0}, 0);  // another layer
     GameObject* top31 = make("Layer31", {0, -7, 0}, 31);
     I::TouchBegin(0, 360, 640);  // world (0, 0)
     Frames(1);

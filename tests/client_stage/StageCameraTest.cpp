@@ -1,8 +1,8 @@
+#include "StageTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "stage/CameraAdjust.h"
 #include "stage/GameStageCamera.h"
 #include "stage/ShopStageCamera.h"
-#include "StageTestSupport.h"
 #include "tween/Tween.h"
 
 using namespace stagetest;
@@ -288,9 +288,9 @@ TEST_F(CameraAdjustTest, OrthographicSizeWidensOnNarrowScreens) {
         int w, h;
         float size, scale, screenWidth;
     } cases[] = {
-        {1080, 2340, 7.8f, 1.21875f, 720},      // narrower than 9:16
-        {720, 1280, 6.4f, 1.0f, 720},           // the design
-        {1536, 2048, 6.4f, 1.0f, 960},          // wider: as designed
+        {1080, 2340, 7.8f, 1.21875f, 720},  // narrower than 9:16
+        {720, 1280, 6.4f, 1.0f, 720},       // the design
+        {1536, 2048, 6.4f, 1.0f, 960},      // wider: as designed
     };
     for (const Case& c : cases) {
         PlayerLoop::ResetWorld();
@@ -346,7 +346,8 @@ TEST_F(CameraAdjustTest, TemplatesSetTheCameraComponentsFields) {
     EXPECT_EQ(stage->stageWidth, 5.0f);
     EXPECT_EQ(stage->maxStage, 4);
     EXPECT_FALSE(go->GetComponent<ShopStageCamera>()->EnableMove());
-    EXPECT_EQ(go->transform()->Find("Tip")->gameObject()->GetComponent<client::FingerMoveTip>()->moveWidth, 100.0f);
+    EXPECT_EQ(go->transform()->Find("Tip")->gameObject()->GetComponent<client::FingerMoveTip>()->moveWidth,
+              100.0f);
     Frames(1);
     EXPECT_NEAR(go->transform()->position().x, 10.0f, 1e-4f) << "stage 3 of width 5";
 }

@@ -78,7 +78,8 @@ TEST_F(Physics2DTest, LayersTransformsAndShapes) {
     b->gameObject()->SetLayer(9);
     int sprites = LayerMask::ShiftedBit(LayerMask::NameToLayer("Sprites"));
     EXPECT_EQ(Physics2D::Raycast({0, 0}, {0, -1}, 1000, sprites).collider(), b);
-    EXPECT_FALSE(Physics2D::Raycast({0, 0}, {0, -1}, 1000, LayerMask::ShiftedBit(LayerMask::NameToLayer("Missing"))));
+    EXPECT_FALSE(
+        Physics2D::Raycast({0, 0}, {0, -1}, 1000, LayerMask::ShiftedBit(LayerMask::NameToLayer("Missing"))));
     // Rotated 45 degrees and scaled: the corner points up.
     a->transform()->SetEulerAngles({0, 0, 45});
     a->transform()->SetLocalScale({2, 2, 1});

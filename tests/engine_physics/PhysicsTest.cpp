@@ -115,14 +115,16 @@ TEST_F(PhysicsTest, LayerMasksAndTheIgnoreRaycastLayer) {
     EXPECT_EQ(LayerMask::ShiftedBit(8), 256);
     EXPECT_FALSE(LayerMask::SetLayerName(5, "Mine"));
     top->gameObject()->SetLayer(31);
-    EXPECT_TRUE(Physics::Raycast(kDown, hit, Physics::Infinity, LayerMask::ShiftedBit(LayerMask::NameToLayer("Nope"))));
+    EXPECT_TRUE(Physics::Raycast(kDown, hit, Physics::Infinity,
+                                 LayerMask::ShiftedBit(LayerMask::NameToLayer("Nope"))));
     EXPECT_EQ(hit.collider(), top);
     // Triggers are hit unless asked otherwise.
     top->gameObject()->SetLayer(0);
     top->SetIsTrigger(true);
     ASSERT_TRUE(Physics::Raycast(kDown, hit));
     EXPECT_EQ(hit.collider(), top);
-    ASSERT_TRUE(Physics::Raycast(kDown, hit, Physics::Infinity, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast(kDown, hit, Physics::Infinity, Physics::DefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider(), bottom);
 }
 
@@ -188,7 +190,8 @@ TEST_F(PhysicsTest, MeshCollidersGiveTriangleAndTextureCoordinate) {
     EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
     // From a mesh asset: an OBJ quad (triangles fanned from the face).
     std::string err;
-    auto quad = Mesh::FromObj("v -1 -1 0\nv -1 1 0\nv 1 1 0\nv 1 -1 0\nvt 0 0\nvt 0 1\nvt 1 1\nvt 1 0\nf 1/1 2/2 3/3 4/4\n", &err);
+    auto quad = Mesh::FromObj(
+        "v -1 -1 0\nv -1 1 0\nv 1 1 0\nv 1 -1 0\nvt 0 0\nvt 0 1\nvt 1 1\nvt 1 0\nf 1/1 2/2 3/3 4/4\n", &err);
     ASSERT_TRUE(quad) << err;
     mesh->SetSharedMesh(quad.get());
     EXPECT_EQ(mesh->sharedMesh(), quad.get());

@@ -40,7 +40,8 @@ TEST_F(CameraTest, OrthographicPlaneShiftsOneForOneWithTheCamera) {
     Vector3 after = cam->ScreenToWorldPoint({100, 300, 0});
     EXPECT_NEAR(after.x - before.x, 2.5f, 1e-5f);
     // 720 px span 7.2 world units: 100 px = 1 unit.
-    EXPECT_NEAR(cam->ScreenToWorldPoint({460, 640, 0}).x - cam->ScreenToWorldPoint({360, 640, 0}).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(cam->ScreenToWorldPoint({460, 640, 0}).x - cam->ScreenToWorldPoint({360, 640, 0}).x, 1.0f,
+                1e-5f);
     ExpectNear(cam->WorldToScreenPoint({3.5f, 1, 0}), {460, 740, 10});
     Ray r = cam->ScreenPointToRay(Vector2(460, 740));
     ExpectNear(r.direction, {0, 0, 1});

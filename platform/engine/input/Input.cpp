@@ -77,8 +77,12 @@ void Ignored(const char* what, int code, const char* why) {
     Debug::LogWarning(std::string("Input: ") + what + " " + std::to_string(code) + " " + why + "; ignored");
 }
 
-bool ValidKey(int k) { return k > 0 && k < Input::kMaxKey; }
-bool ValidButton(int b) { return b >= 0 && b < Input::kMouseButtons; }
+bool ValidKey(int k) {
+    return k > 0 && k < Input::kMaxKey;
+}
+bool ValidButton(int b) {
+    return b >= 0 && b < Input::kMouseButtons;
+}
 
 // Applies one event. Returns false when the event must wait for the next frame.
 bool Apply(State& s, const InputEvent& e) {
@@ -164,7 +168,7 @@ bool Apply(State& s, const InputEvent& e) {
         case T::TouchStay:
         case T::TouchEnd:
         case T::TouchCancel: {
-            const char* what = e.type == T::TouchStay ? "TouchStay of finger"
+            const char* what = e.type == T::TouchStay  ? "TouchStay of finger"
                                : e.type == T::TouchEnd ? "TouchEnd of finger"
                                                        : "TouchCancel of finger";
             Touch* t = FindTouch(s, e.code);
@@ -289,9 +293,13 @@ float Input::GetAxis(std::string_view name) {
     if (name == "Mouse Y") return (s.mousePos.y - s.mouseFrameStart.y) * sens(name);
     if (name == "Mouse ScrollWheel") return s.scroll.y * sens(name);
     if (name == "Horizontal")
-        return std::clamp(std::max(key(KeyCode::RightArrow), key(KeyCode::D)) - std::max(key(KeyCode::LeftArrow), key(KeyCode::A)), -1.0f, 1.0f);
+        return std::clamp(std::max(key(KeyCode::RightArrow), key(KeyCode::D)) -
+                              std::max(key(KeyCode::LeftArrow), key(KeyCode::A)),
+                          -1.0f, 1.0f);
     if (name == "Vertical")
-        return std::clamp(std::max(key(KeyCode::UpArrow), key(KeyCode::W)) - std::max(key(KeyCode::DownArrow), key(KeyCode::S)), -1.0f, 1.0f);
+        return std::clamp(std::max(key(KeyCode::UpArrow), key(KeyCode::W)) -
+                              std::max(key(KeyCode::DownArrow), key(KeyCode::S)),
+                          -1.0f, 1.0f);
     if (s.warnedAxes.insert(std::string(name)).second)
         Debug::LogError("Input axis " + std::string(name) + " is not set up.");
     return 0;
@@ -326,7 +334,9 @@ Touch Input::GetTouch(int index) {
     }
     return t;
 }
-bool Input::touchSupported() { return Application::pointerFamily() == PointerFamily::Touch; }
+bool Input::touchSupported() {
+    return Application::pointerFamily() == PointerFamily::Touch;
+}
 Vector2 Input::lastTouchPosition() {
     EnsureHooked();
     return S().lastTouch;
@@ -387,19 +397,45 @@ InputEvent Ev(InputEvent::Type t, int code, Vector2 p = {0, 0}, bool hasPos = fa
 }  // namespace
 
 using IT = InputEvent::Type;
-void InputInjector::TouchBegin(int f, float x, float y) { Push(Ev(IT::TouchBegin, f, {x, y}, true)); }
-void InputInjector::TouchMove(int f, float x, float y) { Push(Ev(IT::TouchMove, f, {x, y}, true)); }
-void InputInjector::TouchStay(int f) { Push(Ev(IT::TouchStay, f)); }
-void InputInjector::TouchEnd(int f, float x, float y) { Push(Ev(IT::TouchEnd, f, {x, y}, true)); }
-void InputInjector::TouchEnd(int f) { Push(Ev(IT::TouchEnd, f)); }
-void InputInjector::TouchCancel(int f) { Push(Ev(IT::TouchCancel, f)); }
-void InputInjector::MouseMove(float x, float y) { Push(Ev(IT::MouseMove, 0, {x, y}, true)); }
-void InputInjector::MouseDown(int b) { Push(Ev(IT::MouseDown, b)); }
-void InputInjector::MouseUp(int b) { Push(Ev(IT::MouseUp, b)); }
-void InputInjector::Scroll(float dx, float dy) { Push(Ev(IT::Scroll, 0, {dx, dy})); }
-void InputInjector::KeyDown(KeyCode k) { Push(Ev(IT::KeyDown, int(k))); }
-void InputInjector::KeyUp(KeyCode k) { Push(Ev(IT::KeyUp, int(k))); }
-void InputInjector::SetOrientation(DeviceOrientation o) { Push(Ev(IT::Orientation, int(o))); }
+void InputInjector::TouchBegin(int f, float x, float y) {
+    Push(Ev(IT::TouchBegin, f, {x, y}, true));
+}
+void InputInjector::TouchMove(int f, float x, float y) {
+    Push(Ev(IT::TouchMove, f, {x, y}, true));
+}
+void InputInjector::TouchStay(int f) {
+    Push(Ev(IT::TouchStay, f));
+}
+void InputInjector::TouchEnd(int f, float x, float y) {
+    Push(Ev(IT::TouchEnd, f, {x, y}, true));
+}
+void InputInjector::TouchEnd(int f) {
+    Push(Ev(IT::TouchEnd, f));
+}
+void InputInjector::TouchCancel(int f) {
+    Push(Ev(IT::TouchCancel, f));
+}
+void InputInjector::MouseMove(float x, float y) {
+    Push(Ev(IT::MouseMove, 0, {x, y}, true));
+}
+void InputInjector::MouseDown(int b) {
+    Push(Ev(IT::MouseDown, b));
+}
+void InputInjector::MouseUp(int b) {
+    Push(Ev(IT::MouseUp, b));
+}
+void InputInjector::Scroll(float dx, float dy) {
+    Push(Ev(IT::Scroll, 0, {dx, dy}));
+}
+void InputInjector::KeyDown(KeyCode k) {
+    Push(Ev(IT::KeyDown, int(k)));
+}
+void InputInjector::KeyUp(KeyCode k) {
+    Push(Ev(IT::KeyUp, int(k)));
+}
+void InputInjector::SetOrientation(DeviceOrientation o) {
+    Push(Ev(IT::Orientation, int(o)));
+}
 
 size_t InputInjector::pendingCount() {
     Input::EnsureHooked();

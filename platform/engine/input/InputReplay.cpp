@@ -31,8 +31,10 @@ void Feed() {
     double now = Time::unscaledTimeAsDouble() - p.start;
     while (p.next < p.events.size() && p.events[p.next].time <= now + 1e-9) {
         const TimedInputEvent& e = p.events[p.next++];
-        if (e.quit) Application::Quit(0);
-        else InputInjector::Push(e.event);
+        if (e.quit)
+            Application::Quit(0);
+        else
+            InputInjector::Push(e.event);
     }
     if (p.next >= p.events.size()) p.playing = false;
 }
@@ -52,16 +54,26 @@ struct KeyNameEntry {
     KeyCode key;
 };
 const KeyNameEntry kKeys[] = {
-    {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},           {"Return", KeyCode::Return},
-    {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},       {"Delete", KeyCode::Delete},
-    {"UpArrow", KeyCode::UpArrow},     {"DownArrow", KeyCode::DownArrow}, {"RightArrow", KeyCode::RightArrow},
-    {"LeftArrow", KeyCode::LeftArrow}, {"RightShift", KeyCode::RightShift}, {"LeftShift", KeyCode::LeftShift},
-    {"RightControl", KeyCode::RightControl}, {"LeftControl", KeyCode::LeftControl},
-    {"RightAlt", KeyCode::RightAlt},   {"LeftAlt", KeyCode::LeftAlt},
+    {"Backspace", KeyCode::Backspace},
+    {"Tab", KeyCode::Tab},
+    {"Return", KeyCode::Return},
+    {"Escape", KeyCode::Escape},
+    {"Space", KeyCode::Space},
+    {"Delete", KeyCode::Delete},
+    {"UpArrow", KeyCode::UpArrow},
+    {"DownArrow", KeyCode::DownArrow},
+    {"RightArrow", KeyCode::RightArrow},
+    {"LeftArrow", KeyCode::LeftArrow},
+    {"RightShift", KeyCode::RightShift},
+    {"LeftShift", KeyCode::LeftShift},
+    {"RightControl", KeyCode::RightControl},
+    {"LeftControl", KeyCode::LeftControl},
+    {"RightAlt", KeyCode::RightAlt},
+    {"LeftAlt", KeyCode::LeftAlt},
 };
 
-const char* kOrientations[] = {"Unknown", "Portrait", "PortraitUpsideDown", "LandscapeLeft",
-                               "LandscapeRight", "FaceUp", "FaceDown"};
+const char* kOrientations[] = {"Unknown", "Portrait", "PortraitUpsideDown", "LandscapeLeft", "LandscapeRight",
+                               "FaceUp",  "FaceDown"};
 
 bool ParseInt(std::string_view s, int& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -113,9 +125,12 @@ std::string InputReplay::KeyName(KeyCode key) {
     for (const auto& k : kKeys)
         if (k.key == key) return k.name;
     int c = int(key);
-    if (c >= int(KeyCode::A) && c <= int(KeyCode::Z)) return std::string(1, char('A' + (c - int(KeyCode::A))));
-    if (c >= int(KeyCode::Alpha0) && c <= int(KeyCode::Alpha9)) return "Alpha" + std::to_string(c - int(KeyCode::Alpha0));
-    if (c >= int(KeyCode::F1) && c <= int(KeyCode::F12)) return "F" + std::to_string(c - int(KeyCode::F1) + 1);
+    if (c >= int(KeyCode::A) && c <= int(KeyCode::Z))
+        return std::string(1, char('A' + (c - int(KeyCode::A))));
+    if (c >= int(KeyCode::Alpha0) && c <= int(KeyCode::Alpha9))
+        return "Alpha" + std::to_string(c - int(KeyCode::Alpha0));
+    if (c >= int(KeyCode::F1) && c <= int(KeyCode::F12))
+        return "F" + std::to_string(c - int(KeyCode::F1) + 1);
     return std::to_string(c);
 }
 
@@ -129,10 +144,10 @@ std::optional<std::vector<TimedInputEvent>> InputReplay::Parse(std::string_view 
         bool optionalFloats;
     };
     static const Spec specs[] = {
-        {"TouchBegin", T::TouchBegin, 1, 2, false}, {"TouchMove", T::TouchMove, 1, 2, false},
-        {"TouchStay", T::TouchStay, 1, 0, false},   {"TouchEnd", T::TouchEnd, 1, 2, true},
+        {"TouchBegin", T::TouchBegin, 1, 2, false},   {"TouchMove", T::TouchMove, 1, 2, false},
+        {"TouchStay", T::TouchStay, 1, 0, false},     {"TouchEnd", T::TouchEnd, 1, 2, true},
         {"TouchCancel", T::TouchCancel, 1, 0, false}, {"MouseMove", T::MouseMove, 0, 2, false},
-        {"MouseDown", T::MouseDown, 1, 0, false},   {"MouseUp", T::MouseUp, 1, 0, false},
+        {"MouseDown", T::MouseDown, 1, 0, false},     {"MouseUp", T::MouseUp, 1, 0, false},
         {"Scroll", T::Scroll, 0, 2, false},
     };
     std::vector<TimedInputEvent> out;
@@ -157,7 +172,8 @@ std::optional<std::vector<TimedInputEvent>> InputReplay::Parse(std::string_view 
             continue;
         }
         TimedInputEvent te;
-        if (!ParseFloat(w[0], te.time) || te.time < 0) return fail("expected a time in seconds, got '" + std::string(w[0]) + "'");
+        if (!ParseFloat(w[0], te.time) || te.time < 0)
+            return fail("expected a time in seconds, got '" + std::string(w[0]) + "'");
         if (te.time < last) return fail("times must not decrease");
         last = te.time;
         if (w.size() < 2) return fail("missing event name");
@@ -196,11 +212,14 @@ std::optional<std::vector<TimedInputEvent>> InputReplay::Parse(std::string_view 
         if (!spec) return fail("unknown event '" + std::string(name) + "'");
         size_t want = size_t(spec->ints + spec->floats);
         bool ok = argc == want || (spec->optionalFloats && argc == size_t(spec->ints));
-        if (!ok) return fail(std::string(name) + " takes " + std::to_string(want) + (want == 1 ? " argument" : " arguments"));
+        if (!ok)
+            return fail(std::string(name) + " takes " + std::to_string(want) +
+                        (want == 1 ? " argument" : " arguments"));
         te.event.type = spec->type;
         if (spec->ints) {
             int v = 0;
-            if (!ParseInt(args(0), v) || v < 0) return fail("expected a finger or button number, got '" + std::string(args(0)) + "'");
+            if (!ParseInt(args(0), v) || v < 0)
+                return fail("expected a finger or button number, got '" + std::string(args(0)) + "'");
             te.event.code = v;
         }
         if (argc == want && spec->floats) {
@@ -228,20 +247,43 @@ std::string InputReplay::Format(const std::vector<TimedInputEvent>& events) {
         const InputEvent& e = te.event;
         std::string xy = Num(e.position.x) + " " + Num(e.position.y);
         switch (e.type) {
-            case T::TouchBegin: o << "TouchBegin " << e.code << ' ' << xy; break;
-            case T::TouchMove: o << "TouchMove " << e.code << ' ' << xy; break;
-            case T::TouchStay: o << "TouchStay " << e.code; break;
-            case T::TouchEnd: o << "TouchEnd " << e.code << (e.hasPosition ? " " + xy : ""); break;
-            case T::TouchCancel: o << "TouchCancel " << e.code; break;
-            case T::MouseMove: o << "MouseMove " << xy; break;
-            case T::MouseDown: o << "MouseDown " << e.code; break;
-            case T::MouseUp: o << "MouseUp " << e.code; break;
-            case T::Scroll: o << "Scroll " << xy; break;
-            case T::KeyDown: o << "KeyDown " << KeyName(KeyCode(e.code)); break;
-            case T::KeyUp: o << "KeyUp " << KeyName(KeyCode(e.code)); break;
+            case T::TouchBegin:
+                o << "TouchBegin " << e.code << ' ' << xy;
+                break;
+            case T::TouchMove:
+                o << "TouchMove " << e.code << ' ' << xy;
+                break;
+            case T::TouchStay:
+                o << "TouchStay " << e.code;
+                break;
+            case T::TouchEnd:
+                o << "TouchEnd " << e.code << (e.hasPosition ? " " + xy : "");
+                break;
+            case T::TouchCancel:
+                o << "TouchCancel " << e.code;
+                break;
+            case T::MouseMove:
+                o << "MouseMove " << xy;
+                break;
+            case T::MouseDown:
+                o << "MouseDown " << e.code;
+                break;
+            case T::MouseUp:
+                o << "MouseUp " << e.code;
+                break;
+            case T::Scroll:
+                o << "Scroll " << xy;
+                break;
+            case T::KeyDown:
+                o << "KeyDown " << KeyName(KeyCode(e.code));
+                break;
+            case T::KeyUp:
+                o << "KeyUp " << KeyName(KeyCode(e.code));
+                break;
             case T::Orientation:
                 o << "Orientation "
-                  << (e.code >= 0 && e.code < int(std::size(kOrientations)) ? kOrientations[e.code] : "Unknown");
+                  << (e.code >= 0 && e.code < int(std::size(kOrientations)) ? kOrientations[e.code]
+                                                                            : "Unknown");
                 break;
         }
         o << '\n';
@@ -283,7 +325,9 @@ void InputReplay::Stop() {
     p.playing = false;
 }
 
-bool InputReplay::isPlaying() { return P().playing; }
+bool InputReplay::isPlaying() {
+    return P().playing;
+}
 
 size_t InputReplay::remaining() {
     Player& p = P();

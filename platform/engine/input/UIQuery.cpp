@@ -12,11 +12,21 @@ UIQuery::SelectionTest& Selection() {
 }
 }  // namespace
 
-void UIQuery::SetRaycastTest(RaycastTest test) { Raycast() = std::move(test); }
-void UIQuery::SetSelectionTest(SelectionTest test) { Selection() = std::move(test); }
-bool UIQuery::hasRaycastTest() { return bool(Raycast()); }
-UIQuery::RaycastTest UIQuery::raycastTest() { return Raycast(); }
-UIQuery::SelectionTest UIQuery::selectionTest() { return Selection(); }
+void UIQuery::SetRaycastTest(RaycastTest test) {
+    Raycast() = std::move(test);
+}
+void UIQuery::SetSelectionTest(SelectionTest test) {
+    Selection() = std::move(test);
+}
+bool UIQuery::hasRaycastTest() {
+    return bool(Raycast());
+}
+UIQuery::RaycastTest UIQuery::raycastTest() {
+    return Raycast();
+}
+UIQuery::SelectionTest UIQuery::selectionTest() {
+    return Selection();
+}
 
 bool UIQuery::IsPointerOverUI(Vector2 p) {
     auto& t = Raycast();

@@ -22,7 +22,9 @@ std::array<std::string, 32>& Names() {
     }();
     return *n;
 }
-bool Builtin(int layer) { return layer == 0 || layer == 1 || layer == 2 || layer == 4 || layer == 5; }
+bool Builtin(int layer) {
+    return layer == 0 || layer == 1 || layer == 2 || layer == 4 || layer == 5;
+}
 }  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {
@@ -56,6 +58,8 @@ bool LayerMask::SetLayerName(int layer, std::string name) {
     return true;
 }
 
-void LayerMask::ResetNames() { SetBuiltins(Names()); }
+void LayerMask::ResetNames() {
+    SetBuiltins(Names());
+}
 
 }  // namespace engine

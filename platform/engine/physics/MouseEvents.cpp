@@ -39,13 +39,27 @@ void Send(GameObject* go, Msg m) {
         auto* h = dynamic_cast<IMouseEventHandler*>(c);
         try {
             switch (m) {
-                case Msg::Down: h->OnMouseDown(); break;
-                case Msg::Drag: h->OnMouseDrag(); break;
-                case Msg::Up: h->OnMouseUp(); break;
-                case Msg::UpAsButton: h->OnMouseUpAsButton(); break;
-                case Msg::Enter: h->OnMouseEnter(); break;
-                case Msg::Over: h->OnMouseOver(); break;
-                case Msg::Exit: h->OnMouseExit(); break;
+                case Msg::Down:
+                    h->OnMouseDown();
+                    break;
+                case Msg::Drag:
+                    h->OnMouseDrag();
+                    break;
+                case Msg::Up:
+                    h->OnMouseUp();
+                    break;
+                case Msg::UpAsButton:
+                    h->OnMouseUpAsButton();
+                    break;
+                case Msg::Enter:
+                    h->OnMouseEnter();
+                    break;
+                case Msg::Over:
+                    h->OnMouseOver();
+                    break;
+                case Msg::Exit:
+                    h->OnMouseExit();
+                    break;
             }
         } catch (const std::exception& e) {
             Debug::LogException(c->typeName() + ": " + e.what());
@@ -76,10 +90,18 @@ GameObject* MouseEvents::HitTest(Vector2 p) {
     return nullptr;
 }
 
-GameObject* MouseEvents::hovered() { return S().hovered.get(); }
-GameObject* MouseEvents::pressed() { return S().pressed.get(); }
-void MouseEvents::SetEnabled(bool e) { S().enabled = e; }
-bool MouseEvents::enabled() { return S().enabled; }
+GameObject* MouseEvents::hovered() {
+    return S().hovered.get();
+}
+GameObject* MouseEvents::pressed() {
+    return S().pressed.get();
+}
+void MouseEvents::SetEnabled(bool e) {
+    S().enabled = e;
+}
+bool MouseEvents::enabled() {
+    return S().enabled;
+}
 
 void MouseEvents::EnsureHooked() {
     State& s = S();
@@ -118,7 +140,8 @@ void MouseEvents::Process() {
                 held = !up;
             }
             break;
-        case PointerFamily::None: break;
+        case PointerFamily::None:
+            break;
     }
     GameObject* hit = present ? HitTest(pos) : nullptr;
     GameObject* was = s.hovered.get();

@@ -26,8 +26,12 @@ struct Body2D {
 };
 
 namespace {
-int LayerBit(int layer) { return int(1u << (unsigned(layer) & 31u)); }
-Vector2 Gl(const b2Vec2& v) { return Vector2(v.x, v.y); }
+int LayerBit(int layer) {
+    return int(1u << (unsigned(layer) & 31u));
+}
+Vector2 Gl(const b2Vec2& v) {
+    return Vector2(v.x, v.y);
+}
 }  // namespace
 
 struct Scene2D {
@@ -126,8 +130,10 @@ struct Scene2D {
             }
             if (b->fixture) {
                 const b2AABB& box = b->fixture->GetAABB(0);
-                if (!hasBounds) bounds = box, hasBounds = true;
-                else bounds.Combine(box);
+                if (!hasBounds)
+                    bounds = box, hasBounds = true;
+                else
+                    bounds.Combine(box);
             }
         }
         syncedVersion = Transform::changeVersion();
@@ -213,13 +219,15 @@ struct Scene2D {
             R(Scene2D& sc, int m, bool a) : s(sc), mask(m), all(a) {}
             float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
                 if (!s.Accept(f, mask)) return -1;
-                hits.push_back({fraction, {reinterpret_cast<Body2D*>(f->GetUserData().pointer), {Gl(p), Gl(n)}}});
+                hits.push_back(
+                    {fraction, {reinterpret_cast<Body2D*>(f->GetUserData().pointer), {Gl(p), Gl(n)}}});
                 return all ? 1.0f : fraction;
             }
         } r(*this, mask, all);
         Vector2 end = origin + d * length;
         world.RayCast(&r, b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y));
-        std::stable_sort(r.hits.begin(), r.hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(r.hits.begin(), r.hits.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [fraction, rest] : r.hits) {
             Body2D* b = rest.first;
             if (std::find(seen.begin(), seen.end(), b) != seen.end()) continue;
@@ -237,22 +245,37 @@ namespace engine {
 
 using physics2d_detail::Scene2D;
 
-Collider2D* RaycastHit2D::collider() const { return dynamic_cast<Collider2D*>(ResolveObject(m_collider)); }
-void RaycastHit2D::SetCollider(Collider2D* c) { m_collider = c ? c->id() : ObjectId{}; }
+Collider2D* RaycastHit2D::collider() const {
+    return dynamic_cast<Collider2D*>(ResolveObject(m_collider));
+}
+void RaycastHit2D::SetCollider(Collider2D* c) {
+    m_collider = c ? c->id() : ObjectId{};
+}
 
 Transform* RaycastHit2D::transform() const {
     Collider2D* c = collider();
     return c ? c->transform() : nullptr;
 }
 
-Collider2D::Collider2D() : m_body(std::make_unique<physics2d_detail::Body2D>()) { m_body->owner = this; }
-Collider2D::Collider2D(const Collider2D& o)
-    : Behaviour(o), m_body(std::make_unique<physics2d_detail::Body2D>()), m_offset(o.m_offset), m_isTrigger(o.m_isTrigger) {
+Collider2D::Collider2D() : m_body(std::make_unique<physics2d_detail::Body2D>()) {
     m_body->owner = this;
 }
-Collider2D::~Collider2D() { Scene2D::Get().Unregister(m_body.get()); }
-void Collider2D::OnEnable() { Scene2D::Get().Register(m_body.get()); }
-void Collider2D::OnDisable() { Scene2D::Get().Unregister(m_body.get()); }
+Collider2D::Collider2D(const Collider2D& o)
+    : Behaviour(o),
+      m_body(std::make_unique<physics2d_detail::Body2D>()),
+      m_offset(o.m_offset),
+      m_isTrigger(o.m_isTrigger) {
+    m_body->owner = this;
+}
+Collider2D::~Collider2D() {
+    Scene2D::Get().Unregister(m_body.get());
+}
+void Collider2D::OnEnable() {
+    Scene2D::Get().Register(m_body.get());
+}
+void Collider2D::OnDisable() {
+    Scene2D::Get().Unregister(m_body.get());
+}
 void Collider2D::MarkShapeDirty() {
     m_body->shapeDirty = true;
     Scene2D::Get().dirty = true;
@@ -268,7 +291,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                                int layerMask) {
     return Scene2D::Get().Cast(origin, direction, distance, layerMask, true);
 }
 
@@ -303,12 +327,24 @@ RaycastHit2D Physics2D::GetRayIntersection(const Ray& ray, float distance, int l
     return best;
 }
 
-bool Physics2D::queriesHitTriggers() { return Scene2D::Get().hitTriggers; }
-void Physics2D::SetQueriesHitTriggers(bool v) { Scene2D::Get().hitTriggers = v; }
-bool Physics2D::queriesStartInColliders() { return Scene2D::Get().startInColliders; }
-void Physics2D::SetQueriesStartInColliders(bool v) { Scene2D::Get().startInColliders = v; }
-void Physics2D::SyncTransforms() { Scene2D::Get().Sync(); }
-int Physics2D::colliderCount() { return int(Scene2D::Get().colliders.size()); }
+bool Physics2D::queriesHitTriggers() {
+    return Scene2D::Get().hitTriggers;
+}
+void Physics2D::SetQueriesHitTriggers(bool v) {
+    Scene2D::Get().hitTriggers = v;
+}
+bool Physics2D::queriesStartInColliders() {
+    return Scene2D::Get().startInColliders;
+}
+void Physics2D::SetQueriesStartInColliders(bool v) {
+    Scene2D::Get().startInColliders = v;
+}
+void Physics2D::SyncTransforms() {
+    Scene2D::Get().Sync();
+}
+int Physics2D::colliderCount() {
+    return int(Scene2D::Get().colliders.size());
+}
 
 VORNIX_REGISTER_COMPONENT(BoxCollider2D, .Property("offset", &Collider2D::SetOffset)
                                              .Property("size", &BoxCollider2D::SetSize)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
@@ -11,19 +12,30 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/MouseEvents.h"
 #include "engine/physics/PhysicsInternal.h"
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 
 namespace engine::physics_detail {
 
 namespace {
-btVector3 Bt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
-Vector3 Gl(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-btQuaternion Bt(Quaternion q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-Quaternion Gl(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
-btTransform BtTR(Vector3 p, Quaternion q) { return btTransform(Bt(q), Bt(p)); }
-float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+btVector3 Bt(Vector3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vector3 Gl(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+btQuaternion Bt(Quaternion q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Quaternion Gl(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+btTransform BtTR(Vector3 p, Quaternion q) {
+    return btTransform(Bt(q), Bt(p));
+}
+float MaxAbs(Vector3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 }  // namespace
 
 struct PhysicsScene {
@@ -161,11 +173,12 @@ struct PhysicsScene {
                     if (mc->triangleCount() == 0) break;
                     c->meshVertices.clear();
                     c->meshVertices.reserve(mc->vertices().size() * 3);
-                    for (const Vector3& v : mc->vertices()) c->meshVertices.insert(c->meshVertices.end(), {v.x, v.y, v.z});
+                    for (const Vector3& v : mc->vertices())
+                        c->meshVertices.insert(c->meshVertices.end(), {v.x, v.y, v.z});
                     c->meshIndices = mc->triangles();
                     c->meshArray = std::make_unique<btTriangleIndexVertexArray>(
-                        mc->triangleCount(), c->meshIndices.data(), int(3 * sizeof(int)), int(mc->vertices().size()),
-                        c->meshVertices.data(), int(3 * sizeof(float)));
+                        mc->triangleCount(), c->meshIndices.data(), int(3 * sizeof(int)),
+                        int(mc->vertices().size()), c->meshVertices.data(), int(3 * sizeof(float)));
                     c->meshShape = std::make_unique<btBvhTriangleMeshShape>(c->meshArray.get(), true);
                     c->shape = std::make_unique<btScaledBvhTriangleMeshShape>(c->meshShape.get(), Bt(scale));
                 }
@@ -182,8 +195,10 @@ struct PhysicsScene {
         Quaternion rot = t->rotation();
         Vector3 scale = c->builtScale;
         Vector3 center(0);
-        if (auto* box = dynamic_cast<BoxCollider*>(c->owner)) center = box->center();
-        else if (auto* sp = dynamic_cast<SphereCollider*>(c->owner)) center = sp->center();
+        if (auto* box = dynamic_cast<BoxCollider*>(c->owner))
+            center = box->center();
+        else if (auto* sp = dynamic_cast<SphereCollider*>(c->owner))
+            center = sp->center();
         Vector3 offset = rot * (center * scale);
         c->objTransform = BtTR(pos + offset, rot);
         c->object.setWorldTransform(c->objTransform);
@@ -236,8 +251,9 @@ struct PhysicsScene {
             if (c->owner->kind() == Collider::Kind::Mesh && !static_cast<MeshCollider*>(c->owner)->convex() &&
                 !r->isKinematic()) {
                 if (!b->warnedConcave) {
-                    Debug::LogWarning("Rigidbody " + r->name() +
-                                      ": a non-convex MeshCollider does not move a non-kinematic body; mark it convex");
+                    Debug::LogWarning(
+                        "Rigidbody " + r->name() +
+                        ": a non-convex MeshCollider does not move a non-kinematic body; mark it convex");
                     b->warnedConcave = true;
                 }
                 continue;
@@ -247,8 +263,10 @@ struct PhysicsScene {
             Vector3 relPos(rel[3]);
             Quaternion relRot = glm::quat_cast(glm::mat3(rel));
             Vector3 center(0);
-            if (auto* box = dynamic_cast<BoxCollider*>(c->owner)) center = box->center();
-            else if (auto* sp = dynamic_cast<SphereCollider*>(c->owner)) center = sp->center();
+            if (auto* box = dynamic_cast<BoxCollider*>(c->owner))
+                center = box->center();
+            else if (auto* sp = dynamic_cast<SphereCollider*>(c->owner))
+                center = sp->center();
             relPos += relRot * (center * c->builtScale);
             compound->addChildShape(BtTR(relPos, relRot), c->shape.get());
         }
@@ -267,8 +285,10 @@ struct PhysicsScene {
         }
         float mass = r->isKinematic() ? 0.0f : std::max(r->mass(), 1e-7f);
         btVector3 inertia(0, 0, 0);
-        if (mass > 0 && shape != b->empty.get() && compound->getNumChildShapes() > 0) shape->calculateLocalInertia(mass, inertia);
-        else if (mass > 0) inertia = btVector3(mass, mass, mass) * 0.1f;
+        if (mass > 0 && shape != b->empty.get() && compound->getNumChildShapes() > 0)
+            shape->calculateLocalInertia(mass, inertia);
+        else if (mass > 0)
+            inertia = btVector3(mass, mass, mass) * 0.1f;
         btTransform tr = BtTR(t->position(), t->rotation());
         if (!b->body) {
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
@@ -284,7 +304,8 @@ struct PhysicsScene {
             b->body->updateInertiaTensor();
         }
         b->compound = std::move(compound);
-        int flags = b->body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        int flags = b->body->getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (r->isKinematic()) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (shape == b->empty.get()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         b->body->setCollisionFlags(flags);
@@ -319,7 +340,9 @@ struct PhysicsScene {
             body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             body->setGravity(btVector3(0, 0, 0));
         }
-        auto damping = [](float d) { return d <= 0 ? 0.0f : std::clamp(1.0f - 1.0f / (1.0f + d), 0.0f, 1.0f); };
+        auto damping = [](float d) {
+            return d <= 0 ? 0.0f : std::clamp(1.0f - 1.0f / (1.0f + d), 0.0f, 1.0f);
+        };
         body->setDamping(damping(r->drag()), damping(r->angularDrag()));
         body->setAngularFactor(r->freezeRotation() ? 0.0f : 1.0f);
         b->propsDirty = false;
@@ -478,7 +501,8 @@ struct PhysicsScene {
             tmax = std::min(tmax, t2);
             if (tmin > tmax) return false;
         }
-        if (axis < 0 || !std::isfinite(tmin) || tmin < 0 || tmin > q.length) return false;  // inside, behind or too far
+        if (axis < 0 || !std::isfinite(tmin) || tmin < 0 || tmin > q.length)
+            return false;  // inside, behind or too far
         Vector3 ln(0);
         ln[axis] = sign;
         Matrix4x4 nm = glm::transpose(inv);
@@ -494,7 +518,9 @@ struct PhysicsScene {
         bool all;
         Candidate best;
         std::unordered_map<ColliderBody*, Candidate> hits;  // all-hits: nearest per collider
-        Callback(const RayQuery& query, bool allHits) : q(query), all(allHits) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+        Callback(const RayQuery& query, bool allHits) : q(query), all(allHits) {
+            m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        }
 
         void Record(ColliderBody* c, float t, Vector3 n, int tri) {
             if (all) {
@@ -526,11 +552,13 @@ struct PhysicsScene {
             auto* c = static_cast<ColliderBody*>(r.m_collisionObject->getUserPointer());
             float t = r.m_hitFraction * q.length;
             Vector3 n = Gl(r.m_hitNormalLocal);
-            if (!normalInWorldSpace) n = Gl(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+            if (!normalInWorldSpace)
+                n = Gl(r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
             int tri = -1;
             bool concave = !static_cast<MeshCollider*>(c->owner)->convex();
             if (concave && r.m_localShapeInfo) tri = r.m_localShapeInfo->m_triangleIndex;
-            if (!concave && r.m_hitFraction <= 0) return all ? btScalar(1) : m_closestHitFraction;  // from inside
+            if (!concave && r.m_hitFraction <= 0)
+                return all ? btScalar(1) : m_closestHitFraction;  // from inside
             Record(c, t, glm::length(n) > 0 ? glm::normalize(n) : n, tri);
             return all ? btScalar(1) : m_closestHitFraction;
         }
@@ -602,7 +630,8 @@ struct PhysicsScene {
         q.origin = ray.origin;
         q.dir = glm::normalize(ray.direction);
         q.mask = mask;
-        q.hitTriggers = qt == QueryTriggerInteraction::UseGlobal ? hitTriggers : qt == QueryTriggerInteraction::Collide;
+        q.hitTriggers =
+            qt == QueryTriggerInteraction::UseGlobal ? hitTriggers : qt == QueryTriggerInteraction::Collide;
         if (!RayLength(Ray(q.origin, q.dir), maxDistance, q.length)) return false;
         Callback cb(q, all);
         cb.m_collisionFilterMask = GroupStatic | GroupQueryOnly;
@@ -626,7 +655,8 @@ struct PhysicsScene {
     bool CastOne(const Collider* col, const Ray& ray, float maxDistance, RaycastHit& hit) {
         Sync();
         ColliderBody* c = col->m_body.get();
-        if (!c->registered || !c->shape || glm::length(ray.direction) == 0 || !(maxDistance > 0)) return false;
+        if (!c->registered || !c->shape || glm::length(ray.direction) == 0 || !(maxDistance > 0))
+            return false;
         RayQuery q;
         q.origin = ray.origin;
         q.dir = glm::normalize(ray.direction);
@@ -657,8 +687,12 @@ using physics_detail::PhysicsScene;
 
 // ---- RaycastHit
 
-Collider* RaycastHit::collider() const { return dynamic_cast<Collider*>(ResolveObject(m_collider)); }
-void RaycastHit::SetCollider(Collider* c) { m_collider = c ? c->id() : ObjectId{}; }
+Collider* RaycastHit::collider() const {
+    return dynamic_cast<Collider*>(ResolveObject(m_collider));
+}
+void RaycastHit::SetCollider(Collider* c) {
+    m_collider = c ? c->id() : ObjectId{};
+}
 
 Transform* RaycastHit::transform() const {
     Collider* c = collider();
@@ -672,7 +706,8 @@ Rigidbody* RaycastHit::rigidbody() const {
 
 // ---- Physics
 
-bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction t) {
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction t) {
     if (PhysicsScene::Get().Cast(ray, maxDistance, layerMask, t, false, nullptr, &hit)) return true;
     hit = RaycastHit{};
     return false;
@@ -687,37 +722,62 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
     return Raycast(Ray(origin, direction), hit, maxDistance, layerMask);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction t) {
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                            QueryTriggerInteraction t) {
     std::vector<RaycastHit> out;
     PhysicsScene::Get().Cast(ray, maxDistance, layerMask, t, true, &out, nullptr);
     return out;
 }
 
-Vector3 Physics::gravity() { return PhysicsScene::Get().gravity; }
+Vector3 Physics::gravity() {
+    return PhysicsScene::Get().gravity;
+}
 void Physics::SetGravity(Vector3 g) {
     PhysicsScene::Get().SetGravity(g);
 }
-bool Physics::queriesHitTriggers() { return PhysicsScene::Get().hitTriggers; }
-void Physics::SetQueriesHitTriggers(bool v) { PhysicsScene::Get().hitTriggers = v; }
-bool Physics::autoSimulation() { return PhysicsScene::Get().autoSimulation; }
-void Physics::SetAutoSimulation(bool v) { PhysicsScene::Get().autoSimulation = v; }
-void Physics::SyncTransforms() { PhysicsScene::Get().Sync(); }
-void Physics::Simulate(float step) { PhysicsScene::Get().Step(step); }
-int Physics::colliderCount() { return int(PhysicsScene::Get().colliders.size()); }
+bool Physics::queriesHitTriggers() {
+    return PhysicsScene::Get().hitTriggers;
+}
+void Physics::SetQueriesHitTriggers(bool v) {
+    PhysicsScene::Get().hitTriggers = v;
+}
+bool Physics::autoSimulation() {
+    return PhysicsScene::Get().autoSimulation;
+}
+void Physics::SetAutoSimulation(bool v) {
+    PhysicsScene::Get().autoSimulation = v;
+}
+void Physics::SyncTransforms() {
+    PhysicsScene::Get().Sync();
+}
+void Physics::Simulate(float step) {
+    PhysicsScene::Get().Step(step);
+}
+int Physics::colliderCount() {
+    return int(PhysicsScene::Get().colliders.size());
+}
 
 // ---- Collider
 
-Collider::Collider() : m_body(std::make_unique<physics_detail::ColliderBody>()) { m_body->owner = this; }
+Collider::Collider() : m_body(std::make_unique<physics_detail::ColliderBody>()) {
+    m_body->owner = this;
+}
 
 Collider::Collider(const Collider& o)
     : Behaviour(o), m_body(std::make_unique<physics_detail::ColliderBody>()), m_isTrigger(o.m_isTrigger) {
     m_body->owner = this;
 }
 
-Collider::~Collider() { PhysicsScene::Get().Unregister(this); }
+Collider::~Collider() {
+    PhysicsScene::Get().Unregister(this);
+}
 
-void Collider::OnEnable() { PhysicsScene::Get().Register(this); }
-void Collider::OnDisable() { PhysicsScene::Get().Unregister(this); }
+void Collider::OnEnable() {
+    PhysicsScene::Get().Register(this);
+}
+void Collider::OnDisable() {
+    PhysicsScene::Get().Unregister(this);
+}
 void Collider::OnTransformParentChanged() {
     m_body->attachedDirty = true;
     PhysicsScene::Get().structureDirty = true;
@@ -763,7 +823,8 @@ void MeshCollider::SetSharedMesh(Mesh* mesh) {
     SetGeometry(mesh->vertices, mesh->triangles(), mesh->uv);
 }
 
-void MeshCollider::SetGeometry(std::vector<Vector3> vertices, std::vector<int> triangles, std::vector<Vector2> uv) {
+void MeshCollider::SetGeometry(std::vector<Vector3> vertices, std::vector<int> triangles,
+                               std::vector<Vector2> uv) {
     m_given = true;
     m_vertices = std::move(vertices);
     m_triangles.clear();
@@ -787,7 +848,9 @@ void MeshCollider::SetGeometry(std::vector<Vector3> vertices, std::vector<int> t
 
 // ---- Rigidbody
 
-Rigidbody::Rigidbody() : m_body(std::make_unique<Body>()) { m_body->owner = this; }
+Rigidbody::Rigidbody() : m_body(std::make_unique<Body>()) {
+    m_body->owner = this;
+}
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o),
       m_body(std::make_unique<Body>()),
@@ -801,15 +864,21 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       m_pendingAngular(o.angularVelocity()) {
     m_body->owner = this;
 }
-Rigidbody::~Rigidbody() { PhysicsScene::Get().Unregister(this); }
+Rigidbody::~Rigidbody() {
+    PhysicsScene::Get().Unregister(this);
+}
 
-void Rigidbody::OnEnable() { PhysicsScene::Get().Register(this); }
+void Rigidbody::OnEnable() {
+    PhysicsScene::Get().Register(this);
+}
 void Rigidbody::OnDisable() {
     m_pendingVelocity = velocity();
     m_pendingAngular = angularVelocity();
     PhysicsScene::Get().Unregister(this);
 }
-void Rigidbody::OnTransformParentChanged() { PhysicsScene::Get().structureDirty = true; }
+void Rigidbody::OnTransformParentChanged() {
+    PhysicsScene::Get().structureDirty = true;
+}
 
 void Rigidbody::MarkChanged(bool rebuild) {
     if (rebuild) m_body->compoundDirty = true;
@@ -869,16 +938,26 @@ void Rigidbody::AddForce(Vector3 f, ForceMode mode) {
     PhysicsScene::Get().Sync();
     btRigidBody* b = m_body->body.get();
     if (!b) {
-        if (mode == ForceMode::VelocityChange) m_pendingVelocity += f;
-        else if (mode == ForceMode::Impulse) m_pendingVelocity += f / m_mass;
+        if (mode == ForceMode::VelocityChange)
+            m_pendingVelocity += f;
+        else if (mode == ForceMode::Impulse)
+            m_pendingVelocity += f / m_mass;
         return;
     }
     b->activate(true);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(physics_detail::Bt(f)); break;
-        case ForceMode::Acceleration: b->applyCentralForce(physics_detail::Bt(f * m_mass)); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(physics_detail::Bt(f)); break;
-        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + physics_detail::Bt(f)); break;
+        case ForceMode::Force:
+            b->applyCentralForce(physics_detail::Bt(f));
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(physics_detail::Bt(f * m_mass));
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(physics_detail::Bt(f));
+            break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + physics_detail::Bt(f));
+            break;
     }
 }
 
@@ -890,13 +969,19 @@ void Rigidbody::AddTorque(Vector3 t, ForceMode mode) {
     b->activate(true);
     switch (mode) {
         case ForceMode::Force:
-        case ForceMode::Acceleration: b->applyTorque(physics_detail::Bt(t)); break;
+        case ForceMode::Acceleration:
+            b->applyTorque(physics_detail::Bt(t));
+            break;
         case ForceMode::Impulse:
-        case ForceMode::VelocityChange: b->applyTorqueImpulse(physics_detail::Bt(t)); break;
+        case ForceMode::VelocityChange:
+            b->applyTorqueImpulse(physics_detail::Bt(t));
+            break;
     }
 }
 
-Vector3 Rigidbody::position() const { return transform() ? transform()->position() : Vector3(0); }
+Vector3 Rigidbody::position() const {
+    return transform() ? transform()->position() : Vector3(0);
+}
 void Rigidbody::MovePosition(Vector3 p) {
     if (transform()) transform()->SetPosition(p);
     WakeUp();

@@ -48,7 +48,9 @@ void Camera::OnDisable() {
     }
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return Registry(); }
+const std::vector<Camera*>& Camera::allCameras() {
+    return Registry();
+}
 
 Camera* Camera::main() {
     for (Camera* c : Registry())
@@ -74,8 +76,12 @@ Rect Camera::pixelRect() const {
     return Rect(m_rect.x * w, m_rect.y * h, m_rect.width * w, m_rect.height * h);
 }
 
-int Camera::pixelWidth() const { return int(std::lround(pixelRect().width)); }
-int Camera::pixelHeight() const { return int(std::lround(pixelRect().height)); }
+int Camera::pixelWidth() const {
+    return int(std::lround(pixelRect().width));
+}
+int Camera::pixelHeight() const {
+    return int(std::lround(pixelRect().height));
+}
 
 float Camera::aspect() const {
     if (m_aspect > 0) return m_aspect;
@@ -93,8 +99,8 @@ Vector2 Camera::ViewExtents(float distance) const {
 Matrix4x4 Camera::projectionMatrix() const {
     float a = aspect();
     if (m_orthographic)
-        return glm::ortho(-m_orthographicSize * a, m_orthographicSize * a, -m_orthographicSize, m_orthographicSize,
-                          m_near, m_far);
+        return glm::ortho(-m_orthographicSize * a, m_orthographicSize * a, -m_orthographicSize,
+                          m_orthographicSize, m_near, m_far);
     return glm::perspective(m_fieldOfView * math::Deg2Rad, a, m_near, m_far);
 }
 
@@ -105,7 +111,9 @@ Matrix4x4 Camera::cameraToWorldMatrix() const {
     return glm::scale(m, Vector3(1, 1, -1));
 }
 
-Matrix4x4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    return glm::inverse(cameraToWorldMatrix());
+}
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
     Transform* t = transform();
@@ -144,9 +152,13 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
     return Vector3(r.x + v.x * r.width, r.y + v.y * r.height, v.z);
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 w) const { return ViewportToScreenPoint(WorldToViewportPoint(w)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 w) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(w));
+}
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(s));
+}
 
 Ray Camera::ViewportPointToRay(Vector3 v) const {
     Vector3 origin = ViewportToWorldPoint(Vector3(v.x, v.y, m_near));
@@ -156,6 +168,8 @@ Ray Camera::ViewportPointToRay(Vector3 v) const {
     return Ray(origin, ViewportToWorldPoint(Vector3(v.x, v.y, 1)) - pos);
 }
 
-Ray Camera::ScreenPointToRay(Vector3 s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
+Ray Camera::ScreenPointToRay(Vector3 s) const {
+    return ViewportPointToRay(ScreenToViewportPoint(s));
+}
 
 }  // namespace engine
