@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "UITestSupport.h"
 
 using namespace engine;
@@ -261,5 +263,38 @@ TEST_F(ControlsTest, ButtonsClickWithTouchAndMouse) {
     EXPECT_TRUE(button->onClick().RemoveListener(id));
     button->Press();
     EXPECT_EQ(clicks, 2);
+}
+}  // namespace
+
+namespace {
+TEST_F(ControlsTest, DegenerateSizesStayFinite) {
+    // A scroll view and its content of zero size, a slider of zero width.
+    Image* view = MakeGraphic<Image>("Scroll", canvas->transform(), {0, 0});
+    auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+    RectTransform* content = MakeRect("Content", view->transform(), {0, 0});
+    scroll->SetContent(content);
+    Image* full = MakeGraphic<Image>("Catch", canvas->transform(), {720, 1280});
+    full->transform()->SetAsFirstSibling();  // behind: the drag reaches nothing that scrolls
+    PointerEventData e(es);
+    e.position = Vector2(360, 640);
+    scroll->OnBeginDrag(e);
+    e.position = Vector2(400, 700);
+    scroll->OnDrag(e);
+    scroll->OnEndDrag(e);
+    Frames(10);
+    Vector2 n = scroll->normalizedPosition();
+    EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y));
+    EXPECT_TRUE(std::isfinite(content->anchoredPosition().x) && std::isfinite(content->anchoredPosition().y));
+    scroll->SetNormalizedPosition({0.5f, 0.5f});
+    EXPECT_TRUE(std::isfinite(content->localPosition().x));
+    Image* bg = MakeGraphic<Image>("Slider", canvas->transform(), {0, 20});
+    auto* slider = bg->gameObject()->AddComponent<Slider>();
+    slider->SetValue(0.3f);
+    e.position = Vector2(360, 640);
+    slider->OnPointerDown(e);
+    slider->OnDrag(e);
+    EXPECT_FLOAT_EQ(slider->value(), 0.3f);
+    slider->SetValue(std::nanf(""));
+    EXPECT_TRUE(std::isfinite(slider->value()));
 }
 }  // namespace

@@ -172,7 +172,17 @@ const UIMesh& Graphic::mesh() {
 
 void Graphic::Rebuild() {
     m_verticesDirty = false;
-    static thread_local VertexHelper vh;
+    // One reused helper; a rebuild started from inside another (a modifier asking for some
+    // other graphic's mesh) gets its own.
+    static thread_local VertexHelper shared;
+    static thread_local int depth = 0;
+    VertexHelper local;
+    VertexHelper& vh = depth == 0 ? shared : local;
+    ++depth;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{depth};
     vh.Clear();
     if (rectTransform()) OnPopulateMesh(vh);
     if (GameObject* go = gameObject()) {
