@@ -1,6 +1,9 @@
 #include "UITestSupport.h"
 
+#include <cstdlib>
+
 #include "engine/assets/Prefab.h"
+#include "engine/platform/FileUtil.h"
 
 using namespace engine;
 using namespace uitest;
@@ -81,5 +84,30 @@ TEST_F(TemplateTest, TemplatesBuildUIComponentsWithTheirFields) {
     GameObject* copy = Instantiate(root);
     auto* slider2 = copy->transform()->Find("Bar")->gameObject()->GetComponent<Slider>();
     EXPECT_EQ(slider2->fillRect(), copy->transform()->Find("Bar/Fill"));
+}
+}  // namespace
+
+namespace {
+TEST_F(TemplateTest, TheSampleLoadingScreenTemplateBuilds) {
+    const char* src = std::getenv("VORNIX_SOURCE_DIR");
+    std::string root = src ? src : ".";
+    auto text = files::ReadText(root + "/content/Assets/AssetsPackage/UI/Prefabs/UILoading.prefab");
+    if (!text) GTEST_SKIP() << "sample content not found";
+    auto prefab = Prefab::Parse(*text, "UI/Prefabs/UILoading.prefab");
+    ASSERT_TRUE(prefab);
+    Canvas* canvas = MakeCanvas();
+    log.Clear();
+    GameObject* go = prefab->Instantiate(canvas->transform());
+    ASSERT_TRUE(go);
+    for (auto& e : log.errors()) EXPECT_EQ(e.find("field"), std::string::npos) << e;  // every UI field is known
+    auto* desc = go->transform()->Find("ContentRoot/LoadingDesc")->gameObject()->GetComponent<Text>();
+    ASSERT_TRUE(desc);
+    EXPECT_EQ(desc->alignment(), TextAnchor::MiddleCenter);
+    auto* slider = go->transform()->Find("ContentRoot/SliderBar")->gameObject()->GetComponent<Slider>();
+    ASSERT_TRUE(slider && slider->fillRect());
+    slider->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(slider->fillRect()->anchorMax().x, 0.5f);
+    // The loading screen fills the canvas.
+    EXPECT_EQ(go->GetComponent<RectTransform>()->rect().size(), Vector2(720, 1280));
 }
 }  // namespace
