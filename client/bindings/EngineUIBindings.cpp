@@ -334,6 +334,13 @@ void RegisterEngineUI(lua_State* L) {
         .Property("spacing", [](VerticalLayoutGroup& g) { return g.spacing; },
                   [](VerticalLayoutGroup& g, float v) { g.spacing = v; })
         .Method("SetDirty", &VerticalLayoutGroup::SetDirty);
+    lua::Class<GridLayoutGroup, UIBehaviour>(L, "Engine", "GridLayoutGroup")
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("constraintCount", &GridLayoutGroup::constraintCount)
+        .Property("constraint", [](GridLayoutGroup& g) { return int(g.constraint); },
+                  [](GridLayoutGroup& g, int v) { g.constraint = GridLayoutGroup::Constraint(std::clamp(v, 0, 2)); })
+        .Method("SetDirty", &GridLayoutGroup::SetDirty);
     lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
         .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
         .Field("verticalFit", &ContentSizeFitter::verticalFit)

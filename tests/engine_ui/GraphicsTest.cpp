@@ -189,6 +189,39 @@ TEST_F(GraphicsTest, LayoutGroupsAndContentSizeFitter) {
     EXPECT_GT(label->rectTransform()->rect().width, 20);
 }
 
+TEST_F(GraphicsTest, GridLayoutFillsRowsFromTheTopLeft) {
+    Canvas* canvas = MakeCanvas();
+    RectTransform* grid = MakeRect("Grid", canvas->transform(), {230, 0});
+    grid->SetPivot({0, 1});
+    auto* g = grid->gameObject()->AddComponent<GridLayoutGroup>();
+    g->cellSize = {100, 50};
+    g->spacing = {10, 5};
+    g->padding = {5, 5, 10, 10};
+    auto* fitter = grid->gameObject()->AddComponent<ContentSizeFitter>();
+    fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 5; ++i) cells.push_back(MakeRect("Cell" + std::to_string(i), grid, {1, 1}));
+    LayoutRebuilder::ForceRebuildLayoutImmediate(grid);
+    // Two columns fit in 230: rows of 2, 2, 1; height 10 + 3 * 50 + 2 * 5 + 10.
+    EXPECT_NEAR(grid->rect().height, 180, 1e-3f);
+    auto topLeft = [](RectTransform* c) {
+        Rect r = c->rect();
+        return Vector2(c->localPosition()) + Vector2(r.xMin(), r.yMax());
+    };
+    EXPECT_TRUE(Near(topLeft(cells[0]), {5, -10})) << topLeft(cells[0]).x << "," << topLeft(cells[0]).y;
+    EXPECT_TRUE(Near(topLeft(cells[1]), {115, -10}));
+    EXPECT_TRUE(Near(topLeft(cells[2]), {5, -65}));
+    EXPECT_TRUE(Near(topLeft(cells[4]), {5, -120}));
+    EXPECT_EQ(cells[3]->rect().size(), Vector2(100, 50));
+    // A fixed column count of 3.
+    g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 3;
+    grid->SetSizeDelta({340, 0});
+    LayoutRebuilder::ForceRebuildLayoutImmediate(grid);
+    EXPECT_NEAR(grid->rect().height, 10 + 2 * 50 + 5 + 10, 1e-3f);
+    EXPECT_TRUE(Near(topLeft(cells[2]), {225, -10}));
+}
+
 class Overlay : public GUIBehaviour {
 public:
     Vector2 scroll{0, 0};

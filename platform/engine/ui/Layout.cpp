@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/core/GameObject.h"
@@ -279,6 +280,100 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
             SetChildAlongAxis(child, axis, pos + offsetInCell, scale);
         }
         pos += childSize * scale + spacing;
+    }
+}
+
+// GridLayoutGroup -----------------------------------------------------------------
+
+void GridLayoutGroup::CalculateLayoutInputHorizontal() {
+    LayoutGroup::CalculateLayoutInputHorizontal();
+    int n = int(rectChildren().size());
+    int count = std::max(1, constraintCount);
+    int minColumns, preferredColumns;
+    if (constraint == Constraint::FixedColumnCount) {
+        minColumns = preferredColumns = count;
+    } else if (constraint == Constraint::FixedRowCount) {
+        minColumns = preferredColumns = (n + count - 1) / count;
+    } else {
+        minColumns = 1;
+        preferredColumns = int(std::ceil(std::sqrt(double(n))));
+    }
+    float pad = float(padding.horizontal());
+    SetLayoutInputForAxis(pad + (cellSize.x + spacing.x) * float(minColumns) - spacing.x,
+                          pad + (cellSize.x + spacing.x) * float(preferredColumns) - spacing.x, -1, 0);
+}
+
+void GridLayoutGroup::CalculateLayoutInputVertical() {
+    int n = int(rectChildren().size());
+    int count = std::max(1, constraintCount);
+    int minRows;
+    if (constraint == Constraint::FixedColumnCount) {
+        minRows = (n + count - 1) / count;
+    } else if (constraint == Constraint::FixedRowCount) {
+        minRows = count;
+    } else {
+        float width = rectTransform()->rect().width;
+        float step = cellSize.x + spacing.x;
+        int perRow = step > 0 ? std::max(1, int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / step)))
+                              : std::max(1, n);
+        minRows = (n + perRow - 1) / perRow;
+    }
+    float space = float(padding.vertical()) + (cellSize.y + spacing.y) * float(minRows) - spacing.y;
+    SetLayoutInputForAxis(space, space, -1, 1);
+}
+
+void GridLayoutGroup::SetCellsAlongAxis(int axis) {
+    const auto& kids = rectChildren();
+    int n = int(kids.size());
+    if (axis == 0) {
+        // Sizes first; positions follow with the vertical pass, when both sizes are known.
+        for (RectTransform* c : kids) {
+            c->SetAnchorMin({0, 1});
+            c->SetAnchorMax({0, 1});
+            c->SetSizeDelta(cellSize);
+        }
+        return;
+    }
+    if (n == 0) return;
+    Rect r = rectTransform()->rect();
+    int count = std::max(1, constraintCount);
+    int cellsX = 1, cellsY = 1;
+    auto fit = [](float size, float pad, float cell, float gap, int n) {
+        float step = cell + gap;
+        if (!(step > 0)) return std::max(1, n);
+        return std::max(1, int(std::floor((size - pad + gap + 0.001f) / step)));
+    };
+    if (constraint == Constraint::FixedColumnCount) {
+        cellsX = count;
+        cellsY = (n + cellsX - 1) / cellsX;
+    } else if (constraint == Constraint::FixedRowCount) {
+        cellsY = count;
+        cellsX = (n + cellsY - 1) / cellsY;
+    } else {
+        cellsX = fit(r.width, float(padding.horizontal()), cellSize.x, spacing.x, n);
+        cellsY = fit(r.height, float(padding.vertical()), cellSize.y, spacing.y, n);
+    }
+    int cornerX = int(startCorner) % 2, cornerY = int(startCorner) / 2;
+    int perMain, actualX, actualY;
+    if (startAxis == Axis::Horizontal) {
+        perMain = cellsX;
+        actualX = std::clamp(cellsX, 1, n);
+        actualY = std::clamp(cellsY, 1, (n + perMain - 1) / perMain);
+    } else {
+        perMain = cellsY;
+        actualY = std::clamp(cellsY, 1, n);
+        actualX = std::clamp(cellsX, 1, (n + perMain - 1) / perMain);
+    }
+    Vector2 required(float(actualX) * cellSize.x + float(actualX - 1) * spacing.x,
+                     float(actualY) * cellSize.y + float(actualY - 1) * spacing.y);
+    Vector2 start(GetStartOffset(0, required.x), GetStartOffset(1, required.y));
+    for (int i = 0; i < n; ++i) {
+        int px = startAxis == Axis::Horizontal ? i % perMain : i / perMain;
+        int py = startAxis == Axis::Horizontal ? i / perMain : i % perMain;
+        if (cornerX == 1) px = actualX - 1 - px;
+        if (cornerY == 1) py = actualY - 1 - py;
+        SetChildAlongAxisSized(kids[size_t(i)], 0, start.x + (cellSize.x + spacing.x) * float(px), cellSize.x);
+        SetChildAlongAxisSized(kids[size_t(i)], 1, start.y + (cellSize.y + spacing.y) * float(py), cellSize.y);
     }
 }
 

@@ -166,6 +166,30 @@ public:
     void SetLayoutVertical() override { SetChildrenAlongAxis(1, true); }
 };
 
+// Lays its children out in a grid of fixed-size cells, filling rows (or columns) from a
+// start corner; the number of columns or rows can be fixed or follow the width.
+class GridLayoutGroup : public LayoutGroup {
+public:
+    enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
+    enum class Axis { Horizontal = 0, Vertical = 1 };
+    enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
+
+    Vector2 cellSize{100, 100};
+    Vector2 spacing{0, 0};
+    Corner startCorner = Corner::UpperLeft;
+    Axis startAxis = Axis::Horizontal;
+    Constraint constraint = Constraint::Flexible;
+    int constraintCount = 2;
+
+    void CalculateLayoutInputHorizontal() override;
+    void CalculateLayoutInputVertical() override;
+    void SetLayoutHorizontal() override { SetCellsAlongAxis(0); }
+    void SetLayoutVertical() override { SetCellsAlongAxis(1); }
+
+private:
+    void SetCellsAlongAxis(int axis);
+};
+
 // Resizes its own rectangle to its content's minimum or preferred size.
 class ContentSizeFitter : public UIBehaviour, public ILayoutSelfController {
 public:

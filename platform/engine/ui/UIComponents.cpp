@@ -247,6 +247,24 @@ bool RegisterAll() {
         .Field("layoutPriority", &LayoutElement::m_layoutPriority);
     LayoutGroupFields<HorizontalLayoutGroup>(ComponentRegistry::Register<HorizontalLayoutGroup>());
     LayoutGroupFields<VerticalLayoutGroup>(ComponentRegistry::Register<VerticalLayoutGroup>());
+    EnumNames::Register<GridLayoutGroup::Corner>({{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
+                                                  {"UpperRight", GridLayoutGroup::Corner::UpperRight},
+                                                  {"LowerLeft", GridLayoutGroup::Corner::LowerLeft},
+                                                  {"LowerRight", GridLayoutGroup::Corner::LowerRight}});
+    EnumNames::Register<GridLayoutGroup::Axis>({{"Horizontal", GridLayoutGroup::Axis::Horizontal},
+                                                {"Vertical", GridLayoutGroup::Axis::Vertical}});
+    EnumNames::Register<GridLayoutGroup::Constraint>({{"Flexible", GridLayoutGroup::Constraint::Flexible},
+                                                      {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
+                                                      {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
+    ComponentRegistry::Register<GridLayoutGroup>()
+        .Custom("padding", ReadPadding)
+        .Field("childAlignment", &LayoutGroup::childAlignment)
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("startCorner", &GridLayoutGroup::startCorner)
+        .Field("startAxis", &GridLayoutGroup::startAxis)
+        .Field("constraint", &GridLayoutGroup::constraint)
+        .Field("constraintCount", &GridLayoutGroup::constraintCount);
     ComponentRegistry::Register<ContentSizeFitter>()
         .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
         .Field("verticalFit", &ContentSizeFitter::verticalFit);
