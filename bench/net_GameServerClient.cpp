@@ -24,11 +24,12 @@ void BM_BlockingSocketPingPong(benchmark::State& state) {
     int fd = netbench::ConnectLoopback(server.port());
     // The same request the client would send for id 300 (two id bytes).
     RouteDictionary none;
-    Bytes pkg = PackageProtocol::Encode(PackageType::PKG_DATA,
-                                        *MessageProtocol::Encode(MessageType::MSG_REQUEST, 300, kRoute, kBody, none));
+    Bytes pkg = PackageProtocol::Encode(
+        PackageType::PKG_DATA, *MessageProtocol::Encode(MessageType::MSG_REQUEST, 300, kRoute, kBody, none));
     Bytes reply(4 + 1 + 2 + kBody.size());
     for (auto _ : state) {
-        if (!netbench::SendAll(fd, pkg.data(), pkg.size()) || !netbench::RecvAll(fd, reply.data(), reply.size())) {
+        if (!netbench::SendAll(fd, pkg.data(), pkg.size()) ||
+            !netbench::RecvAll(fd, reply.data(), reply.size())) {
             state.SkipWithError("socket failed");
             break;
         }

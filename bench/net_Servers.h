@@ -130,8 +130,10 @@ protected:
                 while (i < body.size() && (body[i] & 0x80)) ++i;
                 ++i;
                 size_t idEnd = i;
-                if (body[0] & 1) i += 2;
-                else if (i < body.size()) i += 1 + body[i];
+                if (body[0] & 1)
+                    i += 2;
+                else if (i < body.size())
+                    i += 1 + body[i];
                 if (i > body.size()) return;
                 size_t resp = 1 + (idEnd - idStart) + (body.size() - i);
                 Bytes out{4, uint8_t(resp >> 16), uint8_t(resp >> 8), uint8_t(resp), 0x04};

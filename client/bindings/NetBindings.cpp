@@ -42,7 +42,9 @@ struct LuaBinaryWriter {
 std::span<const uint8_t> AsBytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
-std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string AsString(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 // Holds the pooled copy only while it is turned into a Lua string.
 std::string PooledCopy(Bytes b) {
@@ -89,7 +91,8 @@ void RegisterStreamBuffers(lua_State* L) {
         .Method("WriteInt64", [](LuaBinaryWriter& w, int64_t v) { w.get().WriteInt64(v); })
         .Method("WriteSingle", [](LuaBinaryWriter& w, float v) { w.get().WriteSingle(v); })
         .Method("WriteDouble", [](LuaBinaryWriter& w, double v) { w.get().WriteDouble(v); })
-        .Method("WriteBytes", [](LuaBinaryWriter& w, const std::string& b) { w.get().WriteBytes(AsBytes(b)); })
+        .Method("WriteBytes",
+                [](LuaBinaryWriter& w, const std::string& b) { w.get().WriteBytes(AsBytes(b)); })
         .Method("WriteString", [](LuaBinaryWriter& w, const std::string& s) { w.get().WriteString(s); })
         .Method("Seek", [](LuaBinaryWriter& w, int offset, std::optional<int> origin) {
             return w.get().Seek(offset, MemStream::SeekOrigin(std::clamp(origin.value_or(0), 0, 2)));
@@ -102,10 +105,12 @@ void RegisterStreamBuffers(lua_State* L) {
             return b;
         })
         .Property("size", [](LuaStreamBuffer& b) { return b.get().size(); })
-        .Property("canWrite", [](LuaStreamBuffer& b) { return b.get().canWrite(); },
-                  [](LuaStreamBuffer& b, bool v) { b.get().SetCanWrite(v); })
-        .Property("canRead", [](LuaStreamBuffer& b) { return b.get().canRead(); },
-                  [](LuaStreamBuffer& b, bool v) { b.get().SetCanRead(v); })
+        .Property(
+            "canWrite", [](LuaStreamBuffer& b) { return b.get().canWrite(); },
+            [](LuaStreamBuffer& b, bool v) { b.get().SetCanWrite(v); })
+        .Property(
+            "canRead", [](LuaStreamBuffer& b) { return b.get().canRead(); },
+            [](LuaStreamBuffer& b, bool v) { b.get().SetCanRead(v); })
         .Property("recycled", [](LuaStreamBuffer& b) { return !b.buffer; })
         .Property("binaryReader",
                   [](LuaStreamBuffer& b) {
@@ -117,22 +122,24 @@ void RegisterStreamBuffers(lua_State* L) {
                       b.get().binaryWriter();
                       return std::make_shared<LuaBinaryWriter>(LuaBinaryWriter{b.shared_from_this()});
                   })
-        .Method("SetOperate", [](LuaStreamBuffer& b, bool canWrite, bool canRead) { b.get().SetOperate(canWrite, canRead); })
-        .Method("CopyFrom", [](LuaStreamBuffer& b, const std::string& src, int srcOffset, int dstOffest, int length) {
-            b.get().CopyFrom(AsBytes(src), srcOffset, dstOffest, length);
-        })
+        .Method("SetOperate", [](LuaStreamBuffer& b, bool canWrite,
+                                 bool canRead) { b.get().SetOperate(canWrite, canRead); })
+        .Method("CopyFrom", [](LuaStreamBuffer& b, const std::string& src, int srcOffset, int dstOffest,
+                               int length) { b.get().CopyFrom(AsBytes(src), srcOffset, dstOffest, length); })
         .Method("Position", [](LuaStreamBuffer& b) { return b.get().Position(); })
         .Method("SetPosition", [](LuaStreamBuffer& b, int offset) { b.get().SetPosition(offset); })
-        .Method("ToArray", [](LuaStreamBuffer& b, std::optional<int> start, std::optional<int> length) {
-            StreamBuffer& sb = b.get();
-            if (!start && !length) return PooledCopy(sb.ToArray());
-            int s = start.value_or(0);
-            return PooledCopy(sb.ToArray(s, length.value_or(sb.size() - s)));
-        })
-        .Method("GetBuffer", [](LuaStreamBuffer& b) {
-            auto span = b.get().GetBuffer();
-            return std::string(span.begin(), span.end());
-        })
+        .Method("ToArray",
+                [](LuaStreamBuffer& b, std::optional<int> start, std::optional<int> length) {
+                    StreamBuffer& sb = b.get();
+                    if (!start && !length) return PooledCopy(sb.ToArray());
+                    int s = start.value_or(0);
+                    return PooledCopy(sb.ToArray(s, length.value_or(sb.size() - s)));
+                })
+        .Method("GetBuffer",
+                [](LuaStreamBuffer& b) {
+                    auto span = b.get().GetBuffer();
+                    return std::string(span.begin(), span.end());
+                })
         .Method("ClearBuffer", [](LuaStreamBuffer& b) { b.get().ClearBuffer(); })
         .Method("ResetStream", [](LuaStreamBuffer& b) { b.get().ResetStream(); })
         .Method("Dispose", [](LuaStreamBuffer& b) { b.get().Dispose(); });
@@ -150,7 +157,8 @@ void RegisterStreamBuffers(lua_State* L) {
                     if (b) StreamBufferPool::RecycleStream(std::move(b->buffer));
                 })
         // Arrays are Lua strings on this side: a pooled copy of a string, for symmetry.
-        .Static("DeepCopy", [](const std::string& s) { return PooledCopy(StreamBufferPool::DeepCopy(AsBytes(s))); })
+        .Static("DeepCopy",
+                [](const std::string& s) { return PooledCopy(StreamBufferPool::DeepCopy(AsBytes(s))); })
         .StaticProperty("streamCount", [] { return StreamBufferPool::streamCount(); })
         .StaticProperty("bufferCount", [] { return StreamBufferPool::bufferCount(); });
 }
@@ -168,23 +176,23 @@ void RegisterGameServerClient(lua_State* L) {
     lua::Class<GameServerClient>(L, "Game", "GameServerClient")
         .Constructor([] { return std::make_shared<GameServerClient>(); })
         .Method("Init",
-                [](GameServerClient& c, const std::string& host, int port, std::optional<std::function<void()>> cb) {
-                    c.Init(host, port, cb.value_or(nullptr));
-                })
-        .Method("Connect", [](GameServerClient& c, Action handshake) { return c.Connect(std::move(handshake)); })
+                [](GameServerClient& c, const std::string& host, int port,
+                   std::optional<std::function<void()>> cb) { c.Init(host, port, cb.value_or(nullptr)); })
+        .Method("Connect",
+                [](GameServerClient& c, Action handshake) { return c.Connect(std::move(handshake)); })
         .Method("Request",
                 [](GameServerClient& c, const std::string& route, const std::string& body, Action action) {
                     return c.Request(route, std::string_view(body), std::move(action));
                 })
-        .Method("Notify",
-                [](GameServerClient& c, const std::string& route, const std::string& body) {
-                    return c.Notify(route, std::string_view(body));
-                })
-        .Method("On", [](GameServerClient& c, const std::string& name, Action action) { c.On(name, std::move(action)); })
-        .Method("AddNetWorkStateChanged",
-                [](GameServerClient& c, std::function<void(int)> fn) {
-                    return c.NetWorkStateChangedEvent.Add([fn = std::move(fn)](NetWorkState s) { fn(int(s)); });
-                })
+        .Method("Notify", [](GameServerClient& c, const std::string& route,
+                             const std::string& body) { return c.Notify(route, std::string_view(body)); })
+        .Method("On", [](GameServerClient& c, const std::string& name,
+                         Action action) { c.On(name, std::move(action)); })
+        .Method(
+            "AddNetWorkStateChanged",
+            [](GameServerClient& c, std::function<void(int)> fn) {
+                return c.NetWorkStateChangedEvent.Add([fn = std::move(fn)](NetWorkState s) { fn(int(s)); });
+            })
         .Method("RemoveNetWorkStateChanged",
                 [](GameServerClient& c, int id) { return c.NetWorkStateChangedEvent.Remove(id); })
         .Method("UpdateEvent", &GameServerClient::UpdateEvent)
@@ -201,18 +209,24 @@ void RegisterHjTcpNetwork(lua_State* L) {
                                      {"CONNECTING", SOCKSTAT::CONNECTING},
                                      {"CONNECTED", SOCKSTAT::CONNECTED}})
         // Handlers are set like fields; reading one tells whether it is set.
-        .Property("OnConnect", [](HjNetworkBase& n) { return bool(n.OnConnect); },
-                  [](HjNetworkBase& n, lua::Function fn) { n.OnConnect = WrapNetworkHandler(std::move(fn)); })
-        .Property("OnClosed", [](HjNetworkBase& n) { return bool(n.OnClosed); },
-                  [](HjNetworkBase& n, lua::Function fn) { n.OnClosed = WrapNetworkHandler(std::move(fn)); })
+        .Property(
+            "OnConnect", [](HjNetworkBase& n) { return bool(n.OnConnect); },
+            [](HjNetworkBase& n, lua::Function fn) { n.OnConnect = WrapNetworkHandler(std::move(fn)); })
+        .Property(
+            "OnClosed", [](HjNetworkBase& n) { return bool(n.OnClosed); },
+            [](HjNetworkBase& n, lua::Function fn) { n.OnClosed = WrapNetworkHandler(std::move(fn)); })
         // The packet arrives as a Lua string (a copy: the pooled array goes back after the call).
-        .Property("ReceivePkgHandle", [](HjNetworkBase& n) { return bool(n.ReceivePkgHandle); },
-                  [](HjNetworkBase& n, std::function<void(const Bytes&)> fn) { n.ReceivePkgHandle = std::move(fn); })
+        .Property(
+            "ReceivePkgHandle", [](HjNetworkBase& n) { return bool(n.ReceivePkgHandle); },
+            [](HjNetworkBase& n, std::function<void(const Bytes&)> fn) {
+                n.ReceivePkgHandle = std::move(fn);
+            })
         .Method("SetHostPort", &HjNetworkBase::SetHostPort)
         .Method("Connect", &HjNetworkBase::Connect)
-        .Method("SendMessage", [](HjNetworkBase& n, const std::string& bytes) {
-            n.SendMessage(StreamBufferPool::DeepCopy(AsBytes(bytes)));
-        })
+        .Method("SendMessage",
+                [](HjNetworkBase& n, const std::string& bytes) {
+                    n.SendMessage(StreamBufferPool::DeepCopy(AsBytes(bytes)));
+                })
         .Method("UpdateNetwork", &HjNetworkBase::UpdateNetwork)
         .Method("IsConnect", &HjNetworkBase::IsConnect)
         .Method("Close", &HjNetworkBase::Close)

@@ -30,14 +30,16 @@ void MemStream::CheckOpen() const {
 
 void MemStream::SetPosition(int offset) {
     CheckOpen();
-    if (offset < 0 || offset > Length()) throw std::out_of_range("Stream position out of range: " + std::to_string(offset));
+    if (offset < 0 || offset > Length())
+        throw std::out_of_range("Stream position out of range: " + std::to_string(offset));
     m_pos = offset;
 }
 
 int MemStream::Seek(int offset, SeekOrigin origin) {
     int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? m_pos : Length();
     int64_t target = base + offset;
-    if (target < 0 || target > Length()) throw std::out_of_range("Stream position out of range: " + std::to_string(target));
+    if (target < 0 || target > Length())
+        throw std::out_of_range("Stream position out of range: " + std::to_string(target));
     SetPosition(int(target));
     return m_pos;
 }
@@ -79,19 +81,23 @@ void BinaryReader::Fill(uint8_t* dst, int n) {
     s.Read(dst, n);
 }
 
-bool BinaryReader::ReadBoolean() { return ReadByte() != 0; }
+bool BinaryReader::ReadBoolean() {
+    return ReadByte() != 0;
+}
 uint8_t BinaryReader::ReadByte() {
     uint8_t b;
     Fill(&b, 1);
     return b;
 }
-int8_t BinaryReader::ReadSByte() { return int8_t(ReadByte()); }
+int8_t BinaryReader::ReadSByte() {
+    return int8_t(ReadByte());
+}
 
-#define VX_READ(T, Name)            \
-    T BinaryReader::Name() {        \
-        uint8_t b[sizeof(T)];       \
-        Fill(b, int(sizeof(T)));    \
-        return LoadLE<T>(b);        \
+#define VX_READ(T, Name)         \
+    T BinaryReader::Name() {     \
+        uint8_t b[sizeof(T)];    \
+        Fill(b, int(sizeof(T))); \
+        return LoadLE<T>(b);     \
     }
 VX_READ(int16_t, ReadInt16)
 VX_READ(uint16_t, ReadUInt16)
@@ -101,8 +107,12 @@ VX_READ(int64_t, ReadInt64)
 VX_READ(uint64_t, ReadUInt64)
 #undef VX_READ
 
-float BinaryReader::ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
-double BinaryReader::ReadDouble() { return std::bit_cast<double>(ReadUInt64()); }
+float BinaryReader::ReadSingle() {
+    return std::bit_cast<float>(ReadUInt32());
+}
+double BinaryReader::ReadDouble() {
+    return std::bit_cast<double>(ReadUInt64());
+}
 
 Bytes BinaryReader::ReadBytes(int count) {
     if (count < 0) throw std::out_of_range("count must be >= 0");
@@ -144,14 +154,20 @@ std::string BinaryReader::ReadString() {
 
 // --- writer ---
 
-void BinaryWriter::WriteBoolean(bool v) { WriteByte(v ? 1 : 0); }
-void BinaryWriter::WriteByte(uint8_t v) { m_s->WriteByte(v); }
-void BinaryWriter::WriteSByte(int8_t v) { m_s->WriteByte(uint8_t(v)); }
+void BinaryWriter::WriteBoolean(bool v) {
+    WriteByte(v ? 1 : 0);
+}
+void BinaryWriter::WriteByte(uint8_t v) {
+    m_s->WriteByte(v);
+}
+void BinaryWriter::WriteSByte(int8_t v) {
+    m_s->WriteByte(uint8_t(v));
+}
 
-#define VX_WRITE(T, Name)                    \
-    void BinaryWriter::Name(T v) {           \
-        uint8_t b[sizeof(T)];                \
-        StoreLE<T>(b, v);                    \
+#define VX_WRITE(T, Name)                                   \
+    void BinaryWriter::Name(T v) {                          \
+        uint8_t b[sizeof(T)];                               \
+        StoreLE<T>(b, v);                                   \
         m_s->Write(std::span<const uint8_t>(b, sizeof(T))); \
     }
 VX_WRITE(int16_t, WriteInt16)
@@ -162,9 +178,15 @@ VX_WRITE(int64_t, WriteInt64)
 VX_WRITE(uint64_t, WriteUInt64)
 #undef VX_WRITE
 
-void BinaryWriter::WriteSingle(float v) { WriteUInt32(std::bit_cast<uint32_t>(v)); }
-void BinaryWriter::WriteDouble(double v) { WriteUInt64(std::bit_cast<uint64_t>(v)); }
-void BinaryWriter::WriteBytes(std::span<const uint8_t> bytes) { m_s->Write(bytes); }
+void BinaryWriter::WriteSingle(float v) {
+    WriteUInt32(std::bit_cast<uint32_t>(v));
+}
+void BinaryWriter::WriteDouble(double v) {
+    WriteUInt64(std::bit_cast<uint64_t>(v));
+}
+void BinaryWriter::WriteBytes(std::span<const uint8_t> bytes) {
+    m_s->Write(bytes);
+}
 
 void BinaryWriter::Write7BitEncodedInt(int value) {
     uint8_t tmp[5];

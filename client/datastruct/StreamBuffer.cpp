@@ -30,7 +30,8 @@ void StreamBuffer::SetOperate(bool canWrite, bool canRead) {
 }
 
 MemStream& StreamBuffer::memStream() {
-    if (!m_canRead && !m_canWrite) throw std::logic_error("The stream buffer can not read and can not write!");
+    if (!m_canRead && !m_canWrite)
+        throw std::logic_error("The stream buffer can not read and can not write!");
     if (!mMemStream) mMemStream = std::make_unique<MemStream>(std::span<uint8_t>(mBuffer));
     return *mMemStream;
 }
@@ -59,13 +60,23 @@ void StreamBuffer::CopyTo(std::span<uint8_t> dst, int srcOffset, int dstOffest, 
     if (length > 0) std::memmove(dst.data() + dstOffest, mBuffer.data() + srcOffset, size_t(length));
 }
 
-int StreamBuffer::Position() { return memStream().Position(); }
-void StreamBuffer::SetPosition(int offset) { memStream().SetPosition(offset); }
+int StreamBuffer::Position() {
+    return memStream().Position();
+}
+void StreamBuffer::SetPosition(int offset) {
+    memStream().SetPosition(offset);
+}
 
-Bytes StreamBuffer::ToArray() const { return StreamBufferPool::GetBuffer(*this); }
-Bytes StreamBuffer::ToArray(int start, int length) const { return StreamBufferPool::GetBuffer(*this, start, length); }
+Bytes StreamBuffer::ToArray() const {
+    return StreamBufferPool::GetBuffer(*this);
+}
+Bytes StreamBuffer::ToArray(int start, int length) const {
+    return StreamBufferPool::GetBuffer(*this, start, length);
+}
 
-void StreamBuffer::ClearBuffer() { std::fill(mBuffer.begin(), mBuffer.end(), uint8_t(0)); }
+void StreamBuffer::ClearBuffer() {
+    std::fill(mBuffer.begin(), mBuffer.end(), uint8_t(0));
+}
 
 void StreamBuffer::ResetStream() {
     if (mMemStream && !mMemStream->closed()) mMemStream->SetPosition(0);

@@ -88,10 +88,12 @@ Bytes StreamBufferPool::GetBuffer(const StreamBuffer& streamBuffer) {
 
 Bytes StreamBufferPool::GetBuffer(const StreamBuffer& streamBuffer, int start, int length) {
     auto src = streamBuffer.GetBuffer();
-    if (start < 0 || length <= 0 || size_t(start) > src.size() || size_t(length) > src.size() - size_t(start)) {
+    if (start < 0 || length <= 0 || size_t(start) > src.size() ||
+        size_t(length) > src.size() - size_t(start)) {
         if (length <= 0) throw std::invalid_argument("expectedSize must > 0!");
-        throw std::out_of_range("GetBuffer range out of bounds: start " + std::to_string(start) + ", length " +
-                                std::to_string(length) + ", size " + std::to_string(src.size()));
+        throw std::out_of_range("GetBuffer range out of bounds: start " + std::to_string(start) +
+                                ", length " + std::to_string(length) + ", size " +
+                                std::to_string(src.size()));
     }
     Bytes b = GetBuffer(length);
     std::memcpy(b.data(), src.data() + start, size_t(length));

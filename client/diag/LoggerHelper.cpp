@@ -54,12 +54,15 @@ engine::Routine LoggerHelper::ReportLoop() {
     }
 }
 
-void LoggerHelper::CheckReport() { framework::Logger::CheckReportError(Setting::REPORT_ERROR_URL); }
+void LoggerHelper::CheckReport() {
+    framework::Logger::CheckReportError(Setting::REPORT_ERROR_URL);
+}
 
 void LoggerHelper::OnLogMessage(const std::string& text, const std::string& stack, engine::LogType type) {
     // Our own line coming back, or a line that went through the logger already.
     if (m_inHandler || framework::Logger::IsLogging()) return;
-    if (type != engine::LogType::Error && type != engine::LogType::Assert && type != engine::LogType::Exception)
+    if (type != engine::LogType::Error && type != engine::LogType::Assert &&
+        type != engine::LogType::Exception)
         return;
     m_inHandler = true;
     framework::Logger::LogError(text + " \n" + stack);
@@ -70,7 +73,8 @@ void LoggerHelper::Update() {
     {
         std::lock_guard lock(logLock());
         auto& q = logList();
-        tmpLogList.insert(tmpLogList.end(), std::make_move_iterator(q.begin()), std::make_move_iterator(q.end()));
+        tmpLogList.insert(tmpLogList.end(), std::make_move_iterator(q.begin()),
+                          std::make_move_iterator(q.end()));
         q.clear();
     }
     for (auto& e : tmpLogList)

@@ -46,7 +46,9 @@ void NetWorkStateEvent::Invoke(NetWorkState s) {
 
 GameServerClient::GameServerClient() : m_io(1), socket(m_io), m_resolver(m_io) {}
 
-GameServerClient::~GameServerClient() { Dispose(); }
+GameServerClient::~GameServerClient() {
+    Dispose();
+}
 
 void GameServerClient::ReportState(NetWorkState state) {
     std::lock_guard lock(_NetworkEvtLock);
@@ -65,7 +67,8 @@ void GameServerClient::QueueError(std::string line) {
 
 void GameServerClient::Init(const std::string& host, int port, ConnectCallback callback) {
     if (m_disposed || m_inited) {
-        framework::Logger::LogError("GameServerClient.Init: a client serves one connection; create a new one");
+        framework::Logger::LogError(
+            "GameServerClient.Init: a client serves one connection; create a new one");
         return;
     }
     m_inited = true;
@@ -111,14 +114,15 @@ void GameServerClient::StartConnect(std::string host, int port, ConnectCallback 
                 return;
             }
             asio::async_connect(socket, results,
-                                [this, where, callback = std::move(callback)](const std::error_code& e2,
-                                                                              const asio::ip::tcp::endpoint&) mutable {
+                                [this, where, callback = std::move(callback)](
+                                    const std::error_code& e2, const asio::ip::tcp::endpoint&) mutable {
                                     OnConnected(e2, where, std::move(callback));
                                 });
         });
 }
 
-void GameServerClient::OnConnected(const std::error_code& ec, const std::string& where, ConnectCallback callback) {
+void GameServerClient::OnConnected(const std::error_code& ec, const std::string& where,
+                                   ConnectCallback callback) {
     if (ec == asio::error::operation_aborted) return;  // disposed while connecting
     if (ec) {
         QueueError("GameServerClient: connect to " + where + " failed: " + ec.message());
@@ -152,12 +156,14 @@ bool GameServerClient::CheckSend(const std::string& route, size_t bodySize, cons
         return false;
     }
     if (bodySize + route.size() + 8 > PackageProtocol::MAX_BODY_LENGTH) {
-        framework::Logger::LogError(std::string("GameServerClient.") + what + ": body too long for one package (" +
-                                    std::to_string(bodySize) + " bytes)");
+        framework::Logger::LogError(std::string("GameServerClient.") + what +
+                                    ": body too long for one package (" + std::to_string(bodySize) +
+                                    " bytes)");
         return false;
     }
     if (m_disposed || !eventManager) {
-        framework::Logger::LogError(std::string("GameServerClient.") + what + ": the client is not connected (call Init)");
+        framework::Logger::LogError(std::string("GameServerClient.") + what +
+                                    ": the client is not connected (call Init)");
         return false;
     }
     return true;
@@ -171,7 +177,8 @@ void GameServerClient::AdvanceReqId() {
     }
 }
 
-bool GameServerClient::Request(const std::string& route, std::span<const uint8_t> body, GameServerAction action) {
+bool GameServerClient::Request(const std::string& route, std::span<const uint8_t> body,
+                               GameServerAction action) {
     if (!CheckSend(route, body.size(), "Request")) return false;
     uint32_t id = m_reqId;
     eventManager->AddCallBack(id, std::move(action));
@@ -183,7 +190,8 @@ bool GameServerClient::Request(const std::string& route, std::span<const uint8_t
 }
 
 bool GameServerClient::Request(const std::string& route, std::string_view body, GameServerAction action) {
-    return Request(route, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
+    return Request(route,
+                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()),
                    std::move(action));
 }
 
@@ -196,7 +204,8 @@ bool GameServerClient::Notify(const std::string& route, std::span<const uint8_t>
 }
 
 bool GameServerClient::Notify(const std::string& route, std::string_view body) {
-    return Notify(route, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+    return Notify(route,
+                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
 }
 
 void GameServerClient::On(const std::string& eventName, GameServerAction action) {
@@ -204,7 +213,9 @@ void GameServerClient::On(const std::string& eventName, GameServerAction action)
     eventManager->AddOnEvent(eventName, std::move(action));
 }
 
-void GameServerClient::Disconnect() { ReportState(NetWorkState::DISCONNECTED); }
+void GameServerClient::Disconnect() {
+    ReportState(NetWorkState::DISCONNECTED);
+}
 
 void GameServerClient::UpdateEvent() {
     for (int round = 0; round < kMaxPumpRounds && !m_disposed; ++round) {

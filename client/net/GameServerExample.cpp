@@ -4,7 +4,9 @@
 
 namespace client {
 namespace {
-std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string Text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 }  // namespace
 
 void GameServerExample::Start() {
@@ -30,7 +32,8 @@ void GameServerExample::OnHandshake(const Bytes& data) {
         std::string name = route;
         m_client->On(name, [name](const Bytes& msg) { engine::Debug::Log(name + " message: " + Text(msg)); });
     }
-    m_client->Request("BindService.Login", R"({"nickname": "test001"})", [this](const Bytes& data) { OnLogin(data); });
+    m_client->Request("BindService.Login", R"({"nickname": "test001"})",
+                      [this](const Bytes& data) { OnLogin(data); });
 }
 
 void GameServerExample::OnLogin(const Bytes& data) {

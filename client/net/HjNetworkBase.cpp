@@ -79,7 +79,8 @@ void HjNetworkBase::DoClose() {
     m_closing = true;
     mReceiveWork = false;
     std::error_code ec;
-    if (mClientSocket) mClientSocket->shutdown(asio::ip::tcp::socket::shutdown_both, ec);  // wakes blocked threads
+    if (mClientSocket)
+        mClientSocket->shutdown(asio::ip::tcp::socket::shutdown_both, ec);  // wakes blocked threads
     StopAllThread();
     if (mClientSocket) {
         mClientSocket->close(ec);
@@ -106,9 +107,13 @@ void HjNetworkBase::Dispose() {
     mReceiveMsgQueue.Dispose();
 }
 
-void HjNetworkBase::SendMessage(Bytes msgObj) { StreamBufferPool::RecycleBuffer(std::move(msgObj)); }
+void HjNetworkBase::SendMessage(Bytes msgObj) {
+    StreamBufferPool::RecycleBuffer(std::move(msgObj));
+}
 
-bool HjNetworkBase::DoReceive(StreamBuffer&, int&, std::string&) { return true; }
+bool HjNetworkBase::DoReceive(StreamBuffer&, int&, std::string&) {
+    return true;
+}
 
 void HjNetworkBase::FailConnection(int result, const std::string& text) {
     int connected = int(SOCKSTAT::CONNECTED);
@@ -131,7 +136,8 @@ void HjNetworkBase::ReceiveLoop() {
         int filled = 0;
         while (mReceiveWork) {
             std::error_code ec;
-            size_t n = mClientSocket->receive(asio::buffer(storage.data() + filled, storage.size() - size_t(filled)), 0, ec);
+            size_t n = mClientSocket->receive(
+                asio::buffer(storage.data() + filled, storage.size() - size_t(filled)), 0, ec);
             if (!mReceiveWork) break;  // closing on purpose
             if (ec == asio::error::eof || (!ec && n == 0)) {
                 result = RESULT_RECEIVE_CLOSED;

@@ -33,7 +33,8 @@ public:
     static constexpr int RESULT_RECEIVE_CLOSED = -3;
     static constexpr int RESULT_RECEIVE_FAILED = -4;
     static constexpr int RESULT_DISCONNECTED = -5;
-    static constexpr const char* SERVER_CLOSED_TEXT = "receive from server 0 bytes,closed it\nObject name: 'DisposeEX'.";
+    static constexpr const char* SERVER_CLOSED_TEXT =
+        "receive from server 0 bytes,closed it\nObject name: 'DisposeEX'.";
 
     HjNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer);
     virtual ~HjNetworkBase();

@@ -12,7 +12,9 @@ namespace client {
 HjTcpNetwork::HjTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer)
     : HjNetworkBase(maxBytesOnceSent, maxReceiveBuffer) {}
 
-HjTcpNetwork::~HjTcpNetwork() { Dispose(); }
+HjTcpNetwork::~HjTcpNetwork() {
+    Dispose();
+}
 
 void HjTcpNetwork::Dispose() {
     m_disposed = true;
@@ -105,11 +107,10 @@ bool HjTcpNetwork::DoReceive(StreamBuffer& receiveStreamBuffer, int& bufferCurLe
     try {
         receiveStreamBuffer.ResetStream();
         auto storage = receiveStreamBuffer.GetBuffer();
-        TcpCutResult r = CutTcpPackets(storage.first(size_t(bufferCurLen)), receiveStreamBuffer.size(),
-                                       [&](int offset, int length) {
-                                           mReceiveMsgQueue.Add(
-                                               StreamBufferPool::GetBuffer(receiveStreamBuffer, offset, length));
-                                       });
+        TcpCutResult r = CutTcpPackets(
+            storage.first(size_t(bufferCurLen)), receiveStreamBuffer.size(), [&](int offset, int length) {
+                mReceiveMsgQueue.Add(StreamBufferPool::GetBuffer(receiveStreamBuffer, offset, length));
+            });
         if (r.consumed > 0) {
             std::memmove(storage.data(), storage.data() + r.consumed, size_t(bufferCurLen - r.consumed));
             bufferCurLen -= r.consumed;

@@ -4,9 +4,13 @@
 
 namespace client {
 
-MessageQueue::MessageQueue(int capacity) { mMessageList.reserve(size_t(capacity > 0 ? capacity : 0)); }
+MessageQueue::MessageQueue(int capacity) {
+    mMessageList.reserve(size_t(capacity > 0 ? capacity : 0));
+}
 
-MessageQueue::~MessageQueue() { Dispose(); }
+MessageQueue::~MessageQueue() {
+    Dispose();
+}
 
 void MessageQueue::Add(Bytes o) {
     {

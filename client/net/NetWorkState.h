@@ -3,16 +3,29 @@
 
 namespace client {
 
-enum class NetWorkState { CLOSED = 0, CONNECTING = 1, CONNECTED = 2, DISCONNECTED = 3, TIMEOUT = 4, ERROR = 5 };
+enum class NetWorkState {
+    CLOSED = 0,
+    CONNECTING = 1,
+    CONNECTED = 2,
+    DISCONNECTED = 3,
+    TIMEOUT = 4,
+    ERROR = 5
+};
 
 inline const char* NetWorkStateName(NetWorkState s) {
     switch (s) {
-        case NetWorkState::CLOSED: return "CLOSED";
-        case NetWorkState::CONNECTING: return "CONNECTING";
-        case NetWorkState::CONNECTED: return "CONNECTED";
-        case NetWorkState::DISCONNECTED: return "DISCONNECTED";
-        case NetWorkState::TIMEOUT: return "TIMEOUT";
-        case NetWorkState::ERROR: return "ERROR";
+        case NetWorkState::CLOSED:
+            return "CLOSED";
+        case NetWorkState::CONNECTING:
+            return "CONNECTING";
+        case NetWorkState::CONNECTED:
+            return "CONNECTED";
+        case NetWorkState::DISCONNECTED:
+            return "DISCONNECTED";
+        case NetWorkState::TIMEOUT:
+            return "TIMEOUT";
+        case NetWorkState::ERROR:
+            return "ERROR";
     }
     return "UNKNOWN";
 }

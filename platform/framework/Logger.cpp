@@ -30,7 +30,9 @@ void Trim(std::deque<std::string>& lines) {
     while (lines.size() > Logger::MAX_REPORT_LINES) lines.pop_front();
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+size_t Discard(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
 
 // Runs on the report thread; logs nothing (its lines would not reach the engine's event).
 int Post(const std::string& url, const std::string& body, const std::string& version) {
@@ -81,10 +83,18 @@ void Write(LogLevel level, engine::LogType type, std::string_view msg, std::stri
 }
 }  // namespace
 
-bool Logger::IsLogging() { return t_logging > 0; }
-void Logger::Log(std::string_view msg) { Write(LogLevel::Log, engine::LogType::Log, msg, {}); }
-void Logger::LogWarning(std::string_view msg) { Write(LogLevel::Warning, engine::LogType::Warning, msg, {}); }
-void Logger::LogError(std::string_view msg) { Write(LogLevel::Error, engine::LogType::Error, msg, {}); }
+bool Logger::IsLogging() {
+    return t_logging > 0;
+}
+void Logger::Log(std::string_view msg) {
+    Write(LogLevel::Log, engine::LogType::Log, msg, {});
+}
+void Logger::LogWarning(std::string_view msg) {
+    Write(LogLevel::Warning, engine::LogType::Warning, msg, {});
+}
+void Logger::LogError(std::string_view msg) {
+    Write(LogLevel::Error, engine::LogType::Error, msg, {});
+}
 void Logger::LogError(std::string_view msg, std::string_view stackTrace) {
     Write(LogLevel::Error, engine::LogType::Error, msg, stackTrace);
 }

@@ -55,7 +55,8 @@ TEST_F(LoggerHelperTest, QueuedLinesReachTheLoggerOnTheNextFrameInOrder) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 50; ++i) {
-                LoggerHelper::LogToMainThread(LOG_TYPE::LOG_ERR, "t" + std::to_string(t) + " " + std::to_string(i));
+                LoggerHelper::LogToMainThread(LOG_TYPE::LOG_ERR,
+                                              "t" + std::to_string(t) + " " + std::to_string(i));
                 LoggerHelper::LogToMainThread(LOG_TYPE::LOG, "plain " + std::to_string(t));
             }
         });
@@ -93,9 +94,9 @@ TEST_F(LoggerHelperTest, EngineErrorsAreReissuedWithTheirStackTraceOnce) {
     framework::Logger::LogError("from the logger");  // went through the logger already
     std::vector<std::string> texts;
     for (auto& l : log.lines()) texts.push_back(l.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"disk full", "disk full \nat Save()\nat Main()", "bad cast", "bad cast \n",
-                                               "assert failed", "assert failed \nat Check()", "just a warning",
-                                               "plain line", "from the logger"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"disk full", "disk full \nat Save()\nat Main()", "bad cast",
+                                               "bad cast \n", "assert failed", "assert failed \nat Check()",
+                                               "just a warning", "plain line", "from the logger"}));
 }
 
 TEST_F(LoggerHelperTest, TheReportTickPostsCollectedLinesEverySecond) {

@@ -14,7 +14,9 @@ Bytes B(std::initializer_list<int> v) {
     for (int x : v) b.push_back(uint8_t(x));
     return b;
 }
-Bytes T(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes T(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 TEST(MessageCodecTest, RequestIdsAreBase128VarintsLowGroupFirst) {
     struct Case {
@@ -110,7 +112,8 @@ TEST(PackageCodecTest, HeaderIsTypeAndThreeByteBigEndianLength) {
     ASSERT_EQ(p.size(), 4 + body.size());
     EXPECT_EQ(Bytes(p.begin(), p.begin() + 4), B({4, 0x01, 0x02, 0x03}));
     EXPECT_EQ(PackageProtocol::Encode(PackageType::PKG_HEARTBEAT), B({3, 0, 0, 0}));
-    EXPECT_TRUE(PackageProtocol::Encode(PackageType::PKG_DATA, Bytes(PackageProtocol::MAX_BODY_LENGTH + 1)).empty());
+    EXPECT_TRUE(
+        PackageProtocol::Encode(PackageType::PKG_DATA, Bytes(PackageProtocol::MAX_BODY_LENGTH + 1)).empty());
 }
 
 TEST(PackageCodecTest, CutterDeliversPackagesWholeAndInOrderWhateverTheReads) {
@@ -125,7 +128,8 @@ TEST(PackageCodecTest, CutterDeliversPackagesWholeAndInOrderWhateverTheReads) {
         std::vector<Package> got;
         for (size_t i = 0; i < stream.size(); i += chunk) {
             size_t n = std::min(chunk, stream.size() - i);
-            cutter.Feed(std::span<const uint8_t>(stream.data() + i, n), [&](Package&& p) { got.push_back(std::move(p)); });
+            cutter.Feed(std::span<const uint8_t>(stream.data() + i, n),
+                        [&](Package&& p) { got.push_back(std::move(p)); });
         }
         ASSERT_EQ(got.size(), bodies.size()) << "chunk " << chunk;
         for (size_t i = 0; i < bodies.size(); ++i) {

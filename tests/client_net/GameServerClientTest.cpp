@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TestServers.h"
 #include "net/GameServerClient.h"
 #include "net/GameServerExample.h"
 #include "net/protocol/HeartBeatService.h"
 #include "support/EngineFixture.h"
-#include "TestServers.h"
 
 using namespace client;
 using namespace nettest;
@@ -57,7 +57,8 @@ TEST_F(GameServerClientTest, HandshakeRequestsNotifiesAndPushesOverTheWire) {
     ASSERT_TRUE(WaitFor([&] { return server.Count(2) == 1; }));  // the handshake ack
 
     std::vector<std::string> answers;
-    client->Request("area.chat", R"({"m":1})", [&](const Bytes& b) { answers.push_back("chat " + ToText(b)); });
+    client->Request("area.chat", R"({"m":1})",
+                    [&](const Bytes& b) { answers.push_back("chat " + ToText(b)); });
     client->Request("user.info", "x", [&](const Bytes& b) { answers.push_back("info " + ToText(b)); });
     client->Notify("area.chat", "n1");
     client->Notify("log.send", "n2");
@@ -93,7 +94,8 @@ TEST_F(GameServerClientTest, RequestIdsUseTheVarintOnTheWire) {
     ConnectAndShake();
     std::vector<uint32_t> seen;
     for (int i = 0; i < 300; ++i) client->Notify("warm", "");  // notifies use no id
-    for (int i = 0; i < 300; ++i) client->Request("r", "", [&, i](const Bytes&) { seen.push_back(uint32_t(i + 1)); });
+    for (int i = 0; i < 300; ++i)
+        client->Request("r", "", [&, i](const Bytes&) { seen.push_back(uint32_t(i + 1)); });
     ASSERT_TRUE(Pump([&] { return seen.size() == 300; }));
     auto msgs = server.messages();
     ASSERT_EQ(msgs.size(), 600u);
@@ -121,7 +123,8 @@ TEST_F(GameServerClientTest, PackagesSplitOverReadsOrSharingOneReadArriveWholeAn
     server.SendRaw(three);
     ASSERT_TRUE(Pump([&] { return got.size() == 4; }));
     EXPECT_EQ(got[0], std::string(5000, 'x'));
-    EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()),
+              (std::vector<std::string>{"one", "two", "three"}));
 }
 
 TEST_F(GameServerClientTest, ARequestBeforeTheHandshakeIsNeverSent) {
@@ -152,10 +155,11 @@ TEST_F(GameServerClientTest, MissedHeartbeatsReportDisconnectedOnEveryTick) {
     server.answerHeartbeats = false;
     auto shaken = std::chrono::steady_clock::now();
     ConnectAndShake();
-    ASSERT_TRUE(Pump([&] { return std::count(states.begin(), states.end(), NetWorkState::DISCONNECTED) >= 2; }));
+    ASSERT_TRUE(
+        Pump([&] { return std::count(states.begin(), states.end(), NetWorkState::DISCONNECTED) >= 2; }));
     auto elapsed = std::chrono::steady_clock::now() - shaken;
     EXPECT_GE(elapsed, std::chrono::milliseconds(240));  // never before twice the interval
-    EXPECT_GE(server.Count(3), 1);                         // heartbeats went out before that
+    EXPECT_GE(server.Count(3), 1);                       // heartbeats went out before that
     EXPECT_EQ(client->netWorkState(), NetWorkState::DISCONNECTED);
 }
 
@@ -240,8 +244,8 @@ TEST_F(GameServerClientTest, InvalidBodiesAndUnknownResponsesAreDropped) {
     ConnectAndShake();
     std::vector<std::string> got;
     client->On("p", [&](const Bytes& b) { got.push_back(ToText(b)); });
-    server.SendPackage(4, Bytes{0x06, 40, 'p'});        // route longer than the body
-    server.SendPackage(4, Bytes{0x07, 0x00, 0x01});     // compressed code never announced
+    server.SendPackage(4, Bytes{0x06, 40, 'p'});                // route longer than the body
+    server.SendPackage(4, Bytes{0x07, 0x00, 0x01});             // compressed code never announced
     server.SendPackage(4, ResponseBody(77, ToBytes("stray")));  // no such request
     server.SendPackage(9, ToBytes("unknown type"));
     server.SendPackage(4, PushBody("p", ToBytes("still fine")));
@@ -302,7 +306,8 @@ TEST_F(GameServerClientTest, ExampleComponentTalksToALocalServer) {
     auto* ex = go->AddComponent<GameServerExample>();
     EXPECT_EQ(ex->port, 34590);
     ex->port = server.port();
-    ASSERT_TRUE(WaitFor([&] { return log.Contains("BindService.Login response: "); }, 10, [&] { Frames(1); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return log.Contains("BindService.Login response: "); }, 10, [&] { Frames(1); }));
     EXPECT_TRUE(ex->connected());
     EXPECT_EQ(log.Count("status: CONNECTING"), 1);
     EXPECT_EQ(log.Count("status: CONNECTED"), 1);
@@ -317,7 +322,8 @@ TEST_F(GameServerClientTest, ExampleComponentTalksToALocalServer) {
     EXPECT_EQ(ToText(msgs[1].body), R"({"stageid": "stage_1"})");
 
     server.SendPackage(4, PushBody("onRankingList", ToBytes("[1,2]")));
-    ASSERT_TRUE(WaitFor([&] { return log.Contains("onRankingList message: [1,2]"); }, 10, [&] { Frames(1); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return log.Contains("onRankingList message: [1,2]"); }, 10, [&] { Frames(1); }));
     engine::Destroy(go);
     Frames(1);
     ASSERT_TRUE(WaitFor([&] { return server.peerClosed(); }));

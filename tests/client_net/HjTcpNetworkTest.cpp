@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TestServers.h"
 #include "datastruct/StreamBufferPool.h"
 #include "net/HjSemaphore.h"
 #include "net/HjTcpNetwork.h"
 #include "support/EngineFixture.h"
-#include "TestServers.h"
 
 using namespace client;
 using namespace nettest;
@@ -36,7 +36,9 @@ protected:
             EXPECT_EQ(s, net.get());
             events.push_back({"connect", r, m});
         };
-        n.OnClosed = [this](HjNetworkBase*, int r, const std::string& m) { events.push_back({"closed", r, m}); };
+        n.OnClosed = [this](HjNetworkBase*, int r, const std::string& m) {
+            events.push_back({"closed", r, m});
+        };
         n.ReceivePkgHandle = [this](const Bytes& p) { packets.push_back(p); };
     }
     bool Pump(const std::function<bool()>& cond, double seconds = 10.0) {

@@ -26,8 +26,12 @@ namespace nettest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-inline std::string ToText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+inline Bytes ToBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+inline std::string ToText(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 // Waits (polling) for a condition; generous by default. Returns whether it became true.
 inline bool WaitFor(const std::function<bool()>& cond, double seconds = 10.0,

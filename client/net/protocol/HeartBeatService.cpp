@@ -30,8 +30,10 @@ void HeartBeatService::Arm() {
 
 void HeartBeatService::Tick() {
     auto now = std::chrono::steady_clock::now();
-    if (now - m_lastReceive > 2 * m_interval) m_timeout();  // keeps ticking: reported every time
-    else m_send();
+    if (now - m_lastReceive > 2 * m_interval)
+        m_timeout();  // keeps ticking: reported every time
+    else
+        m_send();
     if (!m_running) return;  // the callback closed the engine
     m_timer.expires_at(m_timer.expiry() + m_interval);
     if (m_timer.expiry() < now) m_timer.expires_after(m_interval);  // the thread was held up: no burst

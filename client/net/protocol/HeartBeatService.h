@@ -15,7 +15,8 @@ public:
     // Length of one protocol second. Tests and tools shorten it; the game leaves it at 1000.
     static inline std::atomic<int> secondMilliseconds{1000};
 
-    HeartBeatService(asio::io_context& io, std::function<void()> sendHeartbeat, std::function<void()> onTimeout);
+    HeartBeatService(asio::io_context& io, std::function<void()> sendHeartbeat,
+                     std::function<void()> onTimeout);
 
     // An interval below 1 second disables the heartbeat.
     void Start(int intervalSeconds);

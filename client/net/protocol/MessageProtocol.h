@@ -40,9 +40,12 @@ public:
 
     // Decodes any message type; compressed routes are read back through dict. On a malformed
     // message returns none and says why in error.
-    static std::optional<Message> Decode(std::span<const uint8_t> in, const RouteDictionary& dict, std::string& error);
+    static std::optional<Message> Decode(std::span<const uint8_t> in, const RouteDictionary& dict,
+                                         std::string& error);
 
-    static bool HasId(MessageType t) { return t == MessageType::MSG_REQUEST || t == MessageType::MSG_RESPONSE; }
+    static bool HasId(MessageType t) {
+        return t == MessageType::MSG_REQUEST || t == MessageType::MSG_RESPONSE;
+    }
     static bool HasRoute(MessageType t) { return t != MessageType::MSG_RESPONSE; }
 };
 

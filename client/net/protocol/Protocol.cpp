@@ -9,8 +9,7 @@ Protocol::Protocol(ProtocolOwner& owner, asio::io_context& io, asio::ip::tcp::so
     : m_owner(owner),
       m_socket(socket),
       m_heartbeat(
-          io,
-          [this] { WritePackage(PackageProtocol::Encode(PackageType::PKG_HEARTBEAT)); },
+          io, [this] { WritePackage(PackageProtocol::Encode(PackageType::PKG_HEARTBEAT)); },
           [this] { m_owner.ReportState(NetWorkState::DISCONNECTED); }) {}
 
 void Protocol::Start(GameServerAction handshakeCallback) {
@@ -63,19 +62,20 @@ void Protocol::WriteNext() {
         return;
     }
     m_writing = true;
-    asio::async_write(m_socket, asio::buffer(m_writeQueue.front()), [this](const std::error_code& ec, size_t) {
-        if (m_state == ProtocolState::closed) {
-            m_writing = false;
-            return;
-        }
-        if (ec) {
-            m_writing = false;
-            LoseConnection();
-            return;
-        }
-        m_writeQueue.pop_front();
-        WriteNext();
-    });
+    asio::async_write(m_socket, asio::buffer(m_writeQueue.front()),
+                      [this](const std::error_code& ec, size_t) {
+                          if (m_state == ProtocolState::closed) {
+                              m_writing = false;
+                              return;
+                          }
+                          if (ec) {
+                              m_writing = false;
+                              LoseConnection();
+                              return;
+                          }
+                          m_writeQueue.pop_front();
+                          WriteNext();
+                      });
 }
 
 void Protocol::Send(MessageType type, uint32_t id, const std::string& route, Bytes body) {
@@ -86,8 +86,8 @@ void Protocol::Send(MessageType type, uint32_t id, const std::string& route, Byt
         return;
     }
     if (msg->size() > PackageProtocol::MAX_BODY_LENGTH) {
-        m_owner.QueueError("Message too long for one package: " + std::to_string(msg->size()) + " bytes on route " +
-                           route);
+        m_owner.QueueError("Message too long for one package: " + std::to_string(msg->size()) +
+                           " bytes on route " + route);
         return;
     }
     if (type == MessageType::MSG_REQUEST) m_routeById[id] = route;
@@ -113,7 +113,8 @@ void Protocol::ProcessPackage(Package&& pkg) {
             m_owner.ReportState(NetWorkState::DISCONNECTED);
             Close();
             break;
-        default: break;  // unknown types are ignored
+        default:
+            break;  // unknown types are ignored
     }
 }
 
