@@ -179,6 +179,21 @@ TEST_F(TextTest, MissingCharactersDrawAFallbackBoxAndBadInputIsSafe) {
     EXPECT_TRUE(gen.Populate("W", s));
 }
 
+TEST_F(TextTest, AFontThatCannotBeLoadedDrawsBoxes) {
+    log.Clear();
+    Font* f = Font::CreateFromFile((temp.path() / "missing.ttf").string());
+    EXPECT_FALSE(f->isValid());
+    EXPECT_EQ(log.errors().size(), 1u);
+    TextGenerator gen;
+    TextGenerationSettings s = Settings({500, 100});
+    s.font = f;
+    ASSERT_TRUE(gen.Populate("ab", s));
+    EXPECT_EQ(gen.vertexCount(), 8);
+    EXPECT_GT(gen.GetPreferredWidth("ab", s), 0);
+    Font* garbage = Font::CreateFromMemory({1, 2, 3, 4}, "garbage.ttf");
+    EXPECT_FALSE(garbage->isValid());
+}
+
 TEST_F(TextTest, LabelMeshUsesCanvasUnitsAndRebuildsOnChange) {
     Canvas* canvas = MakeCanvas();
     canvas->SetScaleFactor(2);

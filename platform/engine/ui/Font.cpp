@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/Debug.h"
 #include "engine/platform/FileUtil.h"
@@ -53,9 +54,10 @@ Font* Font::GetDefault() {
 }
 
 Font* Font::CreateFromFile(const std::string& path) {
-    auto bytes = files::ReadBytes(path);
     auto* f = new Font(path.substr(path.find_last_of('/') + 1));
-    if (bytes) f->m_data = std::move(*bytes);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        if (auto bytes = files::ReadBytes(path)) f->m_data = std::move(*bytes);
     if (!f->Load()) Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
     return f;
 }
