@@ -2,8 +2,20 @@
 
 #include <openssl/evp.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fmt/format.h>
 
 #include "assets/AssetBundleConfig.h"
@@ -80,6 +92,147 @@ std::string Replace0(std::string format, const std::string& value) {
 
 }  // namespace
 
+// A worker thread that checks each downloaded package against the server manifest's
+// SHA-256 and writes it into place: a temporary file renamed over the old one, so a
+// package file is always whole. Flush() then makes every package stored so far durable
+// (data and folder entries) before the updater records the new version.
+class AssetbundleUpdater::PackageStore {
+public:
+    struct Job {
+        std::string name, requestedPath, url, expectedHash, destination;
+        std::vector<uint8_t> bytes;
+    };
+    struct Result {
+        std::string name, requestedPath, url, error;  // error empty: stored
+    };
+
+    PackageStore() : m_thread([this] { Run(); }) {}
+    ~PackageStore() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    void Store(Job job) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_cv.notify_one();
+    }
+    std::vector<Result> TakeResults() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_results, {});
+    }
+    // Asks for a flush of everything stored so far; flushed() turns true when it is done.
+    void Flush() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_flushRequested = true;
+            m_flushed = false;
+        }
+        m_cv.notify_one();
+    }
+    bool flushed() {
+        std::lock_guard lock(m_mutex);
+        return m_flushed;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_cv.wait(lock, [this] { return m_stop || m_flushRequested || !m_jobs.empty() || !m_stored.empty(); });
+            if (!m_jobs.empty()) {
+                Job job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                lock.unlock();
+                Result r = StoreOne(job);
+                lock.lock();
+                m_results.push_back(std::move(r));
+                continue;
+            }
+            if (m_flushRequested || !m_stored.empty()) {
+                // Flush what is stored while no package waits (and when asked to).
+                bool requested = m_flushRequested;
+                std::vector<std::string> files = std::exchange(m_stored, {});
+                lock.unlock();
+                FlushFiles(files);
+                lock.lock();
+                if (requested && m_stored.empty() && m_jobs.empty()) {
+                    m_flushRequested = false;
+                    m_flushed = true;
+                }
+                continue;
+            }
+            if (m_stop) return;
+        }
+    }
+
+    Result StoreOne(Job& job) {
+        static std::atomic<unsigned> counter{0};
+        Result r{job.name, job.requestedPath, job.url, {}};
+        if (!job.expectedHash.empty()) {
+            std::string got = Sha256Hex(job.bytes);
+            if (got != job.expectedHash) {
+                r.error = "SHA-256 " + got + " does not match the manifest's " + job.expectedHash;
+                return r;
+            }
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(job.destination).parent_path(), ec);
+        std::string tmp = job.destination + ".part" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        for (size_t off = 0; ok && off < job.bytes.size();) {
+            ssize_t n = ::write(fd, job.bytes.data() + off, job.bytes.size() - off);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else off += size_t(n);
+        }
+        if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // start writing back now
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (ok && ::rename(tmp.c_str(), job.destination.c_str()) != 0) ok = false;
+        if (!ok) {
+            r.error = "the package cannot be written to " + job.destination + " (" + std::strerror(errno) + ")";
+            ::unlink(tmp.c_str());
+            return r;
+        }
+        std::lock_guard lock(m_mutex);
+        m_stored.push_back(job.destination);
+        return r;
+    }
+
+    static void FlushFiles(const std::vector<std::string>& files) {
+        std::set<std::string> folders;
+        for (auto& f : files) {
+            int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::fdatasync(fd) != 0) engine::Debug::LogError("Flushing " + f + " failed: " + std::strerror(errno));
+            ::close(fd);
+            folders.insert(std::filesystem::path(f).parent_path().string());
+        }
+        for (auto& d : folders) {
+            int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Job> m_jobs;
+    std::vector<Result> m_results;
+    std::vector<std::string> m_stored;  // stored since the last flush
+    bool m_flushRequested = false, m_flushed = true;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+AssetbundleUpdater::AssetbundleUpdater() = default;
 AssetbundleUpdater::~AssetbundleUpdater() = default;
 
 std::string AssetbundleUpdater::KBSizeToString(int kbSize) { return BuildUtils::KBSizeToString(kbSize); }
@@ -105,7 +258,10 @@ void AssetbundleUpdater::Start() {
     SetStatus(L("10003"));
 }
 
-void AssetbundleUpdater::OnDestroy() { ReleaseDownloads(); }
+void AssetbundleUpdater::OnDestroy() {
+    ReleaseDownloads();
+    m_store.reset();  // finishes the writes handed over
+}
 
 void AssetbundleUpdater::ReleaseDownloads() {
     for (auto* h : downloadingRequest) h->Dispose();
@@ -114,7 +270,7 @@ void AssetbundleUpdater::ReleaseDownloads() {
 }
 
 void AssetbundleUpdater::SetStatus(const std::string& text) {
-    if (engine::Text* t = statusText.get()) t->SetText(text);
+    if (engine::Text* t = statusText.get(); t && t->text() != text) t->SetText(text);
 }
 
 void AssetbundleUpdater::StartCheckUpdate() {
@@ -363,6 +519,11 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
         ++m_passes;
         co_await engine::WaitWhile{[this] { return isDownloading; }};
     } while (!needDownloadList.empty());
+    // Every package is stored: make them durable before the version is recorded.
+    if (m_store) {
+        m_store->Flush();
+        co_await engine::WaitUntil{[this] { return m_store->flushed(); }};
+    }
 }
 
 void AssetbundleUpdater::Update() {
@@ -373,34 +534,40 @@ void AssetbundleUpdater::DownloadStep() {
     auto* mgr = AssetBundleManager::Instance();
     const std::string suffix = Suffix(m_isInternal);
     auto nameOf = [&](const std::string& path) {
-        if (!suffix.empty() && path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (!suffix.empty() && path.size() >= suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
             return path.substr(0, path.size() - suffix.size());
         return path;
     };
+    auto fail = [&](const std::string& name, const std::string& path, const std::string& url, const std::string& err) {
+        framework::Logger::LogError("Error when downloading file : " + path + "\n from url : " + url + "\n err : " + err);
+        hasError = true;
+        needDownloadList.push_back(name);
+    };
+    // Packages the store has checked and written since the last frame.
+    if (m_store) {
+        for (auto& r : m_store->TakeResults()) {
+            --m_storing;
+            if (r.error.empty()) ++finishedDownloadCount;
+            else fail(r.name, r.requestedPath, r.url, r.error);
+        }
+    }
     for (size_t i = downloadingRequest.size(); i-- > 0;) {
         framework::WebRequestHandle* h = downloadingRequest[i];
         if (!h->IsDone()) continue;
         const std::string path = h->assetbundleName;
         const std::string name = nameOf(path);
-        std::string err = Failed(h) ? ErrorText(h) : std::string();
-        if (err.empty()) {
-            const std::string expected = hostManifest ? hostManifest->GetAssetBundleHash(name) : std::string();
-            if (!expected.empty()) {
-                std::string got = Sha256Hex(h->bytes());
-                if (got != expected) err = "SHA-256 " + got + " does not match the manifest's " + expected;
-            }
-        }
-        if (err.empty() && !BuildUtils::IsSafePackageName(name)) err = "refused package name";
-        if (err.empty() && !engine::files::WriteBytes(PersistentPath(name), h->bytes()))
-            err = "the package cannot be written to " + PersistentPath(name);
         downloadingRequest.erase(downloadingRequest.begin() + std::ptrdiff_t(i));
-        if (err.empty()) {
-            ++finishedDownloadCount;
+        if (Failed(h)) {
+            fail(name, path, h->url, ErrorText(h));
+        } else if (!BuildUtils::IsSafePackageName(name)) {
+            fail(name, path, h->url, "refused package name");
         } else {
-            framework::Logger::LogError("Error when downloading file : " + path + "\n from url : " + h->url +
-                                        "\n err : " + err);
-            hasError = true;
-            needDownloadList.push_back(name);
+            if (!m_store) m_store = std::make_unique<PackageStore>();
+            PackageStore::Job job{name, path, h->url, hostManifest ? hostManifest->GetAssetBundleHash(name) : "",
+                                  PersistentPath(name), h->bytes()};
+            m_store->Store(std::move(job));
+            ++m_storing;
         }
         h->Dispose();
     }
@@ -420,11 +587,16 @@ void AssetbundleUpdater::DownloadStep() {
         }
         downloadingRequest.push_back(h);
     }
-    if (downloadingRequest.empty()) isDownloading = false;
+    if (downloadingRequest.empty() && m_storing == 0) isDownloading = false;
 
-    float p = totalDownloadCount > 0 ? float(finishedDownloadCount) / float(totalDownloadCount) : 1.0f;
-    if (totalDownloadCount > 0)
-        for (auto* h : downloadingRequest) p += h->Progress() / float(totalDownloadCount);
+    // Stored packages, plus the share of each download in flight (a package being stored
+    // has arrived whole).
+    float p = 1.0f;
+    if (totalDownloadCount > 0) {
+        const float total = float(totalDownloadCount);
+        p = float(finishedDownloadCount) / total + float(m_storing) / total;
+        for (auto* h : downloadingRequest) p += h->Progress() / total;
+    }
     SetStatus(L("10002") + KBSizeToString(int(p * float(downloadSize))) + "/" + KBSizeToString(downloadSize));
     if (engine::Slider* s = slider.get()) s->SetNormalizedValue(p);
 }

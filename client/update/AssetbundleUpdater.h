@@ -63,6 +63,8 @@ public:
     // The number of download passes run so far.
     int downloadPasses() const { return m_passes; }
 
+    AssetbundleUpdater();
+    AssetbundleUpdater(const AssetbundleUpdater&) = delete;
     ~AssetbundleUpdater() override;
 
 protected:
@@ -86,6 +88,11 @@ private:
     // The network-error dialog ("10004", "10005", button "10006"), waited for.
     engine::Routine ShowNetworkError();
     void DownloadStep();
+    // Checks and stores downloaded packages on a worker thread, so the frame does not wait
+    // for the disk.
+    class PackageStore;
+    std::unique_ptr<PackageStore> m_store;
+    int m_storing = 0;  // packages handed to the store and not yet stored
     void SetStatus(const std::string& text);
     void ReleaseDownloads();
 

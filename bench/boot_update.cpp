@@ -1,0 +1,246 @@
+// Content update throughput: 200 changed packages of 16 KiB each, downloaded by the
+// client's updater (the whole boot with client mode off, a release channel, below the
+// size prompt) from an HTTP server on 127.0.0.1, against libcurl fetching the same files
+// five at a time from the same server in the same run. The figures are packages per
+// second; "ratio" is updater / curl. The updater's time runs from its first download
+// pass to the recorded new version: packages checked, written, renamed and flushed.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "assets/AssetBundleManager.h"
+#include "assets/ContentBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "framework/Logger.h"
+#include "launch/Bootstrap.h"
+#include "launch/Channels.h"
+#include "launch/ClientSettings.h"
+#include "launch/GameLaunch.h"
+#include "launch/Setting.h"
+#include "update/AssetbundleUpdater.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPackages = 200;
+constexpr size_t kBytes = 16 * 1024;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+void WriteFile(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+}
+
+// The sample content plus kPackages packages of kBytes random bytes (seeded).
+fs::path MakeSource(const fs::path& dst, int seed) {
+    fs::path repo = fs::path(__FILE__).parent_path().parent_path();
+    if (const char* s = std::getenv("VORNIX_SOURCE_DIR"); s && *s) repo = s;
+    fs::create_directories(dst);
+    fs::copy(repo / "content", dst, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string rules = ReadFile(dst / "pack.json");
+    std::string entries;
+    std::mt19937 rng{unsigned(seed)};
+    for (int i = 0; i < kPackages; ++i) {
+        std::string body(kBytes, '\0');
+        for (auto& c : body) c = char(rng());
+        WriteFile(dst / "Assets/AssetsPackage/Bench" / ("P" + std::to_string(i)) / "data.bytes", body);
+        entries += ",\n    {\"path\": \"Bench/P" + std::to_string(i) + "\"}";
+    }
+    rules.insert(rules.rfind('}', rules.rfind(']')) + 1, entries);
+    WriteFile(dst / "pack.json", rules);
+    return dst;
+}
+
+struct Server {
+    httplib::Server svr;
+    std::thread th;
+    int port = 0;
+    explicit Server(const fs::path& root) {
+        svr.set_keep_alive_timeout(1);
+        svr.set_tcp_nodelay(true);
+        svr.set_mount_point("/", root.string());
+        port = svr.bind_to_any_port("127.0.0.1");
+        th = std::thread([this] { svr.listen_after_bind(); });
+        while (!svr.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Server() {
+        svr.stop();
+        th.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+};
+
+struct Setup {
+    fs::path root;
+    fs::path builtin, server;
+    std::vector<std::string> changed;
+    std::unique_ptr<Server> http;
+    Setup() {
+        root = fs::temp_directory_path() / ("vornix-bench-update-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        for (int v = 2; v >= 1; --v) {  // the served build first: the built-in one names its server
+            if (v == 1) http = std::make_unique<Server>(root / "v2" / "server");
+            client::ContentBuildOptions o;
+            o.source = MakeSource(root / ("src" + std::to_string(v)), v).string();
+            o.out = (root / ("v" + std::to_string(v))).string();
+            o.channel = "Quillo";
+            o.appVersion = "1.0.1";
+            o.resVersion = v == 1 ? "1.0.0" : "1.0.1";
+            if (v == 1) o.serverUrl = http->url();
+            auto r = client::BuildContent(o);
+            if (!r.ok) throw std::runtime_error(r.error);
+            if (v == 2)
+                for (auto& p : r.packages)
+                    if (p.rfind("bench/", 0) == 0) changed.push_back(p);
+        }
+        builtin = root / "v1" / "builtin";
+        server = root / "v2" / "server";
+    }
+    ~Setup() {
+        http.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+// libcurl, five transfers at a time over reused connections; returns seconds.
+double CurlFetchAll(const std::string& base, const std::vector<std::string>& names) {
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 5L);
+    auto sink = +[](char*, size_t s, size_t n, void*) -> size_t { return s * n; };
+    size_t next = 0, done = 0;
+    auto add = [&] {
+        CURL* e = curl_easy_init();
+        std::string url = base + names[next++];
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, sink);
+        curl_multi_add_handle(multi, e);
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    while (next < names.size() && next < 5) add();
+    while (done < names.size()) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            if (m->msg != CURLMSG_DONE) continue;
+            curl_multi_remove_handle(multi, m->easy_handle);
+            curl_easy_cleanup(m->easy_handle);
+            ++done;
+            if (next < names.size()) add();
+        }
+        if (done < names.size()) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    curl_multi_cleanup(multi);
+    return s;
+}
+
+int s_frames = 0;
+double s_flushSeconds = 0, s_storedSeconds = 0;
+// One boot with the update; returns the seconds of the download passes (-1 on failure).
+double UpdateOnce(const Setup& s, int run) {
+    using namespace engine;
+    PlayerLoop::ResetWorld();
+    fs::path data = s.root / ("data" + std::to_string(run));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    Application::SetBuiltinPath(s.builtin.string());
+    Application::SetPersistentDataPath(data.string());
+    Application::ResetQuit();
+    PlayerPrefs::Reload();
+    client::ClientSettings::Clear();
+    client::ClientSettings::Load((s.builtin / "settings.json").string());
+    client::ClientSettings::Set("bClientMode", false);
+    client::ChannelManager::Release();
+    client::GameLaunch::ClearLanguageCfg();
+    client::Setting::SERVER_RESOURCE_ADDR.reset();
+    client::AssetBundleManager::ManifestBundleName.clear();
+    client::RegisterClientScenes();
+    SceneManager::LoadSceneImmediate("Launch");
+
+    using clock = std::chrono::steady_clock;
+    clock::time_point start{}, end{}, stored{};
+    int frames = 0;
+    auto deadline = clock::now() + std::chrono::seconds(120);
+    while (clock::now() < deadline) {
+        PlayerLoop::Step(1.0f / 60.0f);
+        auto* l = FindObjectOfType<client::GameLaunch>();
+        client::AssetbundleUpdater* u = l ? l->updater.get() : nullptr;
+        if (!u) continue;
+        if (u->isDownloading && start == clock::time_point{}) start = clock::now();
+        if (start != clock::time_point{} && end == clock::time_point{}) ++frames;
+        if (stored == clock::time_point{} && u->totalDownloadCount > 0 && u->finishedDownloadCount == u->totalDownloadCount)
+            stored = clock::now();
+        // Done once every package is stored and flushed and the new version recorded.
+        if (start != clock::time_point{} && end == clock::time_point{} && u->totalDownloadCount > 0 &&
+            u->finishedDownloadCount == u->totalDownloadCount && u->clientResVersion == u->serverResVersion)
+            end = clock::now();
+        if (u->gameStarted()) break;
+    }
+    bool ok = end != clock::time_point{};
+    s_frames = frames;
+    if (ok) {
+        s_flushSeconds += std::chrono::duration<double>(end - stored).count();
+        s_storedSeconds += std::chrono::duration<double>(stored - start).count();
+    }
+    PlayerLoop::ResetWorld();
+    fs::remove_all(data);
+    return ok ? std::chrono::duration<double>(end - start).count() : -1;
+}
+
+void BM_UpdateChangedPackages(benchmark::State& state) {
+    engine::Debug::SetConsoleLevel(engine::LogType::Error);
+    static std::unique_ptr<Setup> setup;
+    if (!setup) setup = std::make_unique<Setup>();
+    double curlTotal = 0, updTotal = 0;
+    int run = 0;
+    for (auto _ : state) {
+        double c = CurlFetchAll(setup->http->url(), setup->changed);
+        double u = UpdateOnce(*setup, run++);
+        if (u < 0) {
+            state.SkipWithError("the update did not finish");
+            break;
+        }
+        curlTotal += c;
+        updTotal += u;
+        state.SetIterationTime(u);
+    }
+    if (run > 0 && updTotal > 0) {
+        double n = double(setup->changed.size()) * run;
+        state.counters["updater_pkg_per_s"] = n / updTotal;
+        state.counters["curl5_pkg_per_s"] = n / curlTotal;
+        state.counters["ratio"] = (n / updTotal) / (n / curlTotal);
+        state.counters["packages"] = double(setup->changed.size());
+        state.counters["frames"] = double(s_frames);
+        state.counters["flush_ms"] = 1000.0 * s_flushSeconds / run;
+        // Downloads checked and written (not yet flushed), against curl.
+        state.counters["stored_ratio"] = (n / s_storedSeconds) / (n / curlTotal);
+    }
+}
+BENCHMARK(BM_UpdateChangedPackages)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
