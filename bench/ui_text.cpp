@@ -11,7 +11,8 @@ using namespace engine;
 namespace {
 std::string Sentence(char first) {
     std::string s;
-    const char* words[] = {"repair", "the", "phone", "screen", "with", "a", "glass", "film", "and", "press", "bubbles"};
+    const char* words[] = {"repair", "the",  "phone", "screen", "with",   "a",
+                           "glass",  "film", "and",   "press",  "bubbles"};
     int i = 0;
     while (s.size() < 200) {
         if (!s.empty()) s += ' ';

@@ -69,7 +69,8 @@ void RegisterEngineUI(lua_State* L) {
         .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
         .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
         .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
-        .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D)
+        .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
+                  &RectTransform::SetAnchoredPosition3D)
         .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
         .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
         .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
@@ -77,11 +78,16 @@ void RegisterEngineUI(lua_State* L) {
         .Method("GetWorldCorners", [](RectTransform& rt) { return Corners(rt, true); })
         .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); })
         .Method("SetSizeWithCurrentAnchors",
-                [](RectTransform& rt, int axis, float size) { rt.SetSizeWithCurrentAnchors(RectTransform::Axis(axis & 1), size); })
-        .Method("SetInsetAndSizeFromParentEdge", [](RectTransform& rt, int edge, float inset, float size) {
-            rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset, size);
-        })
-        .Enum<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal}, {"Vertical", RectTransform::Axis::Vertical}})
+                [](RectTransform& rt, int axis, float size) {
+                    rt.SetSizeWithCurrentAnchors(RectTransform::Axis(axis & 1), size);
+                })
+        .Method("SetInsetAndSizeFromParentEdge",
+                [](RectTransform& rt, int edge, float inset, float size) {
+                    rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset,
+                                                     size);
+                })
+        .Enum<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal},
+                                            {"Vertical", RectTransform::Axis::Vertical}})
         .Enum<RectTransform::Edge>("Edge", {{"Left", RectTransform::Edge::Left},
                                             {"Right", RectTransform::Edge::Right},
                                             {"Top", RectTransform::Edge::Top},
@@ -89,20 +95,24 @@ void RegisterEngineUI(lua_State* L) {
 
     // Out-parameters of the engine's API become extra results: ok, localPoint = ...
     lua::Class<RectTransformUtility>(L, "Engine", "RectTransformUtility")
-        .Static("ScreenPointToLocalPointInRectangle", [](RectTransform& rt, Vector2 sp, Camera* cam) {
-            Vector2 local;
-            bool ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(&rt, sp, cam, local);
-            return std::make_tuple(ok, local);
-        })
-        .Static("ScreenPointToWorldPointInRectangle", [](RectTransform& rt, Vector2 sp, Camera* cam) {
-            Vector3 world;
-            bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
-            return std::make_tuple(ok, world);
-        })
-        .Static("RectangleContainsScreenPoint", [](RectTransform& rt, Vector2 sp, std::optional<Camera*> cam) {
-            return RectTransformUtility::RectangleContainsScreenPoint(&rt, sp, cam.value_or(nullptr));
-        })
-        .Static("WorldToScreenPoint", [](Camera* cam, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
+        .Static("ScreenPointToLocalPointInRectangle",
+                [](RectTransform& rt, Vector2 sp, Camera* cam) {
+                    Vector2 local;
+                    bool ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(&rt, sp, cam, local);
+                    return std::make_tuple(ok, local);
+                })
+        .Static("ScreenPointToWorldPointInRectangle",
+                [](RectTransform& rt, Vector2 sp, Camera* cam) {
+                    Vector3 world;
+                    bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
+                    return std::make_tuple(ok, world);
+                })
+        .Static("RectangleContainsScreenPoint",
+                [](RectTransform& rt, Vector2 sp, std::optional<Camera*> cam) {
+                    return RectTransformUtility::RectangleContainsScreenPoint(&rt, sp, cam.value_or(nullptr));
+                })
+        .Static("WorldToScreenPoint",
+                [](Camera* cam, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
 
     lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour")
         .Property("rectTransform", &UIBehaviour::rectTransform)
@@ -135,7 +145,8 @@ void RegisterEngineUI(lua_State* L) {
         .Property("alpha", &CanvasGroup::alpha, &CanvasGroup::SetAlpha)
         .Property("interactable", &CanvasGroup::interactable, &CanvasGroup::SetInteractable)
         .Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
-        .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::SetIgnoreParentGroups);
+        .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups,
+                  &CanvasGroup::SetIgnoreParentGroups);
 
     lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic")
         .Property("color", &Graphic::color, [](Graphic& g, Color c) { g.SetColor(c); })
@@ -146,9 +157,8 @@ void RegisterEngineUI(lua_State* L) {
         .Method("SetAllDirty", &Graphic::SetAllDirty)
         .Method("SetVerticesDirty", [](Graphic& g) { g.SetVerticesDirty(); })
         .Method("SetLayoutDirty", [](Graphic& g) { g.SetLayoutDirty(); })
-        .Method("CrossFadeColor", [](Graphic& g, Color c, float d, bool ignoreTimeScale, bool useAlpha) {
-            g.CrossFadeColor(c, d, ignoreTimeScale, useAlpha);
-        })
+        .Method("CrossFadeColor", [](Graphic& g, Color c, float d, bool ignoreTimeScale,
+                                     bool useAlpha) { g.CrossFadeColor(c, d, ignoreTimeScale, useAlpha); })
         .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
 
     lua::Class<Image, Graphic>(L, "Engine", "Image")
@@ -165,8 +175,8 @@ void RegisterEngineUI(lua_State* L) {
                                     {"Sliced", Image::Type::Sliced},
                                     {"Tiled", Image::Type::Tiled},
                                     {"Filled", Image::Type::Filled}})
-        .Enum<Image::FillMethod>("FillMethod",
-                                 {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}});
+        .Enum<Image::FillMethod>("FillMethod", {{"Horizontal", Image::FillMethod::Horizontal},
+                                                {"Vertical", Image::FillMethod::Vertical}});
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
         .Property("texture", &RawImage::texture, &RawImage::SetTexture)
@@ -174,7 +184,8 @@ void RegisterEngineUI(lua_State* L) {
         .Method("SetNativeSize", &RawImage::SetNativeSize);
 
     lua::Class<Text, Graphic>(L, "Engine", "Text")
-        .Property("text", [](Text& t) { return t.text(); }, [](Text& t, std::string s) { t.SetText(std::move(s)); })
+        .Property(
+            "text", [](Text& t) { return t.text(); }, [](Text& t, std::string s) { t.SetText(std::move(s)); })
         .Property("fontSize", &Text::fontSize, &Text::SetFontSize)
         .Property("fontStyle", &Text::fontStyle, &Text::SetFontStyle)
         .Property("lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing)
@@ -195,10 +206,12 @@ void RegisterEngineUI(lua_State* L) {
                            {"LowerLeft", TextAnchor::LowerLeft},
                            {"LowerCenter", TextAnchor::LowerCenter},
                            {"LowerRight", TextAnchor::LowerRight}});
-    lua::Enum<HorizontalWrapMode>(L, "Engine", "HorizontalWrapMode",
-                                  {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-    lua::Enum<VerticalWrapMode>(L, "Engine", "VerticalWrapMode",
-                                {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+    lua::Enum<HorizontalWrapMode>(
+        L, "Engine", "HorizontalWrapMode",
+        {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+    lua::Enum<VerticalWrapMode>(
+        L, "Engine", "VerticalWrapMode",
+        {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
     lua::Enum<FontStyle>(L, "Engine", "FontStyle",
                          {{"Normal", FontStyle::Normal},
                           {"Bold", FontStyle::Bold},
@@ -231,7 +244,9 @@ void RegisterEngineUI(lua_State* L) {
         .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
         .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
         .Method("ActiveToggles", &ToggleGroup::ActiveToggles)
-        .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) { g.SetAllTogglesOff(notify.value_or(true)); });
+        .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) {
+            g.SetAllTogglesOff(notify.value_or(true));
+        });
 
     lua::Class<Slider, Selectable>(L, "Engine", "Slider")
         .Property("value", &Slider::value, &Slider::SetValue)
@@ -266,7 +281,8 @@ void RegisterEngineUI(lua_State* L) {
         .Property("pointerDrag", &PointerEventData::pointerDrag)
         .Property("pressEventCamera", &PointerEventData::pressEventCamera)
         .Property("enterEventCamera", &PointerEventData::enterEventCamera)
-        .Property("pointerCurrentRaycastObject", [](PointerEventData& e) { return e.pointerCurrentRaycast.gameObject(); })
+        .Property("pointerCurrentRaycastObject",
+                  [](PointerEventData& e) { return e.pointerCurrentRaycast.gameObject(); })
         .Method("IsPointerMoving", &PointerEventData::IsPointerMoving)
         .Method("IsScrolling", &PointerEventData::IsScrolling);
 
@@ -281,30 +297,36 @@ void RegisterEngineUI(lua_State* L) {
         .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .Field("movementType", &ScrollRect::movementType)
         .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
-        .Property("normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); },
-                  [](ScrollRect& s, Vector2 v) { s.SetNormalizedPosition(v); })
-        .Property("horizontalNormalizedPosition", [](ScrollRect& s) { return s.horizontalNormalizedPosition(); },
-                  [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
-        .Property("verticalNormalizedPosition", [](ScrollRect& s) { return s.verticalNormalizedPosition(); },
-                  [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); })
+        .Property(
+            "normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); },
+            [](ScrollRect& s, Vector2 v) { s.SetNormalizedPosition(v); })
+        .Property(
+            "horizontalNormalizedPosition", [](ScrollRect& s) { return s.horizontalNormalizedPosition(); },
+            [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
+        .Property(
+            "verticalNormalizedPosition", [](ScrollRect& s) { return s.verticalNormalizedPosition(); },
+            [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); })
         .Property("onValueChanged", [](ScrollRect& s) { return ScrollRectEvent{Ref<ScrollRect>(&s)}; })
         .Method("StopMovement", &ScrollRect::StopMovement)
         .Method("OnBeginDrag", [](ScrollRect& s, PointerEventData& e) { s.OnBeginDrag(e); })
         .Method("OnDrag", [](ScrollRect& s, PointerEventData& e) { s.OnDrag(e); })
         .Method("OnEndDrag", [](ScrollRect& s, PointerEventData& e) { s.OnEndDrag(e); })
         .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
-        .Enum<ScrollRect::MovementType>("MovementType", {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
-                                                         {"Elastic", ScrollRect::MovementType::Elastic},
-                                                         {"Clamped", ScrollRect::MovementType::Clamped}});
+        .Enum<ScrollRect::MovementType>("MovementType",
+                                        {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                         {"Elastic", ScrollRect::MovementType::Elastic},
+                                         {"Clamped", ScrollRect::MovementType::Clamped}});
 
     lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
         .StaticProperty("current", [] { return EventSystem::current(); })
         .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
         .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
-        .Method("SetSelectedGameObject", [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
-        .Method("IsPointerOverGameObject", [](EventSystem& es, std::optional<int> id) {
-            return es.IsPointerOverGameObject(id.value_or(-1));
-        })
+        .Method("SetSelectedGameObject",
+                [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
+        .Method("IsPointerOverGameObject",
+                [](EventSystem& es, std::optional<int> id) {
+                    return es.IsPointerOverGameObject(id.value_or(-1));
+                })
         .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
 
     lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
@@ -327,19 +349,24 @@ void RegisterEngineUI(lua_State* L) {
         .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
         .Method("SetDirty", &LayoutElement::SetDirty);
     lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
-        .Property("spacing", [](HorizontalLayoutGroup& g) { return g.spacing; },
-                  [](HorizontalLayoutGroup& g, float v) { g.spacing = v; })
+        .Property(
+            "spacing", [](HorizontalLayoutGroup& g) { return g.spacing; },
+            [](HorizontalLayoutGroup& g, float v) { g.spacing = v; })
         .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
     lua::Class<VerticalLayoutGroup, UIBehaviour>(L, "Engine", "VerticalLayoutGroup")
-        .Property("spacing", [](VerticalLayoutGroup& g) { return g.spacing; },
-                  [](VerticalLayoutGroup& g, float v) { g.spacing = v; })
+        .Property(
+            "spacing", [](VerticalLayoutGroup& g) { return g.spacing; },
+            [](VerticalLayoutGroup& g, float v) { g.spacing = v; })
         .Method("SetDirty", &VerticalLayoutGroup::SetDirty);
     lua::Class<GridLayoutGroup, UIBehaviour>(L, "Engine", "GridLayoutGroup")
         .Field("cellSize", &GridLayoutGroup::cellSize)
         .Field("spacing", &GridLayoutGroup::spacing)
         .Field("constraintCount", &GridLayoutGroup::constraintCount)
-        .Property("constraint", [](GridLayoutGroup& g) { return int(g.constraint); },
-                  [](GridLayoutGroup& g, int v) { g.constraint = GridLayoutGroup::Constraint(std::clamp(v, 0, 2)); })
+        .Property(
+            "constraint", [](GridLayoutGroup& g) { return int(g.constraint); },
+            [](GridLayoutGroup& g, int v) {
+                g.constraint = GridLayoutGroup::Constraint(std::clamp(v, 0, 2));
+            })
         .Method("SetDirty", &GridLayoutGroup::SetDirty);
     lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
         .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
@@ -347,11 +374,14 @@ void RegisterEngineUI(lua_State* L) {
         .Method("SetDirty", &ContentSizeFitter::SetDirty);
 
     lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
-        .Static("ForceRebuildLayoutImmediate", [](RectTransform& rt) { LayoutRebuilder::ForceRebuildLayoutImmediate(&rt); })
-        .Static("MarkLayoutForRebuild", [](RectTransform& rt) { LayoutRebuilder::MarkLayoutForRebuild(&rt); });
+        .Static("ForceRebuildLayoutImmediate",
+                [](RectTransform& rt) { LayoutRebuilder::ForceRebuildLayoutImmediate(&rt); })
+        .Static("MarkLayoutForRebuild",
+                [](RectTransform& rt) { LayoutRebuilder::MarkLayoutForRebuild(&rt); });
     lua::Class<LayoutUtility>(L, "Engine", "LayoutUtility")
         .Static("GetPreferredWidth", [](RectTransform& rt) { return LayoutUtility::GetPreferredWidth(&rt); })
-        .Static("GetPreferredHeight", [](RectTransform& rt) { return LayoutUtility::GetPreferredHeight(&rt); });
+        .Static("GetPreferredHeight",
+                [](RectTransform& rt) { return LayoutUtility::GetPreferredHeight(&rt); });
 
     lua::Class<UIDissolve, UIBehaviour>(L, "Engine", "UIDissolve")
         .Property("effectFactor", &UIDissolve::effectFactor, &UIDissolve::SetEffectFactor)

@@ -191,7 +191,8 @@ TEST_F(ControlsTest, TogglesAndGroups) {
     auto* group = groupGo->AddComponent<ToggleGroup>();
     std::vector<Toggle*> toggles;
     for (int i = 0; i < 3; ++i) {
-        Image* img = MakeGraphic<Image>("T" + std::to_string(i), groupGo->transform(), {100, 100}, {-120.0f + 120.0f * i, 0});
+        Image* img = MakeGraphic<Image>("T" + std::to_string(i), groupGo->transform(), {100, 100},
+                                        {-120.0f + 120.0f * i, 0});
         auto* t = img->gameObject()->AddComponent<Toggle>();
         t->SetIsOnWithoutNotify(i == 0);
         t->SetGroup(group);
@@ -232,7 +233,9 @@ TEST_F(ControlsTest, EventTriggerRunsItsEntries) {
     Image* img = MakeGraphic<Image>("Trigger", canvas->transform(), {100, 100});
     auto* trig = img->gameObject()->AddComponent<EventTrigger>();
     std::vector<std::string> got;
-    trig->GetOrAddEntry(EventTriggerType::PointerDown).callback.AddListener([&](BaseEventData&) { got.push_back("down"); });
+    trig->GetOrAddEntry(EventTriggerType::PointerDown).callback.AddListener([&](BaseEventData&) {
+        got.push_back("down");
+    });
     trig->GetOrAddEntry(EventTriggerType::PointerClick).callback.AddListener([&](BaseEventData& e) {
         got.push_back(dynamic_cast<PointerEventData*>(&e) ? "click" : "?");
     });

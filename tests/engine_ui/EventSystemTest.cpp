@@ -75,7 +75,8 @@ TEST_F(EventSystemTest, TapSendsDownUpClickWithMouseAndTouch) {
     for (bool touch : {false, true}) {
         Recorder* r = MakeTarget("Button", {200, 100}, {0, 0});
         Tap(touch, Screen({10, 10}));
-        EXPECT_EQ(r->events, (std::vector<std::string>{"down", "up", "click"})) << (touch ? "touch" : "mouse");
+        EXPECT_EQ(r->events, (std::vector<std::string>{"down", "up", "click"}))
+            << (touch ? "touch" : "mouse");
         r->events.clear();
         // A tap outside hits nothing.
         Tap(touch, Screen({300, 300}));
@@ -91,7 +92,8 @@ TEST_F(EventSystemTest, DragSendsDownBeginDragDragEndDragUpWithMouseAndTouch) {
         std::vector<std::string> ev;
         for (auto& e : r->events)
             if (e != "select" && e != "deselect") ev.push_back(e);
-        EXPECT_EQ(ev, (std::vector<std::string>{"down", "begindrag", "drag", "drag", "drag", "enddrag", "up"}))
+        EXPECT_EQ(ev,
+                  (std::vector<std::string>{"down", "begindrag", "drag", "drag", "drag", "enddrag", "up"}))
             << (touch ? "touch" : "mouse");
         EXPECT_TRUE(Near(r->lastDelta, {0, 30}));
         DestroyImmediate(r->gameObject());
@@ -254,8 +256,10 @@ public:
     bool immediate = false;
     void OnPointerDown(PointerEventData&) override { throw std::runtime_error("handler failed"); }
     void OnPointerClick(PointerEventData&) override {
-        if (immediate) DestroyImmediate(gameObject());
-        else Destroy(gameObject());
+        if (immediate)
+            DestroyImmediate(gameObject());
+        else
+            Destroy(gameObject());
     }
 };
 

@@ -26,10 +26,10 @@ TEST_F(GraphicsTest, CanvasScalerFitsTheDesignSize) {
         float scale;
     };
     const Case cases[] = {
-        {720, 1280, 0, 1},       // the design itself
-        {1080, 1920, 0, 1.5f},   // same aspect
+        {720, 1280, 0, 1},      // the design itself
+        {1080, 1920, 0, 1.5f},  // same aspect
         {1536, 2048, 0, 1536.0f / 720.0f},
-        {1536, 2048, 1, 1.6f},   // match the height
+        {1536, 2048, 1, 1.6f},  // match the height
         {1536, 2048, 0.5f, std::sqrt(1536.0f / 720.0f * 1.6f)},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,8 @@ TEST_F(RectTransformTest, RectAndPlacementUnderAnchorsAndPivots) {
     parent->SetLocalPosition({0, 0, 0});
     struct Case {
         Vector2 anchorMin, anchorMax, pivot, anchoredPos, sizeDelta;
-        Rect rect;          // local rectangle
-        Vector2 localPos;   // in the parent
+        Rect rect;         // local rectangle
+        Vector2 localPos;  // in the parent
     };
     const Case cases[] = {
         // Centred anchors: the pivot sits at the parent's centre plus the anchored position.
@@ -36,7 +36,8 @@ TEST_F(RectTransformTest, RectAndPlacementUnderAnchorsAndPivots) {
         rt->SetSizeDelta(c.sizeDelta);
         rt->SetAnchoredPosition(c.anchoredPos);
         EXPECT_EQ(rt->rect(), c.rect);
-        EXPECT_TRUE(Near(Vector2(rt->localPosition()), c.localPos)) << rt->localPosition().x << "," << rt->localPosition().y;
+        EXPECT_TRUE(Near(Vector2(rt->localPosition()), c.localPos))
+            << rt->localPosition().x << "," << rt->localPosition().y;
         EXPECT_TRUE(Near(rt->anchoredPosition(), c.anchoredPos));
         DestroyImmediate(rt->gameObject());
     }
@@ -100,14 +101,17 @@ TEST_F(RectTransformTest, ScreenToLocalWithoutCamera) {
     EXPECT_EQ(root->rect().size(), Vector2(720, 1280));
     RectTransform* rt = MakeRect("R", root, {200, 100}, {50, -100});
     Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {360 + 50 + 30, 640 - 100 - 20}, nullptr, local));
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {360 + 50 + 30, 640 - 100 - 20},
+                                                                         nullptr, local));
     EXPECT_TRUE(Near(local, {30, -20}));
     EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, {360 + 50 + 99, 640 - 100}, nullptr));
-    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, {360 + 50 + 101, 640 - 100}, nullptr));
+    EXPECT_FALSE(
+        RectTransformUtility::RectangleContainsScreenPoint(rt, {360 + 50 + 101, 640 - 100}, nullptr));
     // With a scale factor the same screen point maps to fewer canvas units.
     canvas->SetScaleFactor(2);
     EXPECT_EQ(root->rect().size(), Vector2(360, 640));
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(root, {360 + 40, 640 + 20}, nullptr, local));
+    ASSERT_TRUE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(root, {360 + 40, 640 + 20}, nullptr, local));
     EXPECT_TRUE(Near(local, {20, 10}));
     // A rectangle seen edge-on has no local point.
     rt->SetLocalEulerAngles({0, 90, 0});
@@ -127,11 +131,13 @@ TEST_F(RectTransformTest, ScreenToLocalWithCamera) {
     canvas->SetPlaneDistance(10);
     RectTransform* root = canvas->rectTransform();
     EXPECT_EQ(root->rect().size(), Vector2(720, 1280));
-    EXPECT_TRUE(Near(root->position(), {1, 2, 0})) << root->position().x << "," << root->position().y << "," << root->position().z;
+    EXPECT_TRUE(Near(root->position(), {1, 2, 0}))
+        << root->position().x << "," << root->position().y << "," << root->position().z;
     EXPECT_NEAR(root->lossyScale().x, 0.01f, 1e-6f);
     RectTransform* rt = MakeRect("R", root, {100, 100}, {50, 0});
     Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {360 + 60, 640 + 5}, cam, local));
+    ASSERT_TRUE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {360 + 60, 640 + 5}, cam, local));
     EXPECT_TRUE(Near(local, {10, 5}, 1e-2f)) << local.x << "," << local.y;
     // The world-to-screen conversion inverts it.
     Vector2 sp = RectTransformUtility::WorldToScreenPoint(cam, rt->TransformPoint({10, 5, 0}));
@@ -140,7 +146,8 @@ TEST_F(RectTransformTest, ScreenToLocalWithCamera) {
     cam->SetOrthographic(false);
     cam->SetFieldOfView(60);
     canvas->UpdateCanvasRect();
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {360 + 60, 640 + 5}, cam, local));
+    ASSERT_TRUE(
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {360 + 60, 640 + 5}, cam, local));
     EXPECT_TRUE(Near(local, {10, 5}, 1e-2f)) << local.x << "," << local.y;
 }
 

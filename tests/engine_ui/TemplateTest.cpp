@@ -99,7 +99,8 @@ TEST_F(TemplateTest, TheSampleLoadingScreenTemplateBuilds) {
     log.Clear();
     GameObject* go = prefab->Instantiate(canvas->transform());
     ASSERT_TRUE(go);
-    for (auto& e : log.errors()) EXPECT_EQ(e.find("field"), std::string::npos) << e;  // every UI field is known
+    for (auto& e : log.errors())
+        EXPECT_EQ(e.find("field"), std::string::npos) << e;  // every UI field is known
     auto* desc = go->transform()->Find("ContentRoot/LoadingDesc")->gameObject()->GetComponent<Text>();
     ASSERT_TRUE(desc);
     EXPECT_EQ(desc->alignment(), TextAnchor::MiddleCenter);

@@ -134,8 +134,8 @@ TEST_F(TextTest, RichTextColourTagsAndMalformedTags) {
     EXPECT_EQ(gen.verts()[0].color, (Color32{255, 0, 0, 255}));
     EXPECT_EQ(gen.verts()[4].color, (Color32{0, 255, 0, 128}));
     // Malformed or unmatched tags are shown as text: every character gets its glyph.
-    for (std::string bad : {"<color=#GG0000>x</color>", "<color=#FF0000>x", "x</color>", "<colour=red>x</colour>",
-                            "<b>x</i>", "<size=0>x</size>", "<color=>x</color>"}) {
+    for (std::string bad : {"<color=#GG0000>x</color>", "<color=#FF0000>x", "x</color>",
+                            "<colour=red>x</colour>", "<b>x</i>", "<size=0>x</size>", "<color=>x</color>"}) {
         gen.Populate(bad, s);
         int visible = 0;
         std::u32string cps;
@@ -155,7 +155,10 @@ TEST_F(TextTest, MissingCharactersDrawAFallbackBoxAndBadInputIsSafe) {
     TextGenerationSettings s = Settings({500, 100});
     // U+E000 (private use) is not in the font; invalid UTF-8 becomes U+FFFD; both draw a box.
     ASSERT_FALSE(Font::GetDefault()->HasCharacter(0xE000));
-    gen.Populate("a\xee\x80\x80" "b\xff", s);
+    gen.Populate(
+        "a\xee\x80\x80"
+        "b\xff",
+        s);
     EXPECT_EQ(gen.characterCount(), 4);
     EXPECT_EQ(gen.vertexCount(), 16);
     EXPECT_GT(gen.characters()[1].charWidth, 0);
@@ -203,7 +206,8 @@ TEST_F(TextTest, LabelMeshUsesCanvasUnitsAndRebuildsOnChange) {
     const UIMesh& m = label->mesh();
     ASSERT_EQ(m.vertices.size(), 8u);
     ASSERT_EQ(m.indices.size(), 12u);
-    EXPECT_EQ(std::vector<uint32_t>(m.indices.begin(), m.indices.begin() + 6), (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(m.indices.begin(), m.indices.begin() + 6),
+              (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
     // Laid out at 40 pixels, drawn in canvas units: the same height as a 20-pixel label at scale 1.
     float h = m.vertices[0].position.y - m.vertices[3].position.y;
     EXPECT_GT(h, 8);
@@ -216,6 +220,7 @@ TEST_F(TextTest, LabelMeshUsesCanvasUnitsAndRebuildsOnChange) {
     EXPECT_EQ(label->mesh().vertices.size(), 20u);
     // Preferred sizes are in canvas units.
     TextGenerationSettings s = label->GetGenerationSettings({0, 0});
-    EXPECT_NEAR(label->preferredWidth(), label->cachedTextGeneratorForLayout().GetPreferredWidth("Hello", s) / 2, 0.01f);
+    EXPECT_NEAR(label->preferredWidth(),
+                label->cachedTextGeneratorForLayout().GetPreferredWidth("Hello", s) / 2, 0.01f);
 }
 }  // namespace

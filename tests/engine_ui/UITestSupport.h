@@ -13,7 +13,8 @@ namespace uitest {
 
 using namespace engine;
 
-inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 size, Vector2 anchoredPos = {0, 0}) {
+inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 size,
+                               Vector2 anchoredPos = {0, 0}) {
     GameObject* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->SetSizeDelta(size);
@@ -112,7 +113,11 @@ protected:
     }
 };
 
-inline bool Near(Vector3 a, Vector3 b, float eps = 1e-3f) { return glm::length(a - b) < eps; }
-inline bool Near(Vector2 a, Vector2 b, float eps = 1e-3f) { return glm::length(a - b) < eps; }
+inline bool Near(Vector3 a, Vector3 b, float eps = 1e-3f) {
+    return glm::length(a - b) < eps;
+}
+inline bool Near(Vector2 a, Vector2 b, float eps = 1e-3f) {
+    return glm::length(a - b) < eps;
+}
 
 }  // namespace uitest

@@ -35,7 +35,9 @@ Canvas::~Canvas() {
     UIRegistry::UnregisterCanvas(this);
 }
 
-const std::vector<Canvas*>& Canvas::allCanvases() { return Canvases(); }
+const std::vector<Canvas*>& Canvas::allCanvases() {
+    return Canvases();
+}
 
 Event<>& Canvas::willRenderCanvases() {
     static auto* e = new Event<>();
@@ -75,7 +77,9 @@ void Canvas::SetRenderMode(RenderMode m) {
     UpdateCanvasRect();
 }
 
-Camera* Canvas::worldCamera() const { return ui_detail::AsCamera(m_worldCamera.get()); }
+Camera* Canvas::worldCamera() const {
+    return ui_detail::AsCamera(m_worldCamera.get());
+}
 void Canvas::SetWorldCamera(Camera* cam) {
     m_worldCamera = Ref<Object>(ui_detail::AsObject(cam));
     UpdateCanvasRect();
@@ -93,7 +97,8 @@ void Canvas::SetScaleFactor(float s) {
 Canvas* Canvas::FindCanvasFor(const Transform* t) {
     for (; t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled() && !cv->m_disabling) return cv;
+            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled() && !cv->m_disabling)
+                return cv;
     return nullptr;
 }
 
@@ -104,7 +109,8 @@ bool Canvas::isRootCanvas() const {
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
-    for (Canvas* up = FindCanvasFor(c->transform()->parent()); up; up = FindCanvasFor(up->transform()->parent()))
+    for (Canvas* up = FindCanvasFor(c->transform()->parent()); up;
+         up = FindCanvasFor(up->transform()->parent()))
         c = up;
     return const_cast<Canvas*>(c);
 }
@@ -113,8 +119,10 @@ Camera* Canvas::eventCamera() const {
     const Canvas* root = rootCanvas();
     if (root->m_renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
     Camera* cam = root->worldCamera();
-    if (root->m_renderMode == RenderMode::ScreenSpaceCamera && !ui_detail::IsCameraUsable(cam)) return nullptr;
-    if (root->m_renderMode == RenderMode::WorldSpace && !ui_detail::IsCameraUsable(cam)) return ui_detail::MainCamera();
+    if (root->m_renderMode == RenderMode::ScreenSpaceCamera && !ui_detail::IsCameraUsable(cam))
+        return nullptr;
+    if (root->m_renderMode == RenderMode::WorldSpace && !ui_detail::IsCameraUsable(cam))
+        return ui_detail::MainCamera();
     return cam;
 }
 
@@ -145,7 +153,8 @@ void Canvas::UpdateCanvasRect() {
     Vector3 pos;
     Quaternion rot;
     float perPixel = 1;
-    if (cam && ui_detail::IsCameraUsable(cam) && ui_detail::CanvasPlacement(cam, m_planeDistance, pos, rot, perPixel)) {
+    if (cam && ui_detail::IsCameraUsable(cam) &&
+        ui_detail::CanvasPlacement(cam, m_planeDistance, pos, rot, perPixel)) {
         if (rt->position() != pos || rt->rotation() != rot) rt->SetPositionAndRotation(pos, rot);
         float ws = perPixel * s;
         Vector3 ps = rt->parent() ? rt->parent()->lossyScale() : Vector3(1);

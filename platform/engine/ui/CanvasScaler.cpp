@@ -10,19 +10,23 @@ namespace engine {
 
 float CanvasScaler::ComputeScaleFactor(Vector2 size) const {
     switch (uiScaleMode) {
-        case ScaleMode::ConstantPixelSize: return scaleFactor > 0 ? scaleFactor : 1.0f;
+        case ScaleMode::ConstantPixelSize:
+            return scaleFactor > 0 ? scaleFactor : 1.0f;
         case ScaleMode::ConstantPhysicalSize: {
             float dpi = Screen::dpi() > 0 ? Screen::dpi() : fallbackScreenDPI;
             return physicalUnitDpi > 0 && dpi > 0 ? dpi / physicalUnitDpi : 1.0f;
         }
-        case ScaleMode::ScaleWithScreenSize: break;
+        case ScaleMode::ScaleWithScreenSize:
+            break;
     }
     Vector2 ref = referenceResolution;
     if (!(size.x > 0 && size.y > 0 && ref.x > 0 && ref.y > 0)) return 1.0f;
     float sx = size.x / ref.x, sy = size.y / ref.y;
     switch (screenMatchMode) {
-        case ScreenMatchMode::Expand: return std::min(sx, sy);
-        case ScreenMatchMode::Shrink: return std::max(sx, sy);
+        case ScreenMatchMode::Expand:
+            return std::min(sx, sy);
+        case ScreenMatchMode::Shrink:
+            return std::max(sx, sy);
         case ScreenMatchMode::MatchWidthOrHeight: {
             float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
             float lw = std::log2(sx), lh = std::log2(sy);

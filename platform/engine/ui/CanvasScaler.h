@@ -20,7 +20,7 @@ public:
     float matchWidthOrHeight = 0;  // 0 matches the width, 1 the height
     float scaleFactor = 1;         // ConstantPixelSize
     float referencePixelsPerUnit = 100;
-    float physicalUnitDpi = 96;    // ConstantPhysicalSize: canvas units per inch
+    float physicalUnitDpi = 96;  // ConstantPhysicalSize: canvas units per inch
     float fallbackScreenDPI = 96;
 
     // The factor for a screen (or camera view) of `size` pixels; 1 for degenerate sizes.

@@ -22,12 +22,18 @@ void Button::OnPointerClick(PointerEventData& e) {
     Press();
 }
 
-void Button::OnSubmit(BaseEventData&) { Press(); }
+void Button::OnSubmit(BaseEventData&) {
+    Press();
+}
 
 // Toggle -------------------------------------------------------------------------------
 
 Toggle::Toggle(const Toggle& o)
-    : Selectable(o), toggleTransition(o.toggleTransition), m_isOn(o.m_isOn), m_group(o.m_group), m_graphic(o.m_graphic) {}
+    : Selectable(o),
+      toggleTransition(o.toggleTransition),
+      m_isOn(o.m_isOn),
+      m_group(o.m_group),
+      m_graphic(o.m_graphic) {}
 
 Toggle::~Toggle() = default;
 
@@ -81,7 +87,9 @@ void Toggle::OnPointerClick(PointerEventData& e) {
     InternalToggle();
 }
 
-void Toggle::OnSubmit(BaseEventData&) { InternalToggle(); }
+void Toggle::OnSubmit(BaseEventData&) {
+    InternalToggle();
+}
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();
@@ -219,7 +227,9 @@ float Slider::ClampValue(float v) const {
     return v;
 }
 
-float Slider::value() const { return m_wholeNumbers ? std::round(m_value) : m_value; }
+float Slider::value() const {
+    return m_wholeNumbers ? std::round(m_value) : m_value;
+}
 
 float Slider::normalizedValue() const {
     if (m_minValue == m_maxValue) return 0;
@@ -250,8 +260,10 @@ void Slider::UpdateVisuals() {
     float n = normalizedValue();
     if (RectTransform* fill = m_fillRect.get()) {
         Vector2 mn(0, 0), mx(1, 1);
-        if (reverse()) mn[a] = 1 - n;
-        else mx[a] = n;
+        if (reverse())
+            mn[a] = 1 - n;
+        else
+            mx[a] = n;
         fill->SetAnchorMin(mn);
         fill->SetAnchorMax(mx);
     }
@@ -290,7 +302,8 @@ void Slider::OnPointerDown(PointerEventData& e) {
     RectTransform* h = m_handleRect.get();
     if (h && RectTransformUtility::RectangleContainsScreenPoint(h, e.position, e.enterEventCamera())) {
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(h, e.position, e.pressEventCamera(), local))
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(h, e.position, e.pressEventCamera(),
+                                                                     local))
             m_offset = local;
     } else {
         UpdateDrag(e, e.pressEventCamera());

@@ -90,7 +90,8 @@ public:
     bool IsScrolling() const { return glm::dot(scrollDelta, scrollDelta) > 0.0f; }
 
 private:
-    Ref<GameObject> m_pointerEnter, m_pointerPress, m_lastPress, m_rawPointerPress, m_pointerDrag, m_pointerClick;
+    Ref<GameObject> m_pointerEnter, m_pointerPress, m_lastPress, m_rawPointerPress, m_pointerDrag,
+        m_pointerClick;
 };
 
 }  // namespace engine

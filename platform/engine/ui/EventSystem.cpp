@@ -49,7 +49,9 @@ void BaseEventData::SetSelectedObject(GameObject* go) {
     if (m_eventSystem) m_eventSystem->SetSelectedGameObject(go, this);
 }
 
-bool RaycastResult::isValid() const { return module.get() && gameObject(); }
+bool RaycastResult::isValid() const {
+    return module.get() && gameObject();
+}
 
 void PointerEventData::SetPointerPress(GameObject* g) {
     if (m_pointerPress.get() == g) return;
@@ -74,9 +76,13 @@ EventSystem::EventSystem(const EventSystem& o)
       pixelDragThreshold(o.pixelDragThreshold),
       m_firstSelected(o.m_firstSelected) {}
 
-EventSystem::~EventSystem() { std::erase(Systems(), this); }
+EventSystem::~EventSystem() {
+    std::erase(Systems(), this);
+}
 
-EventSystem* EventSystem::current() { return Systems().empty() ? nullptr : Systems().front(); }
+EventSystem* EventSystem::current() {
+    return Systems().empty() ? nullptr : Systems().front();
+}
 
 void EventSystem::SetCurrent(EventSystem* es) {
     auto& v = Systems();
@@ -124,7 +130,8 @@ bool EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResult&
         Camera* rc = rm->eventCamera();
         if (lc && rc && ui_detail::CameraDepth(lc) != ui_detail::CameraDepth(rc))
             return ui_detail::CameraDepth(lc) > ui_detail::CameraDepth(rc);
-        if (lm->sortOrderPriority() != rm->sortOrderPriority()) return lm->sortOrderPriority() > rm->sortOrderPriority();
+        if (lm->sortOrderPriority() != rm->sortOrderPriority())
+            return lm->sortOrderPriority() > rm->sortOrderPriority();
         if (lm->renderOrderPriority() != rm->renderOrderPriority())
             return lm->renderOrderPriority() > rm->renderOrderPriority();
     }
@@ -158,7 +165,9 @@ bool EventSystem::IsPointerOverUI(Vector2 screenPosition) {
     return !results.empty();
 }
 
-BaseInputModule* EventSystem::currentInputModule() const { return m_currentModule.get(); }
+BaseInputModule* EventSystem::currentInputModule() const {
+    return m_currentModule.get();
+}
 
 void EventSystem::UpdateModules() {
     BaseInputModule* chosen = nullptr;
@@ -171,7 +180,8 @@ void EventSystem::UpdateModules() {
     if (was != chosen) {
         if (was) was->DeactivateModule();
         m_currentModule = Ref<BaseInputModule>(chosen);
-        if (chosen && !m_selected.get() && m_firstSelected.get()) SetSelectedGameObject(m_firstSelected.get());
+        if (chosen && !m_selected.get() && m_firstSelected.get())
+            SetSelectedGameObject(m_firstSelected.get());
     }
 }
 

@@ -22,7 +22,8 @@ public:
     static constexpr auto pointerDownHandler = &IPointerDownHandler::OnPointerDown;
     static constexpr auto pointerUpHandler = &IPointerUpHandler::OnPointerUp;
     static constexpr auto pointerClickHandler = &IPointerClickHandler::OnPointerClick;
-    static constexpr auto initializePotentialDrag = &IInitializePotentialDragHandler::OnInitializePotentialDrag;
+    static constexpr auto initializePotentialDrag =
+        &IInitializePotentialDragHandler::OnInitializePotentialDrag;
     static constexpr auto beginDragHandler = &IBeginDragHandler::OnBeginDrag;
     static constexpr auto dragHandler = &IDragHandler::OnDrag;
     static constexpr auto endDragHandler = &IEndDragHandler::OnEndDrag;

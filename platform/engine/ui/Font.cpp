@@ -37,7 +37,8 @@ uint64_t GlyphKey(char32_t c, int size, FontStyle style) {
 
 const char* Font::kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-Font::Font(std::string name) : Object(std::move(name)), m_atlas(std::make_unique<FontAtlas>(kAtlasSize, kAtlasSize)) {}
+Font::Font(std::string name)
+    : Object(std::move(name)), m_atlas(std::make_unique<FontAtlas>(kAtlasSize, kAtlasSize)) {}
 
 Font::~Font() {
     if (m_face) FT_Done_Face(static_cast<FT_Face>(m_face));
@@ -247,7 +248,8 @@ GlyphInfo Font::Render(char32_t c, int px, FontStyle style) {
     if (!Pack(w, h, x, y)) return g;
     auto& pix = m_atlas->m_pixels;
     for (int j = 0; j < h; ++j)
-        std::memcpy(&pix[size_t(y + j) * size_t(m_atlas->m_width) + size_t(x)], &copy[size_t(j) * size_t(w)], size_t(w));
+        std::memcpy(&pix[size_t(y + j) * size_t(m_atlas->m_width) + size_t(x)], &copy[size_t(j) * size_t(w)],
+                    size_t(w));
     ++m_atlas->m_version;
     float W = float(m_atlas->m_width), H = float(m_atlas->m_height);
     g.uvTopLeft = Vector2(x / W, 1.0f - y / H);

@@ -22,7 +22,8 @@ namespace engine {
 // 8-bit coverage atlas of rendered glyphs.
 class FontAtlas : public Texture {
 public:
-    FontAtlas(int w, int h) : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h), 0) {}
+    FontAtlas(int w, int h)
+        : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h), 0) {}
     int width() const override { return m_width; }
     int height() const override { return m_height; }
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
@@ -37,18 +38,18 @@ private:
 };
 
 struct GlyphInfo {
-    float advance = 0;                  // pen advance in pixels
-    float minX = 0, maxX = 0;           // bitmap box relative to the pen, pixels
-    float minY = 0, maxY = 0;           // relative to the baseline, y up
+    float advance = 0;         // pen advance in pixels
+    float minX = 0, maxX = 0;  // bitmap box relative to the pen, pixels
+    float minY = 0, maxY = 0;  // relative to the baseline, y up
     Vector2 uvTopLeft{0, 0}, uvBottomRight{0, 0};
     bool hasBitmap = false;
-    bool missing = false;               // drawn as the fallback box
+    bool missing = false;  // drawn as the fallback box
 };
 
 struct FontMetrics {
-    float ascender = 0;   // pixels above the baseline
-    float descender = 0;  // pixels below (negative)
-    float lineHeight = 0; // baseline to baseline
+    float ascender = 0;    // pixels above the baseline
+    float descender = 0;   // pixels below (negative)
+    float lineHeight = 0;  // baseline to baseline
 };
 
 class Font : public Object {

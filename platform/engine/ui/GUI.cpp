@@ -84,7 +84,9 @@ Vector2 GUIStyle::CalcSize(const GUIContent& content) const {
     return Vector2(w + float(padding.horizontal()), h + float(padding.vertical()));
 }
 
-void GUI::Label(Rect position, const std::string& text) { Label(position, GUIContent(text), GUIStyle()); }
+void GUI::Label(Rect position, const std::string& text) {
+    Label(position, GUIContent(text), GUIStyle());
+}
 
 void GUI::Label(Rect position, const GUIContent& content, const GUIStyle& style) {
     GUIState& s = G();
@@ -118,7 +120,8 @@ void GUI::Label(Rect position, const GUIContent& content, const GUIStyle& style)
 Vector2 GUI::BeginScrollView(Rect position, Vector2 scroll, Rect viewRect) {
     GUIState& s = G();
     Vector2 parentOrigin = s.scrolls.empty() ? Vector2(0, 0) : s.scrolls.back().offset;
-    Rect parentClip = s.scrolls.empty() ? Rect(0, 0, float(Screen::width()), float(Screen::height())) : s.scrolls.back().clip;
+    Rect parentClip = s.scrolls.empty() ? Rect(0, 0, float(Screen::width()), float(Screen::height()))
+                                        : s.scrolls.back().clip;
     Rect screenPos(position.x + parentOrigin.x, position.y + parentOrigin.y, position.width, position.height);
     // The mouse wheel over the view scrolls it (screen y is up for input, down here).
     Vector2 mouse = Vector2(Input::mousePosition());
@@ -155,7 +158,9 @@ void GUI::EndScrollView() {
     s.commands.push_back(std::move(cmd));
 }
 
-const std::vector<GUIDrawCommand>& GUI::drawList() { return G().commands; }
+const std::vector<GUIDrawCommand>& GUI::drawList() {
+    return G().commands;
+}
 
 void GUI::RunPass() {
     GUIState& s = G();

@@ -26,16 +26,16 @@ struct GUIContent {
 class GUIStyle {
 public:
     static constexpr int kDefaultFontSize = 13;
-    int fontSize = 0;         // 0: the default size
+    int fontSize = 0;  // 0: the default size
     bool wordWrap = false;
-    float fixedWidth = 0;     // 0: the width given to the call
-    float fixedHeight = 0;    // 0: the height given to the call
+    float fixedWidth = 0;   // 0: the width given to the call
+    float fixedHeight = 0;  // 0: the height given to the call
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool richText = true;
     FontStyle fontStyle = FontStyle::Normal;
     Color textColor = Color::white();
     RectOffset padding;
-    Font* font = nullptr;     // null: the default font
+    Font* font = nullptr;  // null: the default font
 
     // Height of the content laid out at `width` (wrapping when wordWrap is set).
     float CalcHeight(const GUIContent& content, float width) const;
@@ -46,8 +46,8 @@ public:
 
 struct GUIDrawCommand {
     enum class Kind { Label, ScrollViewBegin, ScrollViewEnd } kind = Kind::Label;
-    Rect rect;       // screen rectangle (top-left origin)
-    Rect clip;       // visible part
+    Rect rect;  // screen rectangle (top-left origin)
+    Rect clip;  // visible part
     std::string text;
     std::vector<UIVertex> vertices;  // glyph quads in screen pixels (top-left origin, y down)
     Font* font = nullptr;

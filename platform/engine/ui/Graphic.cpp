@@ -19,7 +19,9 @@ Graphic::Graphic(const Graphic& o)
       m_material(o.m_material),
       m_tint(o.m_tint) {}
 
-Graphic::~Graphic() { Unregister(); }
+Graphic::~Graphic() {
+    Unregister();
+}
 
 void Graphic::Unregister() {
     if (m_registeredIn) UIRegistry::UnregisterGraphic(m_registeredIn, this);
@@ -67,7 +69,9 @@ void Graphic::OnDisable() {
     LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
-void Graphic::OnDestroy() { Unregister(); }
+void Graphic::OnDestroy() {
+    Unregister();
+}
 
 void Graphic::OnTransformParentChanged() {
     UpdateCanvasMembership();
@@ -83,7 +87,9 @@ void Graphic::UpdateCanvasMembership() {
     if (now) UIRegistry::RegisterGraphic(now, this);
 }
 
-Canvas* Graphic::canvas() const { return m_canvas.get(); }
+Canvas* Graphic::canvas() const {
+    return m_canvas.get();
+}
 
 int Graphic::depth() const {
     Canvas* c = m_canvas.get();
@@ -116,7 +122,8 @@ void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale,
         m_tint = target;
         return;
     }
-    m_fade = {m_tint, target, ignoreTimeScale ? Time::unscaledTime() : Time::time(), duration, ignoreTimeScale, true};
+    m_fade = {m_tint,   target,          ignoreTimeScale ? Time::unscaledTime() : Time::time(),
+              duration, ignoreTimeScale, true};
     UIRegistry::QueueGraphicRebuild(this);  // the registry advances fades each frame
 }
 
@@ -156,7 +163,9 @@ void Graphic::SetVerticesDirty() {
     UIRegistry::QueueGraphicRebuild(this);
 }
 
-void Graphic::SetLayoutDirty() { LayoutRebuilder::MarkLayoutForRebuild(rectTransform()); }
+void Graphic::SetLayoutDirty() {
+    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+}
 
 void Graphic::SetMaterialDirty() {}
 
@@ -213,7 +222,8 @@ bool Graphic::Raycast(Vector2 sp, Camera* eventCamera) {
         const auto& comps = t->gameObject()->components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (auto* cv = dynamic_cast<Canvas*>(c); cv && cv->isActiveAndEnabled() && cv->overrideSorting()) stop = true;
+            if (auto* cv = dynamic_cast<Canvas*>(c); cv && cv->isActiveAndEnabled() && cv->overrideSorting())
+                stop = true;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c);
             if (!filter) continue;
             if (!c->isActiveAndEnabled()) continue;
@@ -247,7 +257,9 @@ Rect Graphic::GetPixelAdjustedRect() const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-Graphic* BaseMeshEffect::graphic() const { return GetComponent<Graphic>(); }
+Graphic* BaseMeshEffect::graphic() const {
+    return GetComponent<Graphic>();
+}
 
 void BaseMeshEffect::OnEnable() {
     if (Graphic* g = graphic()) g->SetVerticesDirty();

@@ -120,7 +120,8 @@ private:
     } m_raycastBounds;
     mutable RectTransform* m_rectCache = nullptr;
     RectTransform* cachedRectTransform() const {
-        if (!m_rectCache || static_cast<Transform*>(m_rectCache) != transform()) m_rectCache = rectTransform();
+        if (!m_rectCache || static_cast<Transform*>(m_rectCache) != transform())
+            m_rectCache = rectTransform();
         return m_rectCache;
     }
     friend class UIRegistry;

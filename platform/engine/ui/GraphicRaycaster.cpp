@@ -34,14 +34,23 @@ void PathFrom(const Transform* root, const Transform* t, std::vector<int>& path)
 }
 }  // namespace
 
-BaseRaycaster::~BaseRaycaster() { std::erase(Raycasters(), this); }
-const std::vector<BaseRaycaster*>& BaseRaycaster::allRaycasters() { return Raycasters(); }
-void BaseRaycaster::OnEnable() {
-    if (std::find(Raycasters().begin(), Raycasters().end(), this) == Raycasters().end()) Raycasters().push_back(this);
+BaseRaycaster::~BaseRaycaster() {
+    std::erase(Raycasters(), this);
 }
-void BaseRaycaster::OnDisable() { std::erase(Raycasters(), this); }
+const std::vector<BaseRaycaster*>& BaseRaycaster::allRaycasters() {
+    return Raycasters();
+}
+void BaseRaycaster::OnEnable() {
+    if (std::find(Raycasters().begin(), Raycasters().end(), this) == Raycasters().end())
+        Raycasters().push_back(this);
+}
+void BaseRaycaster::OnDisable() {
+    std::erase(Raycasters(), this);
+}
 
-Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
+Canvas* GraphicRaycaster::canvas() const {
+    return GetComponent<Canvas>();
+}
 
 Camera* GraphicRaycaster::eventCamera() const {
     Canvas* c = canvas();
@@ -56,7 +65,8 @@ int GraphicRaycaster::sortOrderPriority() const {
 
 int GraphicRaycaster::renderOrderPriority() const {
     Canvas* c = canvas();
-    if (c && c->rootCanvas()->renderMode() == RenderMode::ScreenSpaceOverlay) return c->rootCanvas()->sortingOrder();
+    if (c && c->rootCanvas()->renderMode() == RenderMode::ScreenSpaceOverlay)
+        return c->rootCanvas()->sortingOrder();
     return BaseRaycaster::renderOrderPriority();
 }
 
@@ -94,7 +104,8 @@ void ComputeBounds(RectTransform* rt, Camera* cam, Rect& out, bool& bounded) {
 }
 }  // namespace
 
-void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* cam, Vector2 pos, std::vector<Graphic*>& results) {
+void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* cam, Vector2 pos,
+                                       std::vector<Graphic*>& results) {
     results.clear();
     if (!canvas) return;
     const uint64_t key = BoundsKey(cam);
@@ -109,9 +120,11 @@ void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* cam, Vector2 pos,
                 b.key = key;
             }
             Vector4 pad = g->raycastPadding();
-            bool grows = pad.x < 0 || pad.y < 0 || pad.z < 0 || pad.w < 0;  // negative padding reaches outside
-            if (b.bounded && !grows && !(pos.x >= b.rect.xMin() && pos.x <= b.rect.xMax() && pos.y >= b.rect.yMin() &&
-                               pos.y <= b.rect.yMax()))
+            bool grows =
+                pad.x < 0 || pad.y < 0 || pad.z < 0 || pad.w < 0;  // negative padding reaches outside
+            if (b.bounded && !grows &&
+                !(pos.x >= b.rect.xMin() && pos.x <= b.rect.xMax() && pos.y >= b.rect.yMin() &&
+                  pos.y <= b.rect.yMax()))
                 continue;
             if (!RectTransformUtility::RectangleContainsScreenPoint(rt, pos, cam, pad)) continue;
             if (cam) {
@@ -145,7 +158,8 @@ void GraphicRaycaster::RaycastGraphics(Canvas* canvas, Camera* cam, Vector2 pos,
         PathFrom(root, g->transform(), keyed.back().first);
         keyed.back().second = g;
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (size_t i = 0; i < keyed.size(); ++i) results[i] = keyed[i].second;
 }
 

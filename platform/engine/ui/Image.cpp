@@ -19,7 +19,9 @@ Image::Image(const Image& o)
 
 Image::~Image() = default;
 
-Sprite* Image::sprite() const { return dynamic_cast<Sprite*>(m_sprite.get()); }
+Sprite* Image::sprite() const {
+    return dynamic_cast<Sprite*>(m_sprite.get());
+}
 
 void Image::SetSprite(Sprite* s) {
     if (s == sprite()) return;
@@ -146,7 +148,8 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     }
 
     Vector4 border = s ? s->border() : Vector4(0);
-    bool sliced = m_type == Type::Sliced && s && border != Vector4(0) && s->rect().width > 0 && s->rect().height > 0;
+    bool sliced =
+        m_type == Type::Sliced && s && border != Vector4(0) && s->rect().width > 0 && s->rect().height > 0;
     if (!sliced) {
         AddQuad(vh, p0, p1, c, u0, u1);
         return;
@@ -165,7 +168,8 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
         }
     }
     Rect sr = s->rect();
-    Vector2 tex(s->texture() ? float(s->texture()->width()) : sr.width, s->texture() ? float(s->texture()->height()) : sr.height);
+    Vector2 tex(s->texture() ? float(s->texture()->width()) : sr.width,
+                s->texture() ? float(s->texture()->height()) : sr.height);
     Vector2 xs[4] = {{p0.x, 0}, {p0.x + b.x, 0}, {p1.x - b.z, 0}, {p1.x, 0}};
     float ys[4] = {p0.y, p0.y + b.y, p1.y - b.w, p1.y};
     float us[4] = {u0.x, u0.x + border.x / tex.x, u1.x - border.z / tex.x, u1.x};

@@ -19,9 +19,13 @@ bool BaseInput::GetButtonDown(std::string_view name) const {
 
 BaseInputModule::~BaseInputModule() = default;
 
-EventSystem* BaseInputModule::eventSystem() const { return GetComponent<EventSystem>(); }
+EventSystem* BaseInputModule::eventSystem() const {
+    return GetComponent<EventSystem>();
+}
 
-void BaseInputModule::Awake() { Input::EnsureHooked(); }
+void BaseInputModule::Awake() {
+    Input::EnsureHooked();
+}
 void BaseInputModule::OnEnable() {
     if (EventSystem* es = eventSystem()) es->UpdateModules();
 }
@@ -99,7 +103,9 @@ bool PointerInputModule::GetPointerData(int id, PointerEventData*& data, bool cr
     return true;
 }
 
-void PointerInputModule::RemovePointerData(int id) { m_PointerData.erase(id); }
+void PointerInputModule::RemovePointerData(int id) {
+    m_PointerData.erase(id);
+}
 
 PointerEventData* PointerInputModule::GetLastPointerEventData(int id) const {
     auto it = m_PointerData.find(id);
@@ -111,7 +117,8 @@ bool PointerInputModule::IsPointerOverGameObject(int pointerId) const {
     return d && d->pointerEnter();
 }
 
-PointerEventData* PointerInputModule::GetTouchPointerEventData(const Touch& touch, bool& pressed, bool& released) {
+PointerEventData* PointerInputModule::GetTouchPointerEventData(const Touch& touch, bool& pressed,
+                                                               bool& released) {
     PointerEventData* data = nullptr;
     bool created = GetPointerData(touch.fingerId, data, true);
     data->Reset();
@@ -162,7 +169,10 @@ void PointerInputModule::GetMousePointerEventData(ButtonState (&buttons)[3]) {
         }
         bool down = in->GetMouseButtonDown(b), up = in->GetMouseButtonUp(b);
         using S = PointerEventData::FramePressState;
-        buttons[b].state = down && up ? S::PressedAndReleased : down ? S::Pressed : up ? S::Released : S::NotChanged;
+        buttons[b].state = down && up ? S::PressedAndReleased
+                           : down     ? S::Pressed
+                           : up       ? S::Released
+                                      : S::NotChanged;
         buttons[b].data = d;
     }
 }
@@ -219,7 +229,8 @@ void PointerInputModule::ProcessPress(PointerEventData& data, bool pressed, bool
         data.pointerPressRaycast = data.pointerCurrentRaycast;
         DeselectIfSelectionChanged(currentOverGo.get(), data);
         if (data.pointerEnter() != currentOverGo.get()) HandlePointerExitAndEnter(data, currentOverGo.get());
-        GameObject* newPressed = ExecuteEvents::ExecuteHierarchy(currentOverGo.get(), data, ExecuteEvents::pointerDownHandler);
+        GameObject* newPressed =
+            ExecuteEvents::ExecuteHierarchy(currentOverGo.get(), data, ExecuteEvents::pointerDownHandler);
         GameObject* newClick = ExecuteEvents::GetEventHandler<IPointerClickHandler>(currentOverGo.get());
         if (!newPressed) newPressed = newClick;
         float time = Time::unscaledTime();
@@ -315,7 +326,8 @@ void StandaloneInputModule::ProcessMouseEvent() {
         ProcessDrag(*buttons[b].data);
     }
     if (left.IsScrolling()) {
-        GameObject* handler = ExecuteEvents::GetEventHandler<IScrollHandler>(left.pointerCurrentRaycast.gameObject());
+        GameObject* handler =
+            ExecuteEvents::GetEventHandler<IScrollHandler>(left.pointerCurrentRaycast.gameObject());
         ExecuteEvents::ExecuteHierarchy(handler, left, ExecuteEvents::scrollHandler);
     }
 }

@@ -12,7 +12,9 @@ namespace engine {
 namespace {
 int g_rebuilding = 0;
 
-bool Usable(Component* c) { return c && c->isActiveAndEnabled(); }
+bool Usable(Component* c) {
+    return c && c->isActiveAndEnabled();
+}
 
 template <class T>
 void ForEach(RectTransform* rect, const std::function<void(T*)>& fn) {
@@ -52,8 +54,10 @@ void CalcRecursive(RectTransform* rect, int axis) {
     for (Transform* c : rect->children())
         if (auto* rc = dynamic_cast<RectTransform*>(c)) CalcRecursive(rc, axis);
     ForEach<ILayoutElement>(rect, [&](ILayoutElement* e) {
-        if (axis == 0) e->CalculateLayoutInputHorizontal();
-        else e->CalculateLayoutInputVertical();
+        if (axis == 0)
+            e->CalculateLayoutInputHorizontal();
+        else
+            e->CalculateLayoutInputVertical();
     });
 }
 
@@ -84,11 +88,13 @@ float LayoutUtility::GetMinSize(RectTransform* rect, int axis) {
 }
 float LayoutUtility::GetPreferredSize(RectTransform* rect, int axis) {
     float mn = GetMinSize(rect, axis);
-    float pref = GetLayoutProperty(rect, axis == 0 ? &ILayoutElement::preferredWidth : &ILayoutElement::preferredHeight, 0);
+    float pref = GetLayoutProperty(
+        rect, axis == 0 ? &ILayoutElement::preferredWidth : &ILayoutElement::preferredHeight, 0);
     return std::max(mn, pref);
 }
 float LayoutUtility::GetFlexibleSize(RectTransform* rect, int axis) {
-    return GetLayoutProperty(rect, axis == 0 ? &ILayoutElement::flexibleWidth : &ILayoutElement::flexibleHeight, 0);
+    return GetLayoutProperty(rect,
+                             axis == 0 ? &ILayoutElement::flexibleWidth : &ILayoutElement::flexibleHeight, 0);
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
@@ -139,7 +145,8 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    float required = requiredSpaceWithoutPadding + float(axis == 0 ? padding.horizontal() : padding.vertical());
+    float required =
+        requiredSpaceWithoutPadding + float(axis == 0 ? padding.horizontal() : padding.vertical());
     float available = rectTransform()->rect().size()[axis];
     float surplus = available - required;
     return float(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
@@ -156,11 +163,13 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, fl
     Vector2 p = rect->anchoredPosition();
     Vector2 sd = rect->sizeDelta();
     Vector2 pv = rect->pivot();
-    p[axis] = axis == 0 ? pos + sd[axis] * pv[axis] * scaleFactor : -pos - sd[axis] * (1 - pv[axis]) * scaleFactor;
+    p[axis] =
+        axis == 0 ? pos + sd[axis] * pv[axis] * scaleFactor : -pos - sd[axis] * (1 - pv[axis]) * scaleFactor;
     rect->SetAnchoredPosition(p);
 }
 
-void LayoutGroup::SetChildAlongAxisSized(RectTransform* rect, int axis, float pos, float size, float scaleFactor) {
+void LayoutGroup::SetChildAlongAxisSized(RectTransform* rect, int axis, float pos, float size,
+                                         float scaleFactor) {
     if (!rect) return;
     Vector2 a = rect->anchorMin();
     a[axis] = axis == 0 ? 0.0f : 1.0f;
@@ -180,7 +189,8 @@ void LayoutGroup::SetChildAlongAxisSized(RectTransform* rect, int axis, float po
 // HorizontalOrVerticalLayoutGroup -------------------------------------------------
 
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize,
-                                                     bool forceExpand, float& min, float& pref, float& flex) const {
+                                                    bool forceExpand, float& min, float& pref,
+                                                    float& flex) const {
     if (!controlSize) {
         min = child->sizeDelta()[axis];
         pref = min;
@@ -266,8 +276,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
     float minMaxLerp = 0;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
-        minMaxLerp = std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)),
-                                0.0f, 1.0f);
+        minMaxLerp =
+            std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)),
+                       0.0f, 1.0f);
     for (RectTransform* child : kids) {
         float mn, pf, fx;
         GetChildSizes(child, axis, controlSize, forceExpand, mn, pf, fx);
@@ -314,8 +325,11 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     } else {
         float width = rectTransform()->rect().width;
         float step = cellSize.x + spacing.x;
-        int perRow = step > 0 ? std::max(1, int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / step)))
-                              : std::max(1, n);
+        int perRow =
+            step > 0
+                ? std::max(1,
+                           int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / step)))
+                : std::max(1, n);
         minRows = (n + perRow - 1) / perRow;
     }
     float space = float(padding.vertical()) + (cellSize.y + spacing.y) * float(minRows) - spacing.y;
@@ -372,8 +386,10 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         int py = startAxis == Axis::Horizontal ? i / perMain : i % perMain;
         if (cornerX == 1) px = actualX - 1 - px;
         if (cornerY == 1) py = actualY - 1 - py;
-        SetChildAlongAxisSized(kids[size_t(i)], 0, start.x + (cellSize.x + spacing.x) * float(px), cellSize.x);
-        SetChildAlongAxisSized(kids[size_t(i)], 1, start.y + (cellSize.y + spacing.y) * float(py), cellSize.y);
+        SetChildAlongAxisSized(kids[size_t(i)], 0, start.x + (cellSize.x + spacing.x) * float(px),
+                               cellSize.x);
+        SetChildAlongAxisSized(kids[size_t(i)], 1, start.y + (cellSize.y + spacing.y) * float(py),
+                               cellSize.y);
     }
 }
 
@@ -383,8 +399,10 @@ void ContentSizeFitter::Fit(int axis) {
     FitMode mode = axis == 0 ? horizontalFit : verticalFit;
     RectTransform* rt = rectTransform();
     if (mode == FitMode::Unconstrained || !rt) return;
-    float s = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
-    rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, s);
+    float s = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
+                                       : LayoutUtility::GetPreferredSize(rt, axis);
+    rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                                  s);
 }
 
 }  // namespace engine

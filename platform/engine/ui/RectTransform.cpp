@@ -24,7 +24,9 @@ RectTransform::RectTransform(const RectTransform& o)
 
 RectTransform::~RectTransform() = default;
 
-RectTransform* RectTransform::parentRect() const { return dynamic_cast<RectTransform*>(parent()); }
+RectTransform* RectTransform::parentRect() const {
+    return dynamic_cast<RectTransform*>(parent());
+}
 
 Vector2 RectTransform::ComputedSize() const {
     if (m_cacheVersion == s_version) return m_cachedSize;
@@ -79,7 +81,9 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
     ApplyPosition();
 }
 
-Vector3 RectTransform::anchoredPosition3D() const { return Vector3(anchoredPosition(), localPosition().z); }
+Vector3 RectTransform::anchoredPosition3D() const {
+    return Vector3(anchoredPosition(), localPosition().z);
+}
 
 void RectTransform::SetAnchoredPosition3D(Vector3 v) {
     SyncFromTransform();
@@ -114,8 +118,12 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     GeometryChanged();
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition() - m_sizeDelta * m_pivot; }
-Vector2 RectTransform::offsetMax() const { return anchoredPosition() + m_sizeDelta * (Vector2(1, 1) - m_pivot); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - m_sizeDelta * m_pivot;
+}
+Vector2 RectTransform::offsetMax() const {
+    return anchoredPosition() + m_sizeDelta * (Vector2(1, 1) - m_pivot);
+}
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     Vector2 offset = v - offsetMin();
@@ -182,7 +190,8 @@ void RectTransform::NotifyDimensions() {
     if (!go) return;
     const auto& comps = go->components();
     for (size_t i = 0; i < comps.size(); ++i)
-        if (auto* l = dynamic_cast<IRectTransformListener*>(comps[i].get())) l->OnRectTransformDimensionsChange();
+        if (auto* l = dynamic_cast<IRectTransformListener*>(comps[i].get()))
+            l->OnRectTransformDimensionsChange();
 }
 
 void RectTransform::GeometryChanged() {

@@ -77,8 +77,8 @@ private:
     Vector2 ReferencePoint() const;  // anchor reference point in the parent's local space
     void SyncFromTransform() const;
     void ApplyPosition();
-    void GeometryChanged();          // own anchors, pivot or size changed
-    void ParentGeometryChanged();    // the parent's rectangle changed
+    void GeometryChanged();        // own anchors, pivot or size changed
+    void ParentGeometryChanged();  // the parent's rectangle changed
     void NotifyDimensions();
 
     Vector2 m_anchorMin{0.5f, 0.5f};

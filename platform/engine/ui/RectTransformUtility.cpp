@@ -33,7 +33,8 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rec
     localPoint = Vector2(0, 0);
     if (!rect) return false;
     Vector2 p;
-    if (!RayToLocal(rect->localToWorldMatrix(), ui_detail::ScreenPointToRay(cam, sp), p, nullptr)) return false;
+    if (!RayToLocal(rect->localToWorldMatrix(), ui_detail::ScreenPointToRay(cam, sp), p, nullptr))
+        return false;
     localPoint = p;
     return true;
 }
@@ -46,11 +47,13 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rec
     return RayToLocal(rect->localToWorldMatrix(), ui_detail::ScreenPointToRay(cam, sp), p, &worldPoint);
 }
 
-bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 sp, Camera* cam, Vector4 pad) {
+bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 sp, Camera* cam,
+                                                        Vector4 pad) {
     Vector2 p;
     if (!ScreenPointToLocalPointInRectangle(rect, sp, cam, p)) return false;
     Rect r = rect->rect();
-    return p.x >= r.xMin() + pad.x && p.x <= r.xMax() - pad.z && p.y >= r.yMin() + pad.y && p.y <= r.yMax() - pad.w;
+    return p.x >= r.xMin() + pad.x && p.x <= r.xMax() - pad.z && p.y >= r.yMin() + pad.y &&
+           p.y <= r.yMax() - pad.w;
 }
 
 Vector2 RectTransformUtility::WorldToScreenPoint(Camera* cam, Vector3 w) {
@@ -58,9 +61,12 @@ Vector2 RectTransformUtility::WorldToScreenPoint(Camera* cam, Vector3 w) {
     return Vector2(s.x, s.y);
 }
 
-Rect RectTransformUtility::PixelAdjustRect(RectTransform* rect) { return rect ? rect->rect() : Rect(); }
+Rect RectTransformUtility::PixelAdjustRect(RectTransform* rect) {
+    return rect ? rect->rect() : Rect();
+}
 
-void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, int axis, bool keepPositioning, bool recursive) {
+void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, int axis, bool keepPositioning,
+                                            bool recursive) {
     if (!rect || axis < 0 || axis > 1) return;
     if (recursive)
         for (Transform* c : rect->children())

@@ -53,7 +53,9 @@ RectTransform* ScrollRect::viewRect() const {
     return rectTransform();
 }
 
-void ScrollRect::OnEnable() { m_hasPrev = false; }
+void ScrollRect::OnEnable() {
+    m_hasPrev = false;
+}
 
 void ScrollRect::OnDisable() {
     m_dragging = false;
@@ -106,9 +108,11 @@ void ScrollRect::UpdateBounds() {
         Vector2 delta(0, 0);
         for (int a = 0; a < 2; ++a) {
             if (m_viewBounds.max[a] > m_contentBounds.max[a])
-                delta[a] = std::min(m_viewBounds.min[a] - m_contentBounds.min[a], m_viewBounds.max[a] - m_contentBounds.max[a]);
+                delta[a] = std::min(m_viewBounds.min[a] - m_contentBounds.min[a],
+                                    m_viewBounds.max[a] - m_contentBounds.max[a]);
             else if (m_viewBounds.min[a] < m_contentBounds.min[a])
-                delta[a] = std::max(m_viewBounds.min[a] - m_contentBounds.min[a], m_viewBounds.max[a] - m_contentBounds.max[a]);
+                delta[a] = std::max(m_viewBounds.min[a] - m_contentBounds.min[a],
+                                    m_viewBounds.max[a] - m_contentBounds.max[a]);
         }
         if (glm::dot(delta, delta) > 1e-10f) {
             pos = m_contentBounds.center() + delta;
@@ -129,15 +133,19 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         mn.x += delta.x;
         mx.x += delta.x;
         float maxOffset = m_viewBounds.max.x - mx.x, minOffset = m_viewBounds.min.x - mn.x;
-        if (minOffset < -0.001f) offset.x = minOffset;
-        else if (maxOffset > 0.001f) offset.x = maxOffset;
+        if (minOffset < -0.001f)
+            offset.x = minOffset;
+        else if (maxOffset > 0.001f)
+            offset.x = maxOffset;
     }
     if (vertical) {
         mn.y += delta.y;
         mx.y += delta.y;
         float maxOffset = m_viewBounds.max.y - mx.y, minOffset = m_viewBounds.min.y - mn.y;
-        if (maxOffset > 0.001f) offset.y = maxOffset;
-        else if (minOffset < -0.001f) offset.y = minOffset;
+        if (maxOffset > 0.001f)
+            offset.y = maxOffset;
+        else if (minOffset < -0.001f)
+            offset.y = minOffset;
     }
     return offset;
 }
@@ -180,9 +188,11 @@ void ScrollRect::OnEndDrag(PointerEventData& e) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
-    if (!m_dragging || e.button != PointerEventData::InputButton::Left || !IsActive() || !m_content.get()) return;
+    if (!m_dragging || e.button != PointerEventData::InputButton::Left || !IsActive() || !m_content.get())
+        return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position, e.pressEventCamera(), local))
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position,
+                                                                  e.pressEventCamera(), local))
         return;
     UpdateBounds();
     Vector2 position = m_contentStartPosition + (local - m_pointerStartLocalCursor);
@@ -210,7 +220,8 @@ void ScrollRect::OnScroll(PointerEventData& e) {
     }
     if (e.IsScrolling()) m_scrolling = true;
     Vector2 position = m_content->anchoredPosition() + delta * scrollSensitivity;
-    if (movementType == MovementType::Clamped) position += CalculateOffset(position - m_content->anchoredPosition());
+    if (movementType == MovementType::Clamped)
+        position += CalculateOffset(position - m_content->anchoredPosition());
     SetContentAnchoredPosition(position);
     UpdateBounds();
 }
@@ -235,8 +246,8 @@ void ScrollRect::LateUpdate() {
             if (movementType == MovementType::Elastic && offset[a] != 0) {
                 float speed = m_velocity[a];
                 float smooth = m_scrolling ? elasticity * 3.0f : elasticity;
-                position[a] = SmoothDamp(c->anchoredPosition()[a], c->anchoredPosition()[a] + offset[a], speed, smooth,
-                                         std::numeric_limits<float>::infinity(), dt);
+                position[a] = SmoothDamp(c->anchoredPosition()[a], c->anchoredPosition()[a] + offset[a],
+                                         speed, smooth, std::numeric_limits<float>::infinity(), dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 m_velocity[a] = speed;
             } else if (inertia) {
@@ -247,7 +258,8 @@ void ScrollRect::LateUpdate() {
                 m_velocity[a] = 0;
             }
         }
-        if (movementType == MovementType::Clamped) position += CalculateOffset(position - c->anchoredPosition());
+        if (movementType == MovementType::Clamped)
+            position += CalculateOffset(position - c->anchoredPosition());
         SetContentAnchoredPosition(position);
     }
     if (m_dragging && inertia && dt > 0) {
@@ -266,18 +278,22 @@ void ScrollRect::LateUpdate() {
 float ScrollRect::horizontalNormalizedPosition() {
     UpdateBounds();
     float cs = m_contentBounds.size().x, vs = m_viewBounds.size().x;
-    if (cs <= vs || math::Approximately(cs, vs)) return m_viewBounds.min.x > m_contentBounds.min.x ? 1.0f : 0.0f;
+    if (cs <= vs || math::Approximately(cs, vs))
+        return m_viewBounds.min.x > m_contentBounds.min.x ? 1.0f : 0.0f;
     return (m_viewBounds.min.x - m_contentBounds.min.x) / (cs - vs);
 }
 
 float ScrollRect::verticalNormalizedPosition() {
     UpdateBounds();
     float cs = m_contentBounds.size().y, vs = m_viewBounds.size().y;
-    if (cs <= vs || math::Approximately(cs, vs)) return m_viewBounds.min.y > m_contentBounds.min.y ? 1.0f : 0.0f;
+    if (cs <= vs || math::Approximately(cs, vs))
+        return m_viewBounds.min.y > m_contentBounds.min.y ? 1.0f : 0.0f;
     return (m_viewBounds.min.y - m_contentBounds.min.y) / (cs - vs);
 }
 
-Vector2 ScrollRect::normalizedPosition() { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+Vector2 ScrollRect::normalizedPosition() {
+    return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 v) {
     SetNormalizedPosition(v.x, 0);

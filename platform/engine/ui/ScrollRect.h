@@ -93,6 +93,7 @@ private:
 };
 
 // Unity-style critically damped spring towards `target`.
-float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 
 }  // namespace engine

@@ -22,11 +22,17 @@ Selectable::Selectable(const Selectable& o)
       m_interactable(o.m_interactable),
       m_targetGraphic(o.m_targetGraphic) {}
 
-Selectable::~Selectable() { std::erase(All(), this); }
+Selectable::~Selectable() {
+    std::erase(All(), this);
+}
 
-const std::vector<Selectable*>& Selectable::allSelectables() { return All(); }
+const std::vector<Selectable*>& Selectable::allSelectables() {
+    return All();
+}
 
-void Selectable::OnCloned(const CloneMap& map) { map.Remap(m_targetGraphic); }
+void Selectable::OnCloned(const CloneMap& map) {
+    map.Remap(m_targetGraphic);
+}
 
 void Selectable::SetInteractable(bool v) {
     if (v == m_interactable) return;
@@ -38,7 +44,9 @@ void Selectable::SetInteractable(bool v) {
     EvaluateAndTransitionToSelectionState();
 }
 
-bool Selectable::IsInteractable() const { return m_interactable && CanvasGroup::IsInteractable(transform()); }
+bool Selectable::IsInteractable() const {
+    return m_interactable && CanvasGroup::IsInteractable(transform());
+}
 
 Graphic* Selectable::targetGraphic() const {
     if (Graphic* g = m_targetGraphic.get()) return g;
@@ -76,11 +84,21 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     if (!g) return;
     Color c;
     switch (state) {
-        case SelectionState::Normal: c = colors.normalColor; break;
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
+        case SelectionState::Normal:
+            c = colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = colors.disabledColor;
+            break;
     }
     g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0.0f : colors.fadeDuration, true, true);
 }
@@ -135,7 +153,8 @@ void Selectable::OnEnable() {
 void Selectable::OnDisable() {
     std::erase(All(), this);
     m_pointerDown = m_pointerInside = m_hasSelection = false;
-    if (Graphic* g = targetGraphic(); g && transition == Transition::ColorTint) g->CrossFadeColor(Color::white(), 0, true, true);
+    if (Graphic* g = targetGraphic(); g && transition == Transition::ColorTint)
+        g->CrossFadeColor(Color::white(), 0, true, true);
 }
 
 }  // namespace engine

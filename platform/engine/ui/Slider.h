@@ -49,8 +49,12 @@ private:
     float ClampValue(float v) const;
     void UpdateVisuals();
     void UpdateDrag(PointerEventData& e, Camera* cam);
-    int axis() const { return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1; }
-    bool reverse() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const {
+        return m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft ? 0 : 1;
+    }
+    bool reverse() const {
+        return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom;
+    }
 
     Ref<RectTransform> m_fillRect, m_handleRect;
     Direction m_direction = Direction::LeftToRight;

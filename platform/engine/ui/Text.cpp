@@ -122,7 +122,9 @@ TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
     return s;
 }
 
-Texture* Text::mainTexture() const { return font()->atlas(); }
+Texture* Text::mainTexture() const {
+    return font()->atlas();
+}
 
 float Text::preferredWidth() const {
     TextGenerationSettings s = GetGenerationSettings(Vector2(0, 0));

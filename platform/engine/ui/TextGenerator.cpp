@@ -84,11 +84,20 @@ bool ParseHexColor(std::string_view v, Color& out) {
     auto byte = [&](size_t i) { return float(hex(v[i]) * 16 + hex(v[i + 1])) / 255.0f; };
     auto nib = [&](size_t i) { return float(hex(v[i]) * 17) / 255.0f; };
     switch (v.size()) {
-        case 3: out = Color(nib(0), nib(1), nib(2), 1); return true;
-        case 4: out = Color(nib(0), nib(1), nib(2), nib(3)); return true;
-        case 6: out = Color(byte(0), byte(2), byte(4), 1); return true;
-        case 8: out = Color(byte(0), byte(2), byte(4), byte(6)); return true;
-        default: return false;
+        case 3:
+            out = Color(nib(0), nib(1), nib(2), 1);
+            return true;
+        case 4:
+            out = Color(nib(0), nib(1), nib(2), nib(3));
+            return true;
+        case 6:
+            out = Color(byte(0), byte(2), byte(4), 1);
+            return true;
+        case 8:
+            out = Color(byte(0), byte(2), byte(4), byte(6));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -98,14 +107,29 @@ bool ParseNamedColor(std::string_view v, Color& out) {
         Color c;
     };
     static const Named kNames[] = {
-        {"black", {0, 0, 0, 1}},          {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}},       {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 1, 0, 1}},         {"cyan", {0, 1, 1, 1}},           {"aqua", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},        {"fuchsia", {1, 0, 1, 1}},        {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}},  {"orange", {1, 0.647f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},
-        {"brown", {0.647f, 0.165f, 0.165f, 1}}, {"navy", {0, 0, 0.5f, 1}},  {"teal", {0, 0.5f, 0.5f, 1}},
-        {"olive", {0.5f, 0.5f, 0, 1}},    {"maroon", {0.5f, 0, 0, 1}},      {"silver", {0.75f, 0.75f, 0.75f, 1}},
-        {"darkblue", {0, 0, 0.627f, 1}},  {"lightblue", {0.678f, 0.847f, 0.902f, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},
+        {"lime", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 1, 0, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"aqua", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
+        {"fuchsia", {1, 0, 1, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"orange", {1, 0.647f, 0, 1}},
+        {"purple", {0.5f, 0, 0.5f, 1}},
+        {"brown", {0.647f, 0.165f, 0.165f, 1}},
+        {"navy", {0, 0, 0.5f, 1}},
+        {"teal", {0, 0.5f, 0.5f, 1}},
+        {"olive", {0.5f, 0.5f, 0, 1}},
+        {"maroon", {0.5f, 0, 0, 1}},
+        {"silver", {0.75f, 0.75f, 0.75f, 1}},
+        {"darkblue", {0, 0, 0.627f, 1}},
+        {"lightblue", {0.678f, 0.847f, 0.902f, 1}},
     };
     for (const Named& n : kNames)
         if (v == n.name) {
@@ -128,7 +152,8 @@ bool ClassifyTag(std::string_view body, TagToken& t) {
     }
     if (body.starts_with("color=")) {
         std::string_view v = body.substr(6);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
         t.type = TagType::Color;
         return ParseHexColor(v, t.color) || ParseNamedColor(v, t.color);
     }
@@ -148,8 +173,12 @@ bool ClassifyTag(std::string_view body, TagToken& t) {
     return false;
 }
 
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xa0; }
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x200b || c == 0xfeff; }
+bool IsSpace(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000 || c == 0xa0;
+}
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x200b || c == 0xfeff;
+}
 
 }  // namespace
 
@@ -191,7 +220,8 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
             }
             i = j;
         }
-        std::sort(valid.begin(), valid.end(), [](const TagToken& a, const TagToken& b) { return a.start < b.start; });
+        std::sort(valid.begin(), valid.end(),
+                  [](const TagToken& a, const TagToken& b) { return a.start < b.start; });
     }
 
     struct StyleState {
@@ -212,15 +242,21 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
             } else {
                 StyleState st = styles.back();
                 switch (t.type) {
-                    case TagType::Bold: st.bold = true; break;
-                    case TagType::Italic: st.italic = true; break;
+                    case TagType::Bold:
+                        st.bold = true;
+                        break;
+                    case TagType::Italic:
+                        st.italic = true;
+                        break;
                     case TagType::Color: {
                         Color c = t.color;
                         c.a *= s.color.a;
                         st.color = ToColor32(c);
                         break;
                     }
-                    case TagType::Size: st.size = std::clamp(int(std::lround(t.size * scale)), 1, 512); break;
+                    case TagType::Size:
+                        st.size = std::clamp(int(std::lround(t.size * scale)), 1, 512);
+                        break;
                 }
                 styles.push_back(st);
             }
@@ -412,7 +448,8 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
 }
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {
-    if (m_valid && text == m_lastText && settings == m_lastSettings) return !m_verts.empty() || !m_lines.empty();
+    if (m_valid && text == m_lastText && settings == m_lastSettings)
+        return !m_verts.empty() || !m_lines.empty();
     m_lastText.assign(text);
     m_lastSettings = settings;
     m_valid = true;

@@ -89,8 +89,8 @@ private:
         char32_t cp;
         Color32 color;
         FontStyle style;
-        int size;       // pixel size
-        bool tag;       // part of a rich-text tag: no glyph, no width
+        int size;  // pixel size
+        bool tag;  // part of a rich-text tag: no glyph, no width
     };
     bool Layout(const TextGenerationSettings& s, int basePixelSize, bool commit, bool& fits);
     void Parse(std::string_view text, const TextGenerationSettings& s, int basePixelSize);

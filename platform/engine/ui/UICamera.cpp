@@ -25,12 +25,19 @@ Rect CameraPixelRect(Camera* cam) {
     return cam->pixelRect();
 }
 
-bool IsCameraUsable(Camera* cam) { return cam && cam->isActiveAndEnabled(); }
+bool IsCameraUsable(Camera* cam) {
+    return cam && cam->isActiveAndEnabled();
+}
 
-float CameraFarClip(Camera* cam) { return cam ? cam->farClipPlane() : 0.0f; }
-float CameraDepth(Camera* cam) { return cam ? cam->depth() : 0.0f; }
+float CameraFarClip(Camera* cam) {
+    return cam ? cam->farClipPlane() : 0.0f;
+}
+float CameraDepth(Camera* cam) {
+    return cam ? cam->depth() : 0.0f;
+}
 
-bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quaternion& rotation, float& worldPerPixel) {
+bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quaternion& rotation,
+                     float& worldPerPixel) {
     if (!cam) return false;
     Transform* t = cam->transform();
     Rect px = cam->pixelRect();
@@ -54,14 +61,20 @@ uint64_t CameraProjectionKey(Camera* cam) {
     };
     Rect r = cam->pixelRect();
     uint64_t h = cam->orthographic() ? 1 : 2;
-    for (float f : {cam->orthographicSize(), cam->fieldOfView(), cam->nearClipPlane(), cam->aspect(), r.x, r.y, r.width,
-                    r.height})
+    for (float f : {cam->orthographicSize(), cam->fieldOfView(), cam->nearClipPlane(), cam->aspect(), r.x,
+                    r.y, r.width, r.height})
         h = h * 1099511628211ull ^ bits(f);
     return h;
 }
 
-Camera* AsCamera(Object* o) { return dynamic_cast<Camera*>(o); }
-Object* AsObject(Camera* c) { return c; }
-Camera* MainCamera() { return Camera::main(); }
+Camera* AsCamera(Object* o) {
+    return dynamic_cast<Camera*>(o);
+}
+Object* AsObject(Camera* c) {
+    return c;
+}
+Camera* MainCamera() {
+    return Camera::main();
+}
 
 }  // namespace engine::ui_detail

@@ -29,7 +29,8 @@ float CameraFarClip(Camera* cam);
 float CameraDepth(Camera* cam);
 // World placement of a screen-space-camera canvas `planeDistance` in front of `cam`,
 // with `worldPerPixel` world units per screen pixel at that distance.
-bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quaternion& rotation, float& worldPerPixel);
+bool CanvasPlacement(Camera* cam, float planeDistance, Vector3& position, Quaternion& rotation,
+                     float& worldPerPixel);
 // Changes whenever the camera's projection or viewport changes.
 uint64_t CameraProjectionKey(Camera* cam);
 Camera* AsCamera(Object* o);

@@ -93,8 +93,10 @@ bool RegisterAll() {
                                      {"LowerLeft", TextAnchor::LowerLeft},
                                      {"LowerCenter", TextAnchor::LowerCenter},
                                      {"LowerRight", TextAnchor::LowerRight}});
-    EnumNames::Register<HorizontalWrapMode>({{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-    EnumNames::Register<VerticalWrapMode>({{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+    EnumNames::Register<HorizontalWrapMode>(
+        {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+    EnumNames::Register<VerticalWrapMode>(
+        {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
     EnumNames::Register<FontStyle>({{"Normal", FontStyle::Normal},
                                     {"Bold", FontStyle::Bold},
                                     {"Italic", FontStyle::Italic},
@@ -102,17 +104,20 @@ bool RegisterAll() {
     EnumNames::Register<RenderMode>({{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                      {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                                      {"WorldSpace", RenderMode::WorldSpace}});
-    EnumNames::Register<CanvasScaler::ScaleMode>({{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
-                                                  {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
-                                                  {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}});
-    EnumNames::Register<CanvasScaler::ScreenMatchMode>({{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
-                                                        {"Expand", CanvasScaler::ScreenMatchMode::Expand},
-                                                        {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
+    EnumNames::Register<CanvasScaler::ScaleMode>(
+        {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+         {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
+         {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}});
+    EnumNames::Register<CanvasScaler::ScreenMatchMode>(
+        {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
+         {"Expand", CanvasScaler::ScreenMatchMode::Expand},
+         {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
     EnumNames::Register<Image::Type>({{"Simple", Image::Type::Simple},
                                       {"Sliced", Image::Type::Sliced},
                                       {"Tiled", Image::Type::Tiled},
                                       {"Filled", Image::Type::Filled}});
-    EnumNames::Register<Image::FillMethod>({{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}});
+    EnumNames::Register<Image::FillMethod>(
+        {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}});
     EnumNames::Register<Slider::Direction>({{"LeftToRight", Slider::Direction::LeftToRight},
                                             {"RightToLeft", Slider::Direction::RightToLeft},
                                             {"BottomToTop", Slider::Direction::BottomToTop},
@@ -120,11 +125,14 @@ bool RegisterAll() {
     EnumNames::Register<ScrollRect::MovementType>({{"Unrestricted", ScrollRect::MovementType::Unrestricted},
                                                    {"Elastic", ScrollRect::MovementType::Elastic},
                                                    {"Clamped", ScrollRect::MovementType::Clamped}});
-    EnumNames::Register<Selectable::Transition>({{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}});
-    EnumNames::Register<Toggle::ToggleTransition>({{"None", Toggle::ToggleTransition::None}, {"Fade", Toggle::ToggleTransition::Fade}});
-    EnumNames::Register<ContentSizeFitter::FitMode>({{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
-                                                     {"MinSize", ContentSizeFitter::FitMode::MinSize},
-                                                     {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
+    EnumNames::Register<Selectable::Transition>(
+        {{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}});
+    EnumNames::Register<Toggle::ToggleTransition>(
+        {{"None", Toggle::ToggleTransition::None}, {"Fade", Toggle::ToggleTransition::Fade}});
+    EnumNames::Register<ContentSizeFitter::FitMode>(
+        {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+         {"MinSize", ContentSizeFitter::FitMode::MinSize},
+         {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
 
     ComponentRegistry::Register<RectTransform>()
         .Property("anchorMin", &RectTransform::SetAnchorMin)
@@ -159,12 +167,14 @@ bool RegisterAll() {
         .Property("interactable", &CanvasGroup::SetInteractable)
         .Property("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts)
         .Property("ignoreParentGroups", &CanvasGroup::SetIgnoreParentGroups);
-    ComponentRegistry::Register<GraphicRaycaster>().Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    ComponentRegistry::Register<GraphicRaycaster>().Field("ignoreReversedGraphics",
+                                                          &GraphicRaycaster::ignoreReversedGraphics);
     ComponentRegistry::Register<EventSystem>()
         .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents)
         .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
         .Property("firstSelectedGameObject", &EventSystem::SetFirstSelectedGameObject);
-    ComponentRegistry::Register<StandaloneInputModule>().Field("doubleClickTime", &StandaloneInputModule::doubleClickTime);
+    ComponentRegistry::Register<StandaloneInputModule>().Field("doubleClickTime",
+                                                               &StandaloneInputModule::doubleClickTime);
 
     ComponentRegistry::Register<Graphic>()
         .Property("color", &Graphic::SetColor)
@@ -251,11 +261,12 @@ bool RegisterAll() {
                                                   {"UpperRight", GridLayoutGroup::Corner::UpperRight},
                                                   {"LowerLeft", GridLayoutGroup::Corner::LowerLeft},
                                                   {"LowerRight", GridLayoutGroup::Corner::LowerRight}});
-    EnumNames::Register<GridLayoutGroup::Axis>({{"Horizontal", GridLayoutGroup::Axis::Horizontal},
-                                                {"Vertical", GridLayoutGroup::Axis::Vertical}});
-    EnumNames::Register<GridLayoutGroup::Constraint>({{"Flexible", GridLayoutGroup::Constraint::Flexible},
-                                                      {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
-                                                      {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
+    EnumNames::Register<GridLayoutGroup::Axis>(
+        {{"Horizontal", GridLayoutGroup::Axis::Horizontal}, {"Vertical", GridLayoutGroup::Axis::Vertical}});
+    EnumNames::Register<GridLayoutGroup::Constraint>(
+        {{"Flexible", GridLayoutGroup::Constraint::Flexible},
+         {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
+         {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
     ComponentRegistry::Register<GridLayoutGroup>()
         .Custom("padding", ReadPadding)
         .Field("childAlignment", &LayoutGroup::childAlignment)

@@ -7,7 +7,9 @@
 namespace engine {
 
 namespace {
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 }  // namespace
 
 UIDissolve::UIDissolve() : m_material(new Material("UI/Dissolve")) {}
@@ -29,7 +31,9 @@ UIDissolve::UIDissolve(const UIDissolve& o)
       m_target(o.m_target),
       m_material(new Material(*o.m_material)) {}
 
-UIDissolve::~UIDissolve() { delete m_material; }
+UIDissolve::~UIDissolve() {
+    delete m_material;
+}
 
 void UIDissolve::SetEffectFactor(float v) {
     v = std::min(Clamp01(v), m_target);

@@ -29,7 +29,9 @@ void UIRegistry::RegisterGraphic(Canvas* c, Graphic* g) {
     if (std::find(v.begin(), v.end(), g) == v.end()) v.push_back(g);
 }
 
-void UIRegistry::UnregisterCanvas(const Canvas* c) { S().graphics.erase(c); }
+void UIRegistry::UnregisterCanvas(const Canvas* c) {
+    S().graphics.erase(c);
+}
 
 void UIRegistry::UnregisterGraphic(const Canvas* c, Graphic* g) {
     auto it = S().graphics.find(c);
@@ -61,7 +63,9 @@ void UIRegistry::QueueLayoutRebuild(RectTransform* rt) {
     S().layoutQueue.push_back(Ref<RectTransform>(rt));
 }
 
-bool UIRegistry::isPerformingUpdate() { return S().performing; }
+bool UIRegistry::isPerformingUpdate() {
+    return S().performing;
+}
 
 void UIRegistry::PerformUpdate() {
     State& s = S();

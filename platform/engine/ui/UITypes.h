@@ -21,7 +21,11 @@ enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 
 // Fraction along x (0 left, 0.5 centre, 1 right) and y (0 bottom, 0.5 middle, 1 top).
-inline float AnchorX(TextAnchor a) { return float(int(a) % 3) * 0.5f; }
-inline float AnchorY(TextAnchor a) { return 1.0f - float(int(a) / 3) * 0.5f; }
+inline float AnchorX(TextAnchor a) {
+    return float(int(a) % 3) * 0.5f;
+}
+inline float AnchorY(TextAnchor a) {
+    return 1.0f - float(int(a) / 3) * 0.5f;
+}
 
 }  // namespace engine

@@ -18,9 +18,12 @@ inline uint8_t ColorChannelToByte(float v) {
     return uint8_t(std::lround(v * 255.0f));
 }
 inline Color32 ToColor32(const Color& c) {
-    return Color32{ColorChannelToByte(c.r), ColorChannelToByte(c.g), ColorChannelToByte(c.b), ColorChannelToByte(c.a)};
+    return Color32{ColorChannelToByte(c.r), ColorChannelToByte(c.g), ColorChannelToByte(c.b),
+                   ColorChannelToByte(c.a)};
 }
-inline Color ToColor(const Color32& c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+inline Color ToColor(const Color32& c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 inline constexpr Color32 kWhite32{255, 255, 255, 255};
 
 // One vertex of a canvas mesh.
