@@ -9,6 +9,7 @@
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/web/WebRequest.h"
 #include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
 
@@ -51,7 +52,14 @@ int RunClient(const LaunchOptions& o) {
     }
 
     if (o.headless) {
+        // Headless frames do not sleep; while web requests are in flight each frame waits
+        // (at most one frame time) for network activity, so the frames do not outrun the
+        // network (the game time per frame stays fixed).
+        int netWait = PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [ms = int(o.frameTime * 1000)] {
+            if (WebRequest::InFlightCount() > 0) WebRequest::WaitForActivity(std::max(ms, 1));
+        });
         PlayerLoop::RunFixed(o.frames < 0 ? INT32_MAX : o.frames, o.frameTime);
+        PlayerLoop::RemoveHook(netWait);
     } else {
         // Real time, paced to the target frame rate (60 when unset).
         auto last = std::chrono::steady_clock::now();

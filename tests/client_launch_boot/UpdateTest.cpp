@@ -337,13 +337,12 @@ TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     Prepare("Quillo");
     client::LaunchOptions o;
     o.headless = true;
-    o.frames = 100000;
+    o.frames = 3000;  // headless frames wait for the network while requests are in flight
     o.builtinDir = v1.builtin.string();
     o.dataDir = dataDir().string();
     o.clientMode = false;
     int hook = engine::PlayerLoop::AddHook(engine::LoopPhase::EndOfFrame, 1000, [] {
         if (client::LuaManager::HasInstance() && client::LuaManager::Instance()->HasGameStart) engine::Application::Quit(0);
-        if (engine::WebRequest::InFlightCount() > 0) engine::WebRequest::WaitForActivity(5);
     });
     int code = client::RunClient(o);
     engine::PlayerLoop::RemoveHook(hook);
