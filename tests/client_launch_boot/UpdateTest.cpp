@@ -202,6 +202,7 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     bool dialogSeen = false;
     int finishedAtFirstPassEnd = -1;
     float sliderAtFirstPassEnd = -1, maxSlider = 0;
+    std::string statusAtFirstPassEnd;
     onFrame = [&] {
         if (framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing()) dialogSeen = true;
         AssetbundleUpdater* u = updater();
@@ -211,6 +212,7 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
         if (u->downloadPasses() == 2 && finishedAtFirstPassEnd < 0) {
             finishedAtFirstPassEnd = u->finishedDownloadCount;
             sliderAtFirstPassEnd = u->slider->normalizedValue();
+            statusAtFirstPassEnd = u->statusText->text();
         }
     };
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
@@ -218,6 +220,9 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     EXPECT_EQ(updater()->downloadPasses(), 2);
     EXPECT_EQ(finishedAtFirstPassEnd, 3);  // only stored packages count
     EXPECT_FLOAT_EQ(sliderAtFirstPassEnd, 3.0f / 5.0f);
+    const int total = updater()->downloadSize;
+    EXPECT_EQ(statusAtFirstPassEnd, L("10002") + client::BuildUtils::KBSizeToString(int(0.6f * float(total))) + "/" +
+                                        client::BuildUtils::KBSizeToString(total));
     EXPECT_EQ(updater()->finishedDownloadCount, updater()->totalDownloadCount);
     EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), 2u);
     EXPECT_EQ(server->requestsOf("extra/p2.assetbundle").size(), 2u);
@@ -350,4 +355,47 @@ TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
     EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
     EXPECT_EQ(ReadFile(persistent("lua.assetbundle")), ReadFile(v2.server / "lua.assetbundle"));
+}
+
+TEST_F(UpdateTest, InstalledVersionIsTheNewerOfBuiltInAndStored) {
+    struct Case {
+        const char* builtin;
+        const char* stored;  // "" for none
+        const char* result;
+    } cases[] = {{"1.0.3", "1.0.5", "1.0.5"}, {"1.1.0", "1.0.5", "1.1.0"}, {"1.0.3", "", "1.0.3"}, {"1.0.3", "1.0.x", "1.0.3"}};
+    server = std::make_unique<ContentServer>(temp / "srv");
+    WriteFile(temp / "srv/app_version.bytes", "1.0.1");
+    WriteFile(temp / "srv/res_version.bytes", "1.0.0");
+    fs::path src = CopySampleContent(temp / "src");
+    int n = 0;
+    for (const auto& c : cases) {
+        PackOptions o;
+        o.channel = "Quillo";
+        o.resVersion = c.builtin;
+        o.serverUrl = server->url();
+        Packed p = Pack(src, temp / ("out" + std::to_string(n++)), o);
+        engine::PlayerLoop::ResetWorld();
+        client::ChannelManager::Release();
+        fs::remove_all(dataDir());
+        if (*c.stored) WriteFile(persistent("res_version.bytes"), c.stored);
+        Boot(p.builtin, false, /*onlyCheckVersion=*/true);
+        ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+        EXPECT_EQ(updater()->clientResVersion, c.result) << c.builtin << " " << c.stored;
+        EXPECT_EQ(ReadFile(persistent("res_version.bytes")), c.result);
+    }
+}
+
+TEST_F(UpdateTest, NewerVersionWithoutChangedPackagesGoesStraightToTheRestart) {
+    Prepare("Quillo");
+    // The server offers 1.0.1 with the built-in packages themselves.
+    fs::copy(v1.builtin / "AssetBundles", v2.server, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    WriteFile(v2.server / "res_version.bytes", "1.0.1");
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    EXPECT_EQ(server->requestsOf(channel).size(), 2u);
+    EXPECT_TRUE(server->requestsOf("assetbundls_size.bytes").empty());
+    EXPECT_TRUE(RequestedPackages().empty());
+    EXPECT_EQ(updater()->downloadPasses(), 0);
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
+    EXPECT_EQ(log.Count("Common.Main loaded"), 2);  // restarted all the same
 }
