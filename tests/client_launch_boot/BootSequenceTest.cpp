@@ -15,6 +15,11 @@
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 
+#if __has_include("audio/VibrationController.h")
+#include "audio/VibrationController.h"
+#define VX_TEST_VIBRATION 1
+#endif
+
 using namespace boottest;
 using engine::GameObject;
 
@@ -43,6 +48,9 @@ TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     ASSERT_NE(launch(), nullptr);
     ASSERT_NE(launch()->logoLayer.get(), nullptr);
+#ifdef VX_TEST_VIBRATION
+    EXPECT_TRUE(client::VibrationController::HasInstance());  // services started on creation
+#endif
 
     std::vector<FrameState> states;
     engine::Ref<GameObject> camera(GameObject::Find("UIRoot/UICamera"));
