@@ -23,7 +23,8 @@ namespace {
 
 std::string VornixPath() {
     if (const char* p = std::getenv("VORNIX_BIN"); p && *p) return p;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "vornix").string();
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "vornix")
+        .string();
 }
 
 // Starts vornix and returns the seconds until a stdout line holds `marker` (-1 on failure).
@@ -82,7 +83,11 @@ void BM_BootToGameMainStart(benchmark::State& state) {
         state.SetIterationTime(s);
     }
 }
-BENCHMARK(BM_BootToGameMainStart)->UseManualTime()->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToGameMainStart)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

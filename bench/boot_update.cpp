@@ -8,13 +8,13 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
@@ -185,7 +185,8 @@ double UpdateOnce(const Setup& s, int run) {
         if (!u) continue;
         if (u->isDownloading && start == clock::time_point{}) start = clock::now();
         if (start != clock::time_point{} && end == clock::time_point{}) ++frames;
-        if (stored == clock::time_point{} && u->totalDownloadCount > 0 && u->finishedDownloadCount == u->totalDownloadCount)
+        if (stored == clock::time_point{} && u->totalDownloadCount > 0 &&
+            u->finishedDownloadCount == u->totalDownloadCount)
             stored = clock::now();
         // Done once every package is stored and flushed and the new version recorded.
         if (start != clock::time_point{} && end == clock::time_point{} && u->totalDownloadCount > 0 &&

@@ -19,7 +19,9 @@ void CustomDataStructHelper::UnregisterPool(int id) {
     std::erase_if(Pools(), [id](const Pool& p) { return p.id == id; });
 }
 
-size_t CustomDataStructHelper::poolCount() { return Pools().size(); }
+size_t CustomDataStructHelper::poolCount() {
+    return Pools().size();
+}
 
 void CustomDataStructHelper::ClearPools() {
     auto pools = Pools();  // a clear function may register or unregister pools
@@ -44,8 +46,12 @@ void CustomDataStructHelper::Unsubscribe() {
     m_sceneLoadedId = 0;
 }
 
-void CustomDataStructHelper::Dispose() { Unsubscribe(); }
+void CustomDataStructHelper::Dispose() {
+    Unsubscribe();
+}
 
-void CustomDataStructHelper::OnDestroy() { Unsubscribe(); }
+void CustomDataStructHelper::OnDestroy() {
+    Unsubscribe();
+}
 
 }  // namespace client

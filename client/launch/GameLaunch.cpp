@@ -123,7 +123,9 @@ void GameLaunch::Awake() {
 #endif
 }
 
-void GameLaunch::Start() { StartCoroutine(Boot(), "GameLaunch.Boot"); }
+void GameLaunch::Start() {
+    StartCoroutine(Boot(), "GameLaunch.Boot");
+}
 
 engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
@@ -150,9 +152,10 @@ engine::Routine GameLaunch::Boot() {
 engine::Routine GameLaunch::InitAppVersion() {
     std::string text;
     co_await ReadBuiltinFile(BuildUtils::AppVersionFileName, text);
-    engine::files::WriteText(engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(), "AssetBundles"),
-                                                 BuildUtils::AppVersionFileName),
-                             text);
+    engine::files::WriteText(
+        engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(), "AssetBundles"),
+                            BuildUtils::AppVersionFileName),
+        text);
     ChannelManager::instance()->appVersion = text;
 }
 

@@ -27,7 +27,9 @@ public:
     // Forgets the table (tests).
     static void ClearLanguageCfg();
     static int defaultLanguageId() { return s_defaultId; }
-    static const std::unordered_map<std::string, std::vector<std::string>>& languageDic() { return s_languageDic; }
+    static const std::unordered_map<std::string, std::vector<std::string>>& languageDic() {
+        return s_languageDic;
+    }
 
     // Builds the first scene: "UIRoot" (canvas) with "LogoLayer", "LaunchLayer" and
     // "UICamera", the event system, and the "GameLaunch" object with this component.

@@ -87,8 +87,8 @@ std::string ArabicUtilities::GetPersianText(std::string_view text) {
     return Persian(text);
 }
 
-std::string ArabicUtilities::WrapLine(const WidthFunction& preferredWidth, std::string_view line, float extentsWidth,
-                                      float scaleFactor) {
+std::string ArabicUtilities::WrapLine(const WidthFunction& preferredWidth, std::string_view line,
+                                      float extentsWidth, float scaleFactor) {
     const float space = preferredWidth(" ");
     const float limit = (extentsWidth > 20 ? extentsWidth : 99999.0f) * scaleFactor;
     std::vector<std::string_view> words = Split(line, ' ');
@@ -140,18 +140,25 @@ engine::Text* ArabicUtilities::FitAlignment(engine::Text* label, bool rtl) {
     using engine::TextAnchor;
     TextAnchor a = label->alignment();
     if (rtl) {
-        if (a == TextAnchor::UpperLeft) label->SetAlignment(TextAnchor::UpperRight);
-        else if (a == TextAnchor::MiddleLeft) label->SetAlignment(TextAnchor::MiddleRight);
-        else if (a == TextAnchor::LowerLeft) label->SetAlignment(TextAnchor::LowerRight);
+        if (a == TextAnchor::UpperLeft)
+            label->SetAlignment(TextAnchor::UpperRight);
+        else if (a == TextAnchor::MiddleLeft)
+            label->SetAlignment(TextAnchor::MiddleRight);
+        else if (a == TextAnchor::LowerLeft)
+            label->SetAlignment(TextAnchor::LowerRight);
     } else {
-        if (a == TextAnchor::UpperRight) label->SetAlignment(TextAnchor::UpperLeft);
-        else if (a == TextAnchor::MiddleRight) label->SetAlignment(TextAnchor::MiddleLeft);
-        else if (a == TextAnchor::LowerRight) label->SetAlignment(TextAnchor::LowerLeft);
+        if (a == TextAnchor::UpperRight)
+            label->SetAlignment(TextAnchor::UpperLeft);
+        else if (a == TextAnchor::MiddleRight)
+            label->SetAlignment(TextAnchor::MiddleLeft);
+        else if (a == TextAnchor::LowerRight)
+            label->SetAlignment(TextAnchor::LowerLeft);
     }
     return label;
 }
 
-engine::Text* ArabicUtilities::SetText(engine::Text* label, std::string_view text, bool autoRtl, bool forcePersian) {
+engine::Text* ArabicUtilities::SetText(engine::Text* label, std::string_view text, bool autoRtl,
+                                       bool forcePersian) {
     if (!label) return nullptr;
     std::string t(text);
     if (!t.empty()) {
@@ -173,7 +180,8 @@ std::string ArabicUtilities::WrapForLabel(engine::Text* label, const std::string
     size_t start = 0;
     while (true) {
         size_t nl = shaped.find('\n', start);
-        std::string_view para = std::string_view(shaped).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string_view para =
+            std::string_view(shaped).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!first) out += '\n';
         first = false;
         out += WrapLine(generator, para, settings);

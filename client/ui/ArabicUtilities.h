@@ -37,11 +37,11 @@ public:
     // to its first, so the first output line holds the paragraph's logical beginning.
     // The limit is (extentsWidth > 20 ? extentsWidth : 99999) * scaleFactor; each word
     // costs one space width more than it shows.
-    static std::string WrapLine(const WidthFunction& preferredWidth, std::string_view line, float extentsWidth,
-                                float scaleFactor);
+    static std::string WrapLine(const WidthFunction& preferredWidth, std::string_view line,
+                                float extentsWidth, float scaleFactor);
     // Splits at "\n", wraps each paragraph with WrapLine and joins them with "\n".
-    static std::string WrapParagraphs(const WidthFunction& preferredWidth, std::string_view text, float extentsWidth,
-                                      float scaleFactor);
+    static std::string WrapParagraphs(const WidthFunction& preferredWidth, std::string_view text,
+                                      float extentsWidth, float scaleFactor);
 
     // WrapLine with the generator's preferred widths and the settings' extents and scale.
     static std::string WrapLine(engine::TextGenerator& generator, std::string_view line,
@@ -54,13 +54,16 @@ public:
     static engine::Text* SetText(engine::Text* label, std::string_view text, bool autoRtl, bool forcePersian);
     // As SetText, and a wrapping label gets the shaped text wrapped to its width in reading
     // order; a wrapping label without width is emptied.
-    static engine::Text* SetTextAndWrap(engine::Text* label, std::string_view text, bool autoRtl, bool forcePersian);
+    static engine::Text* SetTextAndWrap(engine::Text* label, std::string_view text, bool autoRtl,
+                                        bool forcePersian);
     static engine::Text* SetArabicText(engine::Text* ui_text, std::string_view text) {
         return SetTextAndWrap(ui_text, text, false, false);
     }
     // The text always shaped, wrapped as SetTextAndWrap would; the label is not touched.
     static std::string GetTextAndWrap(engine::Text* label, std::string_view text);
-    static std::string GetArabicText(engine::Text* ui_text, std::string_view text) { return GetTextAndWrap(ui_text, text); }
+    static std::string GetArabicText(engine::Text* ui_text, std::string_view text) {
+        return GetTextAndWrap(ui_text, text);
+    }
 
 private:
     // Shaped text wrapped for the label: none when it does not wrap, "" without width.

@@ -5,18 +5,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <filesystem>
-#include <set>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
-#include <fmt/format.h>
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
@@ -42,7 +42,9 @@ namespace client {
 
 namespace {
 
-std::string L(const char* key) { return GameLaunch::GetLanguage(key, true); }
+std::string L(const char* key) {
+    return GameLaunch::GetLanguage(key, true);
+}
 
 std::string PersistentPath(const std::string& name) {
     return engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(),
@@ -144,7 +146,8 @@ private:
     void Run() {
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_cv.wait(lock, [this] { return m_stop || m_flushRequested || !m_jobs.empty() || !m_stored.empty(); });
+            m_cv.wait(lock,
+                      [this] { return m_stop || m_flushRequested || !m_jobs.empty() || !m_stored.empty(); });
             if (!m_jobs.empty()) {
                 Job job = std::move(m_jobs.front());
                 m_jobs.pop_front();
@@ -183,20 +186,24 @@ private:
         }
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(job.destination).parent_path(), ec);
-        std::string tmp = job.destination + ".part" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+        std::string tmp =
+            job.destination + ".part" + std::to_string(getpid()) + "_" + std::to_string(counter++);
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = fd >= 0;
         for (size_t off = 0; ok && off < job.bytes.size();) {
             ssize_t n = ::write(fd, job.bytes.data() + off, job.bytes.size() - off);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else off += size_t(n);
+            if (n <= 0)
+                ok = false;
+            else
+                off += size_t(n);
         }
         if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // start writing back now
         if (fd >= 0 && ::close(fd) != 0) ok = false;
         if (ok && ::rename(tmp.c_str(), job.destination.c_str()) != 0) ok = false;
         if (!ok) {
-            r.error = "the package cannot be written to " + job.destination + " (" + std::strerror(errno) + ")";
+            r.error =
+                "the package cannot be written to " + job.destination + " (" + std::strerror(errno) + ")";
             ::unlink(tmp.c_str());
             return r;
         }
@@ -210,7 +217,8 @@ private:
         for (auto& f : files) {
             int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) continue;
-            if (::fdatasync(fd) != 0) engine::Debug::LogError("Flushing " + f + " failed: " + std::strerror(errno));
+            if (::fdatasync(fd) != 0)
+                engine::Debug::LogError("Flushing " + f + " failed: " + std::strerror(errno));
             ::close(fd);
             folders.insert(std::filesystem::path(f).parent_path().string());
         }
@@ -235,7 +243,9 @@ private:
 AssetbundleUpdater::AssetbundleUpdater() = default;
 AssetbundleUpdater::~AssetbundleUpdater() = default;
 
-std::string AssetbundleUpdater::KBSizeToString(int kbSize) { return BuildUtils::KBSizeToString(kbSize); }
+std::string AssetbundleUpdater::KBSizeToString(int kbSize) {
+    return BuildUtils::KBSizeToString(kbSize);
+}
 
 std::string AssetbundleUpdater::Suffix(bool isInternal) const {
     return isInternal ? std::string() : fmt::format("?v{}", timeStamp);
@@ -275,7 +285,8 @@ void AssetbundleUpdater::SetStatus(const std::string& text) {
 
 void AssetbundleUpdater::StartCheckUpdate() {
     if (m_started) {
-        engine::Debug::LogWarning("AssetbundleUpdater: StartCheckUpdate was called again; the check already runs");
+        engine::Debug::LogWarning(
+            "AssetbundleUpdater: StartCheckUpdate was called again; the check already runs");
         return;
     }
     m_started = true;
@@ -328,7 +339,8 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
         req->Dispose();
     }
     std::string persistent = engine::files::ReadText(resVersionPath).value_or("");
-    clientResVersion = !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent) ? persistent : builtin;
+    clientResVersion =
+        !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent) ? persistent : builtin;
     engine::files::WriteText(resVersionPath, clientResVersion);
 }
 
@@ -345,7 +357,8 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
         Setting::SERVER_RESOURCE_ADDR = address;
         if (address.empty()) {
             framework::Logger::LogError(
-                "AssetBundleServerUrl.txt is missing or empty: no content server, the game starts with the installed "
+                "AssetBundleServerUrl.txt is missing or empty: no content server, the game starts with the "
+                "installed "
                 "content");
             m_noServer = true;
             co_return;
@@ -363,7 +376,8 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
             co_return;
         }
         co_await ShowNetworkError();
-        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
+                                    "\n err : " + ErrorText(req));
         req->Dispose();
         if (isInternal) co_return;
     }
@@ -380,11 +394,13 @@ engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
         if (!Failed(req)) {
             serverAppVersion = req->text();
             req->Dispose();
-            needDownloadGame = BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
+            needDownloadGame =
+                BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
             co_return;
         }
         co_await ShowNetworkError();
-        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
+                                    "\n err : " + ErrorText(req));
         req->Dispose();
     }
 }
@@ -444,8 +460,8 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
             err = ErrorText(req);
         }
         co_await ShowNetworkError();
-        framework::Logger::LogError("Download host manifest :  " + downloadManifestUrl + "\n from url : " + req->url +
-                                    "\n err : " + err);
+        framework::Logger::LogError("Download host manifest :  " + downloadManifestUrl +
+                                    "\n from url : " + req->url + "\n err : " + err);
         req->Dispose();
         // Internal channels give up (a manifest that was read but whose bytes did not
         // arrive is still compared; it is just not stored); release channels retry.
@@ -506,7 +522,8 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
             co_return;
         }
         co_await ShowNetworkError();
-        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
+                                    "\n err : " + ErrorText(req));
         req->Dispose();
     }
 }
@@ -539,8 +556,10 @@ void AssetbundleUpdater::DownloadStep() {
             return path.substr(0, path.size() - suffix.size());
         return path;
     };
-    auto fail = [&](const std::string& name, const std::string& path, const std::string& url, const std::string& err) {
-        framework::Logger::LogError("Error when downloading file : " + path + "\n from url : " + url + "\n err : " + err);
+    auto fail = [&](const std::string& name, const std::string& path, const std::string& url,
+                    const std::string& err) {
+        framework::Logger::LogError("Error when downloading file : " + path + "\n from url : " + url +
+                                    "\n err : " + err);
         hasError = true;
         needDownloadList.push_back(name);
     };
@@ -548,8 +567,10 @@ void AssetbundleUpdater::DownloadStep() {
     if (m_store) {
         for (auto& r : m_store->TakeResults()) {
             --m_storing;
-            if (r.error.empty()) ++finishedDownloadCount;
-            else fail(r.name, r.requestedPath, r.url, r.error);
+            if (r.error.empty())
+                ++finishedDownloadCount;
+            else
+                fail(r.name, r.requestedPath, r.url, r.error);
         }
     }
     for (size_t i = downloadingRequest.size(); i-- > 0;) {
@@ -564,8 +585,12 @@ void AssetbundleUpdater::DownloadStep() {
             fail(name, path, h->url, "refused package name");
         } else {
             if (!m_store) m_store = std::make_unique<PackageStore>();
-            PackageStore::Job job{name, path, h->url, hostManifest ? hostManifest->GetAssetBundleHash(name) : "",
-                                  PersistentPath(name), h->bytes()};
+            PackageStore::Job job{name,
+                                  path,
+                                  h->url,
+                                  hostManifest ? hostManifest->GetAssetBundleHash(name) : "",
+                                  PersistentPath(name),
+                                  h->bytes()};
             m_store->Store(std::move(job));
             ++m_storing;
         }
@@ -578,7 +603,8 @@ void AssetbundleUpdater::DownloadStep() {
         try {
             h = mgr->DownloadAssetFileAsync(name + suffix);
         } catch (const std::exception& e) {
-            framework::Logger::LogError("Error when downloading file : " + name + suffix + "\n err : " + e.what());
+            framework::Logger::LogError("Error when downloading file : " + name + suffix +
+                                        "\n err : " + e.what());
         }
         if (!h) {
             hasError = true;

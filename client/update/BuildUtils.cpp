@@ -27,7 +27,9 @@ std::vector<std::string_view> SplitDots(std::string_view s) {
     }
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // A 32-bit decimal integer with an optional sign and white space around it.
 int ParsePart(std::string_view s) {
@@ -40,15 +42,20 @@ int ParsePart(std::string_view s) {
         neg = t[0] == '-';
         t.remove_prefix(1);
     }
-    if (t.empty()) throw std::invalid_argument(fmt::format("Input string '{}' was not in a correct format.", s));
+    if (t.empty())
+        throw std::invalid_argument(fmt::format("Input string '{}' was not in a correct format.", s));
     int64_t v = 0;
     for (char c : t) {
-        if (c < '0' || c > '9') throw std::invalid_argument(fmt::format("Input string '{}' was not in a correct format.", s));
+        if (c < '0' || c > '9')
+            throw std::invalid_argument(fmt::format("Input string '{}' was not in a correct format.", s));
         v = v * 10 + (c - '0');
-        if (v > int64_t(INT32_MAX) + 1) throw std::out_of_range(fmt::format("Value '{}' was either too large or too small for an Int32.", s));
+        if (v > int64_t(INT32_MAX) + 1)
+            throw std::out_of_range(
+                fmt::format("Value '{}' was either too large or too small for an Int32.", s));
     }
     if (neg) v = -v;
-    if (v > INT32_MAX || v < INT32_MIN) throw std::out_of_range(fmt::format("Value '{}' was either too large or too small for an Int32.", s));
+    if (v > INT32_MAX || v < INT32_MIN)
+        throw std::out_of_range(fmt::format("Value '{}' was either too large or too small for an Int32.", s));
     return int(v);
 }
 
@@ -78,7 +85,8 @@ bool BuildUtils::IsSafePackageName(std::string_view name) {
     size_t start = 0;
     while (true) {
         size_t p = name.find('/', start);
-        std::string_view part = name.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
+        std::string_view part =
+            name.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (p == std::string_view::npos) return true;
         start = p + 1;
@@ -101,7 +109,8 @@ std::unordered_map<std::string, int> BuildUtils::ParseAssetBundlesSize(std::stri
             size_t c1 = line.find(',');
             size_t c2 = line.find(',', c1 + 1);
             std::string name = line.substr(0, c1);
-            std::string_view sizeText = std::string_view(line).substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
+            std::string_view sizeText = std::string_view(line).substr(
+                c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
             int size = 0;
             if (!IsSafePackageName(name)) {
                 engine::Debug::LogError("Refused package name in the size file : " + line);
@@ -126,9 +135,9 @@ bool BuildUtils::CheckIsNewVersion(std::string_view sourceVersion, std::string_v
         for (int i = 0; i < 3; ++i) a[i] = ParsePart(src[i]);
         for (int i = 0; i < 3; ++i) b[i] = ParsePart(dst[i]);
     } catch (const std::exception& e) {
-        engine::Debug::LogError(fmt::format("parse version error. clientversion: {0} serverversion: {1}\n {2}\n{3}",
-                                            sourceVersion, targetVersion, e.what(),
-                                            "  at client::BuildUtils::CheckIsNewVersion"));
+        engine::Debug::LogError(fmt::format(
+            "parse version error. clientversion: {0} serverversion: {1}\n {2}\n{3}", sourceVersion,
+            targetVersion, e.what(), "  at client::BuildUtils::CheckIsNewVersion"));
         return false;
     }
     for (int i = 0; i < 3; ++i)

@@ -9,7 +9,8 @@ namespace framework {
 
 class NoticeTip::Wait final : public engine::IWaitable {
 public:
-    Wait(std::shared_ptr<Response> r, engine::Ref<engine::GameObject> dialog) : m_r(std::move(r)), m_dialog(dialog) {}
+    Wait(std::shared_ptr<Response> r, engine::Ref<engine::GameObject> dialog)
+        : m_r(std::move(r)), m_dialog(dialog) {}
     bool keepWaiting() override { return m_r && !m_r->answered && m_dialog.get() != nullptr; }
 
 private:
@@ -34,7 +35,9 @@ NoticeTip* NoticeTip::Instance() {
     return s_instance.get();
 }
 
-bool NoticeTip::HasInstance() { return s_instance.get() != nullptr; }
+bool NoticeTip::HasInstance() {
+    return s_instance.get() != nullptr;
+}
 
 void NoticeTip::Awake() {
     if (!s_instance) s_instance = this;
@@ -56,7 +59,8 @@ bool NoticeTip::Init(engine::GameObject* dialog) {
     engine::Transform* b = dialog->transform()->Find("ContentRoot/Button");
     engine::Button* button = b ? b->gameObject()->GetComponent<engine::Button>() : nullptr;
     if (!button) {
-        engine::Debug::LogError("NoticeTip: the dialog " + dialog->name() + " has no button at ContentRoot/Button");
+        engine::Debug::LogError("NoticeTip: the dialog " + dialog->name() +
+                                " has no button at ContentRoot/Button");
         return false;
     }
     m_button = button;
@@ -64,12 +68,15 @@ bool NoticeTip::Init(engine::GameObject* dialog) {
     return true;
 }
 
-engine::Button* NoticeTip::button() const { return m_button.get(); }
+engine::Button* NoticeTip::button() const {
+    return m_button.get();
+}
 
 void NoticeTip::SetLabel(const char* path, const std::string& text) {
     engine::GameObject* d = m_dialog.get();
     engine::Transform* t = d ? d->transform()->Find(path) : nullptr;
-    if (engine::Text* label = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr) label->SetText(text);
+    if (engine::Text* label = t ? t->gameObject()->GetComponent<engine::Text>() : nullptr)
+        label->SetText(text);
 }
 
 void NoticeTip::ShowOneButtonTip(const std::string& title, const std::string& text, const std::string& button,

@@ -38,9 +38,12 @@ std::u32string Utf8ToUtf32(std::string_view s) {
         }
         int len = 0;
         char32_t cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
+        if ((c & 0xE0) == 0xC0)
+            len = 2, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            len = 3, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            len = 4, cp = c & 0x07, min = 0x10000;
         if (len == 0 || i + len > n) {
             out += char32_t(0xFFFD);
             ++i;
@@ -106,8 +109,8 @@ void ShapeLine(std::u32string_view line, bool showTashkeel, bool useHinduNumbers
     }
     fribidi_get_joining_types(str.data(), len, joining.data());
     fribidi_join_arabic(types.data(), len, levels.data(), joining.data());
-    const FriBidiFlags flags = FRIBIDI_FLAG_SHAPE_MIRRORING | FRIBIDI_FLAG_REORDER_NSM | FRIBIDI_FLAG_SHAPE_ARAB_PRES |
-                               FRIBIDI_FLAG_SHAPE_ARAB_LIGA;
+    const FriBidiFlags flags = FRIBIDI_FLAG_SHAPE_MIRRORING | FRIBIDI_FLAG_REORDER_NSM |
+                               FRIBIDI_FLAG_SHAPE_ARAB_PRES | FRIBIDI_FLAG_SHAPE_ARAB_LIGA;
     fribidi_shape(flags, levels.data(), len, joining.data(), str.data());
     if (!fribidi_reorder_line(flags, types.data(), len, 0, base, levels.data(), str.data(), nullptr)) return;
     for (FriBidiChar c : str) {
@@ -124,7 +127,8 @@ std::u32string ArabicShaper::Fix(std::u32string_view text, bool showTashkeel, bo
     size_t start = 0;
     while (true) {
         size_t nl = text.find(U'\n', start);
-        std::u32string_view line = text.substr(start, nl == std::u32string_view::npos ? std::u32string_view::npos : nl - start);
+        std::u32string_view line =
+            text.substr(start, nl == std::u32string_view::npos ? std::u32string_view::npos : nl - start);
         bool cr = !line.empty() && line.back() == U'\r';
         if (cr) line.remove_suffix(1);
         ShapeLine(line, showTashkeel, useHinduNumbers, out);

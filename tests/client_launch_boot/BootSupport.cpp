@@ -124,7 +124,9 @@ bool BootTest::RunUntil(const std::function<bool()>& done, int maxFrames) {
     return done();
 }
 
-client::GameLaunch* BootTest::launch() const { return engine::FindObjectOfType<client::GameLaunch>(); }
+client::GameLaunch* BootTest::launch() const {
+    return engine::FindObjectOfType<client::GameLaunch>();
+}
 
 client::AssetbundleUpdater* BootTest::updater() const {
     client::GameLaunch* l = launch();
@@ -145,7 +147,9 @@ std::string BootTest::dialogText(const char* path) const {
 }
 
 bool BootTest::PressDialog(const std::string& expectTitle, const std::string& expectText) {
-    if (!RunUntil([] { return framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing(); }))
+    if (!RunUntil([] {
+            return framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing();
+        }))
         return false;
     if (!expectTitle.empty()) {
         EXPECT_EQ(dialogText("ContentRoot/Title"), expectTitle);
@@ -161,12 +165,14 @@ bool BootTest::PressDialog(const std::string& expectTitle, const std::string& ex
     static_cast<engine::RectTransform*>(button->transform())->GetWorldCorners(corners);
     engine::Canvas* canvas = engine::Canvas::FindCanvasFor(button->transform());
     engine::Camera* cam = canvas ? canvas->rootCanvas()->eventCamera() : nullptr;
-    engine::Vector2 p = engine::RectTransformUtility::WorldToScreenPoint(cam, (corners[0] + corners[2]) * 0.5f);
+    engine::Vector2 p =
+        engine::RectTransformUtility::WorldToScreenPoint(cam, (corners[0] + corners[2]) * 0.5f);
     int answered = tip->answeredCount();
     engine::InputInjector::MouseMove(p.x, p.y);
     engine::InputInjector::MouseDown(0);
     engine::InputInjector::MouseUp(0);
-    return RunUntil([&] { return !framework::NoticeTip::HasInstance() || tip->answeredCount() > answered; }, 20);
+    return RunUntil([&] { return !framework::NoticeTip::HasInstance() || tip->answeredCount() > answered; },
+                    20);
 }
 
 }  // namespace boottest

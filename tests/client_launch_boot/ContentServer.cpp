@@ -10,7 +10,8 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 ContentServer::ContentServer(fs::path root) : m_root(std::move(root)) {
-    m_server.Get(R"(/(.*))", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    m_server.Get(R"(/(.*))",
+                 [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
     // One request per connection: the server stops at once (an idle keep-alive connection
     // would hold a worker until its timeout).
     m_server.set_keep_alive_max_count(1);
@@ -24,7 +25,9 @@ ContentServer::~ContentServer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-std::string ContentServer::url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+std::string ContentServer::url() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
 
 void ContentServer::SetRoot(fs::path root) {
     std::lock_guard lock(m_mutex);

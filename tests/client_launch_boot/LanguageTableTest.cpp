@@ -60,15 +60,13 @@ TEST_F(LanguageTableTest, StoredChoiceFillerMissingAttributesAndDuplicates) {
         const char* id;
         const char* text;
     } cases[] = {
-        {7, "10001", "tw-1"},   // 6 or more: the system default
-        {6, "10001", "tw-1"},
-        {0, "10001", "id"},     // the filler
-        {1, "10001", "zh-1"},   // the first row of a repeated id wins
-        {2, "10002", "0"},      // missing attribute reads "0"
-        {3, "10002", "tw-2"},
-        {2, "99999", ""},       // only direct children of the root are read
-        {2, "12345", ""},       // unknown id
-        {5, "10001", "tw-1"},   // no table column: the default language's text
+        {7, "10001", "tw-1"},                       // 6 or more: the system default
+        {6, "10001", "tw-1"},  {0, "10001", "id"},  // the filler
+        {1, "10001", "zh-1"},                       // the first row of a repeated id wins
+        {2, "10002", "0"},                          // missing attribute reads "0"
+        {3, "10002", "tw-2"},  {2, "99999", ""},    // only direct children of the root are read
+        {2, "12345", ""},                           // unknown id
+        {5, "10001", "tw-1"},                       // no table column: the default language's text
         {-1, "10001", "tw-1"},
     };
     for (const auto& c : cases) {

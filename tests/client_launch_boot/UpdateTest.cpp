@@ -38,7 +38,9 @@ std::string Sha256(const std::string& bytes) {
     return std::string(reinterpret_cast<char*>(md), n);
 }
 
-std::string L(const char* key) { return GameLaunch::GetLanguage(key, true); }
+std::string L(const char* key) {
+    return GameLaunch::GetLanguage(key, true);
+}
 
 std::string Replace0(std::string s, const std::string& v) {
     size_t p = s.find("{0}");
@@ -61,8 +63,8 @@ protected:
 
     // v1 is built in, v2 (the changed Lua game and names table, plus `extra` changed
     // packages) is served. Both carry `extra` extra packages.
-    void Prepare(const std::string& ch, int extra = 0, std::string serverApp = "1.0.1", std::string serverRes = "1.0.1",
-                 bool withServerUrl = true) {
+    void Prepare(const std::string& ch, int extra = 0, std::string serverApp = "1.0.1",
+                 std::string serverRes = "1.0.1", bool withServerUrl = true) {
         channel = ch;
         server = std::make_unique<ContentServer>(temp / "out2" / "server");
         fs::path src1 = CopySampleContent(temp / "src1");
@@ -78,7 +80,8 @@ protected:
         std::string game = ReadFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
         game.replace(game.find("the game has started"), 20, "new content");
         WriteFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
-        WriteFile(src2 / "Assets/AssetsPackage/Configs/name.json", R"({"first": ["Zed"], "last": ["Quinn"]})");
+        WriteFile(src2 / "Assets/AssetsPackage/Configs/name.json",
+                  R"({"first": ["Zed"], "last": ["Quinn"]})");
         PackOptions o2;
         o2.channel = ch;
         o2.appVersion = serverApp;
@@ -90,11 +93,13 @@ protected:
     std::vector<std::string> Changed() const {
         std::vector<std::string> out;
         for (auto& name : v2.result.packages)
-            if (ReadFile(v1.builtin / "AssetBundles" / name) != ReadFile(v2.server / name)) out.push_back(name);
+            if (ReadFile(v1.builtin / "AssetBundles" / name) != ReadFile(v2.server / name))
+                out.push_back(name);
         return out;
     }
     int SizeOf(const std::vector<std::string>& names) const {
-        auto sizes = client::BuildUtils::ParseAssetBundlesSize(ReadFile(v2.server / "assetbundls_size.bytes"));
+        auto sizes =
+            client::BuildUtils::ParseAssetBundlesSize(ReadFile(v2.server / "assetbundls_size.bytes"));
         int total = 0;
         for (auto& n : names) total += sizes.at(n);
         return total;
@@ -112,7 +117,7 @@ protected:
             EXPECT_EQ(Sha256(ReadFile(persistent(name))), Sha256(ReadFile(v2.server / name))) << name;
         EXPECT_EQ(ReadFile(persistent("res_version.bytes")), ReadFile(v2.server / "res_version.bytes"));
         EXPECT_EQ(ReadFile(persistent(channel)), ReadFile(v2.server / channel));  // the new manifest
-        EXPECT_EQ(log.Count("Common.Main loaded"), 2);                          // the Lua host restarted
+        EXPECT_EQ(log.Count("Common.Main loaded"), 2);                            // the Lua host restarted
         EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
         EXPECT_FALSE(log.Contains("GameMain.Start: the game has started"));
         EXPECT_TRUE(client::LuaManager::Instance()->HasGameStart);
@@ -127,14 +132,15 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
     Boot(v1.builtin, /*clientMode=*/false);
 
     // Internal channels always show the size prompt.
-    ASSERT_TRUE(PressDialog(L("10007"), Replace0(L("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
+    ASSERT_TRUE(
+        PressDialog(L("10007"), Replace0(L("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     for (auto& r : server->requests()) EXPECT_EQ(r.find('?'), std::string::npos) << r;
     EXPECT_EQ(RequestedPackages(), std::set<std::string>(changed.begin(), changed.end()));
     for (auto& name : changed) EXPECT_EQ(server->requestsOf(name).size(), 1u) << name;
     EXPECT_TRUE(server->requestsOf("app_version.bytes").empty());  // internal: no application check
-    EXPECT_EQ(server->requestsOf(channel).size(), 2u);              // as a package, then its bytes
+    EXPECT_EQ(server->requestsOf(channel).size(), 2u);             // as a package, then its bytes
     ExpectNewContentInstalled();
     EXPECT_EQ(client::ChannelManager::instance()->resVersion, "1.0.1");
     EXPECT_EQ(updater()->finishedDownloadCount, int(changed.size()));
@@ -175,7 +181,8 @@ TEST_F(UpdateTest, ReleaseChannelStampsEveryPathAndFillsFiveDownloadsFromTheEnd)
     // One stamp on every server path.
     std::string suffix = updater()->Suffix(false);
     ASSERT_EQ(suffix.rfind("?v", 0), 0u);
-    for (auto& r : server->requests()) EXPECT_EQ(r.substr(r.find('?') == std::string::npos ? r.size() : r.find('?')), suffix) << r;
+    for (auto& r : server->requests())
+        EXPECT_EQ(r.substr(r.find('?') == std::string::npos ? r.size() : r.find('?')), suffix) << r;
     EXPECT_EQ(server->requestsOf("app_version.bytes").size(), 1u);
     EXPECT_EQ(server->requestsOf("assetbundls_size.bytes").size(), 1u);
 
@@ -184,7 +191,8 @@ TEST_F(UpdateTest, ReleaseChannelStampsEveryPathAndFillsFiveDownloadsFromTheEnd)
     ASSERT_EQ(listAtStart.size(), 10u);
     ASSERT_EQ(firstBatch.size(), 5u);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(firstBatch[i], listAtStart[9 - i] + suffix);
-    EXPECT_EQ(std::set<std::string>(listAtStart.begin(), listAtStart.end()), std::set<std::string>(changed.begin(), changed.end()));
+    EXPECT_EQ(std::set<std::string>(listAtStart.begin(), listAtStart.end()),
+              std::set<std::string>(changed.begin(), changed.end()));
     ExpectNewContentInstalled();
     EXPECT_EQ(updater()->downloadPasses(), 1);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
@@ -204,7 +212,8 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     float sliderAtFirstPassEnd = -1, maxSlider = 0;
     std::string statusAtFirstPassEnd;
     onFrame = [&] {
-        if (framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing()) dialogSeen = true;
+        if (framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing())
+            dialogSeen = true;
         AssetbundleUpdater* u = updater();
         if (!u) return;
         if (u->slider) maxSlider = std::max(maxSlider, u->slider->normalizedValue());
@@ -221,7 +230,8 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     EXPECT_EQ(finishedAtFirstPassEnd, 3);  // only stored packages count
     EXPECT_FLOAT_EQ(sliderAtFirstPassEnd, 3.0f / 5.0f);
     const int total = updater()->downloadSize;
-    EXPECT_EQ(statusAtFirstPassEnd, L("10002") + client::BuildUtils::KBSizeToString(int(0.6f * float(total))) + "/" +
+    EXPECT_EQ(statusAtFirstPassEnd, L("10002") +
+                                        client::BuildUtils::KBSizeToString(int(0.6f * float(total))) + "/" +
                                         client::BuildUtils::KBSizeToString(total));
     EXPECT_EQ(updater()->finishedDownloadCount, updater()->totalDownloadCount);
     EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), 2u);
@@ -229,7 +239,10 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     std::string suffix = updater()->Suffix(false);
     int failures = 0;
     for (auto& e : log.errors()) {
-        if (e.rfind("Error when downloading file : configs.assetbundle" + suffix + "\n from url : " + server->url(), 0) == 0) ++failures;
+        if (e.rfind("Error when downloading file : configs.assetbundle" + suffix +
+                        "\n from url : " + server->url(),
+                    0) == 0)
+            ++failures;
         if (e.rfind("Error when downloading file : extra/p2.assetbundle" + suffix, 0) == 0) {
             ++failures;
             EXPECT_NE(e.find("does not match the manifest's"), std::string::npos) << e;
@@ -313,7 +326,8 @@ TEST_F(UpdateTest, InternalChannelGivesUpOnAnUnreadableManifestAndPlaysTheInstal
     Boot(v1.builtin, false);
     ASSERT_TRUE(PressDialog(L("10004")));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
-    EXPECT_TRUE(log.Contains("Download host manifest :  Test\n from url : " + server->url() + "Test\n err : "));
+    EXPECT_TRUE(
+        log.Contains("Download host manifest :  Test\n from url : " + server->url() + "Test\n err : "));
     EXPECT_TRUE(RequestedPackages().empty());
     EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
     EXPECT_FALSE(fs::exists(persistent("lua.assetbundle")));
@@ -347,7 +361,8 @@ TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     o.dataDir = dataDir().string();
     o.clientMode = false;
     int hook = engine::PlayerLoop::AddHook(engine::LoopPhase::EndOfFrame, 1000, [] {
-        if (client::LuaManager::HasInstance() && client::LuaManager::Instance()->HasGameStart) engine::Application::Quit(0);
+        if (client::LuaManager::HasInstance() && client::LuaManager::Instance()->HasGameStart)
+            engine::Application::Quit(0);
     });
     int code = client::RunClient(o);
     engine::PlayerLoop::RemoveHook(hook);
@@ -362,7 +377,10 @@ TEST_F(UpdateTest, InstalledVersionIsTheNewerOfBuiltInAndStored) {
         const char* builtin;
         const char* stored;  // "" for none
         const char* result;
-    } cases[] = {{"1.0.3", "1.0.5", "1.0.5"}, {"1.1.0", "1.0.5", "1.1.0"}, {"1.0.3", "", "1.0.3"}, {"1.0.3", "1.0.x", "1.0.3"}};
+    } cases[] = {{"1.0.3", "1.0.5", "1.0.5"},
+                 {"1.1.0", "1.0.5", "1.1.0"},
+                 {"1.0.3", "", "1.0.3"},
+                 {"1.0.3", "1.0.x", "1.0.3"}};
     server = std::make_unique<ContentServer>(temp / "srv");
     WriteFile(temp / "srv/app_version.bytes", "1.0.1");
     WriteFile(temp / "srv/res_version.bytes", "1.0.0");
@@ -388,7 +406,8 @@ TEST_F(UpdateTest, InstalledVersionIsTheNewerOfBuiltInAndStored) {
 TEST_F(UpdateTest, NewerVersionWithoutChangedPackagesGoesStraightToTheRestart) {
     Prepare("Quillo");
     // The server offers 1.0.1 with the built-in packages themselves.
-    fs::copy(v1.builtin / "AssetBundles", v2.server, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(v1.builtin / "AssetBundles", v2.server,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     WriteFile(v2.server / "res_version.bytes", "1.0.1");
     Boot(v1.builtin, false);
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));

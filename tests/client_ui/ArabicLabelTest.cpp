@@ -10,7 +10,9 @@ using client::ArabicUtilities;
 using engine::TextAnchor;
 
 namespace {
-std::string U8(std::u32string_view s) { return shaper::Utf32ToUtf8(s); }
+std::string U8(std::u32string_view s) {
+    return shaper::Utf32ToUtf8(s);
+}
 // "salam dust man, in yek matn-e farsi ast" (hello my friend, this is a Persian text) x2
 const std::u32string kPersian =
     U"\u0633\u0644\u0627\u0645 \u062F\u0648\u0633\u062A \u0645\u0646 \u0627\u06CC\u0646 \u06CC\u06A9 "
@@ -20,7 +22,8 @@ const std::u32string kPersian =
 
 class ArabicLabelTest : public testsupport::EngineTest {
 protected:
-    engine::Text* Label(float width, engine::HorizontalWrapMode wrap, TextAnchor align = TextAnchor::UpperLeft) {
+    engine::Text* Label(float width, engine::HorizontalWrapMode wrap,
+                        TextAnchor align = TextAnchor::UpperLeft) {
         auto* go = engine::GameObject::Create("Label");
         auto* rt = go->AddComponent<engine::RectTransform>();
         rt->SetSizeDelta({width, 200});

@@ -6,16 +6,20 @@
 using client::ArabicUtilities;
 
 namespace {
-std::string U8(std::u32string_view s) { return shaper::Utf32ToUtf8(s); }
+std::string U8(std::u32string_view s) {
+    return shaper::Utf32ToUtf8(s);
+}
 // Ten units per code point, so widths are easy to count.
-float Width(const std::string& s) { return 10.0f * float(shaper::Utf8ToUtf32(s).size()); }
+float Width(const std::string& s) {
+    return 10.0f * float(shaper::Utf8ToUtf32(s).size());
+}
 }  // namespace
 
 TEST(ArabicUtilities, RtlTests) {
     EXPECT_FALSE(ArabicUtilities::HasRtl(""));
     EXPECT_FALSE(ArabicUtilities::HasRtl("abc"));
-    EXPECT_TRUE(ArabicUtilities::HasRtl(U8(U"ab\u03E8")));   // 1000 counts for HasRtl
-    EXPECT_FALSE(ArabicUtilities::IsRtl(U8(U"\u03E8ab")));   // but not for IsRtl
+    EXPECT_TRUE(ArabicUtilities::HasRtl(U8(U"ab\u03E8")));  // 1000 counts for HasRtl
+    EXPECT_FALSE(ArabicUtilities::IsRtl(U8(U"\u03E8ab")));  // but not for IsRtl
     EXPECT_TRUE(ArabicUtilities::IsRtl(U8(U"\u03E9ab")));
     EXPECT_TRUE(ArabicUtilities::IsRtl(U8(U"\u0633 x")));
     EXPECT_FALSE(ArabicUtilities::IsRtl(U8(U"x \u0633")));
@@ -62,7 +66,8 @@ TEST(ArabicUtilities, WrapLineWalksFromTheLastWord) {
 TEST(ArabicUtilities, ParagraphsAreWrappedOnTheirOwn) {
     EXPECT_EQ(ArabicUtilities::WrapParagraphs(Width, "aa bb cc\ndd ee", 65, 1), "bb cc\naa\ndd ee");
     // Shaped Persian text: the logical first word (last in visual order) comes on the first line.
-    std::string shaped = ArabicUtilities::Persian(U8(U"\u0633\u0644\u0627\u0645 \u062F\u0648\u0633\u062A \u0645\u0646"));
+    std::string shaped =
+        ArabicUtilities::Persian(U8(U"\u0633\u0644\u0627\u0645 \u062F\u0648\u0633\u062A \u0645\u0646"));
     std::string wrapped = ArabicUtilities::WrapParagraphs(Width, shaped, 45, 1);
     std::string firstLine = wrapped.substr(0, wrapped.find('\n'));
     EXPECT_EQ(firstLine, ArabicUtilities::Persian(U8(U"\u0633\u0644\u0627\u0645")));

@@ -13,21 +13,23 @@ TEST_F(BuildUtilsTest, CheckIsNewVersionTable) {
         const char* target;
         bool newer;
     } cases[] = {
-        {"1.2.3", "1.2.4", true},   {"1.2.3", "1.3.0", true},   {"2.0.0", "1.9.9", false},
-        {"1.2.3", "1.2.3", false},  {"1.2", "1.3.0", false},    {"1.2.3", "1.3", false},
-        {"1.2.3.9", "1.2.4", true}, {"1.2.3", "1.2.3.9", false}, {"1.0.9", "1.0.10", true},
+        {"1.2.3", "1.2.4", true},       {"1.2.3", "1.3.0", true},        {"2.0.0", "1.9.9", false},
+        {"1.2.3", "1.2.3", false},      {"1.2", "1.3.0", false},         {"1.2.3", "1.3", false},
+        {"1.2.3.9", "1.2.4", true},     {"1.2.3", "1.2.3.9", false},     {"1.0.9", "1.0.10", true},
         {"1.0.0\n", "1.0.1\r\n", true}, {" 1 . 0 . 3 ", "1.0.2", false}, {"", "", false},
-        {"0.9.9", "1.0.0", true},   {"1.10.0", "1.9.99", false},
+        {"0.9.9", "1.0.0", true},       {"1.10.0", "1.9.99", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BuildUtils::CheckIsNewVersion(c.source, c.target), c.newer) << c.source << " -> " << c.target;
+        EXPECT_EQ(BuildUtils::CheckIsNewVersion(c.source, c.target), c.newer)
+            << c.source << " -> " << c.target;
     EXPECT_TRUE(log.errors().empty());
 }
 
 TEST_F(BuildUtilsTest, UnparseableVersionLogsAndCountsAsNotNewer) {
     EXPECT_FALSE(BuildUtils::CheckIsNewVersion("1.2.3", "1.2.x"));
     ASSERT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(log.errors()[0].rfind("parse version error. clientversion: 1.2.3 serverversion: 1.2.x\n ", 0), 0u)
+    EXPECT_EQ(log.errors()[0].rfind("parse version error. clientversion: 1.2.3 serverversion: 1.2.x\n ", 0),
+              0u)
         << log.errors()[0];
     log.Clear();
     for (const char* bad : {"1..2", "a.b.c", "1.2.99999999999", "1.2.3-beta"}) {
@@ -41,9 +43,8 @@ TEST(KBSizeToString, Table) {
     struct Case {
         int kb;
         const char* text;
-    } cases[] = {{0, "0K"},        {1, "1K"},          {1023, "1023K"},     {1024, "1.0M"},
-                 {1536, "1.5M"},   {2048, "2.0M"},     {1280, "1.3M"},      {1075, "1.0M"},
-                 {5242880, "5120.0M"}, {-5, "-5K"}};
+    } cases[] = {{0, "0K"},      {1, "1K"},      {1023, "1023K"}, {1024, "1.0M"},       {1536, "1.5M"},
+                 {2048, "2.0M"}, {1280, "1.3M"}, {1075, "1.0M"},  {5242880, "5120.0M"}, {-5, "-5K"}};
     for (const auto& c : cases) EXPECT_EQ(BuildUtils::KBSizeToString(c.kb), c.text) << c.kb;
 }
 
