@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/Logger.h"
+#include "framework/WebRequestHandle.h"
 #include "launch/Bootstrap.h"
 #include "launch/Channels.h"
 #include "launch/ClientSettings.h"
@@ -118,10 +119,10 @@ struct Setup {
     }
 };
 
-// libcurl, five transfers at a time over reused connections; returns seconds.
-double CurlFetchAll(const std::string& base, const std::vector<std::string>& names) {
+// libcurl, `parallel` transfers at a time over reused connections; returns seconds.
+double CurlFetchAll(const std::string& base, const std::vector<std::string>& names, size_t parallel = 5) {
     CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 5L);
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(parallel));
     auto sink = +[](char*, size_t s, size_t n, void*) -> size_t { return s * n; };
     size_t next = 0, done = 0;
     auto add = [&] {
@@ -132,7 +133,7 @@ double CurlFetchAll(const std::string& base, const std::vector<std::string>& nam
         curl_multi_add_handle(multi, e);
     };
     auto t0 = std::chrono::steady_clock::now();
-    while (next < names.size() && next < 5) add();
+    while (next < names.size() && next < parallel) add();
     while (done < names.size()) {
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -177,11 +178,15 @@ double UpdateOnce(const Setup& s, int run) {
     using clock = std::chrono::steady_clock;
     clock::time_point start{}, end{}, stored{};
     int frames = 0;
+    engine::Ref<client::AssetbundleUpdater> updater;
     auto deadline = clock::now() + std::chrono::seconds(120);
     while (clock::now() < deadline) {
         PlayerLoop::Step(1.0f / 60.0f);
-        auto* l = FindObjectOfType<client::GameLaunch>();
-        client::AssetbundleUpdater* u = l ? l->updater.get() : nullptr;
+        if (!updater) {
+            auto* l = FindObjectOfType<client::GameLaunch>();
+            updater = l ? l->updater : nullptr;
+        }
+        client::AssetbundleUpdater* u = updater.get();
         if (!u) continue;
         if (u->isDownloading && start == clock::time_point{}) start = clock::now();
         if (start != clock::time_point{} && end == clock::time_point{}) ++frames;
@@ -205,14 +210,42 @@ double UpdateOnce(const Setup& s, int run) {
     return ok ? std::chrono::duration<double>(end - start).count() : -1;
 }
 
+// The asset bundle manager alone: the same 200 files as plain server requests, five
+// outstanding, nothing stored (where the updater's time goes).
+double ManagerFetchAll(const Setup& s) {
+    using namespace engine;
+    PlayerLoop::ResetWorld();
+    client::Setting::SERVER_RESOURCE_ADDR = s.http->url();
+    auto* mgr = client::AssetBundleManager::Instance();
+    std::vector<framework::WebRequestHandle*> inFlight;
+    size_t next = 0, done = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    while (done < s.changed.size()) {
+        while (inFlight.size() < 5 && next < s.changed.size())
+            inFlight.push_back(mgr->DownloadAssetFileAsync(s.changed[next++]));
+        PlayerLoop::Step(1.0f / 60.0f);
+        for (size_t i = inFlight.size(); i-- > 0;) {
+            if (!inFlight[i]->IsDone()) continue;
+            inFlight[i]->Dispose();
+            inFlight.erase(inFlight.begin() + std::ptrdiff_t(i));
+            ++done;
+        }
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    PlayerLoop::ResetWorld();
+    return secs;
+}
+
 void BM_UpdateChangedPackages(benchmark::State& state) {
     engine::Debug::SetConsoleLevel(engine::LogType::Error);
     static std::unique_ptr<Setup> setup;
     if (!setup) setup = std::make_unique<Setup>();
-    double curlTotal = 0, updTotal = 0;
+    double curlTotal = 0, curl3Total = 0, updTotal = 0, mgrTotal = 0;
     int run = 0;
     for (auto _ : state) {
         double c = CurlFetchAll(setup->http->url(), setup->changed);
+        curl3Total += CurlFetchAll(setup->http->url(), setup->changed, 3);
+        mgrTotal += ManagerFetchAll(*setup);
         double u = UpdateOnce(*setup, run++);
         if (u < 0) {
             state.SkipWithError("the update did not finish");
@@ -227,6 +260,9 @@ void BM_UpdateChangedPackages(benchmark::State& state) {
         state.counters["updater_pkg_per_s"] = n / updTotal;
         state.counters["curl5_pkg_per_s"] = n / curlTotal;
         state.counters["ratio"] = (n / updTotal) / (n / curlTotal);
+        // The asset bundle manager keeps at most three requests in flight: curl at three.
+        state.counters["ratio_vs_curl3"] = (n / updTotal) / (n / curl3Total);
+        state.counters["manager_pkg_per_s"] = n / mgrTotal;
         state.counters["packages"] = double(setup->changed.size());
         state.counters["frames"] = double(s_frames);
         state.counters["flush_ms"] = 1000.0 * s_flushSeconds / run;
