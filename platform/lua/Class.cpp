@@ -8,18 +8,27 @@ namespace {
 
 int PushWhereAndThrow(lua_State* L) { return lua_error(L); }
 
+// The accessor stored under the key (argument 2) in the table upvalue `up`, or null.
+const Accessor* AccessorAt(lua_State* L, int up) {
+    lua_pushvalue(L, 2);
+    const Accessor* a = lua_rawget(L, lua_upvalueindex(up)) == LUA_TUSERDATA
+                            ? static_cast<const Accessor*>(lua_touserdata(L, -1))
+                            : nullptr;
+    lua_pop(L, 1);
+    return a;
+}
+
+int CallGetter(lua_State* L, const Accessor* a) {
+    int r = a->get(L, a);
+    return r < 0 ? PushWhereAndThrow(L) : r;
+}
+
 // (object, key): operations first, then properties; unknown keys read as nil.
 int IndexFn(lua_State* L) {
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
     lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TUSERDATA) {
-        auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        int r = a->get(L, a);
-        return r < 0 ? PushWhereAndThrow(L) : r;
-    }
+    if (const Accessor* a = AccessorAt(L, 2)) return CallGetter(L, a);
     return 0;
 }
 
@@ -27,58 +36,34 @@ const char* KeyText(lua_State* L, int idx) {
     return lua_type(L, idx) == LUA_TSTRING ? lua_tostring(L, idx) : luaL_typename(L, idx);
 }
 
-// (object, key, value)
-int NewIndexFn(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TUSERDATA) {
-        auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
+// (object or class table, key, value); upvalues: setters, getters, the ClassInfo.
+int SetOrRefuse(lua_State* L, bool isStatic) {
+    if (const Accessor* a = AccessorAt(L, 1)) {
         int r = a->set(L, a, 3);
         return r < 0 ? PushWhereAndThrow(L) : 0;
     }
-    lua_pop(L, 1);
     auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
     lua_pushvalue(L, 2);
     bool readOnly = lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL;
     lua_pop(L, 1);
     luaL_where(L, 1);
-    if (readOnly) lua_pushfstring(L, "%s.%s is read-only", c->name.c_str(), KeyText(L, 2));
-    else lua_pushfstring(L, "%s has no field '%s' to set", c->name.c_str(), KeyText(L, 2));
+    const char* cls = isStatic ? c->qualified.c_str() : c->name.c_str();
+    if (readOnly) lua_pushfstring(L, "%s.%s is read-only", cls, KeyText(L, 2));
+    else if (isStatic) lua_pushfstring(L, "cannot add the field '%s' to the class %s", KeyText(L, 2), cls);
+    else lua_pushfstring(L, "%s has no field '%s' to set", cls, KeyText(L, 2));
     lua_concat(L, 2);
     return lua_error(L);
 }
+
+int NewIndexFn(lua_State* L) { return SetOrRefuse(L, false); }
 
 // (class table, key): class-wide properties (raw fields are found before this).
 int StaticIndexFn(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TUSERDATA) {
-        auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        int r = a->get(L, a);
-        return r < 0 ? PushWhereAndThrow(L) : r;
-    }
+    if (const Accessor* a = AccessorAt(L, 1)) return CallGetter(L, a);
     return 0;
 }
 
-int StaticNewIndexFn(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TUSERDATA) {
-        auto* a = static_cast<const Accessor*>(lua_touserdata(L, -1));
-        lua_pop(L, 1);
-        int r = a->set(L, a, 3);
-        return r < 0 ? PushWhereAndThrow(L) : 0;
-    }
-    lua_pop(L, 1);
-    auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
-    lua_pushvalue(L, 2);
-    bool readOnly = lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL;
-    lua_pop(L, 1);
-    luaL_where(L, 1);
-    if (readOnly) lua_pushfstring(L, "%s.%s is read-only", c->qualified.c_str(), KeyText(L, 2));
-    else lua_pushfstring(L, "cannot add the field '%s' to the class %s", KeyText(L, 2), c->qualified.c_str());
-    lua_concat(L, 2);
-    return lua_error(L);
-}
+int StaticNewIndexFn(lua_State* L) { return SetOrRefuse(L, true); }
 
 int NoConstructor(lua_State* L) {
     auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -126,26 +111,49 @@ void CopyTable(lua_State* L, int from, int to) {
 
 void PushLight(lua_State* L, const void* p) { lua_pushlightuserdata(L, const_cast<void*>(p)); }
 
+// Pushes t[key] (a private key) and gives its stack index.
+int PushSub(lua_State* L, int t, const void* key) {
+    lua_rawgetp(L, t, key);
+    return lua_gettop(L);
+}
+
+// Copies the entries of from[key] into the table at `to`.
+void CopySub(lua_State* L, int from, const void* key, int to) {
+    CopyTable(L, PushSub(L, from, key), to);
+    lua_pop(L, 1);
+}
+
+// t[key] = the value at stack index v.
+void SetSub(lua_State* L, int t, const void* key, int v) {
+    lua_pushvalue(L, v);
+    lua_rawsetp(L, t, key);
+}
+
+void PushUpvalue(lua_State* L, int idx) { lua_pushvalue(L, idx); }
+void PushUpvalue(lua_State* L, const ClassInfo* c) { PushLight(L, c); }
+
+// t[name] = fn, closed over the given stack values and class pointers.
+template <class... Up>
+void SetClosure(lua_State* L, int t, const char* name, lua_CFunction fn, Up... up) {
+    (PushUpvalue(L, up), ...);
+    lua_pushcclosure(L, fn, int(sizeof...(Up)));
+    lua_setfield(L, t, name);
+}
+
 }  // namespace
 
 void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
     luaL_checkstack(L, 20, "binding a class");
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, c) == LUA_TTABLE) {
         s->mt = lua_gettop(L);
-        lua_rawgetp(L, s->mt, &keys::kMethods);
-        s->methods = lua_gettop(L);
-        lua_rawgetp(L, s->mt, &keys::kGetters);
-        s->getters = lua_gettop(L);
-        lua_rawgetp(L, s->mt, &keys::kSetters);
-        s->setters = lua_gettop(L);
-        lua_rawgetp(L, s->mt, &keys::kClassTable);
-        s->cls = lua_gettop(L);
+        s->methods = PushSub(L, s->mt, &keys::kMethods);
+        s->getters = PushSub(L, s->mt, &keys::kGetters);
+        s->setters = PushSub(L, s->mt, &keys::kSetters);
+        s->cls = PushSub(L, s->mt, &keys::kClassTable);
         lua_getmetatable(L, s->cls);
         s->clsMeta = lua_gettop(L);
-        lua_rawgetp(L, s->clsMeta, &keys::kStaticGetters);
-        s->sgetters = lua_gettop(L);
-        lua_rawgetp(L, s->clsMeta, &keys::kStaticSetters);
-        s->ssetters = lua_gettop(L);
+        s->sgetters = PushSub(L, s->clsMeta, &keys::kStaticGetters);
+        s->ssetters = PushSub(L, s->clsMeta, &keys::kStaticSetters);
         return;
     }
     lua_pop(L, 1);
@@ -170,80 +178,41 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
     s->ssetters = fresh();
 
     if (pmt) {
-        lua_rawgetp(L, pmt, &keys::kMethods);
-        CopyTable(L, lua_gettop(L), s->methods);
-        lua_pop(L, 1);
-        lua_rawgetp(L, pmt, &keys::kGetters);
-        CopyTable(L, lua_gettop(L), s->getters);
-        lua_pop(L, 1);
-        lua_rawgetp(L, pmt, &keys::kSetters);
-        CopyTable(L, lua_gettop(L), s->setters);
-        lua_pop(L, 1);
-        lua_rawgetp(L, pmt, &keys::kClassTable);
-        int pcls = lua_gettop(L);
+        CopySub(L, pmt, &keys::kMethods, s->methods);
+        CopySub(L, pmt, &keys::kGetters, s->getters);
+        CopySub(L, pmt, &keys::kSetters, s->setters);
+        int pcls = PushSub(L, pmt, &keys::kClassTable);
         CopyTable(L, pcls, s->cls);
         lua_getmetatable(L, pcls);
         int pmeta = lua_gettop(L);
-        lua_rawgetp(L, pmeta, &keys::kStaticGetters);
-        CopyTable(L, lua_gettop(L), s->sgetters);
-        lua_pop(L, 1);
-        lua_rawgetp(L, pmeta, &keys::kStaticSetters);
-        CopyTable(L, lua_gettop(L), s->ssetters);
-        lua_pop(L, 3);
+        CopySub(L, pmeta, &keys::kStaticGetters, s->sgetters);
+        CopySub(L, pmeta, &keys::kStaticSetters, s->ssetters);
+        lua_pop(L, 2);
     }
 
     // Instance metatable.
     PushLight(L, c);
     lua_rawsetp(L, s->mt, &keys::kClass);
-    lua_pushvalue(L, s->methods);
-    lua_rawsetp(L, s->mt, &keys::kMethods);
-    lua_pushvalue(L, s->getters);
-    lua_rawsetp(L, s->mt, &keys::kGetters);
-    lua_pushvalue(L, s->setters);
-    lua_rawsetp(L, s->mt, &keys::kSetters);
-    lua_pushvalue(L, s->cls);
-    lua_rawsetp(L, s->mt, &keys::kClassTable);
-    lua_pushvalue(L, s->methods);
-    lua_pushvalue(L, s->getters);
-    lua_pushcclosure(L, IndexFn, 2);
-    lua_setfield(L, s->mt, "__index");
-    lua_pushvalue(L, s->setters);
-    lua_pushvalue(L, s->getters);
-    PushLight(L, c);
-    lua_pushcclosure(L, NewIndexFn, 3);
-    lua_setfield(L, s->mt, "__newindex");
-    PushLight(L, c);
-    lua_pushcclosure(L, ToStringFn, 1);
-    lua_setfield(L, s->mt, "__tostring");
+    SetSub(L, s->mt, &keys::kMethods, s->methods);
+    SetSub(L, s->mt, &keys::kGetters, s->getters);
+    SetSub(L, s->mt, &keys::kSetters, s->setters);
+    SetSub(L, s->mt, &keys::kClassTable, s->cls);
+    SetClosure(L, s->mt, "__index", IndexFn, s->methods, s->getters);
+    SetClosure(L, s->mt, "__newindex", NewIndexFn, s->setters, s->getters, c);
+    SetClosure(L, s->mt, "__tostring", ToStringFn, c);
     lua_pushstring(L, c->qualified.c_str());
     lua_setfield(L, s->mt, "__name");
-    if (!c->engineObject && c->destruct) {
-        PushLight(L, c);
-        lua_pushcclosure(L, BoxGc, 1);
-        lua_setfield(L, s->mt, "__gc");
-    }
+    if (!c->engineObject && c->destruct) SetClosure(L, s->mt, "__gc", BoxGc, c);
 
     // Class table.
     PushLight(L, c);
     lua_rawsetp(L, s->clsMeta, &keys::kClassTable);
-    lua_pushvalue(L, s->sgetters);
-    lua_rawsetp(L, s->clsMeta, &keys::kStaticGetters);
-    lua_pushvalue(L, s->ssetters);
-    lua_rawsetp(L, s->clsMeta, &keys::kStaticSetters);
-    lua_pushvalue(L, s->sgetters);
-    lua_pushcclosure(L, StaticIndexFn, 1);
-    lua_setfield(L, s->clsMeta, "__index");
-    lua_pushvalue(L, s->ssetters);
-    lua_pushvalue(L, s->sgetters);
-    PushLight(L, c);
-    lua_pushcclosure(L, StaticNewIndexFn, 3);
-    lua_setfield(L, s->clsMeta, "__newindex");
-    PushLight(L, c);
-    lua_pushcclosure(L, NoConstructor, 1);
-    lua_setfield(L, s->clsMeta, "__call");
-    PushLight(L, c);
-    lua_pushcclosure(L, ClassToString, 1);
-    lua_setfield(L, s->clsMeta, "__tostring");
+    SetSub(L, s->clsMeta, &keys::kStaticGetters, s->sgetters);
+    SetSub(L, s->clsMeta, &keys::kStaticSetters, s->ssetters);
+    SetClosure(L, s->clsMeta, "__index", StaticIndexFn, s->sgetters);
+    SetClosure(L, s->clsMeta, "__newindex", StaticNewIndexFn, s->ssetters, s->sgetters, c);
+    SetClosure(L, s->clsMeta, "__call", NoConstructor, c);
+    SetClosure(L, s->clsMeta, "__tostring", ClassToString, c);
     lua_pushvalue(L, s->clsMeta);
     lua_setmetatable(L, s->cls);
 
