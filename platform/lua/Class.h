@@ -545,16 +545,7 @@ public:
     // object) and optional setter (member function, data member or callable (T&, value)).
     template <class G, class S = std::nullptr_t>
     Class& Property(const char* name, const G& getter, const S& setter = nullptr) {
-        using A = detail::PropAccessor<T, G, S>;
-        auto* a = static_cast<A*>(lua_newuserdatauv(L, sizeof(A), 0));
-        new (a) A{};
-        a->g = getter;
-        a->s = setter;
-        a->get = &A::Get;
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) a->set = &A::Set;
-        a->name = Intern(m_info.name + "." + name);
-        detail::SetAccessor(L, m_s, name, a, false);
-        return *this;
+        return AddAccessor<detail::PropAccessor<T, G, S>>(name, getter, setter, false);
     }
     // A public data member, readable and writable.
     template <class V>
@@ -568,16 +559,7 @@ public:
     // A class-wide property: getter function, or a pointer to a variable (then writable).
     template <class G, class S = std::nullptr_t>
     Class& StaticProperty(const char* name, const G& getter, const S& setter = nullptr) {
-        using A = detail::StaticAccessor<G, S>;
-        auto* a = static_cast<A*>(lua_newuserdatauv(L, sizeof(A), 0));
-        new (a) A{};
-        a->g = getter;
-        a->s = setter;
-        a->get = &A::Get;
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) a->set = &A::Set;
-        a->name = Intern(m_info.name + "." + name);
-        detail::SetAccessor(L, m_s, name, a, true);
-        return *this;
+        return AddAccessor<detail::StaticAccessor<G, S>>(name, getter, setter, true);
     }
     template <class V>
     Class& StaticField(const char* name, V* variable) {
@@ -613,6 +595,20 @@ private:
     static constexpr detail::SelfMode MethodModeOf() {
         if constexpr (IsOverloaded<F>::value) return detail::SelfMode::Member;  // resolved per variant
         else return detail::MethodMode<F>();
+    }
+
+    // Stores a property accessor of type A (writable when a setter is given).
+    template <class A, class G, class S>
+    Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
+        auto* a = static_cast<A*>(lua_newuserdatauv(L, sizeof(A), 0));
+        new (a) A{};
+        a->g = getter;
+        a->s = setter;
+        a->get = &A::Get;
+        if constexpr (!std::is_same_v<S, std::nullptr_t>) a->set = &A::Set;
+        a->name = Intern(m_info.name + "." + name);
+        detail::SetAccessor(L, m_s, name, a, isStatic);
+        return *this;
     }
 
     // Class tables refuse new fields through __newindex: set them raw.
