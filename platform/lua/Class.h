@@ -479,6 +479,15 @@ struct ClassSlots {
 void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* slots);
 // Stores the accessor userdata on the top of the stack under `name` (and pops it).
 void SetAccessor(lua_State* L, const ClassSlots& s, const char* name, Accessor* a, bool isStatic);
+// Pushes a table of the enumeration's names and integer values.
+template <class E>
+void PushEnumTable(lua_State* L, std::initializer_list<std::pair<const char*, E>> values) {
+    lua_newtable(L);
+    for (auto& [k, v] : values) {
+        lua_pushinteger(L, lua_Integer(v));
+        lua_setfield(L, -2, k);
+    }
+}
 
 }  // namespace detail
 
@@ -574,11 +583,7 @@ public:
     // A nested enumeration: Game.PhoneChipModule.ModuleStep.START_STEP.
     template <class E>
     Class& Enum(const char* name, std::initializer_list<std::pair<const char*, E>> values) {
-        lua_newtable(L);
-        for (auto& [k, v] : values) {
-            lua_pushinteger(L, lua_Integer(v));
-            lua_setfield(L, -2, k);
-        }
+        detail::PushEnumTable(L, values);
         RawSet(name);
         return *this;
     }
@@ -634,11 +639,7 @@ void Enum(lua_State* L, const char* ns, const char* name, std::initializer_list<
         lua_pushvalue(L, -1);
         lua_setglobal(L, ns);
     }
-    lua_newtable(L);
-    for (auto& [k, v] : values) {
-        lua_pushinteger(L, lua_Integer(v));
-        lua_setfield(L, -2, k);
-    }
+    detail::PushEnumTable(L, values);
     lua_setfield(L, -2, name);
     lua_settop(L, top);
 }
