@@ -281,29 +281,24 @@ struct Conv<T, std::enable_if_t<std::is_enum_v<T>>> {
     static bool Is(lua_State* L, int idx) { return lua_isinteger(L, idx); }
 };
 
-template <>
-struct Conv<std::string> {
-    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
-    static std::string Get(lua_State* L, int idx) {
+// std::string and std::string_view: Lua strings with their length (embedded zeros kept).
+template <class S>
+struct StringConv {
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+    static S Get(lua_State* L, int idx) {
         if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
         size_t n = 0;
         const char* s = lua_tolstring(L, idx, &n);
-        return std::string(s, n);
+        return S(s, n);
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
 };
 
 template <>
-struct Conv<std::string_view> {
-    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
-    static std::string_view Get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
-        size_t n = 0;
-        const char* s = lua_tolstring(L, idx, &n);
-        return std::string_view(s, n);
-    }
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
-};
+struct Conv<std::string> : StringConv<std::string> {};
+
+template <>
+struct Conv<std::string_view> : StringConv<std::string_view> {};
 
 template <>
 struct Conv<const char*> {
