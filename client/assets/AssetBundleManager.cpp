@@ -38,6 +38,19 @@ bool IsHttpUrl(const std::string& url) {
     return starts("http://") || starts("https://");
 }
 
+// Whether downloads may go to the base address `base`; logs why not.
+bool UsableDownloadBase(const std::string& base) {
+    if (base.empty()) {
+        Debug::LogError("You should set download url first!!!");
+        return false;
+    }
+    if (!IsHttpUrl(base)) {
+        Debug::LogError("Refused the download address '" + base + "': only http and https are allowed");
+        return false;
+    }
+    return true;
+}
+
 std::string FolderOf(const std::string& root) { return engine::files::Join(root, AssetBundleConfig::AssetBundlesFolderName); }
 
 }  // namespace
@@ -253,27 +266,13 @@ WebRequestHandle* AssetBundleManager::RequestAssetBundleAsync(const std::string&
 
 WebRequestHandle* AssetBundleManager::DownloadAssetFileAsync(const std::string& filePath) {
     std::string base = DownloadUrl();
-    if (base.empty()) {
-        Debug::LogError("You should set download url first!!!");
-        return nullptr;
-    }
-    if (!IsHttpUrl(base)) {
-        Debug::LogError("Refused the download address '" + base + "': only http and https are allowed");
-        return nullptr;
-    }
+    if (!UsableDownloadBase(base)) return nullptr;
     return QueuePlainRequest(filePath, base + filePath, false);
 }
 
 WebRequestHandle* AssetBundleManager::DownloadAssetBundleAsync(const std::string& filePath) {
     std::string base = DownloadUrl();
-    if (base.empty()) {
-        Debug::LogError("You should set download url first!!!");
-        return nullptr;
-    }
-    if (!IsHttpUrl(base)) {
-        Debug::LogError("Refused the download address '" + base + "': only http and https are allowed");
-        return nullptr;
-    }
+    if (!UsableDownloadBase(base)) return nullptr;
     return QueuePlainRequest(filePath, base + filePath, true);
 }
 
