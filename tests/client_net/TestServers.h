@@ -183,24 +183,11 @@ inline Bytes PushBody(const std::string& route, const Bytes& body, int code = -1
     return out;
 }
 
-// A scripted game server for one connection at a time.
-class FramedServer {
+// Serves one connection at a time on its own thread, reading it with Serve. A derived server
+// calls Stop() in its destructor, before its own members go.
+class OneClientServer {
 public:
-    std::string handshakeAnswer = R"({"code":200,"sys":{"heartbeat":0,"dict":{}}})";
-    bool answerHeartbeats = true;
-    std::map<int, std::string> codes;  // route codes the handshake announces (for parsing)
-    // Answers a request: return the response body, or none for no answer.
-    // Default: "echo:<route>:<body>".
-    std::function<std::optional<Bytes>(const Msg&)> onRequest;
-
-    FramedServer() {
-        onRequest = [](const Msg& m) {
-            Bytes r = ToBytes("echo:" + m.route + ":");
-            r.insert(r.end(), m.body.begin(), m.body.end());
-            return std::optional<Bytes>(r);
-        };
-    }
-    ~FramedServer() { Stop(); }
+    virtual ~OneClientServer() { Stop(); }
 
     int port() const { return m_listener.port(); }
 
@@ -221,6 +208,67 @@ public:
         std::lock_guard l(m_writeLock);
         return m_client >= 0 && SendAll(m_client, b.data(), b.size());
     }
+    // Connections accepted so far.
+    int accepted() const { return m_accepted; }
+    bool peerClosed() const { return m_peerClosed; }
+
+protected:
+    // Reads the connection until it closes or fails.
+    virtual void Serve(int c) = 0;
+
+private:
+    void Run() {
+        while (!m_stop) {
+            int c = m_listener.Accept(0.02);
+            if (c < 0) continue;
+            if (m_stop) {
+                ::close(c);
+                break;
+            }
+            {
+                std::lock_guard l(m_writeLock);
+                m_client = c;
+            }
+            m_peerClosed = false;
+            ++m_accepted;
+            Serve(c);
+            {
+                std::lock_guard l(m_writeLock);
+                m_client = -1;
+            }
+            ::close(c);
+            m_peerClosed = true;
+        }
+    }
+
+    Listener m_listener;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_peerClosed{false};
+    std::mutex m_writeLock;
+    int m_client = -1;
+};
+
+// A scripted game server for one connection at a time.
+class FramedServer : public OneClientServer {
+public:
+    std::string handshakeAnswer = R"({"code":200,"sys":{"heartbeat":0,"dict":{}}})";
+    bool answerHeartbeats = true;
+    std::map<int, std::string> codes;  // route codes the handshake announces (for parsing)
+    // Answers a request: return the response body, or none for no answer.
+    // Default: "echo:<route>:<body>".
+    std::function<std::optional<Bytes>(const Msg&)> onRequest;
+
+    FramedServer() {
+        onRequest = [](const Msg& m) {
+            Bytes r = ToBytes("echo:" + m.route + ":");
+            r.insert(r.end(), m.body.begin(), m.body.end());
+            return std::optional<Bytes>(r);
+        };
+    }
+    ~FramedServer() override { Stop(); }
+
     bool SendPackage(int type, const Bytes& body) { return SendRaw(Frame(type, body)); }
 
     // What arrived so far, in order.
@@ -240,34 +288,10 @@ public:
             if (p.type == 4) out.push_back(ParseClientMessage(p.body, codes));
         return out;
     }
-    bool connected() const { return m_connected; }
-    bool peerClosed() const { return m_peerClosed; }
+    bool connected() const { return accepted() > 0; }
 
 private:
-    void Run() {
-        while (!m_stop) {
-            int c = m_listener.Accept(0.02);
-            if (c < 0) continue;
-            if (m_stop) {
-                ::close(c);
-                break;
-            }
-            {
-                std::lock_guard l(m_writeLock);
-                m_client = c;
-            }
-            m_peerClosed = false;
-            m_connected = true;
-            Serve(c);
-            {
-                std::lock_guard l(m_writeLock);
-                m_client = -1;
-            }
-            ::close(c);
-            m_peerClosed = true;
-        }
-    }
-    void Serve(int c) {
+    void Serve(int c) override {
         for (;;) {
             uint8_t h[4];
             if (!RecvAll(c, h, 4)) return;
@@ -291,44 +315,18 @@ private:
         }
     }
 
-    Listener m_listener;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_connected{false};
-    std::atomic<bool> m_peerClosed{false};
-    std::mutex m_lock, m_writeLock;
-    int m_client = -1;
+    std::mutex m_lock;
     std::vector<Pkg> m_received;
 };
 
 // A peer for the threaded TCP client: echoes every whole packet (16-bit little-endian length
 // that counts itself) back, unless `echo` is off; records what it got.
-class PacketServer {
+class PacketServer : public OneClientServer {
 public:
     std::atomic<bool> echo{true};
 
     PacketServer() = default;
-    ~PacketServer() { Stop(); }
-    int port() const { return m_listener.port(); }
-    void Start() {
-        m_thread = std::thread([this] { Run(); });
-    }
-    void Stop() {
-        m_stop = true;
-        CloseClient();
-        if (m_thread.joinable()) m_thread.join();
-        m_listener.Close();
-    }
-    void CloseClient() {
-        std::lock_guard l(m_writeLock);
-        if (m_client >= 0) ::shutdown(m_client, SHUT_RDWR);
-    }
-    bool SendRaw(const Bytes& b) {
-        std::lock_guard l(m_writeLock);
-        return m_client >= 0 && SendAll(m_client, b.data(), b.size());
-    }
-    int accepted() const { return m_accepted; }
-    bool peerClosed() const { return m_peerClosed; }
+    ~PacketServer() override { Stop(); }
     std::vector<Bytes> packets() {
         std::lock_guard l(m_lock);
         return m_packets;
@@ -342,51 +340,25 @@ public:
     }
 
 private:
-    void Run() {
-        while (!m_stop) {
-            int c = m_listener.Accept(0.02);
-            if (c < 0) continue;
-            if (m_stop) {
-                ::close(c);
-                break;
-            }
+    void Serve(int c) override {
+        for (;;) {
+            uint8_t h[2];
+            if (!RecvAll(c, h, 2)) break;
+            size_t n = size_t(h[0] | (h[1] << 8));
+            if (n < 2) break;
+            Bytes p(n);
+            p[0] = h[0];
+            p[1] = h[1];
+            if (n > 2 && !RecvAll(c, p.data() + 2, n - 2)) break;
             {
-                std::lock_guard l(m_writeLock);
-                m_client = c;
+                std::lock_guard l(m_lock);
+                m_packets.push_back(p);
             }
-            m_peerClosed = false;
-            ++m_accepted;
-            for (;;) {
-                uint8_t h[2];
-                if (!RecvAll(c, h, 2)) break;
-                size_t n = size_t(h[0] | (h[1] << 8));
-                if (n < 2) break;
-                Bytes p(n);
-                p[0] = h[0];
-                p[1] = h[1];
-                if (n > 2 && !RecvAll(c, p.data() + 2, n - 2)) break;
-                {
-                    std::lock_guard l(m_lock);
-                    m_packets.push_back(p);
-                }
-                if (echo) SendRaw(p);
-            }
-            {
-                std::lock_guard l(m_writeLock);
-                m_client = -1;
-            }
-            ::close(c);
-            m_peerClosed = true;
+            if (echo) SendRaw(p);
         }
     }
 
-    Listener m_listener;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_accepted{0};
-    std::atomic<bool> m_peerClosed{false};
-    std::mutex m_lock, m_writeLock;
-    int m_client = -1;
+    std::mutex m_lock;
     std::vector<Bytes> m_packets;
 };
 
