@@ -2,47 +2,20 @@
 // server that answers every request with its body, and a 16-bit packet echo server.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/Loopback.h"
+
 namespace netbench {
 
-using Bytes = std::vector<uint8_t>;
-
-inline bool SendAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-inline bool RecvAll(int fd, uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = ::recv(fd, p, n, 0);
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
-
-inline void NoDelay(int fd) {
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
+using loopback::Bytes;
+using loopback::NoDelay;
+using loopback::RecvAll;
+using loopback::SendAll;
 
 inline int ConnectLoopback(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -62,26 +35,12 @@ inline int ConnectLoopback(int port) {
 class LoopbackServer {
 public:
     virtual ~LoopbackServer() { Stop(); }
-    int port() const { return m_port; }
+    int port() const { return m_listener.port(); }
     void Start() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
         m_accept = std::thread([this] {
             while (!m_stop) {
-                pollfd p{m_fd, POLLIN, 0};
-                if (::poll(&p, 1, 20) <= 0) continue;
-                int c = ::accept(m_fd, nullptr, nullptr);
+                int c = m_listener.Accept(0.02);
                 if (c < 0) continue;
-                NoDelay(c);
                 m_clients.push_back(c);
                 m_threads.emplace_back([this, c] { Serve(c); });
             }
@@ -93,15 +52,14 @@ public:
         for (int c : m_clients) ::shutdown(c, SHUT_RDWR);
         for (auto& t : m_threads) t.join();
         for (int c : m_clients) ::close(c);
-        if (m_fd >= 0) ::close(m_fd);
+        m_listener.Close();
     }
 
 protected:
     virtual void Serve(int c) = 0;
 
 private:
-    int m_fd = -1;
-    int m_port = 0;
+    loopback::Listener m_listener;
     std::atomic<bool> m_stop{false};
     std::thread m_accept;
     std::vector<int> m_clients;
@@ -112,19 +70,15 @@ private:
 class GameServer : public LoopbackServer {
 protected:
     void Serve(int c) override {
-        std::vector<uint8_t> body;
-        for (;;) {
-            uint8_t h[4];
-            if (!RecvAll(c, h, 4)) return;
-            size_t len = (size_t(h[1]) << 16) | (size_t(h[2]) << 8) | h[3];
-            body.resize(len);
-            if (len && !RecvAll(c, body.data(), len)) return;
-            if (h[0] == 1) {
+        int type = 0;
+        Bytes body;
+        while (loopback::RecvFrame(c, type, body)) {
+            if (type == 1) {
                 std::string hs = R"({"code":200,"sys":{"heartbeat":0}})";
                 Bytes out{1, 0, uint8_t(hs.size() >> 8), uint8_t(hs.size())};
                 out.insert(out.end(), hs.begin(), hs.end());
                 SendAll(c, out.data(), out.size());
-            } else if (h[0] == 4 && !body.empty() && ((body[0] >> 1) & 7) == 0) {
+            } else if (type == 4 && !body.empty() && ((body[0] >> 1) & 7) == 0) {
                 size_t i = 1;
                 size_t idStart = i;
                 while (i < body.size() && (body[i] & 0x80)) ++i;

@@ -2,13 +2,6 @@
 // framing code (independent of the client's codecs).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,14 +10,15 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/Loopback.h"
+
 namespace nettest {
 
-using Bytes = std::vector<uint8_t>;
+using loopback::Bytes;
 
 inline Bytes ToBytes(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -45,66 +39,10 @@ inline bool WaitFor(const std::function<bool()>& cond, double seconds = 10.0,
     }
 }
 
-// A listening socket on 127.0.0.1 with an ephemeral port.
-class Listener {
-public:
-    Listener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_fd, 8) != 0)
-            throw std::runtime_error("listen failed");
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    ~Listener() { Close(); }
-    int port() const { return m_port; }
-    // Waits up to `seconds` for a connection; -1 on time-out or when closed.
-    int Accept(double seconds = 10.0) {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, int(seconds * 1000)) <= 0) return -1;
-        int c = ::accept(m_fd, nullptr, nullptr);
-        if (c >= 0) {
-            int one = 1;
-            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        }
-        return c;
-    }
-    void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-inline bool SendAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-// Reads exactly n bytes; false on close or error.
-inline bool RecvAll(int fd, uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t r = ::recv(fd, p, n, 0);
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
+using loopback::Listener;
+using loopback::RecvAll;
+using loopback::RecvFrame;
+using loopback::SendAll;
 
 // ---- the game server's framing, written independently of the client ----
 
@@ -292,21 +230,18 @@ public:
 
 private:
     void Serve(int c) override {
-        for (;;) {
-            uint8_t h[4];
-            if (!RecvAll(c, h, 4)) return;
-            size_t len = (size_t(h[1]) << 16) | (size_t(h[2]) << 8) | h[3];
-            Bytes body(len);
-            if (len && !RecvAll(c, body.data(), len)) return;
+        int type = 0;
+        Bytes body;
+        while (RecvFrame(c, type, body)) {
             {
                 std::lock_guard l(m_lock);
-                m_received.push_back({h[0], body});
+                m_received.push_back({type, body});
             }
-            if (h[0] == 1) {
+            if (type == 1) {
                 SendPackage(1, ToBytes(handshakeAnswer));
-            } else if (h[0] == 3 && answerHeartbeats) {
+            } else if (type == 3 && answerHeartbeats) {
                 SendPackage(3, {});
-            } else if (h[0] == 4) {
+            } else if (type == 4) {
                 Msg m = ParseClientMessage(body, codes);
                 if (m.type == 0 && onRequest) {
                     if (auto r = onRequest(m)) SendPackage(4, ResponseBody(m.id, *r));
