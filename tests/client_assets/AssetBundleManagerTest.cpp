@@ -3,12 +3,12 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "ContentFixture.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
+#include "support/LocalHttpServer.h"
 
 using namespace client;
 using engine::AssetBundle;
@@ -279,7 +279,7 @@ class ServerTest : public testcontent::ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
-        server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex);
                 paths.push_back(req.path);
@@ -287,21 +287,13 @@ protected:
             if (req.path == "/content/res_version.bytes") res.set_content("1.2.0", "application/octet-stream");
             else res.status = 404;
         });
-        server.set_keep_alive_max_count(1);  // no idle keep-alive connection delays stop()
-        port = server.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(server.is_running());
+        ASSERT_TRUE(http.Start());
     }
     void TearDown() override {
-        server.stop();
-        if (thread.joinable()) thread.join();
+        http.Stop();
         ContentTest::TearDown();
     }
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    testsupport::LocalHttpServer http;
     std::mutex mutex;
     std::vector<std::string> paths;
 };
@@ -309,7 +301,7 @@ protected:
 TEST_F(ServerTest, DownloadAssetFileAsyncRequestsTheBaseAddressFollowedByTheName) {
     EXPECT_EQ(mgr()->DownloadAssetFileAsync("res_version.bytes"), nullptr);
     EXPECT_EQ(log.Count("You should set download url first!!!"), 1);
-    Setting::SERVER_RESOURCE_ADDR = "http://127.0.0.1:" + std::to_string(port) + "/content/";
+    Setting::SERVER_RESOURCE_ADDR = http.Url("/content/");
     auto* r = mgr()->DownloadAssetFileAsync("res_version.bytes");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->url, *Setting::SERVER_RESOURCE_ADDR + "res_version.bytes");

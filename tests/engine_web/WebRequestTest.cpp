@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/PackageFormat.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
 #include "support/EngineFixture.h"
+#include "support/LocalHttpServer.h"
 
 using namespace engine;
 
@@ -24,25 +24,19 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         big.assign(300000, 'z');
-        server.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello world", "text/plain"); });
-        server.Get("/big", [this](const httplib::Request&, httplib::Response& r) { r.set_content(big, "application/octet-stream"); });
-        server.Get("/package", [this](const httplib::Request&, httplib::Response& r) {
+        http.server.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello world", "text/plain"); });
+        http.server.Get("/big", [this](const httplib::Request&, httplib::Response& r) { r.set_content(big, "application/octet-stream"); });
+        http.server.Get("/package", [this](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(package.begin(), package.end()), "application/octet-stream");
         });
-        server.Get("/redirect", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        thread = std::thread([this] { server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(server.is_running());
+        http.server.Get("/redirect", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
+        ASSERT_TRUE(http.Start());
     }
     void TearDown() override {
-        server.stop();
-        if (thread.joinable()) thread.join();
+        http.Stop();
         EngineTest::TearDown();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const { return http.Url(path); }
     // Runs frames until the request is done; false after a generous limit.
     bool Finish(WebRequest& r) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -53,9 +47,7 @@ protected:
         return r.isDone();
     }
 
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    testsupport::LocalHttpServer http;
     std::string big;
     Bytes package;
 };
