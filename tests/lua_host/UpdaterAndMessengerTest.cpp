@@ -1,14 +1,11 @@
 // The Lua per-frame updater and the message broadcaster with its Lua facade and helper.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "bindings/Bindings.h"
 #include "framework/LuaUpdater.h"
 #include "framework/Messenger.h"
-#include "lua/Lua.h"
-#include "support/EngineFixture.h"
+#include "lua_bridge/LuaTestUtil.h"
 #include "util/MessengerHelper.h"
 
 using namespace engine;
@@ -17,26 +14,13 @@ using framework::Messenger;
 
 namespace {
 
-class UpdaterTest : public testsupport::EngineTest {
+class UpdaterTest : public luatest::LuaTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        env = std::make_unique<lua::LuaEnv>();
-        client::RegisterLuaBindings(env->L());
-    }
-    void TearDown() override {
-        env.reset();
-        EngineTest::TearDown();
-    }
-    void Run(const std::string& code) {
-        lua::Status s = env->DoString(code, "updater.lua");
-        ASSERT_TRUE(s.ok) << s.message;
-    }
+    UpdaterTest() { chunk = "updater.lua"; }
     template <class T>
     T Get(const std::string& name) {
         return env->GetGlobal<T>(name).value_or(T{});
     }
-    std::unique_ptr<lua::LuaEnv> env;
 };
 
 TEST_F(UpdaterTest, CallsTheThreeFunctionsWithTheirTimes) {
