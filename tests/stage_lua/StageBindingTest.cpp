@@ -2,43 +2,27 @@
 // feedback as the Lua scripts use them.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "bindings/Bindings.h"
+#include "client_stage/StageTestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvents.h"
 #include "engine/physics/LayerMask.h"
 #include "haptics/Haptics.h"
-#include "lua/Lua.h"
-#include "support/EngineFixture.h"
+#include "lua_bridge/LuaTestUtil.h"
 
 using namespace engine;
 
 namespace {
 
-class StageBindingTest : public testsupport::EngineTest {
+class StageBindingTest : public luatest::LuaTestOn<stagetest::StageTest> {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Input::Reset();
-        LayerMask::ResetNames();
-        Screen::SetResolution(720, 1280);
-        Application::SetPointerFamily(PointerFamily::Touch);
-        env = std::make_unique<lua::LuaEnv>();
-        client::RegisterLuaBindings(env->L());
+        LuaTestOn::SetUp();
         EXPECT_TRUE(log.errors().empty()) << log.errors().front();
     }
     void TearDown() override {
-        env.reset();
-        Application::SetPointerFamily(PointerFamily::Mouse);
         haptics::Haptics::SetBackend(nullptr);
-        EngineTest::TearDown();
+        LuaTestOn::TearDown();
     }
-    void Run(const std::string& code) {
-        lua::Status s = env->DoString(code, "test");
-        ASSERT_TRUE(s.ok) << s.message << "\n" << s.stackTrace;
-    }
-    std::unique_ptr<lua::LuaEnv> env;
 };
 
 TEST_F(StageBindingTest, CamerasAndRayCasts) {
