@@ -152,8 +152,11 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) c
     return float(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
 }
 
-void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, float scaleFactor) {
-    if (!rect) return;
+namespace {
+
+// Anchors a child to the start of the axis (left, or top) and places it `pos` from there,
+// `size` being its extent along the axis.
+void PlaceFromStart(RectTransform* rect, int axis, float pos, float size, float scaleFactor) {
     Vector2 a = rect->anchorMin();
     a[axis] = axis == 0 ? 0.0f : 1.0f;
     rect->SetAnchorMin(a);
@@ -161,29 +164,25 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, fl
     b[axis] = axis == 0 ? 0.0f : 1.0f;
     rect->SetAnchorMax(b);
     Vector2 p = rect->anchoredPosition();
-    Vector2 sd = rect->sizeDelta();
     Vector2 pv = rect->pivot();
-    p[axis] =
-        axis == 0 ? pos + sd[axis] * pv[axis] * scaleFactor : -pos - sd[axis] * (1 - pv[axis]) * scaleFactor;
+    p[axis] = axis == 0 ? pos + size * pv[axis] * scaleFactor : -pos - size * (1 - pv[axis]) * scaleFactor;
     rect->SetAnchoredPosition(p);
+}
+
+}  // namespace
+
+void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, float scaleFactor) {
+    if (!rect) return;
+    PlaceFromStart(rect, axis, pos, rect->sizeDelta()[axis], scaleFactor);
 }
 
 void LayoutGroup::SetChildAlongAxisSized(RectTransform* rect, int axis, float pos, float size,
                                          float scaleFactor) {
     if (!rect) return;
-    Vector2 a = rect->anchorMin();
-    a[axis] = axis == 0 ? 0.0f : 1.0f;
-    rect->SetAnchorMin(a);
-    Vector2 b = rect->anchorMax();
-    b[axis] = axis == 0 ? 0.0f : 1.0f;
-    rect->SetAnchorMax(b);
     Vector2 sd = rect->sizeDelta();
     sd[axis] = size;
     rect->SetSizeDelta(sd);
-    Vector2 p = rect->anchoredPosition();
-    Vector2 pv = rect->pivot();
-    p[axis] = axis == 0 ? pos + size * pv[axis] * scaleFactor : -pos - size * (1 - pv[axis]) * scaleFactor;
-    rect->SetAnchoredPosition(p);
+    PlaceFromStart(rect, axis, pos, size, scaleFactor);
 }
 
 // HorizontalOrVerticalLayoutGroup -------------------------------------------------
