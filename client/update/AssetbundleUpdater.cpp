@@ -146,8 +146,9 @@ private:
     void Run() {
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_cv.wait(lock,
-                      [this] { return m_stop || m_flushRequested || !m_jobs.empty() || !m_stored.empty(); });
+            m_cv.wait(lock, [this] {
+                return m_stop || m_flushRequested || !m_jobs.empty() || !m_stored.empty() || !m_folders.empty();
+            });
             if (!m_jobs.empty()) {
                 Job job = std::move(m_jobs.front());
                 m_jobs.pop_front();
@@ -157,17 +158,39 @@ private:
                 m_results.push_back(std::move(r));
                 continue;
             }
-            if (m_flushRequested || !m_stored.empty()) {
-                // Flush what is stored while no package waits (and when asked to).
-                bool requested = m_flushRequested;
+            // Flush what is stored while no package waits, one file at a time, so a package
+            // that arrives meanwhile waits for one file's flush at most; the folders follow
+            // once every file is flushed.
+            if (m_flushRequested && m_stored.size() > 1) {
+                // Asked to finish: the files left are flushed side by side, so the disk
+                // commits them together instead of one after the other.
                 std::vector<std::string> files = std::exchange(m_stored, {});
                 lock.unlock();
-                FlushFiles(files);
+                FlushFilesTogether(files);
                 lock.lock();
-                if (requested && m_stored.empty() && m_jobs.empty()) {
-                    m_flushRequested = false;
-                    m_flushed = true;
-                }
+                for (auto& f : files) m_folders.insert(std::filesystem::path(f).parent_path().string());
+                continue;
+            }
+            if (!m_stored.empty()) {
+                std::string file = std::move(m_stored.back());
+                m_stored.pop_back();
+                lock.unlock();
+                FlushFile(file);
+                std::string folder = std::filesystem::path(file).parent_path().string();
+                lock.lock();
+                m_folders.insert(std::move(folder));
+                continue;
+            }
+            if (!m_folders.empty()) {
+                std::set<std::string> folders = std::exchange(m_folders, {});
+                lock.unlock();
+                FlushFolders(folders);
+                lock.lock();
+                continue;
+            }
+            if (m_flushRequested) {
+                m_flushRequested = false;
+                m_flushed = true;
                 continue;
             }
             if (m_stop) return;
@@ -212,16 +235,25 @@ private:
         return r;
     }
 
-    static void FlushFiles(const std::vector<std::string>& files) {
-        std::set<std::string> folders;
-        for (auto& f : files) {
-            int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            if (::fdatasync(fd) != 0)
-                engine::Debug::LogError("Flushing " + f + " failed: " + std::strerror(errno));
-            ::close(fd);
-            folders.insert(std::filesystem::path(f).parent_path().string());
-        }
+    static void FlushFile(const std::string& f) {
+        int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (::fdatasync(fd) != 0) engine::Debug::LogError("Flushing " + f + " failed: " + std::strerror(errno));
+        ::close(fd);
+    }
+
+    static void FlushFilesTogether(const std::vector<std::string>& files) {
+        const size_t n = std::min<size_t>(files.size(), 8);
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i < n; ++i)
+            workers.emplace_back([&] {
+                for (size_t k; (k = next++) < files.size();) FlushFile(files[k]);
+            });
+        for (auto& w : workers) w.join();
+    }
+
+    static void FlushFolders(const std::set<std::string>& folders) {
         for (auto& d : folders) {
             int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0) continue;
@@ -234,7 +266,8 @@ private:
     std::condition_variable m_cv;
     std::deque<Job> m_jobs;
     std::vector<Result> m_results;
-    std::vector<std::string> m_stored;  // stored since the last flush
+    std::vector<std::string> m_stored;  // stored, not yet flushed
+    std::set<std::string> m_folders;    // folders of flushed files, not yet flushed
     bool m_flushRequested = false, m_flushed = true;
     bool m_stop = false;
     std::thread m_thread;
