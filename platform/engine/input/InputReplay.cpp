@@ -136,14 +136,14 @@ std::string InputReplay::KeyName(KeyCode key) {
 
 std::optional<std::vector<TimedInputEvent>> InputReplay::Parse(std::string_view text, std::string& error) {
     using T = InputEvent::Type;
-    struct Spec {
+    struct EventFormat {
         const char* name;
         T type;
         int ints;    // leading integer arguments (finger, button)
         int floats;  // then float arguments (x y)
         bool optionalFloats;
     };
-    static const Spec specs[] = {
+    static const EventFormat formats[] = {
         {"TouchBegin", T::TouchBegin, 1, 2, false},   {"TouchMove", T::TouchMove, 1, 2, false},
         {"TouchStay", T::TouchStay, 1, 0, false},     {"TouchEnd", T::TouchEnd, 1, 2, true},
         {"TouchCancel", T::TouchCancel, 1, 0, false}, {"MouseMove", T::MouseMove, 0, 2, false},
@@ -206,25 +206,25 @@ std::optional<std::vector<TimedInputEvent>> InputReplay::Parse(std::string_view 
             out.push_back(te);
             continue;
         }
-        const Spec* spec = nullptr;
-        for (const Spec& s : specs)
-            if (name == s.name) spec = &s;
-        if (!spec) return fail("unknown event '" + std::string(name) + "'");
-        size_t want = size_t(spec->ints + spec->floats);
-        bool ok = argc == want || (spec->optionalFloats && argc == size_t(spec->ints));
+        const EventFormat* format = nullptr;
+        for (const EventFormat& s : formats)
+            if (name == s.name) format = &s;
+        if (!format) return fail("unknown event '" + std::string(name) + "'");
+        size_t want = size_t(format->ints + format->floats);
+        bool ok = argc == want || (format->optionalFloats && argc == size_t(format->ints));
         if (!ok)
             return fail(std::string(name) + " takes " + std::to_string(want) +
                         (want == 1 ? " argument" : " arguments"));
-        te.event.type = spec->type;
-        if (spec->ints) {
+        te.event.type = format->type;
+        if (format->ints) {
             int v = 0;
             if (!ParseInt(args(0), v) || v < 0)
                 return fail("expected a finger or button number, got '" + std::string(args(0)) + "'");
             te.event.code = v;
         }
-        if (argc == want && spec->floats) {
+        if (argc == want && format->floats) {
             double x = 0, y = 0;
-            if (!ParseFloat(args(size_t(spec->ints)), x) || !ParseFloat(args(size_t(spec->ints) + 1), y))
+            if (!ParseFloat(args(size_t(format->ints)), x) || !ParseFloat(args(size_t(format->ints) + 1), y))
                 return fail("expected two numbers for the position");
             te.event.position = Vector2(float(x), float(y));
             te.event.hasPosition = true;
