@@ -8,7 +8,8 @@ using engine::Vector3;
 
 namespace {
 
-// Tweens one component (axis 0..2) or all three (axis -1) of a position.
+// Tweens one component (axis 0..2) or all three (axis -1) of a position; with one axis,
+// the setter keeps the other components where they are.
 TweenPtr MoveTween(Transform* t, Vector3 to, float duration, bool local, int axis) {
     Ref<Transform> r(t);
     auto get = [r, local]() -> Vector3 {
@@ -27,18 +28,6 @@ TweenPtr MoveTween(Transform* t, Vector3 to, float duration, bool local, int axi
         if (local) p->SetLocalPosition(next);
         else p->SetPosition(next);
     };
-    if (axis >= 0) {
-        // Only the chosen axis is driven: the start of the others is irrelevant.
-        return To<Vector3>(
-                   [get, axis, to] {
-                       Vector3 s = get();
-                       Vector3 out = to;
-                       out[axis] = s[axis];
-                       return out;
-                   },
-                   set, to, duration)
-            ->SetTarget(t);
-    }
     return To<Vector3>(get, set, to, duration)->SetTarget(t);
 }
 

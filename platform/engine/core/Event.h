@@ -15,41 +15,40 @@ public:
 
     int Add(Handler h) {
         int id = ++m_nextId;
-        m_handlers.push_back({id, std::move(h)});
+        // During an invocation the list must not move: new listeners wait in m_added.
+        (m_depth ? m_added : m_handlers).push_back({id, std::move(h)});
         return id;
     }
     bool Remove(int id) {
-        for (auto& e : m_handlers) {
-            if (e.id == id) {
-                e.id = 0;
-                m_dirty = true;
-                if (m_depth == 0) Compact();
-                return true;
-            }
-        }
+        for (auto* list : {&m_handlers, &m_added})
+            for (auto& e : *list)
+                if (e.id == id) {
+                    e.id = 0;
+                    m_dirty = true;
+                    if (m_depth == 0) Compact();
+                    return true;
+                }
         return false;
     }
     void Clear() {
-        for (auto& e : m_handlers) e.id = 0;
+        for (auto* list : {&m_handlers, &m_added})
+            for (auto& e : *list) e.id = 0;
         m_dirty = true;
         if (m_depth == 0) Compact();
     }
     size_t Count() const {
         size_t n = 0;
-        for (auto& e : m_handlers) n += e.id != 0;
+        for (auto* list : {&m_handlers, &m_added})
+            for (auto& e : *list) n += e.id != 0;
         return n;
     }
     bool Empty() const { return Count() == 0; }
 
     void Invoke(Args... args) {
         ++m_depth;
-        size_t n = m_handlers.size();
-        for (size_t i = 0; i < n; ++i) {
-            if (m_handlers[i].id == 0) continue;
-            Handler h = m_handlers[i].fn;  // the vector may grow during the call
-            h(args...);
-        }
-        if (--m_depth == 0 && m_dirty) Compact();
+        for (Entry& e : m_handlers)
+            if (e.id != 0) e.fn(args...);  // a removed listener is only marked until Compact
+        if (--m_depth == 0) Compact();
     }
 
 private:
@@ -58,10 +57,14 @@ private:
         Handler fn;
     };
     void Compact() {
-        std::erase_if(m_handlers, [](const Entry& e) { return e.id == 0; });
+        if (m_dirty) std::erase_if(m_handlers, [](const Entry& e) { return e.id == 0; });
+        for (Entry& e : m_added)
+            if (e.id != 0) m_handlers.push_back(std::move(e));
+        m_added.clear();
         m_dirty = false;
     }
     std::vector<Entry> m_handlers;
+    std::vector<Entry> m_added;
     int m_nextId = 0;
     int m_depth = 0;
     bool m_dirty = false;

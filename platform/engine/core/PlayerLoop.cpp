@@ -16,10 +16,14 @@ struct Hook {
     LoopPhase phase;
     int order;
     std::function<void()> fn;
+    bool removed = false;
 };
 
+// Hooks added or removed while hooks run take effect once the run is over, so a running
+// hook is never moved, destroyed or run twice.
 struct Hooks {
     std::vector<Hook> list;  // sorted by (phase, order, id)
+    std::vector<Hook> added;
     int nextId = 0;
     bool removed = false;
     int running = 0;
@@ -29,22 +33,35 @@ Hooks& H() {
     return *h;
 }
 
+void Insert(Hooks& h, Hook k) {
+    auto pos = std::upper_bound(h.list.begin(), h.list.end(), k, [](const Hook& a, const Hook& b) {
+        if (a.phase != b.phase) return int(a.phase) < int(b.phase);
+        return a.order < b.order;
+    });
+    h.list.insert(pos, std::move(k));
+}
+
+void Settle(Hooks& h) {
+    if (h.removed) {
+        std::erase_if(h.list, [](const Hook& k) { return k.removed; });
+        h.removed = false;
+    }
+    for (Hook& k : h.added) Insert(h, std::move(k));
+    h.added.clear();
+}
+
 void RunHooks(LoopPhase phase) {
     Hooks& h = H();
     ++h.running;
-    for (size_t i = 0; i < h.list.size(); ++i) {
-        if (h.list[i].phase != phase || !h.list[i].fn) continue;
-        auto fn = h.list[i].fn;
+    for (Hook& k : h.list) {
+        if (k.phase != phase || k.removed) continue;
         try {
-            fn();
+            k.fn();
         } catch (const std::exception& e) {
             Debug::LogException(std::string("Frame step failed: ") + e.what());
         }
     }
-    if (--h.running == 0 && h.removed) {
-        std::erase_if(h.list, [](const Hook& k) { return !k.fn; });
-        h.removed = false;
-    }
+    if (--h.running == 0) Settle(h);
 }
 
 }  // namespace
@@ -52,20 +69,19 @@ void RunHooks(LoopPhase phase) {
 int PlayerLoop::AddHook(LoopPhase phase, int order, std::function<void()> fn) {
     Hooks& h = H();
     Hook k{++h.nextId, phase, order, std::move(fn)};
-    auto pos = std::upper_bound(h.list.begin(), h.list.end(), k, [](const Hook& a, const Hook& b) {
-        if (a.phase != b.phase) return int(a.phase) < int(b.phase);
-        return a.order < b.order;
-    });
-    h.list.insert(pos, std::move(k));
+    if (h.running) h.added.push_back(std::move(k));
+    else Insert(h, std::move(k));
     return h.nextId;
 }
 
 void PlayerLoop::RemoveHook(int id) {
     Hooks& h = H();
-    for (auto& k : h.list)
-        if (k.id == id) k.fn = nullptr;
-    if (h.running == 0) std::erase_if(h.list, [](const Hook& k) { return !k.fn; });
-    else h.removed = true;
+    for (auto* v : {&h.list, &h.added})
+        for (auto& k : *v)
+            if (k.id == id) k.removed = true;
+    std::erase_if(h.added, [](const Hook& k) { return k.removed; });
+    h.removed = true;
+    if (h.running == 0) Settle(h);
 }
 
 Event<>& PlayerLoop::onReset() {
