@@ -65,3 +65,22 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesGoNull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, HooksAddedOrRemovedDuringAPhaseTakeEffectAfterIt) {
+    std::vector<std::string> calls;
+    int late = 0;
+    int self = 0;
+    self = PlayerLoop::AddHook(LoopPhase::Render, 5, [&] {
+        calls.push_back("self");
+        if (late == 0)  // an earlier-ordered hook added now must not shift or repeat this one
+            late = PlayerLoop::AddHook(LoopPhase::Render, 0, [&] { calls.push_back("late"); });
+        PlayerLoop::RemoveHook(self);
+    });
+    Frames(2);
+    PlayerLoop::RemoveHook(late);
+    EXPECT_EQ(calls, (std::vector<std::string>{"self", "late"}));
+}
+
+}  // namespace
