@@ -1,7 +1,5 @@
 #include "assets/ContentBuilder.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -35,23 +33,6 @@ std::string Trim(std::string s) {
     size_t i = 0;
     while (i < s.size() && sp(static_cast<unsigned char>(s[i]))) ++i;
     return s.substr(i);
-}
-
-std::string ToHex(const unsigned char* d, size_t n) {
-    static const char* H = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        out += H[d[i] >> 4];
-        out += H[d[i] & 15];
-    }
-    return out;
-}
-
-std::string Sha256Hex(const Bytes& b) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(b.data(), b.size(), md, &len, EVP_sha256(), nullptr);
-    return ToHex(md, len);
 }
 
 Bytes ReadFileOrFail(const fs::path& p) {
@@ -315,7 +296,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         auto zip = w.Build(&err);
         if (!zip) Fail(p.name, "cannot build the package (" + err + ")");
         p.file = p.encrypt ? CryptorUtils::EncryptBytes(*zip, key, iv) : std::move(*zip);
-        p.hash = Sha256Hex(p.file);
+        p.hash = CryptorUtils::Sha256Hex(p.file);
     }
     // The asset path mapping.
     if (o.progress) o.progress(++step, count, mapPackage);
@@ -334,7 +315,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         auto zip = w.Build(&err);
         if (!zip) Fail(mapPackage, "cannot build the package (" + err + ")");
         map.file = std::move(*zip);
-        map.hash = Sha256Hex(map.file);
+        map.hash = CryptorUtils::Sha256Hex(map.file);
     }
     // The manifest.
     if (o.progress) o.progress(++step, count, channel);

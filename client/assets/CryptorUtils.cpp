@@ -184,4 +184,18 @@ std::string CryptorUtils::Base64Encode(const Bytes& b) {
     return out;
 }
 
+std::string CryptorUtils::Sha256Hex(const Bytes& bytes) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (unsigned i = 0; i < n; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
 }  // namespace client

@@ -52,6 +52,9 @@ public:
     // Base64 helpers (strict: padding required, no white space).
     static bool Base64Decode(const std::string& text, Bytes& out);
     static std::string Base64Encode(const Bytes& bytes);
+
+    // The SHA-256 of `bytes` as 64 lower-case hex digits (the hash the manifest lists).
+    static std::string Sha256Hex(const Bytes& bytes);
 };
 
 }  // namespace client

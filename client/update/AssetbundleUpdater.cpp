@@ -1,7 +1,5 @@
 #include "update/AssetbundleUpdater.h"
 
-#include <openssl/evp.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "assets/CryptorUtils.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -50,20 +49,6 @@ std::string PersistentPath(const std::string& name) {
     return engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(),
                                                    AssetBundleConfig::AssetBundlesFolderName),
                                name);
-}
-
-std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (unsigned i = 0; i < n; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
 }
 
 // Milliseconds from 1970-01-01 00:00 to the local clock time, with the fraction.
@@ -201,7 +186,7 @@ private:
         static std::atomic<unsigned> counter{0};
         Result r{job.name, job.requestedPath, job.url, {}};
         if (!job.expectedHash.empty()) {
-            std::string got = Sha256Hex(job.bytes);
+            std::string got = CryptorUtils::Sha256Hex(job.bytes);
             if (got != job.expectedHash) {
                 r.error = "SHA-256 " + got + " does not match the manifest's " + job.expectedHash;
                 return r;
