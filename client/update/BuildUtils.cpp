@@ -31,12 +31,16 @@ bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// A 32-bit decimal integer with an optional sign and white space around it.
-int ParsePart(std::string_view s) {
+std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsSpace(s[b])) ++b;
     while (e > b && IsSpace(s[e - 1])) --e;
-    std::string_view t = s.substr(b, e - b);
+    return s.substr(b, e - b);
+}
+
+// A 32-bit decimal integer with an optional sign and white space around it.
+int ParsePart(std::string_view s) {
+    std::string_view t = Trim(s);
     bool neg = false;
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
         neg = t[0] == '-';
@@ -68,13 +72,6 @@ bool TryParseInt(std::string_view s, int& out) {
         out = 0;
         return false;
     }
-}
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
 }
 
 }  // namespace
