@@ -175,20 +175,8 @@ std::string ArabicUtilities::WrapForLabel(engine::Text* label, const std::string
     if (!(size.x > 0)) return "";
     engine::TextGenerationSettings settings = label->GetGenerationSettings(size);
     engine::TextGenerator generator;
-    std::string out;
-    bool first = true;
-    size_t start = 0;
-    while (true) {
-        size_t nl = shaped.find('\n', start);
-        std::string_view para =
-            std::string_view(shaped).substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!first) out += '\n';
-        first = false;
-        out += WrapLine(generator, para, settings);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return out;
+    return WrapParagraphs([&](const std::string& t) { return generator.GetPreferredWidth(t, settings); },
+                          shaped, settings.generationExtents.x, settings.scaleFactor);
 }
 
 engine::Text* ArabicUtilities::SetTextAndWrap(engine::Text* label, std::string_view text, bool autoRtl,
