@@ -1,5 +1,6 @@
 #include "launch/GameLaunch.h"
 
+#include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
@@ -153,7 +154,8 @@ engine::Routine GameLaunch::InitAppVersion() {
     std::string text;
     co_await ReadBuiltinFile(BuildUtils::AppVersionFileName, text);
     engine::files::WriteText(
-        engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(), "AssetBundles"),
+        engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(),
+                                                AssetBundleConfig::AssetBundlesFolderName),
                             BuildUtils::AppVersionFileName),
         text);
     ChannelManager::instance()->appVersion = text;
