@@ -1,6 +1,5 @@
 #include "ContentServer.h"
 
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -10,23 +9,13 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 ContentServer::ContentServer(fs::path root) : m_root(std::move(root)) {
-    m_server.Get(R"(/(.*))",
-                 [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-    // One request per connection: the server stops at once (an idle keep-alive connection
-    // would hold a worker until its timeout).
-    m_server.set_keep_alive_max_count(1);
-    m_port = m_server.bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (!m_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-ContentServer::~ContentServer() {
-    m_server.stop();
-    if (m_thread.joinable()) m_thread.join();
+    m_http.server.Get(R"(/(.*))",
+                      [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+    m_http.Start();
 }
 
 std::string ContentServer::url() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    return m_http.Url("/");
 }
 
 void ContentServer::SetRoot(fs::path root) {

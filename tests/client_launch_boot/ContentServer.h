@@ -1,18 +1,17 @@
 // A content server on 127.0.0.1 for the boot tests: serves a folder (vornix-pack's
-// server output) over HTTP with cpp-httplib, records every request target, counts the
+// server output) over HTTP with a LocalHttpServer, records every request target, counts the
 // requests in flight, and can fail chosen paths (404, a connection closed mid-body, or
 // altered bytes).
 #pragma once
-
-#include <httplib.h>
 
 #include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/LocalHttpServer.h"
 
 namespace testsupport {
 
@@ -21,13 +20,12 @@ public:
     enum class Failure { NotFound, CloseConnection, Corrupt };
 
     explicit ContentServer(std::filesystem::path root);
-    ~ContentServer();
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
     // "http://127.0.0.1:<port>/"
     std::string url() const;
-    int port() const { return m_port; }
+    int port() const { return m_http.port(); }
     void SetRoot(std::filesystem::path root);
 
     // The next `times` requests of `path` (no leading "/", no query) fail this way.
@@ -45,15 +43,13 @@ public:
 private:
     void Handle(const httplib::Request& req, httplib::Response& res);
 
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
     mutable std::mutex m_mutex;
     std::filesystem::path m_root;
     std::vector<std::string> m_requests;
     std::map<std::string, std::pair<Failure, int>> m_failures;
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_maxInFlight{0};
+    LocalHttpServer m_http;  // last: stopped before the state its handler uses goes away
 };
 
 }  // namespace testsupport
