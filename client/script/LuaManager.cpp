@@ -29,10 +29,6 @@ std::string Quoted(const std::string& s) {
     return out;
 }
 
-void LogException(const lua::Status& s) {
-    engine::Debug::LogError(fmt::format("Lua exception : {0}\n {1}", s.message, s.stackTrace));
-}
-
 }  // namespace
 
 void LuaManager::Init() {
@@ -78,7 +74,7 @@ void LuaManager::SafeDoString(const std::string& scriptContent) {
     if (!luaEnv) return;
     std::shared_ptr<lua::LuaEnv> env = luaEnv;  // stays alive even if the call restarts the host
     lua::Status s = env->DoString(scriptContent, "chunk");
-    if (!s.ok) LogException(s);
+    if (!s.ok) lua::LogLuaException(s);
 }
 
 // Each operation below runs scripts, which may destroy the host itself (DestroyImmediate of
@@ -121,7 +117,7 @@ void LuaManager::Dispose() {
     if (!luaEnv) return;
     lua::Status s = luaEnv->Dispose();
     if (!s.ok) {
-        LogException(s);
+        lua::LogLuaException(s);
         return;
     }
     luaEnv.reset();
