@@ -20,7 +20,7 @@ namespace lua {
 // Throws ScriptError when the value cannot cross.
 void PushAcross(lua_State* from, int idx, lua_State* to);
 
-// The value at idx of L as a proxy in L itself (used for tests), or its original if it is a proxy.
+// True when the value at idx of L is a proxy of a value of another environment.
 bool IsProxy(lua_State* L, int idx);
 
 }  // namespace lua
