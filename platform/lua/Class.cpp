@@ -6,8 +6,6 @@ namespace lua::detail {
 
 namespace {
 
-int PushWhereAndThrow(lua_State* L) { return lua_error(L); }
-
 // The accessor stored under the key (argument 2) in the table upvalue `up`, or null.
 const Accessor* AccessorAt(lua_State* L, int up) {
     lua_pushvalue(L, 2);
@@ -20,7 +18,7 @@ const Accessor* AccessorAt(lua_State* L, int up) {
 
 int CallGetter(lua_State* L, const Accessor* a) {
     int r = a->get(L, a);
-    return r < 0 ? PushWhereAndThrow(L) : r;
+    return r < 0 ? lua_error(L) : r;
 }
 
 // (object, key): operations first, then properties; unknown keys read as nil.
@@ -40,7 +38,7 @@ const char* KeyText(lua_State* L, int idx) {
 int SetOrRefuse(lua_State* L, bool isStatic) {
     if (const Accessor* a = AccessorAt(L, 1)) {
         int r = a->set(L, a, 3);
-        return r < 0 ? PushWhereAndThrow(L) : 0;
+        return r < 0 ? lua_error(L) : 0;
     }
     auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
     lua_pushvalue(L, 2);
