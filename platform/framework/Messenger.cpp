@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -103,40 +104,37 @@ Messenger::ListenerId Messenger::AddLuaListener(const std::string& eventType, lu
     return Add(eventType, std::move(l));
 }
 
+namespace {
+// Removes the first listener of eventType that `match` accepts (and the name once it has none).
+template <class Match>
+bool RemoveFirst(const std::string& eventType, Match match) {
+    auto& table = S().table;
+    auto it = table.find(eventType);
+    if (it == table.end()) return false;
+    auto& list = it->second;
+    auto li = std::find_if(list.begin(), list.end(), [&](const auto& l) { return match(*l); });
+    if (li == list.end()) return false;
+    list.erase(li);
+    if (list.empty()) table.erase(it);
+    return true;
+}
+}  // namespace
+
 bool Messenger::RemoveListener(const std::string& eventType, ListenerId id) {
     EnsureHelper();
-    auto it = S().table.find(eventType);
-    if (it == S().table.end()) return false;
-    auto& list = it->second;
-    for (auto li = list.begin(); li != list.end(); ++li) {
-        if ((*li)->id == id) {
-            list.erase(li);
-            if (list.empty()) S().table.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return RemoveFirst(eventType, [id](const Listener& l) { return l.id == id; });
 }
 
 bool Messenger::RemoveLuaListener(const std::string& eventType, lua_State* L, int idx) {
     EnsureHelper();
     idx = lua_absindex(L, idx);
-    auto it = S().table.find(eventType);
-    if (it == S().table.end()) return false;
-    auto& list = it->second;
-    for (auto li = list.begin(); li != list.end(); ++li) {
-        const Listener& l = **li;
-        if (!l.IsLua() || !l.lua.valid() || l.lua.core()->get() != lua::detail::EnvCore::From(L)) continue;
+    return RemoveFirst(eventType, [L, idx](const Listener& l) {
+        if (!l.IsLua() || !l.lua.valid() || l.lua.core()->get() != lua::detail::EnvCore::From(L)) return false;
         l.lua.Push(L);
         bool same = lua_rawequal(L, -1, idx);
         lua_pop(L, 1);
-        if (same) {
-            list.erase(li);
-            if (list.empty()) S().table.erase(it);
-            return true;
-        }
-    }
-    return false;
+        return same;
+    });
 }
 
 std::vector<std::shared_ptr<Messenger::Listener>> Messenger::Snapshot(const std::string& eventType) {
