@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/MouseEvents.h"
 
 namespace engine::physics2d_detail {
@@ -26,9 +27,6 @@ struct Body2D {
 };
 
 namespace {
-int LayerBit(int layer) {
-    return int(1u << (unsigned(layer) & 31u));
-}
 Vector2 Gl(const b2Vec2& v) {
     return Vector2(v.x, v.y);
 }
@@ -142,7 +140,7 @@ struct Scene2D {
     bool Accept(b2Fixture* f, int mask) const {
         auto* b = reinterpret_cast<Body2D*>(f->GetUserData().pointer);
         if (!b || !b->registered) return false;
-        if (!(mask & LayerBit(b->owner->gameObject()->layer()))) return false;
+        if (!(mask & LayerMask::ShiftedBit(b->owner->gameObject()->layer()))) return false;
         if (b->owner->isTrigger() && !hitTriggers) return false;
         return true;
     }

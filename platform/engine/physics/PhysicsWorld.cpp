@@ -10,6 +10,7 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/MouseEvents.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/render/Camera.h"
@@ -458,11 +459,10 @@ struct PhysicsScene {
     static bool Accept(const ColliderBody* c, const RayQuery& q) {
         if (!c) return false;
         if (q.only) return c == q.only;
-        if (!(q.mask & LayerBit(c->owner->gameObject()->layer()))) return false;
+        if (!(q.mask & LayerMask::ShiftedBit(c->owner->gameObject()->layer()))) return false;
         if (c->owner->isTrigger() && !q.hitTriggers) return false;
         return true;
     }
-    static int LayerBit(int layer) { return int(1u << (unsigned(layer) & 31u)); }
 
     // Exact ray against a box or a sphere; false from inside or on a miss.
     static bool Analytic(const ColliderBody* c, const RayQuery& q, float& tOut, Vector3& nOut) {
