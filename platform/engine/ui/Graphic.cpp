@@ -133,7 +133,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
     CrossFadeColor(c, duration, ignoreTimeScale, true);
 }
 
-void Graphic::UpdateTween(float) {
+void Graphic::UpdateTween() {
     if (!m_fade.active) return;
     float now = m_fade.unscaled ? Time::unscaledTime() : Time::time();
     float t = (now - m_fade.start) / m_fade.duration;

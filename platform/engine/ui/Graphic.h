@@ -81,7 +81,7 @@ public:
     virtual void OnCanvasGroupChanged() {}
     virtual void OnCanvasScaleChanged() {}
     void OnRectTransformDimensionsChange() override;
-    void UpdateTween(float now);
+    void UpdateTween();
 
 protected:
     void Awake() override;

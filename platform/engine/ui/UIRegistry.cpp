@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -89,12 +88,11 @@ void UIRegistry::PerformUpdate() {
     s.layoutQueue.clear();
     std::vector<Ref<Graphic>> q;
     q.swap(s.graphicQueue);
-    float now = Time::time();
     for (auto& r : q) {
         Graphic* g = r.get();
         if (!g) continue;
         g->m_queued = false;
-        g->UpdateTween(now);
+        g->UpdateTween();
         if (g->m_verticesDirty && g->isActiveAndEnabled() && g->canvas()) g->Rebuild();
     }
     s.performing = false;
