@@ -295,6 +295,16 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
 
 // GridLayoutGroup -----------------------------------------------------------------
 
+namespace {
+// How many cells of `cell` with `gap` between them fit in `size` less `pad` (at least one;
+// `n`, all of them, when a cell takes no room).
+int CellsThatFit(float size, float pad, float cell, float gap, int n) {
+    float step = cell + gap;
+    if (!(step > 0)) return std::max(1, n);
+    return std::max(1, int(std::floor((size - pad + gap + 0.001f) / step)));
+}
+}  // namespace
+
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     LayoutGroup::CalculateLayoutInputHorizontal();
     int n = int(rectChildren().size());
@@ -322,13 +332,8 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     } else if (constraint == Constraint::FixedRowCount) {
         minRows = count;
     } else {
-        float width = rectTransform()->rect().width;
-        float step = cellSize.x + spacing.x;
-        int perRow =
-            step > 0
-                ? std::max(1,
-                           int(std::floor((width - float(padding.horizontal()) + spacing.x + 0.001f) / step)))
-                : std::max(1, n);
+        int perRow = CellsThatFit(rectTransform()->rect().width, float(padding.horizontal()), cellSize.x,
+                                  spacing.x, n);
         minRows = (n + perRow - 1) / perRow;
     }
     float space = float(padding.vertical()) + (cellSize.y + spacing.y) * float(minRows) - spacing.y;
@@ -351,11 +356,6 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     Rect r = rectTransform()->rect();
     int count = std::max(1, constraintCount);
     int cellsX = 1, cellsY = 1;
-    auto fit = [](float size, float pad, float cell, float gap, int n) {
-        float step = cell + gap;
-        if (!(step > 0)) return std::max(1, n);
-        return std::max(1, int(std::floor((size - pad + gap + 0.001f) / step)));
-    };
     if (constraint == Constraint::FixedColumnCount) {
         cellsX = count;
         cellsY = (n + cellsX - 1) / cellsX;
@@ -363,8 +363,8 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         cellsY = count;
         cellsX = (n + cellsY - 1) / cellsY;
     } else {
-        cellsX = fit(r.width, float(padding.horizontal()), cellSize.x, spacing.x, n);
-        cellsY = fit(r.height, float(padding.vertical()), cellSize.y, spacing.y, n);
+        cellsX = CellsThatFit(r.width, float(padding.horizontal()), cellSize.x, spacing.x, n);
+        cellsY = CellsThatFit(r.height, float(padding.vertical()), cellSize.y, spacing.y, n);
     }
     int cornerX = int(startCorner) % 2, cornerY = int(startCorner) / 2;
     int perMain, actualX, actualY;
