@@ -26,7 +26,7 @@ State& S() {
     return *s;
 }
 
-enum class Msg { Down, Drag, Up, UpAsButton, Enter, Over, Exit };
+using Msg = void (IMouseEventHandler::*)();
 
 void Send(GameObject* go, Msg m) {
     if (!go) return;
@@ -36,31 +36,8 @@ void Send(GameObject* go, Msg m) {
     for (auto& r : targets) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        auto* h = dynamic_cast<IMouseEventHandler*>(c);
         try {
-            switch (m) {
-                case Msg::Down:
-                    h->OnMouseDown();
-                    break;
-                case Msg::Drag:
-                    h->OnMouseDrag();
-                    break;
-                case Msg::Up:
-                    h->OnMouseUp();
-                    break;
-                case Msg::UpAsButton:
-                    h->OnMouseUpAsButton();
-                    break;
-                case Msg::Enter:
-                    h->OnMouseEnter();
-                    break;
-                case Msg::Over:
-                    h->OnMouseOver();
-                    break;
-                case Msg::Exit:
-                    h->OnMouseExit();
-                    break;
-            }
+            (dynamic_cast<IMouseEventHandler*>(c)->*m)();
         } catch (const std::exception& e) {
             Debug::LogException(c->typeName() + ": " + e.what());
         }
@@ -147,20 +124,20 @@ void MouseEvents::Process() {
     GameObject* was = s.hovered.get();
     if (hit != was) {
         s.hovered = Ref<GameObject>(hit);
-        Send(was, Msg::Exit);
-        Send(hit, Msg::Enter);
+        Send(was, &IMouseEventHandler::OnMouseExit);
+        Send(hit, &IMouseEventHandler::OnMouseEnter);
     }
-    if (GameObject* h = s.hovered.get()) Send(h, Msg::Over);
+    if (GameObject* h = s.hovered.get()) Send(h, &IMouseEventHandler::OnMouseOver);
     if (down) {
         s.pressed = Ref<GameObject>(hit);
-        Send(hit, Msg::Down);
+        Send(hit, &IMouseEventHandler::OnMouseDown);
     } else if (up) {
         GameObject* p = s.pressed.get();
         s.pressed.Reset();
-        Send(p, Msg::Up);
-        if (p && p == hit) Send(p, Msg::UpAsButton);
+        Send(p, &IMouseEventHandler::OnMouseUp);
+        if (p && p == hit) Send(p, &IMouseEventHandler::OnMouseUpAsButton);
     } else if (held) {
-        Send(s.pressed.get(), Msg::Drag);
+        Send(s.pressed.get(), &IMouseEventHandler::OnMouseDrag);
     } else if (s.pressed) {
         s.pressed.Reset();  // the pointer went away without coming up (family changed)
     }
