@@ -241,22 +241,8 @@ void Input::Sample() {
 void Input::Reset() {
     State& s = S();
     bool hooked = s.hooked;
-    s.queue.clear();
-    s.mousePos = s.mouseFrameStart = s.scroll = s.lastTouch = Vector2(0, 0);
-    s.held.fill(false);
-    s.down.fill(false);
-    s.up.fill(false);
-    s.buttonChanged.fill(false);
-    s.anyButtonChanged = false;
-    s.touches.clear();
-    s.fingers.clear();
-    s.keyHeld.fill(false);
-    s.keyDown.fill(false);
-    s.keyUp.fill(false);
-    s.keyChanged.fill(false);
-    s.orientation = DeviceOrientation::Unknown;
+    s = State();
     DefaultSensitivities(s);
-    s.warnedAxes.clear();
     s.hooked = hooked;
 }
 
