@@ -69,10 +69,9 @@ float GUIStyle::CalcHeight(const GUIContent& content, float width) const {
     float w = fixedWidth > 0 ? fixedWidth : width;
     float inner = std::max(0.0f, w - float(padding.horizontal()));
     TextGenerator gen;
-    float h = gen.GetPreferredHeight(content.text, Settings(*this, Vector2(inner, 0), wordWrap));
-    if (content.text.empty()) {
-        h = gen.GetPreferredHeight(" ", Settings(*this, Vector2(inner, 0), wordWrap));
-    }
+    // An empty text is one line high.
+    float h = gen.GetPreferredHeight(content.text.empty() ? std::string(" ") : content.text,
+                                     Settings(*this, Vector2(inner, 0), wordWrap));
     return h + float(padding.vertical());
 }
 
