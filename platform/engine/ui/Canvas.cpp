@@ -139,11 +139,11 @@ void Canvas::UpdateCanvasRect() {
     if (!isActiveAndEnabled() || m_renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     RectTransform* rt = rectTransform();
     if (!rt) return;
+    Rect px = pixelRect();
     if (CanvasScaler* sc = GetComponent<CanvasScaler>(); sc && sc->isActiveAndEnabled()) {
-        float f = sc->ComputeScaleFactor(pixelRect().size());
+        float f = sc->ComputeScaleFactor(px.size());
         if (f > 0) m_scaleFactor = f;
     }
-    Rect px = pixelRect();
     float s = m_scaleFactor;
     rt->SetAnchorMin({0, 0});
     rt->SetAnchorMax({0, 0});
