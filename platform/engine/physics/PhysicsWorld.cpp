@@ -37,6 +37,18 @@ btTransform BtTR(Vector3 p, Quaternion q) {
 float MaxAbs(Vector3 v) {
     return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
+// The centre of a box or a sphere in the collider's own space (a mesh has none).
+Vector3 LocalCenter(const Collider* c) {
+    switch (c->kind()) {
+        case Collider::Kind::Box:
+            return static_cast<const BoxCollider*>(c)->center();
+        case Collider::Kind::Sphere:
+            return static_cast<const SphereCollider*>(c)->center();
+        case Collider::Kind::Mesh:
+            break;
+    }
+    return Vector3(0);
+}
 }  // namespace
 
 struct PhysicsScene {
@@ -195,11 +207,7 @@ struct PhysicsScene {
         Vector3 pos = t->position();
         Quaternion rot = t->rotation();
         Vector3 scale = c->builtScale;
-        Vector3 center(0);
-        if (auto* box = dynamic_cast<BoxCollider*>(c->owner))
-            center = box->center();
-        else if (auto* sp = dynamic_cast<SphereCollider*>(c->owner))
-            center = sp->center();
+        Vector3 center = LocalCenter(c->owner);
         Vector3 offset = rot * (center * scale);
         c->objTransform = BtTR(pos + offset, rot);
         c->object.setWorldTransform(c->objTransform);
@@ -263,12 +271,7 @@ struct PhysicsScene {
             Matrix4x4 rel = inv * RigidMatrix(ct);
             Vector3 relPos(rel[3]);
             Quaternion relRot = glm::quat_cast(glm::mat3(rel));
-            Vector3 center(0);
-            if (auto* box = dynamic_cast<BoxCollider*>(c->owner))
-                center = box->center();
-            else if (auto* sp = dynamic_cast<SphereCollider*>(c->owner))
-                center = sp->center();
-            relPos += relRot * (center * c->builtScale);
+            relPos += relRot * (LocalCenter(c->owner) * c->builtScale);
             compound->addChildShape(BtTR(relPos, relRot), c->shape.get());
         }
         btCollisionShape* shape = compound.get();
