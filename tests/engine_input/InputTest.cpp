@@ -183,14 +183,23 @@ TEST_F(InputTest, KeysOrientationAndScroll) {
 }
 
 TEST_F(InputTest, ResetWorldClearsTheState) {
+    EXPECT_FALSE(Input::mousePresent());  // headless: no mouse until mouse events arrive
     I::TouchBegin(0, 1, 1);
+    Frames(1);
+    EXPECT_FALSE(Input::mousePresent());
     I::MouseDown(0);
     Frames(1);
+    EXPECT_TRUE(Input::mousePresent());
     I::MouseUp(0);
     PlayerLoop::ResetWorld();
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_EQ(I::pendingCount(), 0u);
+    EXPECT_FALSE(Input::mousePresent());
+    Input::SetMouseDevicePresent(true);  // a window with a mouse stays over resets
+    PlayerLoop::ResetWorld();
+    EXPECT_TRUE(Input::mousePresent());
+    Input::SetMouseDevicePresent(false);
 }
 
 TEST_F(InputTest, UIQueryAnswersThroughItsHooks) {

@@ -28,6 +28,8 @@ struct State {
     Vector2 scroll{0, 0};
     std::array<bool, Input::kMouseButtons> held{}, down{}, up{}, buttonChanged{};
     bool anyButtonChanged = false;
+    bool mouseSeen = false;    // a mouse event arrived since the last reset
+    bool mouseDevice = false;  // a window with a mouse is attached (kept over resets)
 
     std::vector<Touch> touches;
     std::vector<FingerFrame> fingers;  // fingers touched by this frame's events
@@ -91,10 +93,12 @@ bool Apply(State& s, const InputEvent& e) {
         case T::MouseMove:
             if (s.anyButtonChanged) return false;
             s.mousePos = e.position;
+            s.mouseSeen = true;
             return true;
         case T::MouseDown:
         case T::MouseUp: {
             bool isDown = e.type == T::MouseDown;
+            s.mouseSeen = true;
             if (!ValidButton(e.code)) {
                 Ignored(isDown ? "MouseDown of button" : "MouseUp of button", e.code, "out of range");
                 return true;
@@ -113,6 +117,7 @@ bool Apply(State& s, const InputEvent& e) {
         }
         case T::Scroll:
             s.scroll += e.position;
+            s.mouseSeen = true;
             return true;
         case T::KeyDown:
         case T::KeyUp: {
@@ -240,11 +245,19 @@ void Input::Sample() {
 
 void Input::Reset() {
     State& s = S();
-    bool hooked = s.hooked;
+    bool hooked = s.hooked, device = s.mouseDevice;
     s = State();
     DefaultSensitivities(s);
     s.hooked = hooked;
+    s.mouseDevice = device;
 }
+
+bool Input::mousePresent() {
+    const State& s = S();
+    return s.mouseDevice || s.mouseSeen;
+}
+
+void Input::SetMouseDevicePresent(bool present) { S().mouseDevice = present; }
 
 bool Input::GetMouseButtonDown(int b) {
     EnsureHooked();

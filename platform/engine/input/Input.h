@@ -123,7 +123,10 @@ public:
     static bool GetMouseButtonUp(int button);    // came up this frame
     static Vector3 mousePosition();              // (x, y, 0)
     static Vector2 mouseScrollDelta();
-    static bool mousePresent() { return true; }
+    // A mouse exists: a window with a mouse is attached, or mouse events have arrived
+    // (injected or replayed) since the last reset. Headless runs without them have none.
+    static bool mousePresent();
+    static void SetMouseDevicePresent(bool present);
 
     // Axes: "Mouse X", "Mouse Y" (pointer travel this frame in pixels times the axis
     // sensitivity, 0.1 by default), "Mouse ScrollWheel" (scroll times 0.1),
