@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/core/Object.h"
@@ -124,6 +126,17 @@ protected:
 private:
     bool m_enabled = true;
 };
+
+// dynamic_cast for components. For a final class an exact type test does it, which is far
+// cheaper than a failing dynamic_cast (a search of the whole class hierarchy); lookups that
+// run every frame (GetComponent, canvas and rectangle searches) mostly fail.
+template <class T, class From>
+T* ComponentCast(From* c) {
+    if constexpr (std::is_final_v<T>)
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 
 template <class T>
 const ComponentType& ComponentTypeOf() {

@@ -39,14 +39,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_components)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+            if (auto* p = ComponentCast<T>(c.get())) return p;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : m_components)
-            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+            if (auto* p = ComponentCast<T>(c.get())) out.push_back(p);
         return out;
     }
     // Depth first, this object first; inactive objects only with includeInactive.

@@ -97,7 +97,7 @@ void Canvas::SetScaleFactor(float s) {
 Canvas* Canvas::FindCanvasFor(const Transform* t) {
     for (; t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->isActiveAndEnabled() && !cv->m_disabling)
+            if (auto* cv = ComponentCast<Canvas>(c.get()); cv && cv->isActiveAndEnabled() && !cv->m_disabling)
                 return cv;
     return nullptr;
 }

@@ -16,7 +16,7 @@ class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
-class Canvas : public UIBehaviour {
+class Canvas final : public UIBehaviour {
 public:
     Canvas() = default;
     Canvas(const Canvas& o);

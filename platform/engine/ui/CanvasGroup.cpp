@@ -9,7 +9,7 @@ namespace engine {
 RectTransform* UIBehaviour::EnsureRectTransform() {
     GameObject* go = gameObject();
     if (!go) return nullptr;
-    if (auto* rt = dynamic_cast<RectTransform*>(go->transform())) return rt;
+    if (auto* rt = ComponentCast<RectTransform>(go->transform())) return rt;
     return go->AddComponent<RectTransform>();
 }
 

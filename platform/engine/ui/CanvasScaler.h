@@ -9,7 +9,7 @@ namespace engine {
 
 class Canvas;
 
-class CanvasScaler : public UIBehaviour {
+class CanvasScaler final : public UIBehaviour {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };

@@ -222,7 +222,7 @@ bool Graphic::Raycast(Vector2 sp, Camera* eventCamera) {
         const auto& comps = t->gameObject()->components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (auto* cv = dynamic_cast<Canvas*>(c); cv && cv->isActiveAndEnabled() && cv->overrideSorting())
+            if (auto* cv = ComponentCast<Canvas>(c); cv && cv->isActiveAndEnabled() && cv->overrideSorting())
                 stop = true;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c);
             if (!filter) continue;

@@ -52,7 +52,7 @@ float GetLayoutProperty(RectTransform* rect, float (ILayoutElement::*prop)() con
 void CalcRecursive(RectTransform* rect, int axis) {
     if (!rect || !rect->gameObject()->activeInHierarchy()) return;
     for (Transform* c : rect->children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) CalcRecursive(rc, axis);
+        if (auto* rc = ComponentCast<RectTransform>(c)) CalcRecursive(rc, axis);
     ForEach<ILayoutElement>(rect, [&](ILayoutElement* e) {
         if (axis == 0)
             e->CalculateLayoutInputHorizontal();
@@ -73,7 +73,7 @@ void ControlRecursive(RectTransform* rect, int axis) {
         axis == 0 ? c->SetLayoutHorizontal() : c->SetLayoutVertical();
     });
     for (Transform* c : rect->children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) ControlRecursive(rc, axis);
+        if (auto* rc = ComponentCast<RectTransform>(c)) ControlRecursive(rc, axis);
 }
 
 bool HasLayoutGroup(RectTransform* rect) {
@@ -124,7 +124,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     RectTransform* rt = rectTransform();
     if (!rt) return;
     for (Transform* c : rt->children()) {
-        auto* rc = dynamic_cast<RectTransform*>(c);
+        auto* rc = ComponentCast<RectTransform>(c);
         if (!rc || !rc->gameObject()->activeInHierarchy() || IgnoresLayout(rc)) continue;
         m_rectChildren.push_back(rc);
     }

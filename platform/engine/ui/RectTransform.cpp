@@ -25,7 +25,7 @@ RectTransform::RectTransform(const RectTransform& o)
 RectTransform::~RectTransform() = default;
 
 RectTransform* RectTransform::parentRect() const {
-    return dynamic_cast<RectTransform*>(parent());
+    return ComponentCast<RectTransform>(parent());
 }
 
 Vector2 RectTransform::ComputedSize() const {
@@ -200,14 +200,14 @@ void RectTransform::GeometryChanged() {
     m_notifiedSize = Vector2(-1, -1);  // anchors or pivot may move the drawn rectangle too
     NotifyDimensions();
     for (Transform* c : children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->ParentGeometryChanged();
+        if (auto* rc = ComponentCast<RectTransform>(c)) rc->ParentGeometryChanged();
 }
 
 void RectTransform::ParentGeometryChanged() {
     ApplyPosition();
     NotifyDimensions();
     for (Transform* c : children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->ParentGeometryChanged();
+        if (auto* rc = ComponentCast<RectTransform>(c)) rc->ParentGeometryChanged();
 }
 
 void RectTransform::OnHierarchyChanged() {
@@ -225,7 +225,7 @@ void RectTransform::OnHierarchyChanged() {
     ApplyPosition();
     NotifyDimensions();
     for (Transform* c : children())
-        if (auto* rc = dynamic_cast<RectTransform*>(c)) rc->ParentGeometryChanged();
+        if (auto* rc = ComponentCast<RectTransform>(c)) rc->ParentGeometryChanged();
     LayoutRebuilder::MarkLayoutForRebuild(this);
 }
 

@@ -22,7 +22,7 @@ public:
     virtual void OnRectTransformDimensionsChange() = 0;
 };
 
-class RectTransform : public Transform {
+class RectTransform final : public Transform {
 public:
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };

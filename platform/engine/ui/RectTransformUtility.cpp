@@ -70,7 +70,7 @@ void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, int axis, bool 
     if (!rect || axis < 0 || axis > 1) return;
     if (recursive)
         for (Transform* c : rect->children())
-            if (auto* rc = dynamic_cast<RectTransform*>(c)) FlipLayoutOnAxis(rc, axis, false, true);
+            if (auto* rc = ComponentCast<RectTransform>(c)) FlipLayoutOnAxis(rc, axis, false, true);
     Vector2 pivot = rect->pivot();
     pivot[axis] = 1.0f - pivot[axis];
     rect->SetPivot(pivot);

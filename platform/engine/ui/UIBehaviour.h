@@ -12,7 +12,7 @@ class UIBehaviour : public MonoBehaviour, public IRectTransformListener {
 public:
     // Enabled and on an object active in the hierarchy.
     bool IsActive() const { return isActiveAndEnabled(); }
-    RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+    RectTransform* rectTransform() const { return ComponentCast<RectTransform>(transform()); }
     void OnRectTransformDimensionsChange() override {}
 
 protected:
