@@ -3,7 +3,9 @@
 // size prompt) from an HTTP server on 127.0.0.1, against libcurl fetching the same files
 // five at a time from the same server in the same run. The figures are packages per
 // second; "ratio" is updater / curl. The updater's time runs from its first download
-// pass to the recorded new version: packages checked, written, renamed and flushed.
+// pass until every package is checked and written into place and the new version is
+// recorded, when the updater restarts the content; "version_file_ms" is when the version
+// file is on disk, after the packages were synced to it.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -152,10 +154,14 @@ double CurlFetchAll(const std::string& base, const std::vector<std::string>& nam
     return s;
 }
 
-int s_frames = 0;
-double s_flushSeconds = 0, s_storedSeconds = 0;
-// One boot with the update; returns the seconds of the download passes (-1 on failure).
-double UpdateOnce(const Setup& s, int run) {
+struct UpdateTimes {
+    double seconds = -1;      // first download pass to every package stored and the version recorded
+    double fileSeconds = -1;  // first download pass to the version file written (packages durable)
+    int frames = 0;           // frames of the download passes
+    double frameSeconds = 0;  // their total time
+};
+// One boot with the update.
+UpdateTimes UpdateOnce(const Setup& s, int run) {
     using namespace engine;
     PlayerLoop::ResetWorld();
     fs::path data = s.root / ("data" + std::to_string(run));
@@ -176,38 +182,38 @@ double UpdateOnce(const Setup& s, int run) {
     SceneManager::LoadSceneImmediate("Launch");
 
     using clock = std::chrono::steady_clock;
-    clock::time_point start{}, end{}, stored{};
-    int frames = 0;
+    const clock::time_point none{};
+    clock::time_point start{}, end{}, written{};
+    UpdateTimes t;
     engine::Ref<client::AssetbundleUpdater> updater;
     auto deadline = clock::now() + std::chrono::seconds(120);
     while (clock::now() < deadline) {
+        auto frameStart = clock::now();
         PlayerLoop::Step(1.0f / 60.0f);
+        if (start != none && end == none) {
+            ++t.frames;
+            t.frameSeconds += std::chrono::duration<double>(clock::now() - frameStart).count();
+        }
         if (!updater) {
             auto* l = FindObjectOfType<client::GameLaunch>();
             updater = l ? l->updater : nullptr;
         }
         client::AssetbundleUpdater* u = updater.get();
         if (!u) continue;
-        if (u->isDownloading && start == clock::time_point{}) start = clock::now();
-        if (start != clock::time_point{} && end == clock::time_point{}) ++frames;
-        if (stored == clock::time_point{} && u->totalDownloadCount > 0 &&
-            u->finishedDownloadCount == u->totalDownloadCount)
-            stored = clock::now();
-        // Done once every package is stored and flushed and the new version recorded.
-        if (start != clock::time_point{} && end == clock::time_point{} && u->totalDownloadCount > 0 &&
+        if (u->isDownloading && start == none) start = clock::now();
+        if (start != none && end == none && u->totalDownloadCount > 0 &&
             u->finishedDownloadCount == u->totalDownloadCount && u->clientResVersion == u->serverResVersion)
             end = clock::now();
-        if (u->gameStarted()) break;
+        if (end != none && written == none && u->versionFileWritten()) written = clock::now();
+        if (u->gameStarted() && written != none) break;
     }
-    bool ok = end != clock::time_point{};
-    s_frames = frames;
-    if (ok) {
-        s_flushSeconds += std::chrono::duration<double>(end - stored).count();
-        s_storedSeconds += std::chrono::duration<double>(stored - start).count();
+    if (end != none && written != none) {
+        t.seconds = std::chrono::duration<double>(end - start).count();
+        t.fileSeconds = std::chrono::duration<double>(written - start).count();
     }
     PlayerLoop::ResetWorld();
     fs::remove_all(data);
-    return ok ? std::chrono::duration<double>(end - start).count() : -1;
+    return t;
 }
 
 // The asset bundle manager alone: the same 200 files as plain server requests, five
@@ -240,20 +246,23 @@ void BM_UpdateChangedPackages(benchmark::State& state) {
     engine::Debug::SetConsoleLevel(engine::LogType::Error);
     static std::unique_ptr<Setup> setup;
     if (!setup) setup = std::make_unique<Setup>();
-    double curlTotal = 0, curl3Total = 0, updTotal = 0, mgrTotal = 0;
-    int run = 0;
+    double curlTotal = 0, curl3Total = 0, updTotal = 0, fileTotal = 0, mgrTotal = 0, frameSeconds = 0;
+    int run = 0, frames = 0;
     for (auto _ : state) {
         double c = CurlFetchAll(setup->http->url(), setup->changed);
         curl3Total += CurlFetchAll(setup->http->url(), setup->changed, 3);
         mgrTotal += ManagerFetchAll(*setup);
-        double u = UpdateOnce(*setup, run++);
-        if (u < 0) {
+        UpdateTimes u = UpdateOnce(*setup, run++);
+        if (u.seconds < 0) {
             state.SkipWithError("the update did not finish");
             break;
         }
         curlTotal += c;
-        updTotal += u;
-        state.SetIterationTime(u);
+        updTotal += u.seconds;
+        fileTotal += u.fileSeconds;
+        frames += u.frames;
+        frameSeconds += u.frameSeconds;
+        state.SetIterationTime(u.seconds);
     }
     if (run > 0 && updTotal > 0) {
         double n = double(setup->changed.size()) * run;
@@ -264,10 +273,10 @@ void BM_UpdateChangedPackages(benchmark::State& state) {
         state.counters["ratio_vs_curl3"] = (n / updTotal) / (n / curl3Total);
         state.counters["manager_pkg_per_s"] = n / mgrTotal;
         state.counters["packages"] = double(setup->changed.size());
-        state.counters["frames"] = double(s_frames);
-        state.counters["flush_ms"] = 1000.0 * s_flushSeconds / run;
-        // Downloads checked and written (not yet flushed), against curl.
-        state.counters["stored_ratio"] = (n / s_storedSeconds) / (n / curlTotal);
+        state.counters["frames"] = double(frames) / run;
+        state.counters["frame_us"] = 1e6 * frameSeconds / frames;
+        // The version file follows once the packages are durable, while the game restarts.
+        state.counters["version_file_ms"] = 1000.0 * fileTotal / run;
     }
 }
 BENCHMARK(BM_UpdateChangedPackages)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -19,6 +19,7 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/CryptorUtils.h"
+#include "diag/LoggerHelper.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -81,20 +82,25 @@ std::string Replace0(std::string format, const std::string& value) {
 
 // A worker thread that checks each downloaded package against the server manifest's
 // SHA-256 and writes it into place: a temporary file renamed over the old one, so a
-// package file is always whole. Flush() then makes every package stored so far durable
-// (data and folder entries) before the updater records the new version.
+// package file is always whole. Files are written as they come, without waiting for the
+// disk; a job marked `afterSync` (the version file) first flushes every file stored
+// before it (side by side, so the disk commits them together) and their folders, then is
+// written durably itself. So the version on disk never names packages that a power loss
+// could take back, and nobody but the store waits for the disk.
 class AssetbundleUpdater::PackageStore {
 public:
     struct Job {
         std::string name, requestedPath, url, expectedHash, destination;
         std::vector<uint8_t> bytes;
+        bool report = true;      // a package: its result is handed back
+        bool afterSync = false;  // written durably once everything before it is durable
     };
     struct Result {
         std::string name, requestedPath, url, error;  // error empty: stored
     };
 
     PackageStore() : m_thread([this] { Run(); }) {}
-    ~PackageStore() {
+    ~PackageStore() {  // finishes the jobs handed over
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
@@ -113,76 +119,40 @@ public:
         std::lock_guard lock(m_mutex);
         return std::exchange(m_results, {});
     }
-    // Asks for a flush of everything stored so far; flushed() turns true when it is done.
-    void Flush() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_flushRequested = true;
-            m_flushed = false;
-        }
-        m_cv.notify_one();
-    }
-    bool flushed() {
+    // Every job handed over is done.
+    bool idle() const {
         std::lock_guard lock(m_mutex);
-        return m_flushed;
+        return m_jobs.empty() && !m_busy;
     }
 
 private:
     void Run() {
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_cv.wait(lock, [this] {
-                return m_stop || m_flushRequested || !m_jobs.empty() || !m_stored.empty() || !m_folders.empty();
-            });
-            if (!m_jobs.empty()) {
-                Job job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-                lock.unlock();
-                Result r = StoreOne(job);
-                lock.lock();
+            m_cv.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;  // stopping
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_busy = true;
+            lock.unlock();
+            Result r;
+            if (job.afterSync) {
+                r = StoreDurably(job, m_unflushed);
+                m_unflushed.clear();
+            } else {
+                r = StoreOne(job);
+                if (r.error.empty()) m_unflushed.push_back(job.destination);
+            }
+            lock.lock();
+            m_busy = false;
+            if (job.report)
                 m_results.push_back(std::move(r));
-                continue;
-            }
-            // Flush what is stored while no package waits, one file at a time, so a package
-            // that arrives meanwhile waits for one file's flush at most; the folders follow
-            // once every file is flushed.
-            if (m_flushRequested && m_stored.size() > 1) {
-                // Asked to finish: the files left are flushed side by side, so the disk
-                // commits them together instead of one after the other.
-                std::vector<std::string> files = std::exchange(m_stored, {});
-                lock.unlock();
-                FlushFilesTogether(files);
-                lock.lock();
-                for (auto& f : files) m_folders.insert(std::filesystem::path(f).parent_path().string());
-                continue;
-            }
-            if (!m_stored.empty()) {
-                std::string file = std::move(m_stored.back());
-                m_stored.pop_back();
-                lock.unlock();
-                FlushFile(file);
-                std::string folder = std::filesystem::path(file).parent_path().string();
-                lock.lock();
-                m_folders.insert(std::move(folder));
-                continue;
-            }
-            if (!m_folders.empty()) {
-                std::set<std::string> folders = std::exchange(m_folders, {});
-                lock.unlock();
-                FlushFolders(folders);
-                lock.lock();
-                continue;
-            }
-            if (m_flushRequested) {
-                m_flushRequested = false;
-                m_flushed = true;
-                continue;
-            }
-            if (m_stop) return;
+            else if (!r.error.empty())
+                LoggerHelper::LogToMainThread(LOG_TYPE::LOG_ERR, r.error);
         }
     }
 
-    Result StoreOne(Job& job) {
+    static Result StoreOne(Job& job) {
         static std::atomic<unsigned> counter{0};
         Result r{job.name, job.requestedPath, job.url, {}};
         if (!job.expectedHash.empty()) {
@@ -206,54 +176,61 @@ private:
             else
                 off += size_t(n);
         }
-        if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // start writing back now
         if (fd >= 0 && ::close(fd) != 0) ok = false;
         if (ok && ::rename(tmp.c_str(), job.destination.c_str()) != 0) ok = false;
         if (!ok) {
             r.error =
                 "the package cannot be written to " + job.destination + " (" + std::strerror(errno) + ")";
             ::unlink(tmp.c_str());
-            return r;
         }
-        std::lock_guard lock(m_mutex);
-        m_stored.push_back(job.destination);
         return r;
     }
 
-    static void FlushFile(const std::string& f) {
-        int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        if (::fdatasync(fd) != 0) engine::Debug::LogError("Flushing " + f + " failed: " + std::strerror(errno));
-        ::close(fd);
+    static Result StoreDurably(Job& job, const std::vector<std::string>& before) {
+        Result r{job.name, job.requestedPath, job.url, {}};
+        std::set<std::string> folders;
+        for (auto& f : before) folders.insert(std::filesystem::path(f).parent_path().string());
+        if (!FlushAll(before) || !FlushFolders(folders))
+            r.error = "the stored packages cannot be flushed to disk: " + job.destination + " is not written";
+        else if (!engine::files::WriteBytes(job.destination, job.bytes))
+            r.error = "the file cannot be written to " + job.destination;
+        return r;
     }
 
-    static void FlushFilesTogether(const std::vector<std::string>& files) {
-        const size_t n = std::min<size_t>(files.size(), 8);
+    // Flushes the files from a few threads at once; false when one could not be flushed.
+    static bool FlushAll(const std::vector<std::string>& files) {
+        std::atomic<bool> ok{true};
         std::atomic<size_t> next{0};
-        std::vector<std::thread> workers;
-        for (size_t i = 0; i < n; ++i)
-            workers.emplace_back([&] {
-                for (size_t k; (k = next++) < files.size();) FlushFile(files[k]);
-            });
-        for (auto& w : workers) w.join();
+        auto work = [&] {
+            for (size_t k; (k = next++) < files.size();) {
+                int fd = ::open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0 || ::fdatasync(fd) != 0) ok = false;
+                if (fd >= 0) ::close(fd);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < std::min<size_t>(files.size(), 8); ++i) helpers.emplace_back(work);
+        work();
+        for (auto& h : helpers) h.join();
+        return ok;
     }
 
-    static void FlushFolders(const std::set<std::string>& folders) {
+    static bool FlushFolders(const std::set<std::string>& folders) {
+        bool ok = true;
         for (auto& d : folders) {
             int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0) continue;
-            ::fsync(fd);
-            ::close(fd);
+            if (fd < 0 || ::fsync(fd) != 0) ok = false;
+            if (fd >= 0) ::close(fd);
         }
+        return ok;
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<Job> m_jobs;
     std::vector<Result> m_results;
-    std::vector<std::string> m_stored;  // stored, not yet flushed
-    std::set<std::string> m_folders;    // folders of flushed files, not yet flushed
-    bool m_flushRequested = false, m_flushed = true;
+    std::vector<std::string> m_unflushed;  // stored since the last durable job (store thread)
+    bool m_busy = false;                   // a job is being stored
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -289,6 +266,10 @@ void AssetbundleUpdater::Start() {
 void AssetbundleUpdater::OnDestroy() {
     ReleaseDownloads();
     m_store.reset();  // finishes the writes handed over
+}
+
+bool AssetbundleUpdater::versionFileWritten() const {
+    return !m_store || m_store->idle();
 }
 
 void AssetbundleUpdater::ReleaseDownloads() {
@@ -509,6 +490,8 @@ engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     totalDownloadCount = int(needDownloadList.size());
     finishedDownloadCount = 0;
     m_isInternal = isInternal;
+    m_suffix = Suffix(isInternal);
+    m_shownKb = -1;
     co_await StartUpdate();
     if (engine::Slider* s = slider.get()) s->SetNormalizedValue(1);
     co_await UpdateFinish();
@@ -554,11 +537,17 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
         ++m_passes;
         co_await engine::WaitWhile{[this] { return isDownloading; }};
     } while (!needDownloadList.empty());
-    // Every package is stored: make them durable before the version is recorded.
-    if (m_store) {
-        m_store->Flush();
-        co_await engine::WaitUntil{[this] { return m_store->flushed(); }};
+    // Every package is stored: the new manifest goes with them (the store writes the
+    // version file only once all of it is on disk, see UpdateFinish).
+    if (!m_store) m_store = std::make_unique<PackageStore>();
+    if (hostManifest && !hostManifest->manifestBytes.empty()) {
+        const std::string name = hostManifest->AssetbundleName();
+        if (BuildUtils::IsSafePackageName(name))
+            m_store->Store({name, name, {}, {}, PersistentPath(name), hostManifest->manifestBytes, false});
+        else
+            framework::Logger::LogError("Refused package name of the server manifest : " + name);
     }
+    co_await engine::WaitUntil{[this] { return m_store->idle(); }};
 }
 
 void AssetbundleUpdater::Update() {
@@ -567,7 +556,7 @@ void AssetbundleUpdater::Update() {
 
 void AssetbundleUpdater::DownloadStep() {
     auto* mgr = AssetBundleManager::Instance();
-    const std::string suffix = Suffix(m_isInternal);
+    const std::string& suffix = m_suffix;
     auto nameOf = [&](const std::string& path) {
         if (!suffix.empty() && path.size() >= suffix.size() &&
             path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -641,16 +630,22 @@ void AssetbundleUpdater::DownloadStep() {
         p = float(finishedDownloadCount) / total + float(m_storing) / total;
         for (auto* h : downloadingRequest) p += h->Progress() / total;
     }
-    SetStatus(L("10002") + KBSizeToString(int(p * float(downloadSize))) + "/" + KBSizeToString(downloadSize));
+    if (const int kb = int(p * float(downloadSize)); kb != m_shownKb) {
+        m_shownKb = kb;
+        SetStatus(L("10002") + KBSizeToString(kb) + "/" + KBSizeToString(downloadSize));
+    }
     if (engine::Slider* s = slider.get()) s->SetNormalizedValue(p);
 }
 
 engine::Routine AssetbundleUpdater::UpdateFinish() {
     SetStatus(L("10003"));
-    // Every package is stored: the new manifest goes with them, then the version.
-    if (totalDownloadCount > 0 && hostManifest && !hostManifest->manifestBytes.empty())
-        hostManifest->SaveManifestBytes();
-    engine::files::WriteText(resVersionPath, serverResVersion);
+    if (m_store) {
+        // After a download the store writes the version once the packages are durable.
+        m_store->Store({BuildUtils::ResVersionFileName, {}, {}, {}, resVersionPath,
+                        std::vector<uint8_t>(serverResVersion.begin(), serverResVersion.end()), false, true});
+    } else {
+        engine::files::WriteText(resVersionPath, serverResVersion);
+    }
     clientResVersion = serverResVersion;
     auto* mgr = AssetBundleManager::Instance();
     co_await mgr->Cleanup();

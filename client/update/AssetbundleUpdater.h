@@ -60,6 +60,9 @@ public:
     std::string Suffix(bool isInternal) const;
     // StartGame has run (the Lua game has been started).
     bool gameStarted() const { return m_gameStarted; }
+    // The persistent version file is written (after a download it follows the packages
+    // to disk a little after the game has started).
+    bool versionFileWritten() const;
     // The number of download passes run so far.
     int downloadPasses() const { return m_passes; }
 
@@ -97,6 +100,8 @@ private:
     void ReleaseDownloads();
 
     bool m_isInternal = true;  // of the running download
+    std::string m_suffix;      // its cache-busting suffix
+    int m_shownKb = -1;        // downloaded kilobytes in the status line
     bool m_noServer = false;   // no server address: play the installed content
     bool m_gameStarted = false;
     bool m_started = false;

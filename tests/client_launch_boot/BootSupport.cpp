@@ -1,8 +1,10 @@
 #include "BootSupport.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "assets/AssetBundleManager.h"
 #include "engine/core/Engine.h"
@@ -136,6 +138,16 @@ client::AssetbundleUpdater* BootTest::updater() const {
 bool BootTest::gameStarted() const {
     client::AssetbundleUpdater* u = updater();
     return u && u->gameStarted();
+}
+
+bool BootTest::VersionFileWritten() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    client::AssetbundleUpdater* u = updater();
+    while (u && !u->versionFileWritten() && std::chrono::steady_clock::now() < deadline) {
+        engine::PlayerLoop::Step(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return u && u->versionFileWritten();
 }
 
 std::string BootTest::dialogText(const char* path) const {

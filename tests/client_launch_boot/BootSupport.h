@@ -60,6 +60,9 @@ protected:
     client::GameLaunch* launch() const;
     client::AssetbundleUpdater* updater() const;
     bool gameStarted() const;
+    // Waits (in wall time) until the updater's version file is written; after a download
+    // it follows the packages to disk once the game has started.
+    bool VersionFileWritten();
     // Waits for the notice-tip dialog, checks its texts when given, and clicks its button.
     bool PressDialog(const std::string& expectTitle = {}, const std::string& expectText = {});
     std::string dialogText(const char* path) const;

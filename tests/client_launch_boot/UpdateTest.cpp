@@ -113,6 +113,7 @@ protected:
         return out;
     }
     void ExpectNewContentInstalled() {
+        EXPECT_TRUE(VersionFileWritten());
         for (auto& name : Changed())
             EXPECT_EQ(Sha256(ReadFile(persistent(name))), Sha256(ReadFile(v2.server / name))) << name;
         EXPECT_EQ(ReadFile(persistent("res_version.bytes")), ReadFile(v2.server / "res_version.bytes"));
