@@ -22,6 +22,7 @@
 #include "assets/ContentBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/web/WebRequest.h"
 #include "framework/Logger.h"
 #include "framework/WebRequestHandle.h"
 #include "launch/Bootstrap.h"
@@ -186,6 +187,8 @@ UpdateTimes UpdateOnce(const Setup& s, int run) {
     clock::time_point start{}, end{}, written{};
     UpdateTimes t;
     engine::Ref<client::AssetbundleUpdater> updater;
+    // The frame loop of `vornix --headless`: no sleeping, but waiting for the network.
+    int netWait = PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [] { WebRequest::PumpOrWait(16); });
     auto deadline = clock::now() + std::chrono::seconds(120);
     while (clock::now() < deadline) {
         auto frameStart = clock::now();
@@ -207,6 +210,7 @@ UpdateTimes UpdateOnce(const Setup& s, int run) {
         if (end != none && written == none && u->versionFileWritten()) written = clock::now();
         if (u->gameStarted() && written != none) break;
     }
+    PlayerLoop::RemoveHook(netWait);
     if (end != none && written != none) {
         t.seconds = std::chrono::duration<double>(end - start).count();
         t.fileSeconds = std::chrono::duration<double>(written - start).count();

@@ -299,6 +299,7 @@ void AssetBundleManager::Update() {
         DecreaseReferenceCount(name);
         if (h->noCache) {
             stopped = true;  // the caller reads it; queued requests start next frame
+            engine::WebRequest::SkipNextWait();
             break;
         }
         AddAssetBundleCache(name, h->assetbundle());

@@ -52,13 +52,11 @@ int RunClient(const LaunchOptions& o) {
     }
 
     if (o.headless) {
-        // Headless frames do not sleep; while web requests are in flight each frame waits
-        // (at most one frame time) for network activity, so the frames do not outrun the
-        // network (the game time per frame stays fixed).
+        // Headless frames do not sleep; while web requests are in flight and none has just
+        // finished, each frame waits (at most one frame time) for network activity, so the
+        // frames do not outrun the network (the game time per frame stays fixed).
         int netWait = PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [ms = int(o.frameTime * 1000)] {
-            if (WebRequest::InFlightCount() == 0) return;
-            WebRequest::Pump();  // local files finish here; only network transfers are waited for
-            if (WebRequest::InFlightCount() > 0) WebRequest::WaitForActivity(std::max(ms, 1));
+            WebRequest::PumpOrWait(std::max(ms, 1));
         });
         PlayerLoop::RunFixed(o.frames < 0 ? INT32_MAX : o.frames, o.frameTime);
         PlayerLoop::RemoveHook(netWait);

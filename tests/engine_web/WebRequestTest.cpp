@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/PackageFormat.h"
@@ -28,6 +29,10 @@ protected:
         http.server.Get("/big", [this](const httplib::Request&, httplib::Response& r) { r.set_content(big, "application/octet-stream"); });
         http.server.Get("/package", [this](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(package.begin(), package.end()), "application/octet-stream");
+        });
+        http.server.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            r.set_content("late", "text/plain");
         });
         http.server.Get("/redirect", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
         ASSERT_TRUE(http.Start());
@@ -153,6 +158,28 @@ TEST_F(WebTest, AbortAndWorldResetStopRequestsInFlight) {
     PlayerLoop::ResetWorld();
     EXPECT_EQ(WebRequest::InFlightCount(), 0u);
     EXPECT_TRUE(s->isDone());
+}
+
+TEST_F(WebTest, PumpOrWaitWaitsOnlyWhenNothingFinishedOrIsPending) {
+    using clock = std::chrono::steady_clock;
+    auto slow = WebRequest::Get(Url("/slow"));
+    slow->Send();
+    auto fast = WebRequest::Get(Url("/hello"));
+    fast->Send();
+    // A request that finishes ends the wait at once; the slow one is still in flight.
+    auto t0 = clock::now();
+    while (!fast->isDone()) WebRequest::PumpOrWait(5000);
+    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(slow->isDone());
+    // Work still pending on the game's side: no wait either, though nothing arrives.
+    WebRequest::SkipNextWait();
+    t0 = clock::now();
+    WebRequest::PumpOrWait(5000);
+    EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_FALSE(slow->isDone());
+    // Otherwise it waits for the network, here until the slow answer arrives.
+    while (!slow->isDone()) WebRequest::PumpOrWait(5000);
+    EXPECT_EQ(slow->text(), "late");
 }
 
 }  // namespace

@@ -196,9 +196,10 @@ engine::AssetBundle* WebRequest::assetBundle() {
     return m_bundle.As<engine::AssetBundle>();
 }
 
-void WebRequest::Pump() {
+size_t WebRequest::Pump() {
     WebMulti& w = WebMulti::Get();
-    if (w.active.empty()) return;
+    if (w.active.empty()) return 0;
+    size_t finished = 0;
     int running = 0;
     curl_multi_perform(w.multi, &running);
     int left = 0;
@@ -211,7 +212,21 @@ void WebRequest::Pump() {
         std::shared_ptr<WebRequest> r = it->second;
         w.Remove(e);
         r->Finish(code);
+        ++finished;
     }
+    return finished;
+}
+
+namespace {
+bool g_skipNextWait = false;
+}
+
+void WebRequest::SkipNextWait() { g_skipNextWait = true; }
+
+void WebRequest::PumpOrWait(int timeoutMs) {
+    const bool skip = std::exchange(g_skipNextWait, false);
+    if (InFlightCount() == 0) return;
+    if (Pump() == 0 && !skip && InFlightCount() > 0) WaitForActivity(timeoutMs);
 }
 
 void WebRequest::WaitForActivity(int timeoutMs) {

@@ -62,8 +62,16 @@ public:
     // Timeouts in seconds (0: none). Defaults: connect 15 s, whole transfer none.
     void SetTimeouts(long connectSeconds, long totalSeconds);
 
-    // Advances every request in flight (called by the frame loop; safe to call more).
-    static void Pump();
+    // Advances every request in flight (called by the frame loop; safe to call more);
+    // returns how many finished.
+    static size_t Pump();
+    // Between the frames of a loop that does not sleep (headless): advances the requests in
+    // flight and, when none finished, waits up to timeoutMs for network activity, so the
+    // frames neither outrun the network nor hold back a finished request.
+    static void PumpOrWait(int timeoutMs);
+    // Tells PumpOrWait not to wait before the next frame: finished requests are still to be
+    // taken up, or queued ones to be started (a request queue that works one per frame).
+    static void SkipNextWait();
     // Waits up to timeoutMs for network activity of requests in flight (tests and
     // headless loops that would otherwise spin); returns at once when none is in flight.
     static void WaitForActivity(int timeoutMs);
