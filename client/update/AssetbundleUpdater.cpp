@@ -597,7 +597,7 @@ void AssetbundleUpdater::DownloadStep() {
                                   h->url,
                                   hostManifest ? hostManifest->GetAssetBundleHash(name) : "",
                                   PersistentPath(name),
-                                  h->bytes()};
+                                  h->TakeBytes()};
             m_store->Store(std::move(job));
             ++m_storing;
         }

@@ -89,6 +89,10 @@ const WebRequestHandle::Bytes& WebRequestHandle::bytes() const {
     return m_request ? m_request->bytes() : NoBytes();
 }
 
+WebRequestHandle::Bytes WebRequestHandle::TakeBytes() {
+    return m_request && m_request->isDone() ? m_request->TakeBytes() : Bytes();
+}
+
 std::optional<std::string> WebRequestHandle::error() const {
     if (!m_request || !m_request->isDone() || m_request->error().empty()) return std::nullopt;
     return m_request->error();

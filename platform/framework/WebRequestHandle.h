@@ -53,6 +53,8 @@ public:
     float Progress() const;
     std::string text() const;
     const Bytes& bytes() const;
+    // Moves the body out of the finished request (bytes() is empty afterwards).
+    Bytes TakeBytes();
     // The error text, none on success (or while not done).
     std::optional<std::string> error() const;
     bool hasError() const { return error().has_value(); }
