@@ -382,19 +382,19 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
     }
 }
 
-engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
-    if (isInternal) co_return;
+// A server file, fetched until it arrives: after each failure the network-error dialog,
+// then the "Download :" error line. `arrived` stays false when the manager refuses it.
+engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::string& text, bool& arrived) {
     auto* mgr = AssetBundleManager::Instance();
+    arrived = false;
     while (true) {
-        const std::string path = std::string(BuildUtils::AppVersionFileName) + Suffix(false);
         framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
         if (!req) co_return;
         co_await *req;
         if (!Failed(req)) {
-            serverAppVersion = req->text();
+            text = req->text();
+            arrived = true;
             req->Dispose();
-            needDownloadGame =
-                BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
             co_return;
         }
         co_await ShowNetworkError();
@@ -402,6 +402,15 @@ engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
                                     "\n err : " + ErrorText(req));
         req->Dispose();
     }
+}
+
+engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
+    if (isInternal) co_return;
+    bool arrived = false;
+    co_await DownloadServerText(std::string(BuildUtils::AppVersionFileName) + Suffix(false), serverAppVersion,
+                                arrived);
+    if (arrived)
+        needDownloadGame = BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
 }
 
 engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
@@ -498,35 +507,24 @@ engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
 }
 
 engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
-    auto* mgr = AssetBundleManager::Instance();
     const bool isInternal = ChannelManager::instance()->IsInternalVersion();
-    while (true) {
-        const std::string path = std::string(BuildUtils::AssetBundlesSizeFileName) + Suffix(isInternal);
-        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
-        if (!req) co_return;
-        co_await *req;
-        if (!Failed(req)) {
-            std::string text = req->text();
-            req->Dispose();
-            downloadSize = 0;
-            auto sizes = BuildUtils::ParseAssetBundlesSize(text);
-            int64_t total = 0;
-            for (auto& name : needDownloadList) {
-                auto it = sizes.find(name);
-                if (it == sizes.end()) {
-                    framework::Logger::LogError("no assetbundle size info : " + name);
-                    continue;
-                }
-                total += it->second;
-            }
-            downloadSize = int(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
-            co_return;
+    std::string text;
+    bool arrived = false;
+    co_await DownloadServerText(std::string(BuildUtils::AssetBundlesSizeFileName) + Suffix(isInternal), text,
+                                arrived);
+    if (!arrived) co_return;
+    downloadSize = 0;
+    auto sizes = BuildUtils::ParseAssetBundlesSize(text);
+    int64_t total = 0;
+    for (auto& name : needDownloadList) {
+        auto it = sizes.find(name);
+        if (it == sizes.end()) {
+            framework::Logger::LogError("no assetbundle size info : " + name);
+            continue;
         }
-        co_await ShowNetworkError();
-        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
-                                    "\n err : " + ErrorText(req));
-        req->Dispose();
+        total += it->second;
     }
+    downloadSize = int(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 engine::Routine AssetbundleUpdater::StartUpdate() {
