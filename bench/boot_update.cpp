@@ -2,7 +2,8 @@
 // client's updater (the whole boot with client mode off, a release channel, below the
 // size prompt) from an HTTP server on 127.0.0.1, against libcurl fetching the same files
 // five at a time from the same server in the same run. The figures are packages per
-// second; "ratio" is updater / curl. The updater's time runs from its first download
+// second; "ratio" is updater / curl dropping the bodies, "ratio_vs_curl5_files" against curl
+// writing each file as `curl -o` does. The updater's time runs from its first download
 // pass until every package is checked and written into place and the new version is
 // recorded, when the updater restarts the content; "version_file_ms" is when the version
 // file is on disk, after the packages were synced to it.
@@ -12,11 +13,13 @@
 
 #include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
@@ -122,17 +125,31 @@ struct Setup {
     }
 };
 
-// libcurl, `parallel` transfers at a time over reused connections; returns seconds.
-double CurlFetchAll(const std::string& base, const std::vector<std::string>& names, size_t parallel = 5) {
+// libcurl, `parallel` transfers at a time over reused connections; returns seconds. With
+// `outDir` each body goes to a file of its own there, as `curl -o` writes it (no flush);
+// without, the bodies are dropped.
+double CurlFetchAll(const std::string& base, const std::vector<std::string>& names, size_t parallel = 5,
+                    const fs::path& outDir = {}) {
+    if (!outDir.empty()) fs::create_directories(outDir);
     CURLM* multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(parallel));
     auto sink = +[](char*, size_t s, size_t n, void*) -> size_t { return s * n; };
+    auto toFile = +[](char* d, size_t s, size_t n, void* f) -> size_t { return std::fwrite(d, s, n, (FILE*)f) * s; };
+    std::unordered_map<CURL*, FILE*> files;
     size_t next = 0, done = 0;
     auto add = [&] {
         CURL* e = curl_easy_init();
-        std::string url = base + names[next++];
+        std::string url = base + names[next];
         curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, sink);
+        if (outDir.empty()) {
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, sink);
+        } else {
+            FILE* f = std::fopen((outDir / ("f" + std::to_string(next))).c_str(), "wb");
+            files[e] = f;
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, toFile);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, f);
+        }
+        ++next;
         curl_multi_add_handle(multi, e);
     };
     auto t0 = std::chrono::steady_clock::now();
@@ -143,6 +160,10 @@ double CurlFetchAll(const std::string& base, const std::vector<std::string>& nam
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
+            if (auto it = files.find(m->easy_handle); it != files.end()) {
+                std::fclose(it->second);
+                files.erase(it);
+            }
             curl_multi_remove_handle(multi, m->easy_handle);
             curl_easy_cleanup(m->easy_handle);
             ++done;
@@ -152,6 +173,7 @@ double CurlFetchAll(const std::string& base, const std::vector<std::string>& nam
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     curl_multi_cleanup(multi);
+    if (!outDir.empty()) fs::remove_all(outDir);
     return s;
 }
 
@@ -250,10 +272,12 @@ void BM_UpdateChangedPackages(benchmark::State& state) {
     engine::Debug::SetConsoleLevel(engine::LogType::Error);
     static std::unique_ptr<Setup> setup;
     if (!setup) setup = std::make_unique<Setup>();
-    double curlTotal = 0, curl3Total = 0, updTotal = 0, fileTotal = 0, mgrTotal = 0, frameSeconds = 0;
+    double curlTotal = 0, curlFilesTotal = 0, curl3Total = 0, updTotal = 0, fileTotal = 0, mgrTotal = 0,
+           frameSeconds = 0;
     int run = 0, frames = 0;
     for (auto _ : state) {
         double c = CurlFetchAll(setup->http->url(), setup->changed);
+        curlFilesTotal += CurlFetchAll(setup->http->url(), setup->changed, 5, setup->root / ("curl" + std::to_string(run)));
         curl3Total += CurlFetchAll(setup->http->url(), setup->changed, 3);
         mgrTotal += ManagerFetchAll(*setup);
         UpdateTimes u = UpdateOnce(*setup, run++);
@@ -273,6 +297,9 @@ void BM_UpdateChangedPackages(benchmark::State& state) {
         state.counters["updater_pkg_per_s"] = n / updTotal;
         state.counters["curl5_pkg_per_s"] = n / curlTotal;
         state.counters["ratio"] = (n / updTotal) / (n / curlTotal);
+        // Against curl writing each file as `curl -o` does.
+        state.counters["curl5_files_pkg_per_s"] = n / curlFilesTotal;
+        state.counters["ratio_vs_curl5_files"] = (n / updTotal) / (n / curlFilesTotal);
         // The asset bundle manager keeps at most three requests in flight: curl at three.
         state.counters["ratio_vs_curl3"] = (n / updTotal) / (n / curl3Total);
         state.counters["manager_pkg_per_s"] = n / mgrTotal;
