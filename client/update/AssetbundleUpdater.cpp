@@ -357,51 +357,44 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
         if (address.empty()) {
             framework::Logger::LogError(
                 "AssetBundleServerUrl.txt is missing or empty: no content server, the game starts with the "
-                "installed "
-                "content");
+                "installed content");
             m_noServer = true;
             co_return;
         }
-        const std::string path = std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal);
-        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
-        if (!req) {
-            m_noServer = true;
-            co_return;
-        }
-        co_await *req;
-        if (!Failed(req)) {
-            serverResVersion = req->text();
-            req->Dispose();
-            co_return;
-        }
-        co_await ShowNetworkError();
-        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
-                                    "\n err : " + ErrorText(req));
-        req->Dispose();
-        if (isInternal) co_return;
+        FetchResult result = FetchResult::Refused;
+        co_await FetchServerText(std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal), serverResVersion,
+                                 result);
+        if (result == FetchResult::Refused) m_noServer = true;
+        if (result != FetchResult::Failed || isInternal) co_return;
     }
 }
 
-// A server file, fetched until it arrives: after each failure the network-error dialog,
-// then the "Download :" error line. `arrived` stays false when the manager refuses it.
-engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::string& text, bool& arrived) {
-    auto* mgr = AssetBundleManager::Instance();
-    arrived = false;
-    while (true) {
-        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(path);
-        if (!req) co_return;
-        co_await *req;
-        if (!Failed(req)) {
-            text = req->text();
-            arrived = true;
-            req->Dispose();
-            co_return;
-        }
-        co_await ShowNetworkError();
-        framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
-                                    "\n err : " + ErrorText(req));
-        req->Dispose();
+// One try at a server file: on failure the network-error dialog, then the "Download :"
+// error line. `text` is set only when the file arrived.
+engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::string& text, FetchResult& result) {
+    framework::WebRequestHandle* req = AssetBundleManager::Instance()->DownloadAssetFileAsync(path);
+    if (!req) {
+        result = FetchResult::Refused;
+        co_return;
     }
+    co_await *req;
+    if (!Failed(req)) {
+        text = req->text();
+        result = FetchResult::Arrived;
+        req->Dispose();
+        co_return;
+    }
+    result = FetchResult::Failed;
+    co_await ShowNetworkError();
+    framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+    req->Dispose();
+}
+
+// A server file, fetched until it arrives (or the manager refuses it).
+engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::string& text, bool& arrived) {
+    FetchResult result = FetchResult::Failed;
+    while (result == FetchResult::Failed) co_await FetchServerText(path, text, result);
+    arrived = result == FetchResult::Arrived;
 }
 
 engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {

@@ -90,6 +90,8 @@ private:
     void StartGame();
     // The network-error dialog ("10004", "10005", button "10006"), waited for.
     engine::Routine ShowNetworkError();
+    enum class FetchResult { Arrived, Failed, Refused };
+    engine::Routine FetchServerText(std::string path, std::string& text, FetchResult& result);
     engine::Routine DownloadServerText(std::string path, std::string& text, bool& arrived);
     void DownloadStep();
     // Checks and stores downloaded packages on a worker thread, so the frame does not wait
