@@ -104,11 +104,7 @@ void RegisterEngineInput(lua_State* L) {
             [](Ray& r, Vector3 d) { r = Ray(r.origin, d); })
         .Method("GetPoint", &Ray::GetPoint);
 
-    lua::Enum<CameraClearFlags>(L, "Engine", "CameraClearFlags",
-                                {{"Skybox", CameraClearFlags::Skybox},
-                                 {"SolidColor", CameraClearFlags::SolidColor},
-                                 {"Depth", CameraClearFlags::Depth},
-                                 {"Nothing", CameraClearFlags::Nothing}});
+    lua::Enum(L, "Engine", "CameraClearFlags", kCameraClearFlagsNames);
     lua::Class<Camera, Behaviour>(L, "Engine", "Camera")
         .StaticProperty("main", &Camera::main)
         .StaticProperty("allCamerasCount", &Camera::allCamerasCount)

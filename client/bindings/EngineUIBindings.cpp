@@ -129,10 +129,7 @@ void RegisterEngineUI(lua_State* L) {
         .Property("rootCanvas", &Canvas::rootCanvas)
         .Property("pixelRect", &Canvas::pixelRect)
         .Static("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
-    lua::Enum<RenderMode>(L, "Engine", "RenderMode",
-                          {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                           {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
-                           {"WorldSpace", RenderMode::WorldSpace}});
+    lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
 
     lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler")
         .Field("referenceResolution", &CanvasScaler::referenceResolution)
@@ -196,27 +193,10 @@ void RegisterEngineUI(lua_State* L) {
         .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit)
         .Property("preferredWidth", [](Text& t) { return t.preferredWidth(); })
         .Property("preferredHeight", [](Text& t) { return t.preferredHeight(); });
-    lua::Enum<TextAnchor>(L, "Engine", "TextAnchor",
-                          {{"UpperLeft", TextAnchor::UpperLeft},
-                           {"UpperCenter", TextAnchor::UpperCenter},
-                           {"UpperRight", TextAnchor::UpperRight},
-                           {"MiddleLeft", TextAnchor::MiddleLeft},
-                           {"MiddleCenter", TextAnchor::MiddleCenter},
-                           {"MiddleRight", TextAnchor::MiddleRight},
-                           {"LowerLeft", TextAnchor::LowerLeft},
-                           {"LowerCenter", TextAnchor::LowerCenter},
-                           {"LowerRight", TextAnchor::LowerRight}});
-    lua::Enum<HorizontalWrapMode>(
-        L, "Engine", "HorizontalWrapMode",
-        {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-    lua::Enum<VerticalWrapMode>(
-        L, "Engine", "VerticalWrapMode",
-        {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
-    lua::Enum<FontStyle>(L, "Engine", "FontStyle",
-                         {{"Normal", FontStyle::Normal},
-                          {"Bold", FontStyle::Bold},
-                          {"Italic", FontStyle::Italic},
-                          {"BoldAndItalic", FontStyle::BoldAndItalic}});
+    lua::Enum(L, "Engine", "TextAnchor", kTextAnchorNames);
+    lua::Enum(L, "Engine", "HorizontalWrapMode", kHorizontalWrapModeNames);
+    lua::Enum(L, "Engine", "VerticalWrapMode", kVerticalWrapModeNames);
+    lua::Enum(L, "Engine", "FontStyle", kFontStyleNames);
 
     BindEvent<ButtonClickedEvent, std::function<void()>>(L, "ButtonClickedEvent");
     BindEvent<ToggleEvent, std::function<void(bool)>>(L, "ToggleEvent");

@@ -480,8 +480,8 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* slots);
 // Stores the accessor userdata on the top of the stack under `name` (and pops it).
 void SetAccessor(lua_State* L, const ClassSlots& s, const char* name, Accessor* a, bool isStatic);
 // Pushes a table of the enumeration's names and integer values.
-template <class E>
-void PushEnumTable(lua_State* L, std::initializer_list<std::pair<const char*, E>> values) {
+template <class Values>
+void PushEnumTable(lua_State* L, const Values& values) {
     lua_newtable(L);
     for (auto& [k, v] : values) {
         lua_pushinteger(L, lua_Integer(v));
@@ -629,9 +629,9 @@ private:
     detail::ClassSlots m_s{};
 };
 
-// A namespace-level enumeration as a table of integers: Game.NetWorkState.CONNECTED.
-template <class E>
-void Enum(lua_State* L, const char* ns, const char* name, std::initializer_list<std::pair<const char*, E>> values) {
+namespace detail {
+template <class Values>
+void SetNamespaceEnum(lua_State* L, const char* ns, const char* name, const Values& values) {
     int top = lua_gettop(L);
     if (lua_getglobal(L, ns) != LUA_TTABLE) {
         lua_pop(L, 1);
@@ -642,6 +642,17 @@ void Enum(lua_State* L, const char* ns, const char* name, std::initializer_list<
     detail::PushEnumTable(L, values);
     lua_setfield(L, -2, name);
     lua_settop(L, top);
+}
+}  // namespace detail
+
+// A namespace-level enumeration as a table of integers: Game.NetWorkState.CONNECTED.
+template <class E>
+void Enum(lua_State* L, const char* ns, const char* name, std::initializer_list<std::pair<const char*, E>> values) {
+    detail::SetNamespaceEnum(L, ns, name, values);
+}
+template <class E, size_t N>
+void Enum(lua_State* L, const char* ns, const char* name, const std::pair<const char*, E> (&values)[N]) {
+    detail::SetNamespaceEnum(L, ns, name, values);
 }
 
 }  // namespace lua

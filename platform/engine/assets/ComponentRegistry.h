@@ -61,8 +61,11 @@ class EnumNames {
 public:
     template <class E>
     static void Register(std::initializer_list<std::pair<const char*, E>> names) {
-        auto& m = Table()[std::type_index(typeid(E))];
-        for (auto& [n, v] : names) m[n] = int64_t(v);
+        Add<E>(names);
+    }
+    template <class E, size_t N>
+    static void Register(const std::pair<const char*, E> (&names)[N]) {
+        Add<E>(names);
     }
     template <class E>
     static bool Find(const std::string& name, E& out) {
@@ -75,6 +78,11 @@ public:
     }
 
 private:
+    template <class E, class Names>
+    static void Add(const Names& names) {
+        auto& m = Table()[std::type_index(typeid(E))];
+        for (auto& [n, v] : names) m[n] = int64_t(v);
+    }
     static std::map<std::type_index, std::map<std::string, int64_t>>& Table();
 };
 

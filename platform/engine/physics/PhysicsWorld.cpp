@@ -1039,10 +1039,7 @@ VORNIX_REGISTER_COMPONENT(Camera, .Property("orthographic", &Camera::SetOrthogra
                                       .Property("clearFlags", &Camera::SetClearFlags)
                                       .Property("backgroundColor", &Camera::SetBackgroundColor));
 [[maybe_unused]] static const bool kEnumsRegistered = [] {
-    EnumNames::Register<CameraClearFlags>({{"Skybox", CameraClearFlags::Skybox},
-                                           {"SolidColor", CameraClearFlags::SolidColor},
-                                           {"Depth", CameraClearFlags::Depth},
-                                           {"Nothing", CameraClearFlags::Nothing}});
+    EnumNames::Register(kCameraClearFlagsNames);
     return true;
 }();
 

@@ -9,6 +9,7 @@
 // at the top-right of the camera's rectangle. The camera's scale is ignored.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -19,6 +20,11 @@
 namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+inline constexpr std::pair<const char*, CameraClearFlags> kCameraClearFlagsNames[] = {
+    {"Skybox", CameraClearFlags::Skybox},
+    {"SolidColor", CameraClearFlags::SolidColor},
+    {"Depth", CameraClearFlags::Depth},
+    {"Nothing", CameraClearFlags::Nothing}};
 
 class Camera : public Behaviour {
 public:

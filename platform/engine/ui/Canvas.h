@@ -4,6 +4,7 @@
 // (set by a CanvasScaler) is the number of screen pixels per canvas unit.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -15,6 +16,10 @@ class Camera;
 class Graphic;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+inline constexpr std::pair<const char*, RenderMode> kRenderModeNames[] = {
+    {"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+    {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+    {"WorldSpace", RenderMode::WorldSpace}};
 
 class Canvas final : public UIBehaviour {
 public:

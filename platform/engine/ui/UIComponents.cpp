@@ -84,26 +84,11 @@ void LayoutGroupFields(ComponentRegistry::Builder b) {
 }
 
 bool RegisterAll() {
-    EnumNames::Register<TextAnchor>({{"UpperLeft", TextAnchor::UpperLeft},
-                                     {"UpperCenter", TextAnchor::UpperCenter},
-                                     {"UpperRight", TextAnchor::UpperRight},
-                                     {"MiddleLeft", TextAnchor::MiddleLeft},
-                                     {"MiddleCenter", TextAnchor::MiddleCenter},
-                                     {"MiddleRight", TextAnchor::MiddleRight},
-                                     {"LowerLeft", TextAnchor::LowerLeft},
-                                     {"LowerCenter", TextAnchor::LowerCenter},
-                                     {"LowerRight", TextAnchor::LowerRight}});
-    EnumNames::Register<HorizontalWrapMode>(
-        {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-    EnumNames::Register<VerticalWrapMode>(
-        {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
-    EnumNames::Register<FontStyle>({{"Normal", FontStyle::Normal},
-                                    {"Bold", FontStyle::Bold},
-                                    {"Italic", FontStyle::Italic},
-                                    {"BoldAndItalic", FontStyle::BoldAndItalic}});
-    EnumNames::Register<RenderMode>({{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                                     {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
-                                     {"WorldSpace", RenderMode::WorldSpace}});
+    EnumNames::Register(kTextAnchorNames);
+    EnumNames::Register(kHorizontalWrapModeNames);
+    EnumNames::Register(kVerticalWrapModeNames);
+    EnumNames::Register(kFontStyleNames);
+    EnumNames::Register(kRenderModeNames);
     EnumNames::Register<CanvasScaler::ScaleMode>(
         {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
          {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
