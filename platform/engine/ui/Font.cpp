@@ -191,6 +191,15 @@ bool Font::Pack(int w, int h, int& x, int& y) {
     return true;
 }
 
+// The glyph's bitmap now lies in the atlas at (x, y), w x h pixels.
+void Font::AtlasWritten(GlyphInfo& g, int x, int y, int w, int h) {
+    ++m_atlas->m_version;
+    float W = float(m_atlas->m_width), H = float(m_atlas->m_height);
+    g.uvTopLeft = Vector2(x / W, 1.0f - y / H);
+    g.uvBottomRight = Vector2((x + w) / W, 1.0f - (y + h) / H);
+    g.hasBitmap = true;
+}
+
 GlyphInfo Font::MakeBox(int px) {
     // A hollow box as tall as a capital letter and a little narrower than the em.
     FontMetrics fm = GetMetrics(px);
@@ -212,11 +221,7 @@ GlyphInfo Font::MakeBox(int px) {
             bool edge = i < stroke || j < stroke || i >= w - stroke || j >= h - stroke;
             pix[size_t(y + j) * size_t(m_atlas->m_width) + size_t(x + i)] = edge ? 255 : 0;
         }
-    ++m_atlas->m_version;
-    float W = float(m_atlas->m_width), H = float(m_atlas->m_height);
-    g.uvTopLeft = Vector2(x / W, 1.0f - y / H);
-    g.uvBottomRight = Vector2((x + w) / W, 1.0f - (y + h) / H);
-    g.hasBitmap = true;
+    AtlasWritten(g, x, y, w, h);
     return g;
 }
 
@@ -250,11 +255,7 @@ GlyphInfo Font::Render(char32_t c, int px, FontStyle style) {
     for (int j = 0; j < h; ++j)
         std::memcpy(&pix[size_t(y + j) * size_t(m_atlas->m_width) + size_t(x)], &copy[size_t(j) * size_t(w)],
                     size_t(w));
-    ++m_atlas->m_version;
-    float W = float(m_atlas->m_width), H = float(m_atlas->m_height);
-    g.uvTopLeft = Vector2(x / W, 1.0f - y / H);
-    g.uvBottomRight = Vector2((x + w) / W, 1.0f - (y + h) / H);
-    g.hasBitmap = true;
+    AtlasWritten(g, x, y, w, h);
     return g;
 }
 

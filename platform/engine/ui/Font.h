@@ -82,6 +82,7 @@ private:
     bool Load();
     void SelectSize(int pixelSize);
     bool Pack(int w, int h, int& x, int& y);
+    void AtlasWritten(GlyphInfo& g, int x, int y, int w, int h);
     void ResetAtlas();
     GlyphInfo Render(char32_t c, int pixelSize, FontStyle style);
     GlyphInfo MakeBox(int pixelSize);
