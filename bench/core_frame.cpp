@@ -49,6 +49,40 @@ void BM_Create10kWithChildThenDestroy(benchmark::State& state) {
 }
 BENCHMARK(BM_Create10kWithChildThenDestroy)->Unit(benchmark::kMillisecond);
 
+// Teardown of N objects with a behaviour each: a scene reset (every object destroyed at once,
+// outside a behaviour pass), and Destroy of every object followed by the end of the frame.
+// Both must grow linearly with N.
+void BM_TeardownBehaviours(benchmark::State& state, bool reset) {
+    Debug::SetConsoleEnabled(false);
+    PlayerLoop::ResetWorld();
+    const int n = int(state.range(0));
+    std::vector<GameObject*> made;
+    made.reserve(size_t(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) {
+            auto* go = GameObject::Create("Obj");
+            go->AddComponent<Spinner>();
+            made.push_back(go);
+        }
+        PlayerLoop::Step(1.0f / 60);  // Start
+        state.ResumeTiming();
+        if (reset) {
+            PlayerLoop::ResetWorld();
+        } else {
+            for (GameObject* go : made) Destroy(go);
+            PlayerLoop::Step(1.0f / 60);
+        }
+        made.clear();
+    }
+    state.SetComplexityN(n);
+    PlayerLoop::ResetWorld();
+}
+BENCHMARK_CAPTURE(BM_TeardownBehaviours, reset, true)
+    ->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TeardownBehaviours, destroy, false)
+    ->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

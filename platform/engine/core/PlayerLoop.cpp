@@ -150,9 +150,8 @@ void PlayerLoop::ResetWorld() {
 }
 
 int PlayerLoop::updatingBehaviourCount() {
-    int n = 0;
-    for (auto* b : World::Get().behaviours) n += b != nullptr;
-    return n;
+    const World& w = World::Get();
+    return int(w.behaviours.size() - w.behaviourHoles);
 }
 
 }  // namespace engine

@@ -20,12 +20,12 @@ void World::RemoveBehaviour(MonoBehaviour* b) {
     if (b->m_loopIndex < 0) return;
     behaviours[b->m_loopIndex] = nullptr;
     b->m_loopIndex = -1;
-    behavioursDirty = true;
-    if (iterating == 0) CompactBehaviours();
+    ++behaviourHoles;
+    if (iterating == 0 && behaviours.size() > 32 && behaviourHoles * 2 > behaviours.size()) CompactBehaviours();
 }
 
 void World::CompactBehaviours() {
-    if (!behavioursDirty) return;
+    if (behaviourHoles == 0) return;
     size_t j = 0;
     for (MonoBehaviour* b : behaviours) {
         if (!b) continue;
@@ -33,7 +33,7 @@ void World::CompactBehaviours() {
         behaviours[j++] = b;
     }
     behaviours.resize(j);
-    behavioursDirty = false;
+    behaviourHoles = 0;
 }
 
 void World::DestroyAll() {
@@ -64,6 +64,7 @@ void LogFailure(MonoBehaviour* b, World::Call c, const char* what) {
 }  // namespace
 
 void World::RunBehaviours(Call call) {
+    if (iterating == 0) CompactBehaviours();
     ++iterating;
     const size_t n = behaviours.size();  // behaviours enabled during the pass wait for the next
     for (size_t i = 0; i < n; ++i) {

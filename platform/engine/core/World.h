@@ -15,10 +15,12 @@ struct World {
     std::string pendingScene;
     bool hasPendingScene = false;
 
-    // Enabled behaviours on active objects, in enabling order; holes are nullptr.
+    // Enabled behaviours on active objects, in enabling order; holes are nullptr. Holes are
+    // compacted after a pass, or outside passes once they are half the list, so removal
+    // is O(1) amortised.
     std::vector<MonoBehaviour*> behaviours;
+    size_t behaviourHoles = 0;
     int iterating = 0;
-    bool behavioursDirty = false;
     std::vector<Ref<MonoBehaviour>> pendingStart;
 
     struct PendingDestroy {
