@@ -68,6 +68,24 @@ TEST_F(SingletonsTest, AnInstancePlacedInTheSceneIsFoundAndDestroySelfMakesAFres
     EXPECT_EQ(AudioService::Instance(), fresh);
 }
 
+TEST_F(SingletonsTest, AServiceOnAChildObjectDoesNotKeepItsHierarchyAcrossSceneLoads) {
+    SceneManager::RegisterScene("Next", [] {});
+    auto* level = GameObject::Create("Level");
+    auto* placed = GameObject::Create("Speaker", level->transform())->AddComponent<AudioService>();
+    EXPECT_EQ(log.Count("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects "
+                        "('Speaker' is a child of 'Level')."),
+              1);
+    EXPECT_FALSE(SceneManager::IsPersistent(level));
+    Ref<GameObject> levelRef(level);
+    Ref<AudioService> placedRef(placed);
+    SceneManager::LoadScene("Next");
+    Frames(1);
+    EXPECT_FALSE(levelRef);
+    EXPECT_FALSE(placedRef);
+    // The next use makes a fresh service under "Boot", which persists.
+    EXPECT_TRUE(SceneManager::IsPersistent(AudioService::Instance()->gameObject()));
+}
+
 TEST_F(SingletonsTest, ChannelsByPackageName) {
     ClientSettings::Set("releaseAppId", "com.example.repair");
     struct Case {

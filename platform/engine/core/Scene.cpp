@@ -99,6 +99,12 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
     GameObject* root = go->transform()->root()->gameObject();
     World& w = World::Get();
     if (root->m_scene == &w.persistent) return;
+    // Only a root object persists; a child asking to would take its whole hierarchy along.
+    if (root != go) {
+        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects ('" +
+                          go->name() + "' is a child of '" + root->name() + "').");
+        return;
+    }
     if (root->m_scene) root->m_scene->RemoveRoot(root);
     w.persistent.AddRoot(root);
 }
