@@ -8,12 +8,16 @@ using haptics::Haptics;
 using haptics::HapticTypes;
 
 void VibrationController::Init() {
-    Haptics::Initialize();
+    // A second controller does not replace the live one and leaves the kit to it.
+    m_ownsKit = mInstance.get() == this;
+    if (m_ownsKit) Haptics::Initialize();
     m_vibrate = true;
 }
 
 void VibrationController::OnDestroy() {
-    Haptics::Release();
+    // The live instance releases the kit (also after DestroySelf has let it go), unless
+    // another controller has become the live one meanwhile.
+    if (m_ownsKit && (mInstance.get() == this || !mInstance)) Haptics::Release();
 }
 
 void VibrationController::HapticLightImpact() {

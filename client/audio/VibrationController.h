@@ -24,6 +24,7 @@ protected:
 
 private:
     bool m_vibrate = true;
+    bool m_ownsKit = false;  // the live instance when created: it initialised the kit
 };
 
 }  // namespace client

@@ -45,6 +45,22 @@ TEST_F(VibrationTest, PlaysTheKitsPatternsWhileOn) {
     EXPECT_FALSE(haptics::Haptics::isInitialized());
 }
 
+TEST_F(VibrationTest, OnlyTheLiveInstanceReleasesTheKit) {
+    VibrationController* live = VibrationController::Instance();
+    auto* second = engine::GameObject::Create("Second")->AddComponent<VibrationController>();
+    EXPECT_EQ(VibrationController::Instance(), live);
+    engine::Destroy(second->gameObject());
+    Frames(1);
+    EXPECT_EQ(rec->initializeCount, 1);
+    EXPECT_EQ(rec->releaseCount, 0);
+    EXPECT_TRUE(haptics::Haptics::isInitialized());
+    live->HapticFailure();
+    EXPECT_EQ(rec->played, std::vector<HapticTypes>{HapticTypes::Failure});
+    engine::Destroy(live->gameObject());
+    Frames(1);
+    EXPECT_EQ(rec->releaseCount, 1);
+}
+
 TEST_F(VibrationTest, TheLinuxBackendLogsEachPattern) {
     haptics::Haptics::SetBackend(nullptr);
     haptics::Haptics::Play(HapticTypes::Warning);
