@@ -59,7 +59,10 @@ std::string GameLaunch::GetLanguage(const std::string& idString, bool bArbCheck)
     const auto& list = it->second;
     if (index < 0 || index >= int(list.size())) return "";
     const std::string& entry = list[size_t(index)];
-    if (languageId == 4 && bArbCheck) return ArabicUtilities::GetPersianText(entry);
+    // Persian shaping is for Persian text: the default language's text taken for id 4 (say,
+    // Chinese) is returned as it is.
+    if (languageId == 4 && bArbCheck && ArabicUtilities::HasArabicScript(entry))
+        return ArabicUtilities::GetPersianText(entry);
     return entry;
 }
 

@@ -57,6 +57,16 @@ bool ArabicUtilities::IsRtl(std::string_view text) {
     return Next(text, i) > 1000;
 }
 
+bool ArabicUtilities::HasArabicScript(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = Next(text, i);
+        if ((c >= 0x0600 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+            (c >= 0xFE70 && c <= 0xFEFF))
+            return true;
+    }
+    return false;
+}
+
 std::string ArabicUtilities::CleanForPersian(std::string_view text) {
     std::string out(text);
     // U+064A is D9 8A in UTF-8, U+06CC is DB 8C: same length, replaced in place.

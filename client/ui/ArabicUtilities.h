@@ -23,6 +23,8 @@ public:
     static bool HasRtl(std::string_view text);
     // The first code point is > 1000.
     static bool IsRtl(std::string_view text);
+    // Any code point of the Arabic script (the Arabic blocks and presentation forms).
+    static bool HasArabicScript(std::string_view text);
     // U+064A (Arabic yeh) -> U+06CC (Farsi yeh).
     static std::string CleanForPersian(std::string_view text);
     // Farsi yeh, shaped (no diacritics, Arabic-Indic digits), no zero-width non-joiners,

@@ -13,6 +13,7 @@ const char* kTable = R"(<?xml version="1.0" encoding="utf-8"?>
   <text id="10001" language_1="zh-1" language_2="en-1" language_3="tw-1"/>
   <whatever id="10002" language_1="zh-2" language_3="tw-2"><nested id="99999" language_1="x"/></whatever>
   <text id="10001" language_1="zh-dup" language_2="en-dup" language_3="tw-dup"/>
+  <text id="10004" language_1="&#x4F60;&#x597D;&#xFF01;[1]" language_2="en-4" language_3="x"/>
   <text id="10003" language_1="&#x0633;&#x0644;&#x0627;&#x0645;" language_2="&#x0645;&#x064A; 12" language_3="x"/>
 </languages>)";
 }  // namespace
@@ -84,6 +85,12 @@ TEST_F(LanguageTableTest, PersianIdShapesOnlyWhenAsked) {
     EXPECT_EQ(GameLaunch::GetLanguage("10003", false), raw);
     EXPECT_EQ(GameLaunch::GetLanguage("10003", true), client::ArabicUtilities::GetPersianText(raw));
     EXPECT_NE(GameLaunch::GetLanguage("10003", true), raw);
+
+    // A default language that is not Persian is not shaped: a Chinese default keeps its
+    // punctuation where it is.
+    GameLaunch::ClearLanguageCfg();
+    Load(engine::SystemLanguage::Chinese);
+    EXPECT_EQ(GameLaunch::GetLanguage("10004", true), "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x81[1]");
 }
 
 TEST_F(LanguageTableTest, BeforeLoadingAndBrokenTables) {
