@@ -1,13 +1,47 @@
 #include "net/HjTcpNetwork.h"
 
 #include <asio/write.hpp>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "datastruct/StreamBufferPool.h"
 #include "framework/Logger.h"
 #include "net/TcpPacketCutter.h"
 
 namespace client {
+
+// Shared by the connect thread and the detached lookup thread; whichever ends last frees it.
+struct HjTcpNetwork::Lookup {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool cancelled = false;
+    std::optional<asio::ip::tcp::endpoint> endpoint;
+    std::string error;
+};
+
+namespace {
+std::optional<asio::ip::tcp::endpoint> SystemLookup(const std::string& host, int port, std::string& error) {
+    asio::io_context io;
+    asio::ip::tcp::resolver resolver(io);
+    std::error_code ec;
+    auto results = resolver.resolve(asio::ip::tcp::v4(), host, std::to_string(port), ec);
+    if (ec || results.empty()) {
+        error = ec ? ec.message() : "Host not found: " + host;
+        return std::nullopt;
+    }
+    return *results.begin();
+}
+
+std::mutex g_lookupMutex;
+HjTcpNetwork::NameLookup g_lookup;
+}  // namespace
+
+void HjTcpNetwork::SetNameLookup(NameLookup lookup) {
+    std::lock_guard lock(g_lookupMutex);
+    g_lookup = std::move(lookup);
+}
 
 HjTcpNetwork::HjTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer)
     : HjNetworkBase(maxBytesOnceSent, maxReceiveBuffer) {}
@@ -32,6 +66,7 @@ void HjTcpNetwork::DoConnect() {
     m_io = std::make_unique<asio::io_context>();
     mClientSocket = std::make_unique<asio::ip::tcp::socket>(*m_io);
     mStatus = int(SOCKSTAT::CONNECTING);
+    m_lookup = std::make_shared<Lookup>();
     m_connectThread = std::thread([this] { ConnectThread(); });
 }
 
@@ -55,13 +90,32 @@ void HjTcpNetwork::ConnectThread() {
         if (!ec) {
             endpoint = asio::ip::tcp::endpoint(address, uint16_t(mPort));
         } else {
-            asio::ip::tcp::resolver resolver(*m_io);
-            auto results = resolver.resolve(asio::ip::tcp::v4(), mIp, std::to_string(mPort), ec);
-            if (ec || results.empty()) {
-                ConnectFailed(ec ? ec.message() : "Host not found: " + mIp);
+            // The lookup thread owns copies of what it needs and never touches this client.
+            NameLookup lookup;
+            {
+                std::lock_guard lock(g_lookupMutex);
+                lookup = g_lookup ? g_lookup : NameLookup(&SystemLookup);
+            }
+            std::shared_ptr<Lookup> state = m_lookup;
+            std::thread([state, lookup = std::move(lookup), host = mIp, port = mPort] {
+                std::string error;
+                auto found = lookup(host, port, error);
+                std::lock_guard lock(state->mutex);
+                state->endpoint = found;
+                state->error = std::move(error);
+                state->done = true;
+                state->cv.notify_all();
+            }).detach();
+            std::unique_lock lock(state->mutex);
+            state->cv.wait(lock, [&] { return state->done || state->cancelled; });
+            if (state->cancelled) return;  // closed meanwhile: the lookup ends on its own
+            if (!state->endpoint) {
+                std::string error = state->error.empty() ? "Host not found: " + mIp : state->error;
+                lock.unlock();
+                ConnectFailed(error);
                 return;
             }
-            endpoint = *results.begin();
+            endpoint = *state->endpoint;
         }
         mClientSocket->async_connect(endpoint, [this](const std::error_code& e) {
             if (e == asio::error::operation_aborted || m_closing) return;
@@ -97,6 +151,11 @@ void HjTcpNetwork::StopAllThread() {
 
 void HjTcpNetwork::DoClose() {
     m_closing = true;
+    if (m_lookup) {  // a name lookup under way is left to finish on its own thread
+        std::lock_guard lock(m_lookup->mutex);
+        m_lookup->cancelled = true;
+        m_lookup->cv.notify_all();
+    }
     if (m_io) m_io->stop();  // a connect under way ends without its handler
     if (m_connectThread.joinable()) m_connectThread.join();
     mSendWork = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "TestServers.h"
 #include "datastruct/StreamBufferPool.h"
 #include "net/HjSemaphore.h"
@@ -198,6 +200,38 @@ TEST_F(HjTcpNetworkTest, AFailedConnectIsReportedToOnConnect) {
     EXPECT_EQ(log.errors().size(), 1u);
     EXPECT_FALSE(net->IsConnect());
     EXPECT_EQ(net->status(), SOCKSTAT::CLOSED);
+}
+
+TEST_F(HjTcpNetworkTest, CloseReturnsAtOnceWhileTheNameLookupHangs) {
+    // A resolver that answers only when released, as one waiting on a dead name server.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    HjTcpNetwork::SetNameLookup([released, finished](const std::string&, int port, std::string&) {
+        released.wait();
+        ++*finished;
+        return std::optional<asio::ip::tcp::endpoint>(
+            asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), uint16_t(port)));
+    });
+    server.Start();
+    net->SetHostPort("game.server.test", server.port());
+    net->Connect();
+    EXPECT_EQ(net->status(), SOCKSTAT::CONNECTING);
+    auto t0 = std::chrono::steady_clock::now();
+    net->Close();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+    EXPECT_EQ(net->status(), SOCKSTAT::CLOSED);
+
+    // The lookup ends later on its own thread; the closed client ignores its answer.
+    release->set_value();
+    ASSERT_TRUE(WaitFor([&] { return finished->load() == 1; }));
+    HjTcpNetwork::SetNameLookup(nullptr);
+    ASSERT_TRUE(Pump([&] { return !events.empty(); }));
+    net->UpdateNetwork();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].result, -5);
+    EXPECT_EQ(server.accepted(), 0);
+    EXPECT_TRUE(log.errors().empty());
 }
 
 TEST_F(HjTcpNetworkTest, HandlerExceptionsAreLoggedAndTheArraysStillGoBack) {
