@@ -4,6 +4,7 @@
 #include "net/GameServerClient.h"
 #include "net/GameServerExample.h"
 #include "net/protocol/HeartBeatService.h"
+#include "net/protocol/Protocol.h"
 #include "support/EngineFixture.h"
 
 using namespace client;
@@ -22,6 +23,7 @@ protected:
         client.reset();
         server.Stop();
         HeartBeatService::secondMilliseconds = 1000;
+        Protocol::handshakeTimeoutSeconds = 10.0;
         EngineTest::TearDown();
     }
     bool Pump(const std::function<bool()>& cond, double seconds = 10.0) {
@@ -237,6 +239,23 @@ TEST_F(GameServerClientTest, AFailedHandshakeLogsItsLineAndReportsError) {
         EXPECT_EQ(log.Count(c.line), 1) << c.answer;
         EXPECT_EQ(s.Count(2), 0);  // no handshake ack
     }
+}
+
+TEST_F(GameServerClientTest, AServerThatNeverAnswersTheHandshakeEndsInErrorAfterTheTimeout) {
+    Protocol::handshakeTimeoutSeconds = 0.3;
+    server.answerHandshake = false;
+    server.Start();
+    bool connected = false, shaken = false;
+    client->Init("127.0.0.1", server.port(), [&] { connected = true; });
+    ASSERT_TRUE(Pump([&] { return connected; }));
+    ASSERT_TRUE(client->Connect([&](const Bytes&) { shaken = true; }));
+    ASSERT_TRUE(Pump([&] { return Has(NetWorkState::ERROR); }));
+    EXPECT_EQ(states, (std::vector<NetWorkState>{NetWorkState::CONNECTING, NetWorkState::CONNECTED,
+                                                 NetWorkState::ERROR}));
+    EXPECT_EQ(log.Count("Handshake timeout: the server did not answer the handshake within 0.3 s"), 1);
+    EXPECT_FALSE(shaken);
+    EXPECT_EQ(server.Count(1), 1);  // the handshake went out
+    EXPECT_EQ(server.Count(2), 0);  // and was never acknowledged
 }
 
 TEST_F(GameServerClientTest, InvalidBodiesAndUnknownResponsesAreDropped) {

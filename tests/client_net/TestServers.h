@@ -193,6 +193,7 @@ class FramedServer : public OneClientServer {
 public:
     std::string handshakeAnswer = R"({"code":200,"sys":{"heartbeat":0,"dict":{}}})";
     bool answerHeartbeats = true;
+    bool answerHandshake = true;  // false: a server that never answers the handshake
     std::map<int, std::string> codes;  // route codes the handshake announces (for parsing)
     // Answers a request: return the response body, or none for no answer.
     // Default: "echo:<route>:<body>".
@@ -238,7 +239,7 @@ private:
                 m_received.push_back({type, body});
             }
             if (type == 1) {
-                SendPackage(1, ToBytes(handshakeAnswer));
+                if (answerHandshake) SendPackage(1, ToBytes(handshakeAnswer));
             } else if (type == 3 && answerHeartbeats) {
                 SendPackage(3, {});
             } else if (type == 4) {

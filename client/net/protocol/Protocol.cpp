@@ -1,6 +1,7 @@
 #include "net/protocol/Protocol.h"
 
 #include <asio/read.hpp>
+#include <cstdio>
 #include <asio/write.hpp>
 
 namespace client {
@@ -10,7 +11,8 @@ Protocol::Protocol(ProtocolOwner& owner, asio::io_context& io, asio::ip::tcp::so
       m_socket(socket),
       m_heartbeat(
           io, [this] { WritePackage(PackageProtocol::Encode(PackageType::PKG_HEARTBEAT)); },
-          [this] { m_owner.ReportState(NetWorkState::DISCONNECTED); }) {}
+          [this] { m_owner.ReportState(NetWorkState::DISCONNECTED); }),
+      m_handshakeTimer(io) {}
 
 void Protocol::Start(GameServerAction handshakeCallback) {
     if (m_state != ProtocolState::start) return;
@@ -18,12 +20,29 @@ void Protocol::Start(GameServerAction handshakeCallback) {
     ReadMore();
     WritePackage(PackageProtocol::Encode(PackageType::PKG_HANDSHAKE));
     m_state = ProtocolState::handshaking;
+    const double timeout = handshakeTimeoutSeconds.load();
+    if (timeout > 0) {
+        m_handshakeTimer.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(timeout)));
+        m_handshakeTimer.async_wait([this](const std::error_code& ec) {
+            if (!ec && m_state == ProtocolState::handshaking) HandshakeTimedOut();
+        });
+    }
+}
+
+void Protocol::HandshakeTimedOut() {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", handshakeTimeoutSeconds.load());
+    m_owner.QueueError(std::string("Handshake timeout: the server did not answer the handshake within ") + seconds + " s");
+    m_owner.ReportState(NetWorkState::ERROR);
+    Close();
 }
 
 void Protocol::Close() {
     if (m_state == ProtocolState::closed) return;
     m_state = ProtocolState::closed;
     m_heartbeat.Stop();
+    m_handshakeTimer.cancel();
     std::error_code ec;
     m_socket.cancel(ec);  // ends the pending read (and write)
     m_writeQueue.clear();
@@ -119,6 +138,7 @@ void Protocol::ProcessPackage(Package&& pkg) {
 }
 
 void Protocol::OnHandshake(const Bytes& body) {
+    m_handshakeTimer.cancel();
     HandShakeService::Result r = HandShakeService::Parse(body);
     if (!r.ok()) {
         // The owner learns of it: one error line and the ERROR state; the engine stops.

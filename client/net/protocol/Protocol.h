@@ -6,6 +6,8 @@
 
 #include <array>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <atomic>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -32,6 +34,9 @@ public:
 class Protocol {
 public:
     static constexpr size_t READ_BUFFER_SIZE = 1024;
+    // How long the server may take to answer the handshake before the connection fails
+    // with ERROR (the client's deployment setting "handshakeTimeoutSeconds"; 0 waits forever).
+    static inline std::atomic<double> handshakeTimeoutSeconds{10.0};
 
     Protocol(ProtocolOwner& owner, asio::io_context& io, asio::ip::tcp::socket& socket);
     Protocol(const Protocol&) = delete;
@@ -57,6 +62,7 @@ private:
     void WriteNext();
     void LoseConnection();
     void OnHandshake(const Bytes& body);
+    void HandshakeTimedOut();
     void OnData(const Bytes& body);
 
     ProtocolOwner& m_owner;
@@ -71,6 +77,7 @@ private:
     std::unordered_map<uint32_t, std::string> m_routeById;
     GameServerAction m_handshakeCallback;
     HeartBeatService m_heartbeat;
+    asio::steady_timer m_handshakeTimer;
 };
 
 }  // namespace client
