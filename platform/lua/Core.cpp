@@ -1,12 +1,78 @@
 #include "lua/Core.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
 #include "engine/core/Debug.h"
 
 namespace lua {
+
+namespace {
+std::atomic<double> g_watchdogLimit{5.0};
+}
+
+void Watchdog::SetLimit(double seconds) { g_watchdogLimit = seconds; }
+double Watchdog::limit() { return g_watchdogLimit.load(); }
+
 namespace detail {
 
 namespace {
 char kTraceKey;
+
+void WatchdogHook(lua_State* L, lua_Debug* ar);
+constexpr int kWatchdogCount = 10000;
+
+// Pushes the watchdog's error when the running call has used up its time. (Kept apart from
+// the hook so that no C++ object is alive when the hook raises the error.)
+bool PushWatchdogError(lua_State* L, lua_Debug* ar) {
+    const double limit = g_watchdogLimit.load(std::memory_order_relaxed);
+    EnvCore* core = EnvCore::From(L);
+    if (limit <= 0 || core->depth == 0) return false;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - core->callStart).count() < limit) return false;
+    std::string call = core->callName;
+    if (call.empty()) {
+        // The function at the bottom of the stack is what C++ called.
+        lua_Debug info;
+        for (int level = 0; lua_getstack(L, level, &info); ++level)
+            if (lua_getinfo(L, "S", &info) && info.what && std::string_view(info.what) != "C")
+                call = "the function defined at " + std::string(info.short_src) + ":" + std::to_string(info.linedefined);
+        if (call.empty()) call = "a Lua call";
+    }
+    // From now on every instruction raises the error again, so a script that catches it
+    // (pcall in the loop) cannot keep the call running.
+    if (!core->watchdogFired || lua_gethookcount(L) != 1) lua_sethook(L, WatchdogHook, LUA_MASKCOUNT, 1);
+    core->watchdogFired = true;
+    lua_getinfo(L, "Sl", ar);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", limit);
+    std::string msg = std::string(ar->short_src) + ":" + std::to_string(ar->currentline) +
+                      ": the Lua watchdog aborted " + call + " after " + seconds + " s";
+    lua_pushlstring(L, msg.data(), msg.size());
+    return true;
+}
+
+// Every kWatchdogCount instructions: abort the running call once it has used up its time.
+void WatchdogHook(lua_State* L, lua_Debug* ar) {
+    if (PushWatchdogError(L, ar)) lua_error(L);
+}
+}  // namespace
+
+std::string ChunkCallName(std::string_view chunk) {
+    size_t b = chunk.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return "an empty chunk";
+    chunk.remove_prefix(b);
+    size_t e = std::min(chunk.find('\n'), size_t(60));
+    std::string line(chunk.substr(0, e));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+    return "'" + line + (e < chunk.size() ? "...'" : "'");
+}
+
+void InstallWatchdog(lua_State* L) { lua_sethook(L, WatchdogHook, LUA_MASKCOUNT, kWatchdogCount); }
+
+void ResetWatchdog(EnvCore* core) {
+    core->watchdogFired = false;
+    if (core->L) lua_sethook(core->L, WatchdogHook, LUA_MASKCOUNT, kWatchdogCount);
 }
 
 void EnvCore::Close() {

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,12 +33,27 @@ struct Status {
     }
 };
 
+// Bounds every call from C++ into Lua by wall time: a call running longer than the limit
+// (an endless loop, say) is aborted with a Lua error naming the call and the script position,
+// and the caller goes on. Nested calls count towards the outermost one.
+class Watchdog {
+public:
+    // Seconds a call may run; 0 or less turns the watchdog off. Default 5.
+    static void SetLimit(double seconds);
+    static double limit();
+};
+
 namespace detail {
 
 // Everything about an environment that C++ handles may still reach after it is gone.
 struct EnvCore : std::enable_shared_from_this<EnvCore> {
     lua_State* L = nullptr;  // null once closed
     int depth = 0;           // protected calls from C++ currently running in this state
+    // The outermost of them: when it began and what it is ("'Update'"; empty: the function
+    // running at the bottom of the Lua stack names it).
+    std::chrono::steady_clock::time_point callStart;
+    std::string callName;
+    bool watchdogFired = false;  // the call ran out of time: the hook fires on every instruction
     bool closeWhenIdle = false;
     std::shared_ptr<EnvCore> selfKeep;  // set while a close waits for the running call
 
@@ -70,19 +86,35 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
+// Back to the watchdog's normal pace once an aborted call has returned to C++.
+void ResetWatchdog(EnvCore* core);
+
 // Keeps the core's running depth for the duration of a call from C++; closes a core
 // whose environment was destroyed or disposed while the call ran. (A core with a close
 // pending keeps itself alive through `selfKeep` until then.)
 struct DepthGuard {
     EnvCore* core;
-    explicit DepthGuard(EnvCore* c) : core(c) { ++core->depth; }
-    explicit DepthGuard(const std::shared_ptr<EnvCore>& c) : DepthGuard(c.get()) {}
+    explicit DepthGuard(EnvCore* c, std::string_view call = {}) : core(c) {
+        if (core->depth++ == 0) {
+            core->callStart = std::chrono::steady_clock::now();
+            core->callName.assign(call);
+        }
+    }
+    explicit DepthGuard(const std::shared_ptr<EnvCore>& c, std::string_view call = {}) : DepthGuard(c.get(), call) {}
     ~DepthGuard() {
-        if (--core->depth == 0 && core->closeWhenIdle) core->Close();
+        if (--core->depth != 0) return;
+        if (core->watchdogFired) ResetWatchdog(core);
+        if (core->closeWhenIdle) core->Close();
     }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
+
+// How the watchdog names a chunk run from C++: its text in quotes, cut to one short line.
+std::string ChunkCallName(std::string_view chunk);
+
+// Installs the watchdog's instruction-count hook on a new state (its coroutines inherit it).
+void InstallWatchdog(lua_State* L);
 
 // lua_pcall message handler: returns the message and keeps the traceback for TakeTrace.
 int MessageHandler(lua_State* L);
@@ -123,7 +155,9 @@ protected:
 class Function : public Value {
 public:
     Function() = default;
-    Function(lua_State* L, int idx, bool counted = true) : Value(L, idx, counted) {}
+    // `name` names the call for the watchdog ("'Update'"); empty: where the function is defined.
+    Function(lua_State* L, int idx, bool counted = true, std::string name = {})
+        : Value(L, idx, counted), m_name(std::move(name)) {}
 
     // Calls the function with the arguments; the results are dropped.
     template <class... A>
@@ -131,6 +165,9 @@ public:
     // Calls the function and converts its first result (none on failure or no result).
     template <class R, class... A>
     Status Call(R& result, const A&... args) const;
+
+private:
+    std::string m_name;
 };
 
 }  // namespace lua

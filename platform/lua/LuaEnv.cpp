@@ -109,6 +109,7 @@ LuaEnv::LuaEnv() : m_core(std::make_shared<detail::EnvCore>()) {
     m_core->owner = this;
     lua_atpanic(L, Panic);
     luaL_openlibs(L);
+    detail::InstallWatchdog(L);
 
     lua_newtable(L);
     lua_createtable(L, 0, 1);
@@ -180,7 +181,7 @@ Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName) {
     int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);
     if (!st) return st;
-    detail::DepthGuard guard(core);
+    detail::DepthGuard guard(core, detail::ChunkCallName(chunk));
     detail::ProtectedCall(S, 0, 0, &st);
     lua_settop(S, base);
     return st;
@@ -191,7 +192,7 @@ Function LuaEnv::GetFunction(const std::string& name) const {
     lua_State* S = m_core->L;
     lua_getglobal(S, name.c_str());
     Function f;
-    if (IsCallable(S, -1)) f = Function(S, -1, true);
+    if (IsCallable(S, -1)) f = Function(S, -1, true, "'" + name + "'");
     lua_pop(S, 1);
     return f;
 }

@@ -47,7 +47,11 @@ protected:
         Write(lua / "Common/Main.lua.bytes", R"lua(
             print("Common.Main ran")
             ticks = 0
-            function Update(dt, udt) ticks = ticks + 1 end
+            function Update(dt, udt)
+                ticks = ticks + 1
+                while spin do end
+            end
+            spin = false
         )lua");
         Write(lua / "GameMain.lua.bytes", R"lua(
             GameMain = {}
@@ -57,6 +61,7 @@ protected:
         )lua");
         Write(lua / "UI/Main.lua.bytes", "return { where = debug.getinfo(1, 'S').source }");
         Write(lua / "Counter.lua.bytes", "loads = (loads or 0) + 1 return loads");
+        Write(lua / "Endless.lua.bytes", "local n = 0\nwhile true do n = n + 1 end");
         client::ContentBuildOptions o;
         o.source = src.string();
         o.out = (temp / "out").string();
@@ -192,6 +197,46 @@ TEST_F(LuaManagerTest, ScriptErrorsAreLoggedOnceAndTheHostGoesOn) {
     EXPECT_EQ(log.errors()[3].rfind("Lua exception : chunk:1: bad argument #1 to 'GameObject:SetActive' (boolean expected, got string)", 0), 0u);
     lua->SafeDoString("ok = true");
     EXPECT_EQ(lua->GetLuaEnv()->GetGlobal<bool>("ok"), true);
+}
+
+TEST_F(LuaManagerTest, TheWatchdogAbortsEndlessLoopsAtLoadAndInUpdateAndTheFramesGoOn) {
+    lua::Watchdog::SetLimit(0.2);
+    LoadLuaPackage();
+    LuaManager* lua = LuaManager::Instance();
+    lua->OnInit();
+    log.Clear();
+    struct Case {
+        const char* chunk;
+        const char* line;  // the start of the one error line
+    } cases[] = {
+        {"require('Endless')",
+         "Lua exception : Endless.lua:2: the Lua watchdog aborted 'require('Endless')' after 0.2 s\n stack traceback:"},
+        // A script that catches the error cannot keep the loop alive.
+        {"while true do pcall(function() while true do end end) end",
+         "Lua exception : chunk:1: the Lua watchdog aborted 'while true do pcall(function() while true do end end) end' "
+         "after 0.2 s"},
+        {"coroutine.wrap(function()\n while true do end end)()",
+         "Lua exception : chunk:1: chunk:2: the Lua watchdog aborted 'coroutine.wrap(function()...' after 0.2 s"},  // wrap adds where it was resumed
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        lua->SafeDoString(c.chunk);
+        ASSERT_EQ(log.errors().size(), 1u) << c.chunk;
+        EXPECT_EQ(log.errors()[0].rfind(c.line, 0), 0u) << log.errors()[0];
+    }
+
+    // An endless Update is aborted each frame; the frames go on, and so does the game once
+    // the loop ends.
+    log.Clear();
+    lua->SafeDoString("spin = true");
+    Frames(2);
+    lua->SafeDoString("spin = false");
+    Frames(3);
+    EXPECT_EQ(lua->GetLuaEnv()->GetGlobal<int>("ticks"), 5);
+    ASSERT_GE(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0].rfind("luaUpdate err : Common/Main.lua:6: the Lua watchdog aborted 'Update' after 0.2 s\n", 0), 0u)
+        << log.errors()[0];
+    lua::Watchdog::SetLimit(5);
 }
 
 TEST_F(LuaManagerTest, FullCollectionOnEveryHundredthEngineFrame) {
