@@ -5,11 +5,20 @@
 
 namespace framework {
 
-namespace {
-void Report(const char* prefix, const lua::Status& s) {
-    engine::Debug::LogError(std::string(prefix) + s.message + "\n" + s.stackTrace);
+void LuaUpdater::Report(const char* prefix, const lua::Status& s, ErrorRepeat& last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (s.message != last.message) {
+        last = {s.message, now, 0};
+        engine::Debug::LogError(std::string(prefix) + s.message + "\n" + s.stackTrace);
+        return;
+    }
+    ++last.repeats;
+    if (now - last.loggedAt < std::chrono::seconds(1)) return;
+    engine::Debug::LogError(std::string(prefix) + s.message + " (repeated " + std::to_string(last.repeats) +
+                            (last.repeats == 1 ? " time)" : " times)"));
+    last.loggedAt = now;
+    last.repeats = 0;
 }
-}  // namespace
 
 void LuaUpdater::OnInit(lua::LuaEnv* env) {
     OnDispose();
@@ -20,6 +29,7 @@ void LuaUpdater::OnInit(lua::LuaEnv* env) {
 }
 
 void LuaUpdater::OnDispose() {
+    m_updateError = m_lateUpdateError = m_fixedUpdateError = {};
     m_update.Reset();
     m_lateUpdate.Reset();
     m_fixedUpdate.Reset();
@@ -28,19 +38,19 @@ void LuaUpdater::OnDispose() {
 void LuaUpdater::CallUpdate(float deltaTime, float unscaledDeltaTime) {
     if (!m_update.valid()) return;
     lua::Status s = m_update.Invoke(deltaTime, unscaledDeltaTime);
-    if (!s.ok) Report("luaUpdate err : ", s);
+    if (!s.ok) Report("luaUpdate err : ", s, m_updateError);
 }
 
 void LuaUpdater::CallLateUpdate() {
     if (!m_lateUpdate.valid()) return;
     lua::Status s = m_lateUpdate.Invoke();
-    if (!s.ok) Report("luaLateUpdate err : ", s);
+    if (!s.ok) Report("luaLateUpdate err : ", s, m_lateUpdateError);
 }
 
 void LuaUpdater::CallFixedUpdate(float fixedDeltaTime) {
     if (!m_fixedUpdate.valid()) return;
     lua::Status s = m_fixedUpdate.Invoke(fixedDeltaTime);
-    if (!s.ok) Report("luaFixedUpdate err : ", s);
+    if (!s.ok) Report("luaFixedUpdate err : ", s, m_fixedUpdateError);
 }
 
 void LuaUpdater::Update() { CallUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }

@@ -2,8 +2,13 @@
 // "Update" (frame time, unscaled frame time), "LateUpdate" () and "FixedUpdate" (physics
 // step time), read once when it is handed an environment. An error in a call is logged
 // with the prefix "luaUpdate err : ", "luaLateUpdate err : " or "luaFixedUpdate err : ",
-// the message, a line break and the stack trace; later calls go on.
+// the message, a line break and the stack trace; later calls go on. An error that repeats
+// (the same message from the same function) is logged again at most once a second of real
+// time, without the stack trace and with the number of times it happened since.
 #pragma once
+
+#include <chrono>
+#include <string>
 
 #include "engine/core/MonoBehaviour.h"
 #include "lua/LuaEnv.h"
@@ -33,6 +38,15 @@ protected:
     void OnDestroy() override { OnDispose(); }
 
 private:
+    // The last error of one of the three functions and its repeats not yet logged.
+    struct ErrorRepeat {
+        std::string message;
+        std::chrono::steady_clock::time_point loggedAt;
+        int repeats = 0;
+    };
+    static void Report(const char* prefix, const lua::Status& s, ErrorRepeat& last);
+
+    ErrorRepeat m_updateError, m_lateUpdateError, m_fixedUpdateError;
     lua::Function m_update;
     lua::Function m_lateUpdate;
     lua::Function m_fixedUpdate;

@@ -1,7 +1,10 @@
 // The Lua per-frame updater and the message broadcaster with its Lua facade and helper.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "framework/LuaUpdater.h"
 #include "framework/Messenger.h"
@@ -55,12 +58,39 @@ TEST_F(UpdaterTest, ErrorsAreLoggedWithTheirPrefixAndLaterCallsGoOn) {
     Frames(2, 0.02f);
     EXPECT_EQ(Get<int>("n"), 2);
     std::vector<std::string> errs = log.errors();
-    ASSERT_EQ(errs.size(), 6u);
+    ASSERT_EQ(errs.size(), 4u);  // the repeated LateUpdate and FixedUpdate errors wait a second
     EXPECT_EQ(errs[0].rfind("luaFixedUpdate err : updater.lua:5: attempt to index a nil value (local 't')\nstack traceback:", 0), 0u)
         << errs[0];
     EXPECT_EQ(errs[1].rfind("luaUpdate err : updater.lua:3: u1\nstack traceback:", 0), 0u) << errs[1];
     EXPECT_EQ(errs[2].rfind("luaLateUpdate err : updater.lua:4: late\nstack traceback:", 0), 0u) << errs[2];
-    EXPECT_EQ(errs[4].rfind("luaUpdate err : updater.lua:3: u2\n", 0), 0u) << errs[4];
+    EXPECT_EQ(errs[3].rfind("luaUpdate err : updater.lua:3: u2\n", 0), 0u) << errs[3];
+}
+
+TEST_F(UpdaterTest, ARepeatingErrorIsLoggedOnceWithItsTraceThenAtMostOnceASecondWithACount) {
+    Run(R"lua(
+        function Update() error("broken") end
+    )lua");
+    auto* u = GameObject::Create("Host")->AddComponent<LuaUpdater>();
+    u->OnInit(env.get());
+    auto t0 = std::chrono::steady_clock::now();
+    const int frames = 300;
+    Frames(frames);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    Frames(1);
+    std::vector<std::string> errs = log.errors();
+    ASSERT_GE(errs.size(), 2u);
+    EXPECT_LE(double(errs.size()), 2 + elapsed);  // the first, then one a second at most
+    EXPECT_EQ(errs[0].rfind("luaUpdate err : updater.lua:2: broken\nstack traceback:", 0), 0u) << errs[0];
+    // Every later line counts the repeats since the line before; together they cover every frame.
+    int counted = 1;
+    for (size_t i = 1; i < errs.size(); ++i) {
+        int n = 0;
+        ASSERT_EQ(std::sscanf(errs[i].c_str(), "luaUpdate err : updater.lua:2: broken (repeated %d time", &n), 1) << errs[i];
+        EXPECT_EQ(errs[i].find("traceback"), std::string::npos);
+        counted += n;
+    }
+    EXPECT_EQ(counted, frames + 1);
 }
 
 TEST_F(UpdaterTest, AbsentFunctionsAreSkippedAndReadOnce) {
