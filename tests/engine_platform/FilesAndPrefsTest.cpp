@@ -70,4 +70,34 @@ TEST_F(FilesAndPrefsTest, ACorruptPreferencesFileIsSetAsideOnce) {
     EXPECT_EQ(log.errors().size(), 1u);
 }
 
+TEST_F(FilesAndPrefsTest, BadEntriesAreDroppedAndReportedAndTheGoodOnesKept) {
+    const std::string file = R"({
+        "LanguageID": {"t": "i", "v": 3},
+        "volume": {"t": "f", "v": 0.5},
+        "name": {"t": "s", "v": "Ada"},
+        "noType": {"v": 1},
+        "badType": {"t": "q", "v": 1},
+        "notAnInt": {"t": "i", "v": "seven"},
+        "tooBig": {"t": "i", "v": 99999999999},
+        "bare": 12
+    })";
+    ASSERT_TRUE(files::WriteText(PlayerPrefs::FilePath(), file));
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("LanguageID"), 3);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada");
+    for (const char* k : {"noType", "badType", "notAnInt", "tooBig", "bare"}) EXPECT_FALSE(PlayerPrefs::HasKey(k)) << k;
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("bad entries, dropped: 'badType', 'bare', 'noType', 'notAnInt', 'tooBig'"),
+              std::string::npos)
+        << log.errors()[0];
+    EXPECT_EQ(files::ReadText(PlayerPrefs::FilePath() + ".corrupt"), file);  // the original is kept aside
+    // The cleaned file is written at the end of the frame and reads back without a report.
+    Frames(1);
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("LanguageID"), 3);
+    EXPECT_FALSE(PlayerPrefs::HasKey("bare"));
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <variant>
@@ -43,25 +44,35 @@ void Load() {
     }
     auto text = files::ReadText(s.path);
     if (!text) return;
+    const std::string aside = s.path + ".corrupt";
+    nlohmann::json j;
     try {
-        auto j = nlohmann::json::parse(*text);
+        j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("not an object");
-        for (auto& [k, v] : j.items()) {
-            if (!v.is_object() || !v.contains("t") || !v.contains("v")) throw std::runtime_error("bad entry " + k);
-            std::string t = v["t"].get<std::string>();
-            if (t == "i") s.values[k] = v["v"].get<int>();
-            else if (t == "f") s.values[k] = v["v"].get<float>();
-            else if (t == "s") s.values[k] = v["v"].get<std::string>();
-            else throw std::runtime_error("bad type of " + k);
-        }
     } catch (const std::exception& e) {
-        s.values.clear();
-        std::string aside = s.path + ".corrupt";
         std::error_code ec;
         std::filesystem::rename(s.path, aside, ec);
         Debug::LogError("Preferences file " + s.path + " is corrupt (" + e.what() + "); moved to " + aside +
                         " and starting with empty preferences.");
+        return;
     }
+    // Entries are read one by one: a bad one is dropped without taking the others along.
+    std::string bad;
+    for (auto& [k, v] : j.items()) {
+        const nlohmann::json* t = v.is_object() ? &v["t"] : nullptr;
+        const nlohmann::json* x = v.is_object() && v.contains("v") ? &v["v"] : nullptr;
+        bool ok = t && x && t->is_string();
+        if (ok && *t == "i" && x->is_number_integer() && *x >= INT32_MIN && *x <= INT32_MAX) s.values[k] = x->get<int>();
+        else if (ok && *t == "f" && x->is_number()) s.values[k] = x->get<float>();
+        else if (ok && *t == "s" && x->is_string()) s.values[k] = x->get<std::string>();
+        else bad += (bad.empty() ? "'" : ", '") + k + "'";
+    }
+    if (bad.empty()) return;
+    std::error_code ec;
+    std::filesystem::copy_file(s.path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    s.dirty = true;  // the file is rewritten without them at the end of the frame
+    Debug::LogError("Preferences file " + s.path + " has bad entries, dropped: " + bad + " (the file is kept as " +
+                    aside + ").");
 }
 
 template <class T>
@@ -104,7 +115,7 @@ void PlayerPrefs::DeleteAll() {
     S().dirty = true;
 }
 
-void PlayerPrefs::Save() {
+bool PlayerPrefs::Save() {
     Load();
     Store& s = S();
     nlohmann::json j = nlohmann::json::object();
@@ -113,7 +124,9 @@ void PlayerPrefs::Save() {
         else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
         else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
-    if (files::WriteText(s.path, j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace))) s.dirty = false;
+    if (!files::WriteText(s.path, j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace))) return false;
+    s.dirty = false;
+    return true;
 }
 
 void PlayerPrefs::Reload() {

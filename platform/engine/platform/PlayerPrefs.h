@@ -1,7 +1,8 @@
 // Persistent preferences: int, float and string values by key, kept in
 // "<writable folder>/prefs.json". Changes are saved at the end of the frame they were
-// made in (and by Save()), with an atomic replace; a corrupt file is reported once,
-// renamed aside, and the preferences start empty.
+// made in (and by Save()), with an atomic replace. A file that is not a JSON object is
+// reported once, renamed aside, and the preferences start empty; bad entries in a good file
+// are dropped and reported once, the others kept (a copy of the file is kept aside).
 #pragma once
 
 #include <string>
@@ -19,7 +20,8 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    static void Save();
+    // False (with one error line) when the file cannot be written.
+    static bool Save();
 
     // The file in use; loaded on first access from Application::persistentDataPath().
     static std::string FilePath();
