@@ -12,8 +12,14 @@
 #include "assets/ContentBuilder.h"
 #include "engine/core/Debug.h"
 
+#ifndef VORNIX_VERSION_LINE
+#define VORNIX_VERSION_LINE "unknown version"
+#endif
+
 int main(int argc, char** argv) {
     CLI::App app{"Builds the Vornix content packages from a content source tree.", "vornix-pack"};
+    app.set_version_flag("--version", std::string("vornix-pack ") + VORNIX_VERSION_LINE,
+                         "Print the application version, the content version it carries and the build id, then exit.");
     app.require_subcommand(1);
     auto* build = app.add_subcommand("build", "Build SOURCE into OUT/builtin and OUT/server.");
     client::ContentBuildOptions o;
@@ -31,26 +37,45 @@ int main(int argc, char** argv) {
     build->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
+    } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One line and a hint; usage errors exit with 2.
+        std::string what = e.what();
+        if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos &&
+            argc > 1 && argv[1][0] == '-')
+            what = std::string("unknown option '") + argv[1] + "' (expected the subcommand 'build')";
+        else if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos)
+            what = argc > 1 ? std::string("unknown subcommand '") + argv[1] + "' (expected 'build')"
+                            : "a subcommand is required: build";
+        std::fprintf(stderr, "vornix-pack: %s (see 'vornix-pack build --help')\n", what.c_str());
+        return 2;
     }
     if (*av) o.appVersion = appVersion;
     if (*rv) o.resVersion = resVersion;
     if (*ch) o.channel = channel;
     if (*su) o.serverUrl = serverUrl;
 
+    // On a terminal, a build that takes longer than a second shows a progress line.
     bool tty = isatty(STDOUT_FILENO) != 0;
+    bool shown = false;
+    auto t0 = std::chrono::steady_clock::now();
     if (tty && !quiet) {
-        o.progress = [](int i, int n, const std::string& name) {
+        o.progress = [&](int i, int n, const std::string& name) {
+            if (!shown && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) return;
+            shown = true;
             std::printf("\r\033[K[%d/%d] %s", i, n, name.c_str());
             std::fflush(stdout);
         };
     }
     engine::Debug::SetConsoleLevel(engine::LogType::Warning);
-    auto t0 = std::chrono::steady_clock::now();
     client::ContentBuildResult r = client::BuildContent(o);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (tty && !quiet) std::printf("\r\033[K");
+    if (shown) std::printf("\r\033[K");
     if (!r.ok) {
         std::fprintf(stderr, "vornix-pack: %s\n", r.error.c_str());
         return 1;

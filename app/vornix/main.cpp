@@ -1,8 +1,15 @@
 // vornix: the game client.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/platform/Paths.h"
 #include "launch/Bootstrap.h"
@@ -11,26 +18,94 @@
 #ifndef VORNIX_DEFAULT_BUILTIN_DIR
 #define VORNIX_DEFAULT_BUILTIN_DIR "data/builtin"
 #endif
+#ifndef VORNIX_VERSION_LINE
+#define VORNIX_VERSION_LINE "unknown version"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One line on stderr and exit code 2: what a bad command line gets.
+int Usage(const std::string& line) {
+    std::fprintf(stderr, "vornix: %s\n", line.c_str());
+    return 2;
+}
+
+// A whole number of 0 or more that fits an int.
+bool ParseFrames(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    long long v = std::stoll(text);
+    if (v > INT32_MAX) return false;
+    out = int(v);
+    return true;
+}
+
+// Seconds above 0 and at most 1.
+bool ParseFrameTime(const std::string& text, float& out) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (text.empty() || end != s + text.size() || errno != 0 || !std::isfinite(v) || v <= 0 || v > 1) return false;
+    out = float(v);
+    return true;
+}
+
+// The named file must exist ("" when it does, else the line to print).
+std::string CheckFile(const char* option, const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return {};
+    if (fs::exists(path, ec)) return std::string(option) + ": '" + path + "' is not a file";
+    return std::string(option) + ": no such file: '" + path + "'";
+}
+
+// The writable folder must exist, or be creatable, and take a file.
+std::string CheckWritableFolder(const char* what, const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return std::string(what) + ": cannot create the folder '" + path + "' (" + ec.message() + ")";
+    if (!fs::is_directory(path, ec)) return std::string(what) + ": '" + path + "' is not a folder";
+    const std::string probe = (fs::path(path) / (".vornix-write-check-" + std::to_string(getpid()))).string();
+    std::ofstream f(probe);
+    bool ok = bool(f << 'x') && bool(f.flush());
+    f.close();
+    int err = errno;
+    fs::remove(probe, ec);
+    if (!ok) return std::string(what) + ": cannot write in the folder '" + path + "' (" + std::strerror(err) + ")";
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     client::LaunchOptions o;
     CLI::App app{"Vornix, the phone-repair game client.", "vornix"};
-    app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time and no sleeping.");
-    app.add_option("--frames", o.frames, "Run this many frames, then exit (default: until the game quits).")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--frame-time", o.frameTime, "Frame time in seconds of a headless frame (default 1/60).")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).");
+    app.set_version_flag("--version", std::string("vornix ") + VORNIX_VERSION_LINE,
+                         "Print the application version, the content version it carries and the build id, then exit.");
+    app.add_flag("--headless", o.headless,
+                 "Run without a window, with a fixed frame time. Without --frames, --drive or --replay the "
+                 "frames are paced at the target frame rate; with one of them they run as fast as they can.");
+    std::string frames, frameTime;
+    app.add_option("--frames", frames, "Run this many frames, then exit (default: until the game quits).")->type_name("N");
+    app.add_option("--frame-time", frameTime, "Frame time in seconds of a headless frame, above 0 and at most 1 (default 1/60).")
+        ->type_name("SECONDS");
+    app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).")
+        ->type_name("FILE");
     app.add_option("--drive", o.driveScript,
                    "Run this Lua driver script beside the game, resumed once per frame (docs/lua-api.md). "
-                   "Its end exits with 0, a failed check or an error with 1.");
+                   "Its end exits with 0, a failed check or an error with 1.")
+        ->type_name("FILE");
     std::string builtin, data, screen;
     app.add_option("--builtin-dir", builtin,
-                   "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).");
+                   "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).")
+        ->type_name("DIR");
     app.add_option("--data-dir", data,
-                   "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).");
-    app.add_option("--settings", o.settingsFile, "Client settings file (default: settings.json in the built-in folder).");
-    app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).");
+                   "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")
+        ->type_name("DIR");
+    app.add_option("--settings", o.settingsFile, "Client settings file (default: settings.json in the built-in folder).")
+        ->type_name("FILE");
+    app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).")->type_name("WxH");
     app.add_option("--pointer", o.pointer, "Pointer family of the desktop build: mouse or touch (default mouse).")
         ->check(CLI::IsMember({"mouse", "touch"}));
     bool noClientMode = false, onlyCheckVersion = false;
@@ -39,22 +114,32 @@ int main(int argc, char** argv) {
                  "named by the built-in AssetBundleServerUrl.txt (default: bClientMode of the settings, true).");
     app.add_flag("--only-check-version", onlyCheckVersion,
                  "With client mode off, check the application version only, then start the game.");
+    app.add_flag("--debugger", o.debugger,
+                 "A debugger is attached: scripts may stop at breakpoints, so the Lua watchdog is off "
+                 "(it is also off while a debugger traces the process).");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "vornix: %s\nRun 'vornix --help' for the options.\n", e.what());
-        return 2;
+        return Usage(std::string(e.what()) + " (see 'vornix --help')");
+    }
+    if (!frames.empty() || app.count("--frames")) {
+        if (!ParseFrames(frames, o.frames))
+            return Usage("--frames expects a whole number of 0 or more (got '" + frames + "')");
+    }
+    if (!frameTime.empty() || app.count("--frame-time")) {
+        if (!ParseFrameTime(frameTime, o.frameTime))
+            return Usage("--frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '" + frameTime + "')");
     }
     if (!screen.empty()) {
         int w = 0, h = 0;
         char tail = 0;
-        if (std::sscanf(screen.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got '%s')\n", screen.c_str());
-            return 2;
-        }
+        if (std::sscanf(screen.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0)
+            return Usage("--screen takes WIDTHxHEIGHT, for example 1080x2340 (got '" + screen + "')");
         o.screenWidth = w;
         o.screenHeight = h;
     }
@@ -63,6 +148,23 @@ int main(int argc, char** argv) {
     o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)
                                    : engine::paths::Absolute(builtin);
     o.dataDir = data.empty() ? engine::paths::DefaultDataDir() : engine::paths::Absolute(data);
+
+    // Files and folders named on the command line are checked before the boot.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.builtinDir, ec)) {
+        return Usage(builtin.empty() ? "the built-in folder '" + o.builtinDir +
+                                           "' does not exist (name one with --builtin-dir)"
+                                     : "--builtin-dir: no such folder: '" + builtin + "'");
+    }
+    for (auto [option, path] : {std::pair<const char*, std::string&>{"--settings", o.settingsFile},
+                                {"--drive", o.driveScript},
+                                {"--replay", o.replayFile}}) {
+        if (path.empty()) continue;
+        if (std::string line = CheckFile(option, path); !line.empty()) return Usage(line);
+    }
+    if (std::string line = CheckWritableFolder(data.empty() ? "the data folder" : "--data-dir", o.dataDir); !line.empty())
+        return Usage(line);
+
     client::SetDriveHooks({&client::DriverScript::Start, &client::DriverScript::Finish});
     return client::RunClient(o);
 }

@@ -1,7 +1,12 @@
 #include "launch/Bootstrap.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/Debug.h"
@@ -12,11 +17,61 @@
 #include "engine/web/WebRequest.h"
 #include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
+#include "lua/Core.h"
+#include "net/protocol/Protocol.h"
 
 namespace client {
 
 namespace {
 DriveHooks g_drive;
+
+std::atomic<int> g_signal{0};
+
+// The first SIGINT or SIGTERM asks the frame loop to quit; a second one ends the process at once.
+extern "C" void OnQuitSignal(int sig) {
+    int none = 0;
+    if (!g_signal.compare_exchange_strong(none, sig)) _exit(128 + sig);
+}
+
+struct QuitSignals {
+    struct sigaction oldInt {}, oldTerm {};
+    QuitSignals() {
+        g_signal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnQuitSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt);
+        sigaction(SIGTERM, &sa, &oldTerm);
+    }
+    ~QuitSignals() {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGTERM, &oldTerm, nullptr);
+    }
+};
+
+// Between frames: a signal received turns into the application's quit request.
+bool KeepRunning() {
+    if (int sig = g_signal.load()) {
+        if (!engine::Application::isQuitRequested()) {
+            engine::Debug::Log(std::string("Quitting on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+            engine::Application::Quit(0);
+        }
+    }
+    return !engine::Application::isQuitRequested();
+}
+
+std::chrono::steady_clock::duration FramePeriod() {
+    int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+}
+}  // namespace
+
+bool DebuggerAttached() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    return false;
 }
 
 void SetDriveHooks(DriveHooks hooks) { g_drive = hooks; }
@@ -39,6 +94,10 @@ int RunClient(const LaunchOptions& o) {
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
     if (o.onlyCheckVersion) ClientSettings::Set("bOnlyCheckVersion", *o.onlyCheckVersion);
 
+    lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
+    Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
+    QuitSignals signals;
+
     bool driving = !o.driveScript.empty();
     if (driving && (!g_drive.start || !g_drive.start(o.driveScript))) {
         if (!g_drive.start) std::fprintf(stderr, "vornix: --drive is not available in this build\n");
@@ -51,22 +110,32 @@ int RunClient(const LaunchOptions& o) {
         return 2;
     }
 
+    const int frames = o.frames < 0 ? INT32_MAX : o.frames;
     if (o.headless) {
-        // Headless frames do not sleep; while web requests are in flight and none has just
-        // finished, each frame waits (at most one frame time) for network activity, so the
-        // frames do not outrun the network (the game time per frame stays fixed).
+        // Headless frames have a fixed frame time. Runs that end by themselves (a frame budget,
+        // a driver script, a replay) do not sleep; an open-ended run is paced at the target
+        // frame rate. While web requests are in flight and none has just finished, each frame
+        // waits (at most one frame time) for network activity, so the frames do not outrun
+        // the network.
+        const bool paced = o.frames < 0 && o.driveScript.empty() && o.replayFile.empty();
         int netWait = PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [ms = int(o.frameTime * 1000)] {
             WebRequest::PumpOrWait(std::max(ms, 1));
         });
-        PlayerLoop::RunFixed(o.frames < 0 ? INT32_MAX : o.frames, o.frameTime);
+        auto next = std::chrono::steady_clock::now();
+        for (int n = 0; n < frames && KeepRunning(); ++n) {
+            if (paced) {
+                next += FramePeriod();
+                std::this_thread::sleep_until(next);
+                next = std::max(next, std::chrono::steady_clock::now() - FramePeriod());  // no catching up
+            }
+            PlayerLoop::Step(o.frameTime);
+        }
         PlayerLoop::RemoveHook(netWait);
     } else {
         // Real time, paced to the target frame rate (60 when unset).
         auto last = std::chrono::steady_clock::now();
-        for (int n = 0; (o.frames < 0 || n < o.frames) && !Application::isQuitRequested(); ++n) {
-            int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
-            auto next = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            std::this_thread::sleep_until(next);
+        for (int n = 0; n < frames && KeepRunning(); ++n) {
+            std::this_thread::sleep_until(last + FramePeriod());
             auto now = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -74,8 +143,9 @@ int RunClient(const LaunchOptions& o) {
         }
     }
     PlayerLoop::NotifyQuit();
-    PlayerPrefs::Save();
+    bool saved = PlayerPrefs::Save();
     int code = Application::exitCode();
+    if (int sig = g_signal.load(); sig && !saved) code = 128 + sig;  // the quit path failed
     if (driving && g_drive.finish) code = g_drive.finish(code);
     PlayerLoop::ResetWorld();
     return code;

@@ -23,6 +23,9 @@ struct LaunchOptions {
     // Override the updater's "bClientMode" / "bOnlyCheckVersion" settings when given.
     std::optional<bool> clientMode;
     std::optional<bool> onlyCheckVersion;
+    // A debugger is attached (--debugger): scripts may stop at breakpoints, so no Lua call
+    // is ever aborted for taking too long.
+    bool debugger = false;
 };
 
 // The scene the client opens first; registered by the launch code.
@@ -36,7 +39,12 @@ struct DriveHooks {
 };
 void SetDriveHooks(DriveHooks hooks);
 
-// Runs the client; returns the process exit code.
+// Runs the client; returns the process exit code. SIGINT and SIGTERM end the run through
+// the normal quit path (OnApplicationQuit, preferences saved; exit code 0); a second signal,
+// or a quit path that fails, exits with 128 + the signal number.
 int RunClient(const LaunchOptions& options);
+
+// Whether a debugger traces this process.
+bool DebuggerAttached();
 
 }  // namespace client

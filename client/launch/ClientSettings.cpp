@@ -53,6 +53,12 @@ int ClientSettings::GetInt(const std::string& key, int def) {
     return it != Data().end() && it->is_number_integer() ? it->get<int>() : def;
 }
 
+double ClientSettings::GetDouble(const std::string& key, double def) {
+    EnsureLoaded();
+    auto it = Data().find(key);
+    return it != Data().end() && it->is_number() ? it->get<double>() : def;
+}
+
 void ClientSettings::Set(const std::string& key, nlohmann::json value) {
     EnsureLoaded();
     Data()[key] = std::move(value);

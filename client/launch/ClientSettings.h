@@ -21,6 +21,7 @@ public:
     static std::string GetString(const std::string& key, const std::string& def = "");
     static bool GetBool(const std::string& key, bool def = false);
     static int GetInt(const std::string& key, int def = 0);
+    static double GetDouble(const std::string& key, double def = 0);
     static void Set(const std::string& key, nlohmann::json value);
     static bool Has(const std::string& key);
     static void Clear();
