@@ -292,7 +292,10 @@ void AssetbundleUpdater::StartCheckUpdate() {
     StartCoroutine(CheckUpdateOrDownloadGame(), "CheckUpdateOrDownloadGame");
 }
 
-engine::Routine AssetbundleUpdater::ShowNetworkError() {
+engine::Routine AssetbundleUpdater::ShowNetworkError(std::string reason, std::string url) {
+    // A plain line for the console, beside the request's own error line.
+    engine::Debug::LogWarning("waiting for the network: " + (reason.empty() ? std::string("no answer") : reason) +
+                              " (" + url + "); press Retry");
     framework::NoticeTip* tip = framework::NoticeTip::Instance();
     tip->ShowOneButtonTip(L("10004"), L("10005"), L("10006"));
     co_await tip->WaitForResponse();
@@ -385,7 +388,7 @@ engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::strin
         co_return;
     }
     result = FetchResult::Failed;
-    co_await ShowNetworkError();
+    co_await ShowNetworkError(ErrorText(req), req->url);
     framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
     req->Dispose();
 }
@@ -460,7 +463,7 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
         } else {
             err = ErrorText(req);
         }
-        co_await ShowNetworkError();
+        co_await ShowNetworkError(err, req->url);
         framework::Logger::LogError("Download host manifest :  " + downloadManifestUrl +
                                     "\n from url : " + req->url + "\n err : " + err);
         req->Dispose();

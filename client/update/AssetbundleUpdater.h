@@ -89,7 +89,7 @@ private:
     engine::Routine UpdateFinish();
     void StartGame();
     // The network-error dialog ("10004", "10005", button "10006"), waited for.
-    engine::Routine ShowNetworkError();
+    engine::Routine ShowNetworkError(std::string reason, std::string url);
     enum class FetchResult { Arrived, Failed, Refused };
     engine::Routine FetchServerText(std::string path, std::string& text, FetchResult& result);
     engine::Routine DownloadServerText(std::string path, std::string& text, bool& arrived);

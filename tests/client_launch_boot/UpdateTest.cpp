@@ -314,6 +314,10 @@ TEST_F(UpdateTest, NetworkErrorsShowTheDialogAndAreRetried) {
     EXPECT_EQ(log.Count("Download :  res_version.bytes" + suffix + "\n from url : " + server->url() +
                         "res_version.bytes" + suffix + "\n err : HTTP/1.1 404 Not Found"),
               1);
+    // Beside the request's own line, one plain line says what the game waits for.
+    EXPECT_EQ(log.Count("waiting for the network: HTTP/1.1 404 Not Found (" + server->url() + "res_version.bytes" + suffix +
+                        "); press Retry"),
+              1);
     ASSERT_TRUE(PressDialog(L("10004")));  // the size file
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_EQ(server->requestsOf("res_version.bytes").size(), 2u);
