@@ -15,9 +15,12 @@ void VibrationController::Init() {
 }
 
 void VibrationController::OnDestroy() {
-    // The live instance releases the kit (also after DestroySelf has let it go), unless
-    // another controller has become the live one meanwhile.
-    if (m_ownsKit && (mInstance.get() == this || !mInstance)) Haptics::Release();
+    // The live instance releases the kit (also after DestroySelf has let it go); when another
+    // controller has become the live one meanwhile, the kit stays and is now its to release.
+    if (!m_ownsKit) return;
+    VibrationController* live = mInstance.get();
+    if (live && live != this) live->m_ownsKit = true;
+    else Haptics::Release();
 }
 
 void VibrationController::HapticLightImpact() {

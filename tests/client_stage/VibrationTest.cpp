@@ -59,6 +59,18 @@ TEST_F(VibrationTest, OnlyTheLiveInstanceReleasesTheKit) {
     engine::Destroy(live->gameObject());
     Frames(1);
     EXPECT_EQ(rec->releaseCount, 1);
+
+    // The service ended while a placed controller takes over: the kit stays until that one goes.
+    VibrationController* first = VibrationController::Instance();
+    auto* placed = engine::GameObject::Create("Placed")->AddComponent<VibrationController>();
+    first->DestroySelf();
+    EXPECT_EQ(VibrationController::Instance(), placed);
+    Frames(1);
+    EXPECT_TRUE(haptics::Haptics::isInitialized());
+    engine::Destroy(placed->gameObject());
+    Frames(1);
+    EXPECT_EQ(rec->releaseCount, 2);
+    EXPECT_FALSE(haptics::Haptics::isInitialized());
 }
 
 TEST_F(VibrationTest, TheLinuxBackendLogsEachPattern) {
