@@ -64,6 +64,7 @@ void Resume() {
     int st;
     {
         lua::detail::DepthGuard guard(r.env->core());
+        lua::detail::ResumeScope watched(r.env->core().get(), r.co);
         st = lua_resume(r.co, L, 0, &nres);
     }
     if (st == LUA_YIELD) {

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,13 +50,20 @@ namespace detail {
 struct EnvCore : std::enable_shared_from_this<EnvCore> {
     lua_State* L = nullptr;  // null once closed
     int depth = 0;           // protected calls from C++ currently running in this state
-    // The outermost of them: when it began and what it is ("'Update'"; empty: the function
-    // running at the bottom of the Lua stack names it).
-    std::chrono::steady_clock::time_point callStart;
-    std::string callName;
-    bool watchdogFired = false;  // the call ran out of time: the hook fires on every instruction
     bool closeWhenIdle = false;
     std::shared_ptr<EnvCore> selfKeep;  // set while a close waits for the running call
+
+    // The outermost call from C++: its serial number, odd while it runs (the watchdog thread
+    // times each one it sees), the last one that ran out of time, and what the call is
+    // ("'Update'"; none: the function at the bottom of the Lua stack names it).
+    std::atomic<uint64_t> callSerial{0};
+    std::atomic<uint64_t> expiredSerial{0};
+    std::atomic<bool> hooked{false};  // the watchdog has installed its hook
+    const std::string* callName = nullptr;
+    // Coroutines being resumed (the innermost last), so that the watchdog reaches the one
+    // that runs. Guarded by `watchMutex`, as the watchdog thread reads it.
+    std::mutex watchMutex;
+    std::vector<lua_State*> resumed;
 
     // Callbacks held by C++ (counted handles): registry ref -> where the function was made.
     int heldCount = 0;
@@ -68,6 +76,11 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     int objectCacheRef = LUA_NOREF;  // weak-valued table: packed object id -> userdata
     void* owner = nullptr;           // the LuaEnv, while it exists
     std::vector<std::function<std::optional<std::vector<uint8_t>>(std::string&)>> loaders;
+
+    EnvCore() = default;
+    ~EnvCore();
+    EnvCore(const EnvCore&) = delete;
+    EnvCore& operator=(const EnvCore&) = delete;
 
     void Close();
     // Closes now, or when the running call returns.
@@ -86,24 +99,37 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
-// Back to the watchdog's normal pace once an aborted call has returned to C++.
-void ResetWatchdog(EnvCore* core);
+// Ends the watchdog's interest in the call that has just returned to C++.
+void EndWatchedCall(EnvCore* core);
+
+// A coroutine resumed from C++ or by coroutine.resume/wrap, for the watchdog to reach.
+struct ResumeScope {
+    EnvCore* core;
+    lua_State* co;
+    ResumeScope(EnvCore* c, lua_State* thread);
+    ~ResumeScope();
+    ResumeScope(const ResumeScope&) = delete;
+    ResumeScope& operator=(const ResumeScope&) = delete;
+};
 
 // Keeps the core's running depth for the duration of a call from C++; closes a core
 // whose environment was destroyed or disposed while the call ran. (A core with a close
 // pending keeps itself alive through `selfKeep` until then.)
 struct DepthGuard {
     EnvCore* core;
-    explicit DepthGuard(EnvCore* c, std::string_view call = {}) : core(c) {
+    // `call` names the call for the watchdog and outlives it.
+    explicit DepthGuard(EnvCore* c, const std::string* call = nullptr) : core(c) {
         if (core->depth++ == 0) {
-            core->callStart = std::chrono::steady_clock::now();
-            core->callName.assign(call);
+            core->callName = call;
+            core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         }
     }
-    explicit DepthGuard(const std::shared_ptr<EnvCore>& c, std::string_view call = {}) : DepthGuard(c.get(), call) {}
+    explicit DepthGuard(const std::shared_ptr<EnvCore>& c, const std::string* call = nullptr) : DepthGuard(c.get(), call) {}
     ~DepthGuard() {
         if (--core->depth != 0) return;
-        if (core->watchdogFired) ResetWatchdog(core);
+        core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        core->callName = nullptr;
+        if (core->hooked.load(std::memory_order_relaxed)) EndWatchedCall(core);
         if (core->closeWhenIdle) core->Close();
     }
     DepthGuard(const DepthGuard&) = delete;
@@ -113,8 +139,9 @@ struct DepthGuard {
 // How the watchdog names a chunk run from C++: its text in quotes, cut to one short line.
 std::string ChunkCallName(std::string_view chunk);
 
-// Installs the watchdog's instruction-count hook on a new state (its coroutines inherit it).
-void InstallWatchdog(lua_State* L);
+// Puts a new environment under the watchdog (and replaces its coroutine.resume and
+// coroutine.wrap with versions that tell the watchdog which coroutine runs).
+void InstallWatchdog(EnvCore* core);
 
 // lua_pcall message handler: returns the message and keeps the traceback for TakeTrace.
 int MessageHandler(lua_State* L);

@@ -109,7 +109,7 @@ LuaEnv::LuaEnv() : m_core(std::make_shared<detail::EnvCore>()) {
     m_core->owner = this;
     lua_atpanic(L, Panic);
     luaL_openlibs(L);
-    detail::InstallWatchdog(L);
+    detail::InstallWatchdog(m_core.get());
 
     lua_newtable(L);
     lua_createtable(L, 0, 1);
@@ -181,7 +181,8 @@ Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName) {
     int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);
     if (!st) return st;
-    detail::DepthGuard guard(core, detail::ChunkCallName(chunk));
+    const std::string call = detail::ChunkCallName(chunk);
+    detail::DepthGuard guard(core, &call);
     detail::ProtectedCall(S, 0, 0, &st);
     lua_settop(S, base);
     return st;

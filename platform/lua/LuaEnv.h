@@ -80,7 +80,8 @@ Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName, R& r
     int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);
     if (!st) return st;
-    detail::DepthGuard guard(core, detail::ChunkCallName(chunk));
+    const std::string call = detail::ChunkCallName(chunk);
+    detail::DepthGuard guard(core, &call);
     if (detail::ProtectedCall(S, 0, 1, &st)) {
         try {
             result = Conv<R>::Get(S, -1);

@@ -569,7 +569,7 @@ Status Function::Invoke(const A&... args) const {
     if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
     lua_State* L = core->L;
     int base = lua_gettop(L);
-    detail::DepthGuard guard(core, m_name);
+    detail::DepthGuard guard(core, m_name.empty() ? nullptr : &m_name);
     lua_pushcfunction(L, detail::MessageHandler);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
     Status st;
@@ -590,7 +590,7 @@ Status Function::Call(R& result, const A&... args) const {
     if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
     lua_State* L = core->L;
     int base = lua_gettop(L);
-    detail::DepthGuard guard(core, m_name);
+    detail::DepthGuard guard(core, m_name.empty() ? nullptr : &m_name);
     lua_pushcfunction(L, detail::MessageHandler);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
     Status st;

@@ -215,6 +215,8 @@ TEST_F(LuaManagerTest, TheWatchdogAbortsEndlessLoopsAtLoadAndInUpdateAndTheFrame
         {"while true do pcall(function() while true do end end) end",
          "Lua exception : chunk:1: the Lua watchdog aborted 'while true do pcall(function() while true do end end) end' "
          "after 0.2 s"},
+        {"local co = coroutine.create(function()\n while true do end end)\nprint(coroutine.resume(co))",
+         "Lua exception : chunk:3: the Lua watchdog aborted 'local co = coroutine.create(function()...' after 0.2 s"},
         {"coroutine.wrap(function()\n while true do end end)()",
          "Lua exception : chunk:1: chunk:2: the Lua watchdog aborted 'coroutine.wrap(function()...' after 0.2 s"},  // wrap adds where it was resumed
     };
