@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "assets/AssetBundleConfig.h"
+#include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
@@ -53,7 +54,36 @@ bool UsableDownloadBase(const std::string& base) {
 
 std::string FolderOf(const std::string& root) { return engine::files::Join(root, AssetBundleConfig::AssetBundlesFolderName); }
 
+ContentSignature& Keys() {
+    static ContentSignature keys;
+    return keys;
+}
+
 }  // namespace
+
+const ContentSignature& AssetBundleManager::contentKeys() { return Keys(); }
+
+void AssetBundleManager::CheckStoredContent() {
+    static std::string warnedFor;  // the built-in folder the unsigned warning was given for
+    const std::string builtin = engine::Application::builtinPath();
+    Keys() = ContentSignature::FromBuiltinFolder(builtin);
+    s_persistentTrusted = true;
+    if (!Keys().HasKeys()) {
+        if (std::exchange(warnedFor, builtin) != builtin)
+            Debug::LogWarning(std::string("Content is not signed: the built-in folder has no ") +
+                              ContentSignature::KeysFileName + ", so downloaded content is not checked");
+        return;
+    }
+    if (ManifestBundleName.empty() || !engine::assets::IsSafeRelativePath(ManifestBundleName)) return;
+    const std::string path = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), ManifestBundleName);
+    if (!engine::files::IsFile(path)) return;
+    auto bytes = engine::files::ReadBytes(path);
+    auto sig = engine::files::ReadText(path + ContentSignature::SignatureSuffix);
+    if (bytes && sig && Keys().Verify(*bytes, *sig)) return;
+    s_persistentTrusted = false;
+    Debug::LogError("Refused the stored content: " + path +
+                    " is not signed by this build's key; the built-in content runs");
+}
 
 AssetBundleManager::~AssetBundleManager() = default;
 
@@ -71,6 +101,7 @@ void AssetBundleManager::Init() {
 }
 
 void AssetBundleManager::OnDestroy() {
+    s_persistentTrusted = true;  // the next manager's Initialize checks again
     // Requests the manager owns; plain requests belong to their callers.
     auto release = [](WebRequestHandle* h) {
         if (h && !h->noCache) h->Dispose();
@@ -86,7 +117,7 @@ std::string AssetBundleManager::DownloadUrl() { return Setting::SERVER_RESOURCE_
 
 std::string AssetBundleManager::GetAssetFileDiskPath(const std::string& name, bool builtinOnly) {
     if (!CheckName(name)) return {};
-    if (!builtinOnly) {
+    if (!builtinOnly && s_persistentTrusted) {
         std::string p = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), name);
         if (engine::files::IsFile(p)) return p;
     }
@@ -101,6 +132,7 @@ std::string AssetBundleManager::GetAssetFileUrl(const std::string& name, bool bu
 // ---- set-up ----
 
 engine::Routine AssetBundleManager::Initialize() {
+    CheckStoredContent();
     manifest = std::make_unique<framework::ContentManifest>(ManifestBundleName);
     assetsPathMapping = std::make_unique<framework::AssetPathMap>();
     const std::string mapBundle = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);

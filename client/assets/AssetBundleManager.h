@@ -31,6 +31,7 @@ class AssetBundle;
 
 namespace client {
 
+class ContentSignature;
 using ResourcesMapItem = framework::ResourcesMapItem;
 
 class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
@@ -104,8 +105,16 @@ public:
     bool CreateByteBundleAsync(const std::string& assetbundleName);
     bool UnloadAssetBundle(const std::string& assetbundleName, bool unloadResident, bool unloadAllLoadedObjects);
 
-    // Where a package or file is read from: the persistent copy when it exists, else the
-    // built-in one (or only the built-in one). Empty for a refused name.
+    // The public keys of the built-in folder ("content_keys.pub"), read by Initialize.
+    static const ContentSignature& contentKeys();
+    // Whether packages of the writable folder may be preferred: false when the build has
+    // keys and the stored manifest is not signed by one of them (Initialize checks it
+    // before it reads the manifest; the refusal is one error line).
+    static bool persistentContentTrusted() { return s_persistentTrusted; }
+
+    // Where a package or file is read from: the persistent copy when it exists (and the
+    // stored content is trusted), else the built-in one (or only the built-in one).
+    // Empty for a refused name.
     static std::string GetAssetFileDiskPath(const std::string& name, bool builtinOnly = false);
     static std::string GetAssetFileUrl(const std::string& name, bool builtinOnly = false);
 
@@ -126,6 +135,9 @@ private:
     bool CreateBundleRequest(const std::string& assetbundleName, bool byteBundle);
     framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle);
     engine::AssetBundle* LoadBundleFromDisk(const std::string& assetbundleName);
+    // Reads the built-in keys and checks the stored manifest's signature with them.
+    static void CheckStoredContent();
+    static inline bool s_persistentTrusted = true;
 
     std::unique_ptr<framework::ContentManifest> manifest;
     std::unique_ptr<framework::AssetPathMap> assetsPathMapping;
