@@ -18,6 +18,7 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
 #include "diag/LoggerHelper.h"
 #include "engine/assets/AssetBundle.h"
@@ -309,11 +310,16 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
     co_await InitLocalVersion();
     serverResVersion = clientResVersion;
     co_await GetServerUrl(isInternal);
-    if (m_noServer) {
+    RefuseOlderServerVersion();
+    if (m_noServer || m_refused) {
         StartGame();
         co_return;
     }
     co_await CheckIfNeededDownload(isInternal);
+    if (m_refused) {
+        StartGame();
+        co_return;
+    }
     if (needDownloadGame) {
         framework::NoticeTip* tip = framework::NoticeTip::Instance();
         tip->ShowOneButtonTip("游戏下载", "需要下载新的游戏版本！", "确定");
@@ -337,7 +343,9 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
         builtin = req->text();
         req->Dispose();
     }
-    std::string persistent = engine::files::ReadText(resVersionPath).value_or("");
+    // Stored content that is refused does not count as installed.
+    std::string persistent =
+        AssetBundleManager::persistentContentTrusted() ? engine::files::ReadText(resVersionPath).value_or("") : "";
     clientResVersion =
         !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent) ? persistent : builtin;
     engine::files::WriteText(resVersionPath, clientResVersion);
@@ -365,6 +373,10 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
         co_await FetchServerText(std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal), serverResVersion,
                                  result);
         if (result == FetchResult::Refused) m_noServer = true;
+        if (result == FetchResult::Arrived) {
+            std::string signature;
+            co_await VerifyServerFile(BuildUtils::ResVersionFileName, serverResVersion, isInternal, signature);
+        }
         if (result != FetchResult::Failed || isInternal) co_return;
     }
 }
@@ -402,8 +414,65 @@ engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
     bool arrived = false;
     co_await DownloadServerText(std::string(BuildUtils::AppVersionFileName) + Suffix(false), serverAppVersion,
                                 arrived);
-    if (arrived)
+    if (!arrived) co_return;
+    std::string signature;
+    co_await VerifyServerFile(BuildUtils::AppVersionFileName, serverAppVersion, false, signature);
+    if (!m_refused)
         needDownloadGame = BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
+}
+
+engine::Routine AssetbundleUpdater::VerifyServerFile(std::string name, std::string bytes, bool isInternal,
+                                                     std::string& signature) {
+    const ContentSignature& keys = AssetBundleManager::contentKeys();
+    if (!keys.HasKeys()) co_return;
+    const std::string path = name + ContentSignature::SignatureSuffix + Suffix(isInternal);
+    signature.clear();
+    if (framework::WebRequestHandle* req = AssetBundleManager::Instance()->DownloadAssetFileAsync(path)) {
+        req->logFailure = false;  // reported below as the refusal
+        co_await *req;
+        if (!Failed(req)) signature = req->text();
+        req->Dispose();
+    }
+    if (!signature.empty() && keys.Verify(bytes, signature)) co_return;
+    m_refused = true;
+    framework::Logger::LogError("Refused content update: the server's " + name +
+                                (signature.empty() ? " has no signature (" + path + ")" : " is not signed by this build's key") +
+                                "; the game starts with the installed content");
+}
+
+engine::Routine AssetbundleUpdater::VerifyHostManifest(bool isInternal) {
+    if (!AssetBundleManager::contentKeys().HasKeys() || !hostManifest || !hostManifest->IsLoaded()) co_return;
+    const std::string name = hostManifest->AssetbundleName();
+    std::vector<uint8_t> bytes = std::move(hostManifest->manifestBytes);
+    hostManifest = std::make_shared<framework::ContentManifest>(name);  // nothing compared unless verified
+    if (bytes.empty()) {
+        m_refused = true;
+        framework::Logger::LogError("Refused content update: the server manifest's bytes did not arrive, so its "
+                                    "signature cannot be checked; the game starts with the installed content");
+        co_return;
+    }
+    co_await VerifyServerFile(name, std::string(bytes.begin(), bytes.end()), isInternal, m_manifestSignature);
+    if (m_refused) co_return;
+    // Compare what was verified, not the first download.
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes, name);
+    bool loaded = hostManifest->LoadFromAssetbundle(bundle);
+    if (bundle) bundle->Unload(false);
+    if (!loaded) {
+        m_refused = true;
+        framework::Logger::LogError("Refused content update: the signed server manifest cannot be read");
+        co_return;
+    }
+    hostManifest->manifestBytes = std::move(bytes);
+}
+
+void AssetbundleUpdater::RefuseOlderServerVersion() {
+    if (m_refused || m_noServer || !AssetBundleManager::contentKeys().HasKeys() ||
+        !BuildUtils::CheckIsNewVersion(serverResVersion, clientResVersion))
+        return;
+    m_refused = true;
+    framework::Logger::LogError("Refused content update: the server's content version " + serverResVersion +
+                                " is older than the installed " + clientResVersion +
+                                "; the game starts with the installed content");
 }
 
 engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
@@ -414,6 +483,7 @@ engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
     hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
     std::string path = hostManifest->AssetbundleName() + Suffix(isInternal);
     co_await GetHostManifest(path, isInternal);
+    co_await VerifyHostManifest(isInternal);
     needDownloadList.clear();
     if (!hostManifest->IsLoaded()) co_return;
     std::vector<std::string> changed;
@@ -421,6 +491,13 @@ engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
         changed = localManifest->CompareTo(*hostManifest);
     } else {
         changed = hostManifest->GetAllAssetBundleNames();
+    }
+    if (!AssetBundleManager::persistentContentTrusted()) {
+        // The stored copies are not vouched for by a signed manifest: fetch them again.
+        for (auto& name : hostManifest->GetAllAssetBundleNames())
+            if (std::find(changed.begin(), changed.end(), name) == changed.end() && BuildUtils::IsSafePackageName(name) &&
+                engine::files::IsFile(PersistentPath(name)))
+                changed.push_back(name);
     }
     for (auto& name : changed) {
         if (!name.empty() && !BuildUtils::IsSafePackageName(name)) {
@@ -473,6 +550,10 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
 
 engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     co_await CheckIfNeededUpdate(isInternal);
+    if (m_refused) {
+        StartGame();
+        co_return;
+    }
     std::erase_if(needDownloadList, [](const std::string& n) { return n.empty(); });
     if (needDownloadList.empty()) {
         co_await UpdateFinish();
@@ -533,9 +614,14 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
     if (!m_store) m_store = std::make_unique<PackageStore>();
     if (hostManifest && !hostManifest->manifestBytes.empty()) {
         const std::string name = hostManifest->AssetbundleName();
-        if (BuildUtils::IsSafePackageName(name))
+        if (BuildUtils::IsSafePackageName(name)) {
+            if (!m_manifestSignature.empty()) {
+                const std::string sig = name + ContentSignature::SignatureSuffix;
+                m_store->Store({sig, sig, {}, {}, PersistentPath(sig),
+                                std::vector<uint8_t>(m_manifestSignature.begin(), m_manifestSignature.end()), false});
+            }
             m_store->Store({name, name, {}, {}, PersistentPath(name), hostManifest->manifestBytes, false});
-        else
+        } else
             framework::Logger::LogError("Refused package name of the server manifest : " + name);
     }
     co_await engine::WaitUntil{[this] { return m_store->idle(); }};

@@ -93,6 +93,15 @@ private:
     enum class FetchResult { Arrived, Failed, Refused };
     engine::Routine FetchServerText(std::string path, std::string& text, FetchResult& result);
     engine::Routine DownloadServerText(std::string path, std::string& text, bool& arrived);
+    // When the build has public keys: fetches the server's "<name>.sig" and checks that it
+    // signs `bytes`. `signature` receives the signature file; a refusal sets m_refused and
+    // logs one error line. Without keys everything is accepted as before.
+    engine::Routine VerifyServerFile(std::string name, std::string bytes, bool isInternal, std::string& signature);
+    // The host manifest is replaced by the one read from its signed bytes, or refused.
+    engine::Routine VerifyHostManifest(bool isInternal);
+    // A server content version older than the installed one (a replayed older signed
+    // release) is refused in builds with keys.
+    void RefuseOlderServerVersion();
     void DownloadStep();
     // Checks and stores downloaded packages on a worker thread, so the frame does not wait
     // for the disk.
@@ -106,6 +115,8 @@ private:
     std::string m_suffix;      // its cache-busting suffix
     int m_shownKb = -1;        // downloaded kilobytes in the status line
     bool m_noServer = false;   // no server address: play the installed content
+    bool m_refused = false;    // the server's content is not signed (or older): play the installed content
+    std::string m_manifestSignature;  // the host manifest's signature file, stored beside it
     bool m_gameStarted = false;
     bool m_started = false;
     int m_passes = 0;

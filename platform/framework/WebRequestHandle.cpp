@@ -53,6 +53,7 @@ void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundl
     url = std::move(u);
     noCache = nc;
     isAssetBundle = bundle;
+    logFailure = true;
     m_request.reset();
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
@@ -72,7 +73,7 @@ void WebRequestHandle::Update() {
     if (m_isDone || !m_request) return;
     if (!m_request->isDone()) return;
     m_isDone = true;
-    if (!m_request->error().empty()) engine::Debug::LogError(m_request->error() + url);
+    if (logFailure && !m_request->error().empty()) engine::Debug::LogError(m_request->error() + url);
 }
 
 float WebRequestHandle::Progress() const {

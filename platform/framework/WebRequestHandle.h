@@ -41,6 +41,7 @@ public:
     std::string url;
     bool noCache = false;
     bool isAssetBundle = true;  // the kind: asset bundle, else raw bytes
+    bool logFailure = true;     // a failed request logs its error and URL (the caller may report it itself)
     int Sequence = 0;           // creation number (kept when reused)
 
     // Sends the request; an immediate failure logs "New uwr failed!!!" and the handle is done.

@@ -72,6 +72,8 @@ Packed Pack(const fs::path& src, const fs::path& out, const PackOptions& o) {
     b.appVersion = o.appVersion;
     b.resVersion = o.resVersion;
     b.serverUrl = o.serverUrl;
+    b.signKeys = o.signKeys;
+    b.publicKeys = o.publicKeys;
     Packed p;
     p.result = client::BuildContent(b);
     EXPECT_TRUE(p.result.ok) << p.result.error;

@@ -41,6 +41,7 @@ struct PackOptions {
     std::string appVersion = "1.0.1";
     std::string resVersion = "1.0.0";
     std::optional<std::string> serverUrl;
+    std::vector<std::string> signKeys, publicKeys;  // private key files; further public key files
 };
 Packed Pack(const fs::path& src, const fs::path& out, const PackOptions& o);
 
