@@ -81,8 +81,11 @@ void AssetBundleManager::CheckStoredContent() {
     auto sig = engine::files::ReadText(path + ContentSignature::SignatureSuffix);
     if (bytes && sig && Keys().Verify(*bytes, *sig)) return;
     s_persistentTrusted = false;
-    Debug::LogError("Refused the stored content: " + path +
-                    " is not signed by this build's key; the built-in content runs");
+    // Reported once: a restart of the manager on the same stored files says nothing new.
+    std::string what = path + "\n" + (bytes ? CryptorUtils::Sha256Hex(*bytes) : "") + "\n" + sig.value_or("");
+    if (std::exchange(s_refusedStored, what) != what)
+        Debug::LogError("Refused the stored content: " + path +
+                        " is not signed by this build's key; the built-in content runs");
 }
 
 AssetBundleManager::~AssetBundleManager() = default;
@@ -102,6 +105,7 @@ void AssetBundleManager::Init() {
 
 void AssetBundleManager::OnDestroy() {
     s_persistentTrusted = true;  // the next manager's Initialize checks again
+    s_refusedStored.clear();
     // Requests the manager owns; plain requests belong to their callers.
     auto release = [](WebRequestHandle* h) {
         if (h && !h->noCache) h->Dispose();

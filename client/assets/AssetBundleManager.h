@@ -138,6 +138,7 @@ private:
     // Reads the built-in keys and checks the stored manifest's signature with them.
     static void CheckStoredContent();
     static inline bool s_persistentTrusted = true;
+    static inline std::string s_refusedStored;  // the stored manifest refused by this manager
 
     std::unique_ptr<framework::ContentManifest> manifest;
     std::unique_ptr<framework::AssetPathMap> assetsPathMapping;

@@ -217,6 +217,17 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
     }
 }
 
+TEST_F(SignedUpdateTest, RefusedStoredManifestIsReportedOnceAlsoWhenTheUpdateRestartsTheContent) {
+    // The server offers the installed version: nothing to download, the manager restarts.
+    Prepare("once", "Quillo", Signed({keyA}), Signed({keyA}), /*serverRes=*/"1.0.0");
+    WriteFile(persistent("Quillo"), "not the stored manifest");
+    ASSERT_TRUE(PlayedUntilStart());
+    EXPECT_EQ(log.Count("Common.Main loaded"), 2);  // restarted
+    EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+    ASSERT_EQ(log.errors().size(), 1u) << log.errors().front();
+    EXPECT_EQ(log.errors()[0].rfind("Refused the stored content: ", 0), 0u) << log.errors()[0];
+}
+
 TEST_F(SignedUpdateTest, UnsignedBuildUpdatesAsBeforeWithOneWarning) {
     Prepare("u", "Quillo", PackOptions{}, PackOptions{});
     ASSERT_TRUE(PlayedUntilStart());
