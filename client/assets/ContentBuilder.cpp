@@ -130,7 +130,11 @@ struct Signing {
     // "<file>.sig": one line per signer.
     std::string SignatureFile(const Bytes& bytes) const {
         std::string out;
-        for (auto& s : signers) out += s.Sign(bytes) + "\n";
+        for (auto& s : signers) {
+            std::string line = s.Sign(bytes);
+            if (line.empty()) Fail("--sign-key", "the signature cannot be made");
+            out += line + "\n";
+        }
         return out;
     }
 };
@@ -405,9 +409,10 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     WriteOrFail(serverTmp / "res_version.bytes", resVersion);
     WriteOrFail(serverTmp / "assetbundls_size.bytes", sizes);
     if (!signing.signers.empty()) {
-        const std::string app(appVersion), res(resVersion);
-        for (auto& [name, bytes] : {std::pair{channel, manifestFile}, std::pair{std::string("app_version.bytes"), Bytes(app.begin(), app.end())},
-                                    std::pair{std::string("res_version.bytes"), Bytes(res.begin(), res.end())}}) {
+        auto bytesOf = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+        for (auto& [name, bytes] : {std::pair{channel, manifestFile},
+                                    std::pair{std::string("app_version.bytes"), bytesOf(appVersion)},
+                                    std::pair{std::string("res_version.bytes"), bytesOf(resVersion)}}) {
             std::string sig = signing.SignatureFile(bytes);
             WriteOrFail(bb / (name + ContentSignature::SignatureSuffix), sig);
             WriteOrFail(serverTmp / (name + ContentSignature::SignatureSuffix), sig);
