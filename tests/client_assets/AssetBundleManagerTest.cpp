@@ -224,17 +224,46 @@ TEST_F(ManagerTest, NamesThatLeaveTheContentFoldersAreRefused) {
     EXPECT_EQ(mgr()->DownloadWebResourceAsync("file:///etc/passwd"), nullptr);
 }
 
-TEST_F(ManagerTest, CorruptPackageFileFailsWithOneErrorLine) {
-    Initialize();
-    std::string persistent = (temp / "data/AssetBundles/b.assetbundle").string();
-    ASSERT_TRUE(engine::files::WriteText(persistent, "garbage, not a zip"));  // the persistent copy wins
-    log.Clear();
-    EXPECT_EQ(mgr()->LoadAsset("B/B.txt"), nullptr);
-    EXPECT_EQ(log.errors().size(), 1u);
-    AssetAsyncLoader* l = mgr()->LoadAssetAsync("B/B.txt");
-    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
-    EXPECT_EQ(l->asset(), nullptr);
-    l->Dispose();
+// A stored package that fails its SHA-256 check against the installed manifest is not
+// used: the built-in copy when that is intact, else none; either way one error line, and the
+// package waits in the repair list for the next version check.
+TEST_F(ManagerTest, DamagedStoredPackageFallsBackToAnIntactBuiltInCopyAndIsListedForRepair) {
+    struct Case {
+        const char* stored;
+        bool builtinIntact;
+    } cases[] = {{"garbage, not a zip", true}, {"", true}, {"garbage, not a zip", false}};
+    const std::string builtin = (temp / "out/builtin/AssetBundles/b.assetbundle").string();
+    const auto original = engine::files::ReadBytes(builtin);
+    ASSERT_TRUE(original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.builtinIntact ? ", built-in intact" : ", built-in damaged"));
+        ASSERT_TRUE(engine::files::WriteBytes(builtin, *original));
+        if (!c.builtinIntact) {
+            ASSERT_TRUE(engine::files::WriteText(builtin, "damaged too"));
+        }
+        ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/b.assetbundle").string(), c.stored));
+        AssetBundleManager::ForgetPackagesToRepair();
+        Run(mgr()->Cleanup());
+        Initialize();
+        log.Clear();
+        auto* text = mgr()->LoadAsset<TextAsset>("B/B.txt");
+        if (c.builtinIntact) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(), "text of B");
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_EQ(log.errors()[0].rfind("Stored package b.assetbundle fails its SHA-256 check", 0), 0u);
+        EXPECT_EQ(AssetBundleManager::PackagesToRepair(), std::vector<std::string>{"b.assetbundle"});
+        // Checked once per run: the asynchronous path reuses the verdict.
+        mgr()->ClearAssetsCache();
+        AssetAsyncLoader* l = mgr()->LoadAssetAsync("B/B.txt");
+        ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+        EXPECT_EQ(l->asset() != nullptr, c.builtinIntact);
+        l->Dispose();
+        EXPECT_EQ(log.errors().size(), 1u);
+    }
 }
 
 TEST_F(ManagerTest, PlainFileRequestsPreferThePersistentCopyUnlessBuiltInOnly) {

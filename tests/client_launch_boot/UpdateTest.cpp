@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <set>
 
 #include "BootSupport.h"
@@ -38,7 +39,7 @@ std::string Sha256(const std::string& bytes) {
     return std::string(reinterpret_cast<char*>(md), n);
 }
 
-std::string L(const char* key) {
+std::string Lang(const char* key) {
     return GameLaunch::GetLanguage(key, true);
 }
 
@@ -134,7 +135,7 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
 
     // Internal channels always show the size prompt.
     ASSERT_TRUE(
-        PressDialog(L("10007"), Replace0(L("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
+        PressDialog(Lang("10007"), Replace0(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     for (auto& r : server->requests()) EXPECT_EQ(r.find('?'), std::string::npos) << r;
@@ -176,7 +177,7 @@ TEST_F(UpdateTest, ReleaseChannelStampsEveryPathAndFillsFiveDownloadsFromTheEnd)
         if (firstBatch.empty() && !u->downloadingRequest.empty())
             for (auto* h : u->downloadingRequest) firstBatch.push_back(h->assetbundleName);
     };
-    ASSERT_TRUE(PressDialog(L("10007")));
+    ASSERT_TRUE(PressDialog(Lang("10007")));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     // One stamp on every server path.
@@ -218,8 +219,8 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
         AssetbundleUpdater* u = updater();
         if (!u) return;
         if (u->slider) maxSlider = std::max(maxSlider, u->slider->normalizedValue());
-        // The frame the second pass starts: the first pass's last step has run.
-        if (u->downloadPasses() == 2 && finishedAtFirstPassEnd < 0) {
+        // The pause after the first pass: its last step has run.
+        if (u->retryDelaySeconds() > 0 && finishedAtFirstPassEnd < 0) {
             finishedAtFirstPassEnd = u->finishedDownloadCount;
             sliderAtFirstPassEnd = u->slider->normalizedValue();
             statusAtFirstPassEnd = u->statusText->text();
@@ -230,10 +231,7 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     EXPECT_EQ(updater()->downloadPasses(), 2);
     EXPECT_EQ(finishedAtFirstPassEnd, 3);  // only stored packages count
     EXPECT_FLOAT_EQ(sliderAtFirstPassEnd, 3.0f / 5.0f);
-    const int total = updater()->downloadSize;
-    EXPECT_EQ(statusAtFirstPassEnd, L("10002") +
-                                        client::BuildUtils::KBSizeToString(int(0.6f * float(total))) + "/" +
-                                        client::BuildUtils::KBSizeToString(total));
+    EXPECT_EQ(statusAtFirstPassEnd, Replace0(Lang("10010"), "1"));  // the first pause is a second
     EXPECT_EQ(updater()->finishedDownloadCount, updater()->totalDownloadCount);
     EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), 2u);
     EXPECT_EQ(server->requestsOf("extra/p2.assetbundle").size(), 2u);
@@ -308,13 +306,13 @@ TEST_F(UpdateTest, NetworkErrorsShowTheDialogAndAreRetried) {
     server->Fail("res_version.bytes", ContentServer::Failure::NotFound);
     server->Fail("assetbundls_size.bytes", ContentServer::Failure::CloseConnection);
     Boot(v1.builtin, false);
-    ASSERT_TRUE(PressDialog(L("10004"), L("10005")));
-    EXPECT_EQ(dialogText("ContentRoot/Button/Text"), L("10006"));
+    ASSERT_TRUE(PressDialog(Lang("10004"), Lang("10005")));
+    EXPECT_EQ(dialogText("ContentRoot/Button/Text"), Lang("10006"));
     std::string suffix = updater()->Suffix(false);
     EXPECT_EQ(log.Count("Download :  res_version.bytes" + suffix + "\n from url : " + server->url() +
                         "res_version.bytes" + suffix + "\n err : HTTP/1.1 404 Not Found"),
               1);
-    ASSERT_TRUE(PressDialog(L("10004")));  // the size file
+    ASSERT_TRUE(PressDialog(Lang("10004")));  // the size file
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_EQ(server->requestsOf("res_version.bytes").size(), 2u);
     EXPECT_EQ(server->requestsOf("assetbundls_size.bytes").size(), 2u);
@@ -325,7 +323,7 @@ TEST_F(UpdateTest, InternalChannelGivesUpOnAnUnreadableManifestAndPlaysTheInstal
     Prepare("Test");
     WriteFile(v2.server / channel, "this is not a package");
     Boot(v1.builtin, false);
-    ASSERT_TRUE(PressDialog(L("10004")));
+    ASSERT_TRUE(PressDialog(Lang("10004")));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(
         log.Contains("Download host manifest :  Test\n from url : " + server->url() + "Test\n err : "));
@@ -350,20 +348,25 @@ TEST_F(UpdateTest, UnparseableServerVersionCountsAsNotNewer) {
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(log.Contains("parse version error. clientversion: 1.0.0 serverversion: 1.0.x\n "));
     EXPECT_TRUE(RequestedPackages().empty());
-    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.x");  // UpdateFinish records the server's text
+    // What is not a version is never recorded as one.
+    EXPECT_TRUE(log.Contains("The server's content version is not a version text; the installed version 1.0.0 is kept"));
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
 }
 
 TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     Prepare("Quillo");
     client::LaunchOptions o;
     o.headless = true;
-    o.frames = 3000;  // headless frames wait for the network while requests are in flight
     o.builtinDir = v1.builtin.string();
     o.dataDir = dataDir().string();
     o.clientMode = false;
-    int hook = engine::PlayerLoop::AddHook(engine::LoopPhase::EndOfFrame, 1000, [] {
+    // Until the game starts, bounded by wall-clock time (headless frames are not paced).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int hook = engine::PlayerLoop::AddHook(engine::LoopPhase::EndOfFrame, 1000, [deadline] {
         if (client::LuaManager::HasInstance() && client::LuaManager::Instance()->HasGameStart)
             engine::Application::Quit(0);
+        else if (std::chrono::steady_clock::now() > deadline)
+            engine::Application::Quit(99);
     });
     int code = client::RunClient(o);
     engine::PlayerLoop::RemoveHook(hook);
