@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "lua/Pb.h"
+#include "lua/Sandbox.h"
 
 namespace client {
 
@@ -42,6 +43,7 @@ void LuaManager::InitLuaEnv() {
     luaEnv = std::make_shared<lua::LuaEnv>();
     HasGameStart = false;
     if (luaEnv->alive()) {
+        lua::ApplySandbox(luaEnv->L());  // downloaded code: no io, os.execute, loadlib, debug
         RegisterLuaBindings(luaEnv->L());
         luaEnv->AddLoader(&LuaManager::CustomLoader);
         luaEnv->AddBuildin("pb", &lua::OpenPb);
