@@ -63,7 +63,7 @@ TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
                           GameObject::Find("UIRoot/LaunchLayer/UILoading(Clone)") != nullptr,
                           camera.get() && camera->activeSelf(), check, gameStarted()});
     };
-    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 60));
     Frames(2);
 
     // The logo goes in the frame the loading screen appears; the camera is off for exactly
@@ -119,7 +119,7 @@ TEST_F(BootSequenceTest, MissingTemplatesAreLoggedAndTheBootEnds) {
     WriteFile(src / "Assets/AssetsPackage/UI/Prefabs/readme.txt", "no templates");
     Packed p = Pack(src, temp / "out-noui", {});
     Boot(p.builtin, true);
-    ASSERT_TRUE(RunUntil([&] { return launch() && launch()->bootFinished(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return launch() && launch()->bootFinished(); }, 60));
     EXPECT_EQ(log.Count("LoadAssetAsync launchPrefab err : UI/Prefabs/UILoading.prefab"), 1);
     EXPECT_EQ(log.Count("LoadAssetAsync noticeTipPrefab err : UI/Prefabs/UINoticeTip.prefab"), 1);
     EXPECT_EQ(updater(), nullptr);

@@ -1,7 +1,7 @@
 // A content server on 127.0.0.1 for the boot tests: serves a folder (vornix-pack's
 // server output) over HTTP with a LocalHttpServer, records every request target, counts the
-// requests in flight, and can fail chosen paths (404, a connection closed mid-body, or
-// altered bytes).
+// requests in flight, and can fail chosen paths (404, a connection closed mid-body, altered
+// bytes, a gzip bomb, an endless body, or a body sent at one byte per second).
 #pragma once
 
 #include <atomic>
@@ -17,7 +17,7 @@ namespace testsupport {
 
 class ContentServer {
 public:
-    enum class Failure { NotFound, CloseConnection, Corrupt };
+    enum class Failure { NotFound, CloseConnection, Corrupt, GzipBomb, Endless, Trickle };
 
     explicit ContentServer(std::filesystem::path root);
     ContentServer(const ContentServer&) = delete;

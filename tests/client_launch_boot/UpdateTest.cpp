@@ -5,7 +5,12 @@
 
 #include <openssl/evp.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "BootSupport.h"
@@ -20,6 +25,7 @@
 #include "framework/WebRequestHandle.h"
 #include "launch/Bootstrap.h"
 #include "launch/Channels.h"
+#include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
@@ -112,6 +118,32 @@ protected:
             if (p.find(".assetbundle") != std::string::npos) out.insert(p);
         }
         return out;
+    }
+    // Rewrites the manifest package the server serves.
+    void EditServedManifest(const std::function<void(engine::AssetBundleManifest&)>& edit) {
+        engine::AssetBundle* b = engine::AssetBundle::LoadFromFile((v2.server / channel).string());
+        ASSERT_NE(b, nullptr);
+        auto* m = b->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+        ASSERT_NE(m, nullptr);
+        engine::AssetBundleManifest edited = *m;
+        b->Unload(true);
+        edit(edited);
+        engine::package::PackageWriter w(channel);
+        std::string json = edited.ToJson();
+        w.Add("AssetBundleManifest", "AssetBundleManifest", std::vector<uint8_t>(json.begin(), json.end()));
+        auto zip = w.Build();
+        ASSERT_TRUE(zip);
+        WriteFile(v2.server / channel, std::string(zip->begin(), zip->end()));
+    }
+    // Starts the next boot of the same test from a fresh data folder.
+    void FreshStart() {
+        engine::PlayerLoop::ResetWorld();
+        client::ChannelManager::Release();
+        fs::remove_all(dataDir());
+        server->ClearFailures();
+        server->ClearRequests();
+        log.Clear();
+        onFrame = nullptr;
     }
     void ExpectNewContentInstalled() {
         EXPECT_TRUE(VersionFileWritten());
@@ -275,23 +307,11 @@ TEST_F(UpdateTest, SameApplicationVersionAndOnlyCheckVersionStartTheGameWithoutC
 TEST_F(UpdateTest, UnsafePackageNamesInTheServerManifestAreRefused) {
     Prepare("Quillo");
     // Add entries that would leave the AssetBundles folder to the served manifest.
-    {
-        engine::AssetBundle* b = engine::AssetBundle::LoadFromFile((v2.server / channel).string());
-        ASSERT_NE(b, nullptr);
-        auto* m = b->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
-        ASSERT_NE(m, nullptr);
-        engine::AssetBundleManifest edited = *m;
-        b->Unload(true);
-        edited.Add({"../evil.assetbundle", "00", {}, {}});
-        edited.Add({"/tmp/evil.assetbundle", "00", {}, {}});
-        engine::package::PackageWriter w(channel);
-        std::string json = edited.ToJson();
-        w.Add("AssetBundleManifest", "AssetBundleManifest", std::vector<uint8_t>(json.begin(), json.end()));
-        auto zip = w.Build();
-        ASSERT_TRUE(zip);
-        WriteFile(v2.server / channel, std::string(zip->begin(), zip->end()));
-        WriteFile(v2.server / "../evil.assetbundle", "evil");
-    }
+    EditServedManifest([](engine::AssetBundleManifest& m) {
+        m.Add({"../evil.assetbundle", "00", {}, {}});
+        m.Add({"/tmp/evil.assetbundle", "00", {}, {}});
+    });
+    WriteFile(v2.server / "../evil.assetbundle", "evil");
     Boot(v1.builtin, false);
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_EQ(log.Count("Refused package name in the server manifest : ../evil.assetbundle"), 1);
@@ -335,7 +355,7 @@ TEST_F(UpdateTest, InternalChannelGivesUpOnAnUnreadableManifestAndPlaysTheInstal
 TEST_F(UpdateTest, NoServerAddressStartsTheInstalledGame) {
     Prepare("Quillo", 0, "1.0.1", "1.0.1", /*withServerUrl=*/false);
     Boot(v1.builtin, false);
-    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 60));
     EXPECT_TRUE(log.Contains("AssetBundleServerUrl.txt is missing or empty"));
     EXPECT_TRUE(server->requests().empty());
     EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
@@ -421,4 +441,96 @@ TEST_F(UpdateTest, NewerVersionWithoutChangedPackagesGoesStraightToTheRestart) {
     EXPECT_EQ(updater()->downloadPasses(), 0);
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
     EXPECT_EQ(log.Count("Common.Main loaded"), 2);  // restarted all the same
+}
+
+namespace {
+
+// Limits the size of files this process writes (a full disk, as the writer sees it) while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { Lift(); }
+    void Lift() {
+        if (m_lifted) return;
+        m_lifted = true;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+    }
+
+private:
+    rlimit m_old{};
+    bool m_lifted = false;
+};
+
+}  // namespace
+
+// A hostile or broken server: each fault fails its request with one error line and stores
+// nothing; the update then completes from the healthy server (or, for a package the server
+// can never deliver, the player is told after the third failed pass and nothing is installed).
+TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
+    using F = ContentServer::Failure;
+    struct Case {
+        const char* what;
+        const char* path;  // the failing path ("" for none)
+        F how;
+        const char* errorPart;  // in the error line of the failure
+        bool emptyHash = false;   // the served manifest gives configs.assetbundle no hash
+        bool fullDisk = false;    // staged writes fail until the first failure is logged
+        bool dialog = false;      // a failed text request shows the network-error dialog
+    } cases[] = {
+        {"hash mismatch", "configs.assetbundle", F::Corrupt, "does not match the manifest's"},
+        {"gzip bomb version", "res_version.bytes", F::GzipBomb, "larger than the limit of 65536 bytes", false, false, true},
+        {"endless body", "lua.assetbundle", F::Endless, "larger than the limit of"},
+        {"one byte per second", "configs.assetbundle", F::Trickle, "too slow"},
+        {"dropped connection", "configs.assetbundle", F::CloseConnection, "transfer closed"},
+        {"full disk", "", F::NotFound, "Write file failed", false, true},
+        {"empty hash", "", F::NotFound, "the server manifest gives no SHA-256 for the package", true},
+    };
+    Prepare("Quillo");
+    const std::string servedManifest = ReadFile(v2.server / channel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshStart();
+        WriteFile(v2.server / channel, servedManifest);
+        if (c.emptyHash)
+            EditServedManifest([](engine::AssetBundleManifest& m) {
+                for (auto b : m.bundles())
+                    if (b.name == "configs.assetbundle") m.Add({b.name, "", b.dependencies, b.allDependencies});
+            });
+        if (*c.path) server->Fail(c.path, c.how);
+        std::optional<FileSizeLimit> disk;
+        if (c.fullDisk) {
+            disk.emplace(256);  // smaller than the packages, larger than the version files
+            onFrame = [&] {
+                if (log.Contains(c.errorPart)) disk->Lift();
+            };
+        }
+        Boot(v1.builtin, false);
+        client::ClientSettings::Set("downloadStallSeconds", 2);
+        if (c.dialog) {
+            ASSERT_TRUE(PressDialog(Lang("10004")));
+        }
+        if (c.emptyHash) {
+            // Retried pass after pass; after the third the player is told. Nothing is installed.
+            ASSERT_TRUE(PressDialog(Lang("10004"), Lang("10005")));
+            EXPECT_GE(updater()->downloadPasses(), 3);
+            EXPECT_FALSE(gameStarted());
+            EXPECT_FALSE(fs::exists(persistent("configs.assetbundle")));
+            EXPECT_FALSE(fs::exists(persistent(channel)));
+            EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+            ExpectNewContentInstalled();
+            EXPECT_LE(fs::file_size(persistent("res_version.bytes")), 16u);
+        }
+        int lines = 0;
+        for (auto& e : log.errors())
+            if (e.find(c.errorPart) != std::string::npos) ++lines;
+        EXPECT_GE(lines, 1) << (log.errors().empty() ? "" : log.errors().front());
+    }
 }
