@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kJournalHeader = "vornix-install-journal 1";
 
 // Crash tests set VORNIX_CRASH_POINT to "stage:N" (killed once N packages are staged),
-// "commit:N" (once N files are moved) or "commit:end" (every file moved, journal kept).
+// "commit:N" (once N files are moved), "commit:end" (every file moved, journal kept) or
+// "commit:done" (the install complete, before the game restarts).
 void ReadCrashPoint(int& stageAt, int& commitAt) {
     const char* v = std::getenv("VORNIX_CRASH_POINT");
     if (!v) return;
@@ -30,6 +31,7 @@ void ReadCrashPoint(int& stageAt, int& commitAt) {
     auto number = [&](size_t from) { return std::atoi(s.c_str() + from); };
     if (s.rfind("stage:", 0) == 0) stageAt = number(6);
     else if (s == "commit:end") commitAt = -2;
+    else if (s == "commit:done") commitAt = -3;
     else if (s.rfind("commit:", 0) == 0) commitAt = number(7);
 }
 
@@ -222,6 +224,7 @@ std::string PackageStore::CommitAll(const CommitSet& set) {
     engine::files::Flush(m_dataDir);
     if (m_commitCrashAt == 0) CrashNow();
     if (auto e = ApplyJournal(m_dataDir, names, m_commitCrashAt); !e.empty()) return e;
+    if (m_commitCrashAt == -3) CrashNow();
     return {};
 }
 

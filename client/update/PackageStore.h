@@ -83,7 +83,7 @@ private:
 
     std::string m_dataDir;
     int m_stageCrashAt = -1;   // fault injection for crash tests (VORNIX_CRASH_POINT)
-    int m_commitCrashAt = -1;  // -2: after every move, before the journal is deleted
+    int m_commitCrashAt = -1;  // -2: after every move, before the journal is deleted; -3: after the install
     int m_staged = 0;          // packages staged by this store (worker thread)
 
     mutable std::mutex m_mutex;
