@@ -2,6 +2,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 
 #include "ContentFixture.h"
@@ -313,16 +315,24 @@ protected:
                 std::lock_guard lock(mutex);
                 paths.push_back(req.path);
             }
+            // A server that does not answer these (until the test ends).
+            if (req.path.rfind("/content/slow", 0) == 0 || req.path.find(".assetbundle") != std::string::npos) {
+                for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                res.status = 503;
+                return;
+            }
             if (req.path == "/content/res_version.bytes") res.set_content("1.2.0", "application/octet-stream");
             else res.status = 404;
         });
         ASSERT_TRUE(http.Start());
     }
     void TearDown() override {
+        release = true;
         http.Stop();
         ContentTest::TearDown();
     }
     testsupport::LocalHttpServer http;
+    std::atomic<bool> release{false};
     std::mutex mutex;
     std::vector<std::string> paths;
 };
@@ -347,6 +357,42 @@ TEST_F(ServerTest, DownloadAssetFileAsyncRequestsTheBaseAddressFollowedByTheName
     missing->Dispose();
     std::lock_guard lock(mutex);
     EXPECT_EQ(paths, (std::vector<std::string>{"/content/res_version.bytes", "/content/nothing.bytes"}));
+}
+
+// A request disposed before it is done (queued or in flight) leaves the queue: its slot
+// serves the next request, and its name can be asked for again.
+TEST_F(ServerTest, RequestsDisposedBeforeTheyAreDoneFreeTheirSlot) {
+    Setting::SERVER_RESOURCE_ADDR = http.Url("/content/");
+    std::vector<framework::WebRequestHandle*> hung;
+    for (int i = 0; i < 4; ++i) hung.push_back(mgr()->DownloadAssetFileAsync("slow" + std::to_string(i)));
+    ASSERT_TRUE(RunUntil([&] { return mgr()->inFlightRequestCount() == 3; }));
+    EXPECT_EQ(mgr()->queuedRequestCount(), 1u);
+    for (auto* h : hung) h->Dispose();
+    EXPECT_EQ(mgr()->inFlightRequestCount(), 0u);
+    EXPECT_EQ(mgr()->queuedRequestCount(), 0u);
+    auto* r = mgr()->DownloadAssetFileAsync("res_version.bytes");
+    ASSERT_TRUE(RunUntil([&] { return r->IsDone(); }));
+    EXPECT_EQ(r->text(), "1.2.0");
+    r->Dispose();
+    auto* again = mgr()->DownloadAssetFileAsync("slow0");
+    ASSERT_NE(again, nullptr);
+    again->Dispose();
+}
+
+// A package load started while a plain request of the same name (the updater downloading
+// that package) is in flight is a request of its own and finishes.
+TEST_F(ServerTest, APackageLoadBesideADownloadOfTheSameNameFinishes) {
+    Initialize();
+    Setting::SERVER_RESOURCE_ADDR = http.Url("/content/");
+    auto* download = mgr()->DownloadAssetFileAsync("a.assetbundle");
+    ASSERT_NE(download, nullptr);
+    AssetBundleAsyncLoader* loader = mgr()->LoadAssetBundleAsync("a.assetbundle");
+    ASSERT_TRUE(RunUntil([&] { return loader->IsDone(); }));
+    EXPECT_NE(loader->assetbundle(), nullptr);
+    EXPECT_FALSE(download->IsDone());
+    loader->Dispose();
+    download->Dispose();
+    EXPECT_EQ(mgr()->inFlightRequestCount(), 0u);
 }
 
 }  // namespace
