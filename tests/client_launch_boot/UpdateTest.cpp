@@ -519,6 +519,8 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
             // Retried pass after pass; after the third the player is told. Nothing is installed.
             ASSERT_TRUE(PressDialog(Lang("10004"), Lang("10005")));
             EXPECT_GE(updater()->downloadPasses(), 3);
+            // One request per pass: the passes are paced, not a busy loop.
+            EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), size_t(updater()->downloadPasses()));
             EXPECT_FALSE(gameStarted());
             EXPECT_FALSE(fs::exists(persistent("configs.assetbundle")));
             EXPECT_FALSE(fs::exists(persistent(channel)));
@@ -533,4 +535,41 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
             if (e.find(c.errorPart) != std::string::npos) ++lines;
         EXPECT_GE(lines, 1) << (log.errors().empty() ? "" : log.errors().front());
     }
+}
+
+// A damaged installed package is not used; the next version check downloads it again even
+// though the versions are equal, and the game starts on the repaired content.
+TEST_F(UpdateTest, ADamagedInstalledPackageIsDownloadedAgainAtTheNextCheck) {
+    EXPECT_TRUE(AssetbundleUpdater::ShowUpdatePrompt(5 * 1024));  // 5 MiB, in kilobytes
+    EXPECT_FALSE(AssetbundleUpdater::ShowUpdatePrompt(5 * 1024 - 1));
+    Prepare("Quillo");
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    ExpectNewContentInstalled();
+
+    engine::PlayerLoop::ResetWorld();
+    client::ChannelManager::Release();
+    server->ClearRequests();
+    log.Clear();
+    fs::resize_file(persistent("lua.assetbundle"), 100);  // truncated
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    EXPECT_EQ(log.Count("Stored package lua.assetbundle fails its SHA-256 check against the installed manifest: "
+                        "there is no intact copy; it is downloaded again at the next version check"),
+              1);
+    EXPECT_EQ(RequestedPackages(), std::set<std::string>{"lua.assetbundle"});
+    EXPECT_EQ(ReadFile(persistent("lua.assetbundle")), ReadFile(v2.server / "lua.assetbundle"));
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_FALSE(fs::exists(dataDir() / "AssetBundles.repair"));
+
+    // Repaired: the next boot checks, finds nothing to do and starts cleanly.
+    engine::PlayerLoop::ResetWorld();
+    client::ChannelManager::Release();
+    server->ClearRequests();
+    log.Clear();
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    EXPECT_TRUE(RequestedPackages().empty());
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
