@@ -186,6 +186,8 @@ engine::Routine AssetBundleManager::Initialize() {
 
     if (manifestRequest) co_await *manifestRequest;
     AssetBundle* manifestBundle = manifestRequest ? manifestRequest->assetbundle() : nullptr;
+    // The installed manifest: every stored package is checked against it before it is used
+    // (PackageDiskPath), so this is the one place it is accepted.
     manifest->LoadFromAssetbundle(manifestBundle);
     if (manifestBundle) manifestBundle->Unload(false);
     if (manifestRequest) manifestRequest->Dispose();
