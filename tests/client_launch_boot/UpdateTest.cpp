@@ -135,6 +135,14 @@ protected:
         ASSERT_TRUE(zip);
         WriteFile(v2.server / channel, std::string(zip->begin(), zip->end()));
     }
+    // The next launch on the same data folder, client mode off.
+    void Relaunch() {
+        engine::PlayerLoop::ResetWorld();
+        client::ChannelManager::Release();
+        server->ClearRequests();
+        log.Clear();
+        Boot(v1.builtin, false);
+    }
     // Starts the next boot of the same test from a fresh data folder.
     void FreshStart() {
         engine::PlayerLoop::ResetWorld();
@@ -182,11 +190,7 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 
     // The next launch finds the content current: nothing is downloaded again.
-    engine::PlayerLoop::ResetWorld();
-    client::ChannelManager::Release();
-    server->ClearRequests();
-    log.Clear();
-    Boot(v1.builtin, false);
+    Relaunch();
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(RequestedPackages().empty());
     EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
@@ -547,12 +551,8 @@ TEST_F(UpdateTest, ADamagedInstalledPackageIsDownloadedAgainAtTheNextCheck) {
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     ExpectNewContentInstalled();
 
-    engine::PlayerLoop::ResetWorld();
-    client::ChannelManager::Release();
-    server->ClearRequests();
-    log.Clear();
     fs::resize_file(persistent("lua.assetbundle"), 100);  // truncated
-    Boot(v1.builtin, false);
+    Relaunch();
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_EQ(log.Count("Stored package lua.assetbundle fails its SHA-256 check against the installed manifest: "
                         "there is no intact copy; it is downloaded again at the next version check"),
@@ -563,11 +563,7 @@ TEST_F(UpdateTest, ADamagedInstalledPackageIsDownloadedAgainAtTheNextCheck) {
     EXPECT_FALSE(fs::exists(dataDir() / "AssetBundles.repair"));
 
     // Repaired: the next boot checks, finds nothing to do and starts cleanly.
-    engine::PlayerLoop::ResetWorld();
-    client::ChannelManager::Release();
-    server->ClearRequests();
-    log.Clear();
-    Boot(v1.builtin, false);
+    Relaunch();
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(RequestedPackages().empty());
     EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
