@@ -164,21 +164,10 @@ PackageStore::Result PackageStore::StageOne(Job& job) {
 
 bool PackageStore::IsStaged(const std::string& name, const std::string& expectedHash) const {
     if (expectedHash.empty() || !engine::assets::IsSafeRelativePath(name)) return false;
-    std::string path = Under(StagingFolder(m_dataDir), name);
+    const std::string path = Under(StagingFolder(m_dataDir), name);
     if (!engine::files::IsFile(path)) return false;
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) return false;
-    Bytes bytes;
-    {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return false;
-        bytes.resize(size_t(size));
-        bool ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        std::fclose(f);
-        if (!ok) return false;
-    }
-    return CryptorUtils::Sha256Hex(bytes) == expectedHash;
+    auto bytes = engine::files::ReadBytes(path);
+    return bytes && CryptorUtils::Sha256Hex(*bytes) == expectedHash;
 }
 
 void PackageStore::Commit(CommitSet set) {
