@@ -182,7 +182,6 @@ engine::Routine AssetBundleManager::Initialize() {
     const std::string mapBundle = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
 
     WebRequestHandle* manifestRequest = ManifestBundleName.empty() ? nullptr : RequestAssetBundleAsync(ManifestBundleName);
-    WebRequestHandle* mapRequest = RequestAssetBundleAsync(mapBundle);
 
     if (manifestRequest) co_await *manifestRequest;
     AssetBundle* manifestBundle = manifestRequest ? manifestRequest->assetbundle() : nullptr;
@@ -192,6 +191,10 @@ engine::Routine AssetBundleManager::Initialize() {
     if (manifestBundle) manifestBundle->Unload(false);
     if (manifestRequest) manifestRequest->Dispose();
 
+    // The mapping package is a package of the manifest: its stored copy is checked as any.
+    const std::string mapPath = PackageDiskPath(mapBundle);
+    WebRequestHandle* mapRequest =
+        mapPath.empty() ? nullptr : QueuePlainRequest(mapBundle, engine::WebRequest::FileUrl(mapPath), true);
     if (mapRequest) co_await *mapRequest;
     AssetBundle* mapPackage = mapRequest ? mapRequest->assetbundle() : nullptr;
     if (mapPackage) {

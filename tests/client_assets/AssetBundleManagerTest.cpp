@@ -266,6 +266,14 @@ TEST_F(ManagerTest, DamagedStoredPackageFallsBackToAnIntactBuiltInCopyAndIsListe
         l->Dispose();
         EXPECT_EQ(log.errors().size(), 1u);
     }
+    // The mapping package is checked the same way when Initialize reads it.
+    ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/assetsmap_bytes.assetbundle").string(), "damaged"));
+    AssetBundleManager::ForgetPackagesToRepair();
+    Run(mgr()->Cleanup());
+    Initialize();
+    std::string bundle, asset;
+    EXPECT_TRUE(mgr()->MapAssetPath("A/A.txt", bundle, asset));
+    EXPECT_EQ(AssetBundleManager::PackagesToRepair(), std::vector<std::string>{"assetsmap_bytes.assetbundle"});
 }
 
 TEST_F(ManagerTest, PlainFileRequestsPreferThePersistentCopyUnlessBuiltInOnly) {
