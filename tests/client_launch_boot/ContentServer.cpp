@@ -94,6 +94,7 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
         ~Leave() { --n; }
     } leave{m_inFlight};
 
+    if (int ms = m_delayMs; ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const std::string path = req.matches[1];
     std::optional<Failure> failure;
     fs::path root;

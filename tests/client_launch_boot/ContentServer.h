@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -33,6 +34,8 @@ public:
     // Every request of `path` fails this way.
     void FailAlways(const std::string& path, Failure how) { Fail(path, how, 1 << 30); }
     void ClearFailures();
+    // Every response waits this long first (0: none).
+    void SetResponseDelay(std::chrono::milliseconds delay) { m_delayMs = int(delay.count()); }
 
     // Request targets ("/name?v=..." as sent), in arrival order.
     std::vector<std::string> requests() const;
@@ -49,6 +52,7 @@ private:
     std::map<std::string, std::pair<Failure, int>> m_failures;
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_maxInFlight{0};
+    std::atomic<int> m_delayMs{0};
     LocalHttpServer m_http;  // last: stopped before the state its handler uses goes away
 };
 

@@ -171,7 +171,9 @@ TEST_F(InterruptedUpdateTest, KilledAtAnyMomentTheClientBootsWhollyOldOrWhollyNe
     ChildRun r = Run(data, true, "stage:1");
     EXPECT_TRUE(r.killed) << r.output;
     EXPECT_FALSE(BootOfflineAndCheck(data));
+    server->SetResponseDelay(std::chrono::milliseconds(10));  // so the test sees the moment come
     r = Run(data, true, {}, [&] { return CountFiles(staging) >= 60; });  // killed from outside
+    server->SetResponseDelay(std::chrono::milliseconds(0));
     EXPECT_TRUE(r.killed) << r.output;
     EXPECT_FALSE(BootOfflineAndCheck(data));
     r = Run(data, true, "stage:100");
