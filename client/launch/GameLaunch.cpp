@@ -15,6 +15,8 @@
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
+#include "update/LanguageKeys.h"
+#include "update/PackageStore.h"
 
 // The service singletons the launch starts first, when this build has them.
 #if __has_include("audio/AudioPlayer.h")
@@ -128,8 +130,19 @@ void GameLaunch::Start() {
     StartCoroutine(Boot(), "GameLaunch.Boot");
 }
 
+void GameLaunch::ContentCannotBoot(const std::string& cause) {
+    framework::Logger::LogError("The game cannot start: " + cause);
+    framework::NoticeTip::Instance()->ShowOneButtonTip(GetLanguage(LanguageKeys::CannotStartTitle, true),
+                                                       GetLanguage(LanguageKeys::CannotStartText, true),
+                                                       GetLanguage(LanguageKeys::SizePromptButton, true),
+                                                       [] { engine::Application::Quit(kCannotBootExitCode); });
+    if (engine::Application::isHeadless()) engine::Application::Quit(kCannotBootExitCode);
+}
+
 engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
+    // A content install that a kill interrupted is finished before anything reads content.
+    PackageStore::FinishInterruptedCommit(engine::Application::persistentDataPath());
     co_await InitAppVersion();
     co_await InitPackageName();
     co_await InitLanguageXml();
@@ -147,6 +160,7 @@ engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
     co_await InitNoticeTipTemplate();
     if (AssetbundleUpdater* u = updater.get()) u->StartCheckUpdate();
+    else ContentCannotBoot(std::string("the loading screen ") + kLaunchPrefab + " cannot be loaded");
     m_bootFinished = true;
 }
 

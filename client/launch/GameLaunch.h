@@ -34,6 +34,11 @@ public:
     // Builds the first scene: "UIRoot" (canvas) with "LogoLayer", "LaunchLayer" and
     // "UICamera", the event system, and the "GameLaunch" object with this component.
     static void BuildLaunchScene();
+    // Content that cannot boot (no Lua game, no loading screen): logs the cause, shows the
+    // notice-tip dialog and quits with kCannotBootExitCode (at once when headless, else
+    // when the dialog is pressed).
+    static constexpr int kCannotBootExitCode = 4;
+    static void ContentCannotBoot(const std::string& cause);
 
     // The templates (engine::Prefab, or a scene object to copy).
     engine::Ref<engine::Object> launchTemplate;

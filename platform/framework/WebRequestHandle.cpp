@@ -14,6 +14,7 @@ struct Pool {
     std::vector<std::unique_ptr<WebRequestHandle>> all;  // every handle ever made (owned)
     int sequence = 0;
     WebRequestHandle::ByteBundleDecoder decoder;
+    WebRequestHandle::DisposeListener onEarlyDispose = nullptr;
 };
 Pool& P() {
     static auto* p = new Pool();
@@ -48,12 +49,15 @@ size_t WebRequestHandle::PoolSize() { return P().free.size(); }
 
 void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { P().decoder = std::move(decoder); }
 
+void WebRequestHandle::SetDisposeListener(DisposeListener listener) { P().onEarlyDispose = listener; }
+
 void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
     assetbundleName = std::move(name);
     url = std::move(u);
     noCache = nc;
     isAssetBundle = bundle;
     logFailure = true;
+    limits = {};
     m_request.reset();
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
@@ -63,6 +67,9 @@ void WebRequestHandle::Start() {
     if (m_started) return;
     m_started = true;
     m_request = engine::WebRequest::Get(url, isAssetBundle ? engine::WebRequest::Kind::AssetBundle : engine::WebRequest::Kind::Bytes);
+    m_request->SetMaxBytes(limits.maxBytes);
+    m_request->SetTimeouts(limits.connectSeconds, 0);
+    m_request->SetStallLimit({limits.stallBytesPerSecond, limits.stallSeconds});
     if (!m_request->Send()) {
         engine::Debug::LogError("New uwr failed!!!");
         m_isDone = true;
@@ -121,12 +128,15 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
 }
 
 void WebRequestHandle::Dispose() {
+    if (m_inPool) return;
+    if (!m_isDone && P().onEarlyDispose) P().onEarlyDispose(this);
     if (m_request && !m_request->isDone()) m_request->Abort();
     m_request.reset();
     assetbundleName.clear();
     url.clear();
     noCache = false;
     isAssetBundle = true;
+    limits = {};
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
     Recycle(this);

@@ -8,6 +8,7 @@
 
 #include "ContentFixture.h"
 #include "assets/ContentSignature.h"
+#include "engine/assets/TextAsset.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST(PackCommandLine, KeygenAndSignedBuild) {
     EXPECT_TRUE(trusted.Verify(Read(dir / "out/server/Test"), Read(dir / "out/server/Test.sig")));
 }
 
-// The stored manifest is checked before stored packages are preferred.
+// The stored manifest is checked before stored packages are preferred; under a trusted one
+// each stored package still meets its SHA-256 check.
 class StoredContentTest : public testcontent::ContentTest {};
 
 TEST_F(StoredContentTest, StoredPackagesArePreferredOnlyUnderASignedManifest) {
@@ -208,6 +210,8 @@ TEST_F(StoredContentTest, StoredPackagesArePreferredOnlyUnderASignedManifest) {
         testcontent::Write(stored / "a.assetbundle", "stored copy");
         if (!c.manifest.empty()) testcontent::Write(stored / "Test", c.manifest);
         if (c.sig != "-") testcontent::Write(stored / "Test.sig", c.sig);
+        client::AssetBundleManager::ForgetPackagesToRepair();
+        ASSERT_TRUE(Run(mgr()->Cleanup()));
         log.Clear();
         Initialize();
         const bool refused = !c.preferred;
@@ -223,6 +227,14 @@ TEST_F(StoredContentTest, StoredPackagesArePreferredOnlyUnderASignedManifest) {
         EXPECT_EQ(log.Count("Content is not signed: the built-in folder has no content_keys.pub, so downloaded "
                             "content is not checked"),
                   c.keys ? 0 : 1)
+            << c.what;
+        // The stored copy does not match the manifest: where it may be used it is refused
+        // for the intact built-in copy and listed for repair; a refused stored set is not read.
+        auto* text = mgr()->LoadAsset<engine::TextAsset>("A/A.txt");
+        ASSERT_NE(text, nullptr) << c.what;
+        EXPECT_EQ(text->text(), "text of A") << c.what;
+        EXPECT_EQ(client::AssetBundleManager::PackagesToRepair(),
+                  c.preferred ? std::vector<std::string>{"a.assetbundle"} : std::vector<std::string>{})
             << c.what;
     }
 }

@@ -114,7 +114,8 @@ TEST_F(SignedUpdateTest, SignedUpdateInstallsRunsAndIsCheckedAgainAtEveryBoot) {
     EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
     EXPECT_FALSE(log.Contains(kUnsignedWarning));
-    EXPECT_EQ(ReadFile(persistent("Quillo.sig")), ReadFile(v2.server / "Quillo.sig"));
+    for (const char* sig : {"Quillo.sig", "res_version.bytes.sig"})  // installed with the set
+        EXPECT_EQ(ReadFile(persistent(sig)), ReadFile(v2.server / sig)) << sig;
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
 
     // The next launch verifies the stored manifest and runs the stored content.
