@@ -4,6 +4,7 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/CryptorUtils.h"
+#include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/TextAsset.h"
@@ -11,7 +12,6 @@
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
-#include "launch/Setting.h"
 
 namespace client {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bindings/Bindings.h"
+#include "core/CustomDataStructHelper.h"
 #include "engine/ui/Text.h"
 #include "framework/NoticeTip.h"
-#include "launch/CustomDataStructHelper.h"
 #include "launch/GameLaunch.h"
 #include "lua/Class.h"
 #include "shaper/ArabicShaper.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "bindings/Bindings.h"
-#include "launch/Channels.h"
-#include "launch/Setting.h"
+#include "core/Channels.h"
+#include "core/Setting.h"
 #include "lua/Class.h"
 
 namespace client::bindings {

@@ -1,7 +1,7 @@
-#include "launch/Channels.h"
+#include "core/Channels.h"
 
+#include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
-#include "launch/ClientSettings.h"
 
 namespace client {
 

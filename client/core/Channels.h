@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "launch/Singleton.h"
+#include "core/Singleton.h"
 
 namespace client {
 

@@ -1,4 +1,4 @@
-#include "launch/ClientSettings.h"
+#include "core/ClientSettings.h"
 
 #include <cstdlib>
 

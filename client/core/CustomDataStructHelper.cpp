@@ -1,4 +1,4 @@
-#include "launch/CustomDataStructHelper.h"
+#include "core/CustomDataStructHelper.h"
 
 #include "engine/core/Debug.h"
 

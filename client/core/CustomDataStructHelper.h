@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launch/MonoSingleton.h"
+#include "core/MonoSingleton.h"
 
 namespace client {
 

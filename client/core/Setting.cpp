@@ -1,1 +1,1 @@
-#include "launch/Setting.h"
+#include "core/Setting.h"

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/MonoBehaviour.h"
+#include "ui/LanguageTable.h"
 
 namespace client {
 
@@ -16,19 +17,15 @@ class AssetbundleUpdater;
 
 class GameLaunch : public engine::MonoBehaviour {
 public:
-    // Language ids: 1 simplified Chinese, 2 English (and every other language), 3
-    // traditional Chinese; 4 marks a Persian text.
-    // The text of `idString` in the player's language ("LanguageID" preference, else the
-    // system language); empty for an unknown id or before the table is loaded.
-    static std::string GetLanguage(const std::string& idString, bool bArbCheck);
-    // Fills the table from the text of "slanguage.xml" and sets the default language id.
-    // Returns false (with one error line) when the text is not XML with a root element.
-    static bool InitLanguageCfg(const std::string& languageXml);
-    // Forgets the table (tests).
-    static void ClearLanguageCfg();
-    static int defaultLanguageId() { return s_defaultId; }
+    // The language table (ui/LanguageTable.h), by the names the boot, the updater and Lua use.
+    static std::string GetLanguage(const std::string& idString, bool bArbCheck) {
+        return LanguageTable::GetLanguage(idString, bArbCheck);
+    }
+    static bool InitLanguageCfg(const std::string& languageXml) { return LanguageTable::InitLanguageCfg(languageXml); }
+    static void ClearLanguageCfg() { LanguageTable::ClearLanguageCfg(); }
+    static int defaultLanguageId() { return LanguageTable::defaultLanguageId(); }
     static const std::unordered_map<std::string, std::vector<std::string>>& languageDic() {
-        return s_languageDic;
+        return LanguageTable::languageDic();
     }
 
     // Builds the first scene: "UIRoot" (canvas) with "LogoLayer", "LaunchLayer" and
@@ -61,9 +58,6 @@ private:
     static engine::Routine LoadTemplate(const std::string& assetPath, engine::Ref<engine::Object>& out);
 
     bool m_bootFinished = false;
-
-    static inline std::unordered_map<std::string, std::vector<std::string>> s_languageDic;
-    static inline int s_defaultId = 0;
 };
 
 }  // namespace client

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "bindings/Bindings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
@@ -213,7 +212,7 @@ bool DriverScript::Start(const std::string& path) {
         return false;
     }
     lua_State* L = r.env->L();
-    RegisterLuaBindings(L);
+    LuaManager::InstallBindings(L);
     Bind(L);
     if (lua::Status s = r.env->DoString(kPrelude, "driver"); !s.ok) {
         Report("the Driver table failed: " + s.message);

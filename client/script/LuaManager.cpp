@@ -6,7 +6,6 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
-#include "bindings/Bindings.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -42,7 +41,7 @@ void LuaManager::InitLuaEnv() {
     luaEnv = std::make_shared<lua::LuaEnv>();
     HasGameStart = false;
     if (luaEnv->alive()) {
-        RegisterLuaBindings(luaEnv->L());
+        InstallBindings(luaEnv->L());
         luaEnv->AddLoader(&LuaManager::CustomLoader);
         luaEnv->AddBuildin("pb", &lua::OpenPb);
     } else {

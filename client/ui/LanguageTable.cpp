@@ -1,10 +1,10 @@
-// GameLaunch's language table ("slanguage.xml").
+#include "ui/LanguageTable.h"
+
 #include <pugixml.hpp>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "launch/GameLaunch.h"
 #include "ui/ArabicUtilities.h"
 
 namespace client {
@@ -23,7 +23,7 @@ int LanguageIdOf(engine::SystemLanguage l) {
 }
 }  // namespace
 
-bool GameLaunch::InitLanguageCfg(const std::string& languageXml) {
+bool LanguageTable::InitLanguageCfg(const std::string& languageXml) {
     s_defaultId = LanguageIdOf(engine::Application::systemLanguage());
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_buffer(languageXml.data(), languageXml.size());
@@ -43,12 +43,12 @@ bool GameLaunch::InitLanguageCfg(const std::string& languageXml) {
     return true;
 }
 
-void GameLaunch::ClearLanguageCfg() {
+void LanguageTable::ClearLanguageCfg() {
     s_languageDic.clear();
     s_defaultId = 0;
 }
 
-std::string GameLaunch::GetLanguage(const std::string& idString, bool bArbCheck) {
+std::string LanguageTable::GetLanguage(const std::string& idString, bool bArbCheck) {
     int languageId = engine::PlayerPrefs::GetInt("LanguageID", s_defaultId);
     if (languageId >= 6) languageId = s_defaultId;
     auto it = s_languageDic.find(idString);

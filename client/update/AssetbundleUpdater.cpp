@@ -19,6 +19,10 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/CryptorUtils.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/CustomDataStructHelper.h"
+#include "core/Setting.h"
 #include "diag/LoggerHelper.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
@@ -30,12 +34,8 @@
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
 #include "framework/WebRequestHandle.h"
-#include "launch/Channels.h"
-#include "launch/ClientSettings.h"
-#include "launch/CustomDataStructHelper.h"
-#include "launch/GameLaunch.h"
-#include "launch/Setting.h"
 #include "script/LuaManager.h"
+#include "ui/LanguageTable.h"
 #include "update/BuildUtils.h"
 
 namespace client {
@@ -43,7 +43,7 @@ namespace client {
 namespace {
 
 std::string L(const char* key) {
-    return GameLaunch::GetLanguage(key, true);
+    return LanguageTable::GetLanguage(key, true);
 }
 
 std::string PersistentPath(const std::string& name) {
