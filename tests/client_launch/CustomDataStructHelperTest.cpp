@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launch/CustomDataStructHelper.h"
+#include "core/CustomDataStructHelper.h"
 #include "support/EngineFixture.h"
 
 using client::CustomDataStructHelper;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "launch/Channels.h"
-#include "launch/ClientSettings.h"
-#include "launch/MonoSingleton.h"
-#include "launch/MultiKeyDictionary.h"
-#include "launch/Setting.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/MonoSingleton.h"
+#include "core/MultiKeyDictionary.h"
+#include "core/Setting.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -4,14 +4,14 @@
 
 #include "BootSupport.h"
 #include "assets/AssetBundleManager.h"
+#include "core/Channels.h"
+#include "core/CustomDataStructHelper.h"
+#include "core/Setting.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/UI.h"
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
-#include "launch/Channels.h"
-#include "launch/CustomDataStructHelper.h"
 #include "launch/GameLaunch.h"
-#include "launch/Setting.h"
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 

@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "assets/AssetBundleManager.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/Setting.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputEvents.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -15,10 +18,7 @@
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
 #include "launch/Bootstrap.h"
-#include "launch/Channels.h"
-#include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
-#include "launch/Setting.h"
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 

@@ -9,6 +9,7 @@
 
 #include "BootSupport.h"
 #include "ContentServer.h"
+#include "core/Channels.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/PackageFormat.h"
@@ -18,7 +19,6 @@
 #include "framework/NoticeTip.h"
 #include "framework/WebRequestHandle.h"
 #include "launch/Bootstrap.h"
-#include "launch/Channels.h"
 #include "launch/GameLaunch.h"
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "LuaTestUtil.h"
-#include "launch/Channels.h"
-#include "launch/Setting.h"
+#include "core/Channels.h"
+#include "core/Setting.h"
 
 using namespace engine;
 

@@ -10,11 +10,11 @@
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
 #include "assets/CryptorUtils.h"
+#include "core/Setting.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
 #include "framework/LuaUpdater.h"
-#include "launch/Setting.h"
 #include "script/LuaManager.h"
 #include "support/EngineFixture.h"
 
