@@ -5,58 +5,9 @@
 #include <limits>
 
 #include "engine/ui/Font.h"
+#include "text/Utf8.h"
 
 namespace engine {
-
-void DecodeUtf8(std::string_view s, std::u32string& out) {
-    out.clear();
-    out.reserve(s.size());
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c >> 5) == 0x6) {
-            cp = c & 0x1f;
-            len = 2;
-        } else if ((c >> 4) == 0xe) {
-            cp = c & 0x0f;
-            len = 3;
-        } else if ((c >> 3) == 0x1e) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        if (i + size_t(len) > n) {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 0x2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        static const char32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < minFor[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(len);
-    }
-}
 
 namespace {
 
@@ -184,7 +135,7 @@ bool IsControl(char32_t c) {
 
 void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s, int basePx) {
     static thread_local std::u32string cps;
-    DecodeUtf8(text, cps);
+    utf8::Decode(text, cps);
     m_items.clear();
     m_items.reserve(cps.size());
     Color32 baseColor = ToColor32(s.color);

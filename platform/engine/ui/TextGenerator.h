@@ -107,7 +107,4 @@ private:
     int m_usedSize = 0;
 };
 
-// UTF-8 to code points; invalid bytes become U+FFFD.
-void DecodeUtf8(std::string_view s, std::u32string& out);
-
 }  // namespace engine
