@@ -1,23 +1,19 @@
 #include "framework/WebRequestHandle.h"
 
-#include <deque>
+#include <utility>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
+#include "engine/core/HandlePool.h"
 #include "engine/web/WebRequest.h"
 
 namespace framework {
 
 namespace {
-struct Pool {
-    std::deque<WebRequestHandle*> free;
-    std::vector<std::unique_ptr<WebRequestHandle>> all;  // every handle ever made (owned)
-    int sequence = 0;
-    WebRequestHandle::ByteBundleDecoder decoder;
-};
-Pool& P() {
-    static auto* p = new Pool();
-    return *p;
+using Pool = engine::HandlePool<WebRequestHandle>;
+WebRequestHandle::ByteBundleDecoder& Decoder() {
+    static auto* d = new WebRequestHandle::ByteBundleDecoder();
+    return *d;
 }
 const WebRequestHandle::Bytes& NoBytes() {
     static const WebRequestHandle::Bytes empty;
@@ -26,27 +22,14 @@ const WebRequestHandle::Bytes& NoBytes() {
 }  // namespace
 
 WebRequestHandle* WebRequestHandle::Get() {
-    Pool& p = P();
-    if (!p.free.empty()) {
-        WebRequestHandle* h = p.free.front();
-        p.free.pop_front();
-        h->m_inPool = false;
-        return h;
-    }
-    p.all.push_back(std::unique_ptr<WebRequestHandle>(new WebRequestHandle()));
-    p.all.back()->Sequence = ++p.sequence;
-    return p.all.back().get();
+    return Pool::Shared().Get([] { return new WebRequestHandle(); });
 }
 
-void WebRequestHandle::Recycle(WebRequestHandle* h) {
-    if (!h || h->m_inPool) return;
-    h->m_inPool = true;
-    P().free.push_back(h);
-}
+void WebRequestHandle::Recycle(WebRequestHandle* h) { Pool::Shared().Recycle(h); }
 
-size_t WebRequestHandle::PoolSize() { return P().free.size(); }
+size_t WebRequestHandle::PoolSize() { return Pool::Shared().freeCount(); }
 
-void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { P().decoder = std::move(decoder); }
+void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { Decoder() = std::move(decoder); }
 
 void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
     assetbundleName = std::move(name);
@@ -109,8 +92,8 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
     // The caller's handle keeps its bytes readable; the manager's own handles hand them over.
     Bytes data = noCache ? m_request->bytes() : m_request->TakeBytes();
     try {
-        if (!P().decoder) throw std::runtime_error("no byte package decoder is set");
-        P().decoder(data);
+        if (!Decoder()) throw std::runtime_error("no byte package decoder is set");
+        Decoder()(data);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() + ")");
         return nullptr;
