@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "LuaTestUtil.h"
 #include "core/Channels.h"
 #include "core/Setting.h"
+#include "support/LuaFixture.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 // writer go out through the clients, answers come back in Lua callbacks on the pump.
 #include <gtest/gtest.h>
 
-#include "client_net/TestServers.h"
 #include "datastruct/StreamBufferPool.h"
-#include "lua_bridge/LuaTestUtil.h"
+#include "support/LuaFixture.h"
+#include "support/TestServers.h"
 
 using namespace nettest;
 

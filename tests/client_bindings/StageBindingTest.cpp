@@ -2,12 +2,12 @@
 // feedback as the Lua scripts use them.
 #include <gtest/gtest.h>
 
-#include "client_stage/StageTestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvents.h"
 #include "engine/physics/LayerMask.h"
 #include "haptics/Haptics.h"
-#include "lua_bridge/LuaTestUtil.h"
+#include "support/LuaFixture.h"
+#include "support/StageTestSupport.h"
 
 using namespace engine;
 

@@ -1,34 +1,19 @@
 // The UI classes as the Lua scripts use them.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "bindings/Bindings.h"
 #include "engine/input/InputEvents.h"
 #include "engine/ui/UI.h"
-#include "lua/Lua.h"
-#include "support/EngineFixture.h"
+#include "support/LuaFixture.h"
 
 using namespace engine;
 
 namespace {
-class UIBindingTest : public testsupport::EngineTest {
+class UIBindingTest : public luatest::LuaTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        LuaTest::SetUp();
         Screen::SetResolution(720, 1280);
-        env = std::make_unique<lua::LuaEnv>();
-        client::RegisterLuaBindings(env->L());
     }
-    void TearDown() override {
-        env.reset();
-        EngineTest::TearDown();
-    }
-    void Run(const std::string& code) {
-        lua::Status s = env->DoString(code, "test");
-        ASSERT_TRUE(s.ok) << s.message << "\n" << s.stackTrace;
-    }
-    std::unique_ptr<lua::LuaEnv> env;
 };
 
 TEST_F(UIBindingTest, ScriptsBuildAndDriveUI) {

@@ -5,7 +5,7 @@
 
 #include "framework/LuaUpdater.h"
 #include "framework/Messenger.h"
-#include "lua_bridge/LuaTestUtil.h"
+#include "support/LuaFixture.h"
 #include "util/MessengerHelper.h"
 
 using namespace engine;
