@@ -1,14 +1,16 @@
-// Setting (the two global addresses), ChannelManager and the channels.
+// The client core for the scripts: Setting (the two global addresses), ChannelManager and the
+// channels, CustomDataStructHelper.
 #include <string>
 
 #include "bindings/Bindings.h"
 #include "core/Channels.h"
+#include "core/CustomDataStructHelper.h"
 #include "core/Setting.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
 
-void RegisterLaunch(lua_State* L) {
+void RegisterCore(lua_State* L) {
     lua::Class<Setting>(L, "Game", "Setting")
         .StaticField("SERVER_RESOURCE_ADDR", &Setting::SERVER_RESOURCE_ADDR)
         .StaticField("REPORT_ERROR_URL", &Setting::REPORT_ERROR_URL);
@@ -33,6 +35,12 @@ void RegisterLaunch(lua_State* L) {
         .Method("CreateChannel", &ChannelManager::CreateChannel)
         .Method("IsInternalVersion", &ChannelManager::IsInternalVersion)
         .Method("Dispose", &ChannelManager::Dispose);
+
+    lua::Class<CustomDataStructHelper, engine::MonoBehaviour>(L, "Game", "CustomDataStructHelper")
+        .StaticProperty("Instance", [] { return CustomDataStructHelper::Instance(); })
+        .StaticProperty("HasInstance", [] { return CustomDataStructHelper::HasInstance(); })
+        .Method("Startup", &CustomDataStructHelper::Startup)
+        .Static("ClearPools", [] { CustomDataStructHelper::ClearPools(); });
 }
 
 }  // namespace client::bindings

@@ -1,6 +1,5 @@
-// Input, cameras and physics: Input and Touch, the key, phase and orientation enums,
-// Camera and Ray, LayerMask, Physics with RaycastHit, the 3D colliders and Rigidbody,
-// Physics2D with RaycastHit2D and the 2D colliders.
+// Physics: LayerMask, Physics with RaycastHit, the 3D colliders and Rigidbody, Physics2D with
+// RaycastHit2D and the 2D colliders.
 //
 // Output parameters become extra results: `local ok, hit = Engine.Physics.Raycast(ray)`.
 #include <optional>
@@ -8,13 +7,10 @@
 #include <tuple>
 
 #include "bindings/Bindings.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Camera.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
@@ -27,122 +23,22 @@ float Dist(std::optional<float> d) {
 }
 }  // namespace
 
-void RegisterEngineInput(lua_State* L) {
-    lua::Enum<TouchPhase>(L, "Engine", "TouchPhase",
-                          {{"Began", TouchPhase::Began},
-                           {"Moved", TouchPhase::Moved},
-                           {"Stationary", TouchPhase::Stationary},
-                           {"Ended", TouchPhase::Ended},
-                           {"Canceled", TouchPhase::Canceled}});
-    lua::Enum<DeviceOrientation>(L, "Engine", "DeviceOrientation",
-                                 {{"Unknown", DeviceOrientation::Unknown},
-                                  {"Portrait", DeviceOrientation::Portrait},
-                                  {"PortraitUpsideDown", DeviceOrientation::PortraitUpsideDown},
-                                  {"LandscapeLeft", DeviceOrientation::LandscapeLeft},
-                                  {"LandscapeRight", DeviceOrientation::LandscapeRight},
-                                  {"FaceUp", DeviceOrientation::FaceUp},
-                                  {"FaceDown", DeviceOrientation::FaceDown}});
-    lua::Enum<KeyCode>(L, "Engine", "KeyCode",
-                       {{"None", KeyCode::None},
-                        {"Backspace", KeyCode::Backspace},
-                        {"Tab", KeyCode::Tab},
-                        {"Return", KeyCode::Return},
-                        {"Escape", KeyCode::Escape},
-                        {"Space", KeyCode::Space},
-                        {"UpArrow", KeyCode::UpArrow},
-                        {"DownArrow", KeyCode::DownArrow},
-                        {"RightArrow", KeyCode::RightArrow},
-                        {"LeftArrow", KeyCode::LeftArrow},
-                        {"A", KeyCode::A},
-                        {"D", KeyCode::D},
-                        {"S", KeyCode::S},
-                        {"W", KeyCode::W},
-                        {"Mouse0", KeyCode::Mouse0},
-                        {"Mouse1", KeyCode::Mouse1},
-                        {"Mouse2", KeyCode::Mouse2}});
-
-    lua::Enum<PointerFamily>(
-        L, "Engine", "PointerFamily",
-        {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
-
-    lua::Class<Touch>(L, "Engine", "Touch")
-        .Field("fingerId", &Touch::fingerId)
-        .Field("position", &Touch::position)
-        .Field("rawPosition", &Touch::rawPosition)
-        .Field("deltaPosition", &Touch::deltaPosition)
-        .Field("deltaTime", &Touch::deltaTime)
-        .Field("tapCount", &Touch::tapCount)
-        .Field("phase", &Touch::phase)
-        .Field("pressure", &Touch::pressure);
-
-    lua::Class<Input>(L, "Engine", "Input")
-        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
-        .Static("GetMouseButton", &Input::GetMouseButton)
-        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
-        .StaticProperty("mousePosition", &Input::mousePosition)
-        .StaticProperty("mouseScrollDelta", &Input::mouseScrollDelta)
-        .Static("GetAxis", [](const std::string& n) { return Input::GetAxis(n); })
-        .Static("GetAxisRaw", [](const std::string& n) { return Input::GetAxisRaw(n); })
-        .StaticProperty("touchCount", &Input::touchCount)
-        .Static("GetTouch", &Input::GetTouch)
-        .StaticProperty("touchSupported", &Input::touchSupported)
-        .Static("GetKeyDown", &Input::GetKeyDown)
-        .Static("GetKey", &Input::GetKey)
-        .Static("GetKeyUp", &Input::GetKeyUp)
-        .StaticProperty("anyKey", &Input::anyKey)
-        .StaticProperty("anyKeyDown", &Input::anyKeyDown)
-        .StaticProperty("deviceOrientation", &Input::deviceOrientation)
-        // The pointer family the game reads (the application's; settable on the Linux build,
-        // as --pointer does).
-        .StaticProperty("pointerFamily", &Application::pointerFamily, &Application::SetPointerFamily);
-
-    lua::Class<Ray>(L, "Engine", "Ray")
-        .Constructor([](Vector3 origin, Vector3 direction) { return Ray(origin, direction); })
-        .Field("origin", &Ray::origin)
-        .Property(
-            "direction", [](const Ray& r) { return r.direction; },
-            [](Ray& r, Vector3 d) { r = Ray(r.origin, d); })
-        .Method("GetPoint", &Ray::GetPoint);
-
-    lua::Enum(L, "Engine", "CameraClearFlags", kCameraClearFlagsNames);
-    lua::Class<Camera, Behaviour>(L, "Engine", "Camera")
-        .StaticProperty("main", &Camera::main)
-        .StaticProperty("allCamerasCount", &Camera::allCamerasCount)
-        .Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
-        .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
-        .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
-        .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
-        .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
-        .Property("aspect", &Camera::aspect, &Camera::SetAspect)
-        .Property("rect", &Camera::rect, &Camera::SetRect)
-        .Property("pixelRect", &Camera::pixelRect)
-        .Property("pixelWidth", &Camera::pixelWidth)
-        .Property("pixelHeight", &Camera::pixelHeight)
-        .Property("depth", &Camera::depth, &Camera::SetDepth)
-        .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
-        .Property("clearFlags", &Camera::clearFlags, &Camera::SetClearFlags)
-        .Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor)
-        .Method("ResetAspect", &Camera::ResetAspect)
-        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
-        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
-        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
-        .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
-        .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
-        .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
-        .Method("ScreenPointToRay", [](Camera& c, Vector3 p) { return c.ScreenPointToRay(p); })
-        .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
-
+void RegisterEnginePhysics(lua_State* L) {
     lua::Class<LayerMask>(L, "Engine", "LayerMask")
         .Static("NameToLayer", [](const std::string& n) { return LayerMask::NameToLayer(n); })
         .Static("LayerToName", &LayerMask::LayerToName)
         .RawStatic("GetMask", [](lua_State* Ls) -> int {
-            int mask = 0;
-            for (int i = 1; i <= lua_gettop(Ls); ++i) {
-                int l = LayerMask::NameToLayer(luaL_checkstring(Ls, i));
-                if (l >= 0) mask |= LayerMask::ShiftedBit(l);
-            }
-            lua_pushinteger(Ls, mask);
-            return 1;
+            int r = lua::Protect(Ls, "LayerMask.GetMask", [&] {
+                int mask = 0;
+                for (int i = 1; i <= lua_gettop(Ls); ++i) {
+                    if (!lua_isstring(Ls, i)) throw lua::ArgError{i, "string expected, got " + lua::TypeOf(Ls, i)};
+                    int l = LayerMask::NameToLayer(lua_tostring(Ls, i));
+                    if (l >= 0) mask |= LayerMask::ShiftedBit(l);
+                }
+                lua_pushinteger(Ls, mask);
+                return 1;
+            });
+            return r < 0 ? lua_error(Ls) : r;
         });
 
     lua::Class<RaycastHit>(L, "Engine", "RaycastHit")
@@ -185,12 +81,15 @@ void RegisterEngineInput(lua_State* L) {
             bool ok = c.Raycast(ray, hit, maxDistance);
             return std::make_tuple(ok, hit);
         });
+
     lua::Class<BoxCollider, Collider>(L, "Engine", "BoxCollider")
         .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
         .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+
     lua::Class<SphereCollider, Collider>(L, "Engine", "SphereCollider")
         .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
         .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+
     lua::Class<MeshCollider, Collider>(L, "Engine", "MeshCollider")
         .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
         .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex)
@@ -201,6 +100,7 @@ void RegisterEngineInput(lua_State* L) {
                           {"Impulse", ForceMode::Impulse},
                           {"VelocityChange", ForceMode::VelocityChange},
                           {"Acceleration", ForceMode::Acceleration}});
+
     lua::Class<Rigidbody, Component>(L, "Engine", "Rigidbody")
         .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
         .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
@@ -229,6 +129,7 @@ void RegisterEngineInput(lua_State* L) {
         .Field("fraction", &RaycastHit2D::fraction)
         .Property("collider", &RaycastHit2D::collider)
         .Property("transform", &RaycastHit2D::transform);
+
     lua::Class<Physics2D>(L, "Engine", "Physics2D")
         .Constant("DefaultRaycastLayers", Physics2D::DefaultRaycastLayers)
         .Constant("AllLayers", Physics2D::AllLayers)
@@ -256,12 +157,15 @@ void RegisterEngineInput(lua_State* L) {
                         &Physics2D::SetQueriesHitTriggers)
         .StaticProperty("queriesStartInColliders", &Physics2D::queriesStartInColliders,
                         &Physics2D::SetQueriesStartInColliders);
+
     lua::Class<Collider2D, Behaviour>(L, "Engine", "Collider2D")
         .Property("offset", &Collider2D::offset, &Collider2D::SetOffset)
         .Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger)
         .Method("OverlapPoint", &Collider2D::OverlapPoint);
+
     lua::Class<BoxCollider2D, Collider2D>(L, "Engine", "BoxCollider2D")
         .Property("size", &BoxCollider2D::size, &BoxCollider2D::SetSize);
+
     lua::Class<CircleCollider2D, Collider2D>(L, "Engine", "CircleCollider2D")
         .Property("radius", &CircleCollider2D::radius, &CircleCollider2D::SetRadius);
 }

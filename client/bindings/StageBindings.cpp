@@ -1,10 +1,9 @@
 // The pointer vocabulary (InputUtils, RayCastObject), the stage and shop cameras,
-// CameraAdjust, the finger guides, CustomInputEvent and VibrationController.
+// CameraAdjust, the finger guides and CustomInputEvent.
 #include <optional>
 #include <string>
 #include <tuple>
 
-#include "audio/VibrationController.h"
 #include "bindings/Bindings.h"
 #include "lua/Class.h"
 #include "stage/CameraAdjust.h"
@@ -79,7 +78,9 @@ void RegisterStage(lua_State* L) {
     lua::Class<CameraAdjust, MonoBehaviour>(L, "Game", "CameraAdjust");
 
     lua::Class<SceneObjectFingerMove, MonoBehaviour>(L, "Game", "SceneObjectFingerMove");
+
     lua::Class<UIFingerMove, MonoBehaviour>(L, "Game", "UIFingerMove");
+
     lua::Class<FingerMoveTip, MonoBehaviour>(L, "Game", "FingerMoveTip")
         .Field("moveSpeed", &FingerMoveTip::moveSpeed)
         .Field("moveWidth", &FingerMoveTip::moveWidth)
@@ -104,14 +105,6 @@ void RegisterStage(lua_State* L) {
         .Property(
             "upHandle", [](const CustomInputEvent& c) { return bool(c.upHandle); },
             [](CustomInputEvent& c, LuaHandler f) { c.upHandle = Wrap(std::move(f)); });
-
-    lua::Class<VibrationController, MonoBehaviour>(L, "Game", "VibrationController")
-        .StaticProperty("Instance", [] { return VibrationController::Instance(); })
-        .Property("vibrate", &VibrationController::vibrate, &VibrationController::SetVibrate)
-        .Method("HapticLightImpact", &VibrationController::HapticLightImpact)
-        .Method("HapticHeavyImpact", &VibrationController::HapticHeavyImpact)
-        .Method("HapticSuccess", &VibrationController::HapticSuccess)
-        .Method("HapticFailure", &VibrationController::HapticFailure);
 }
 
 }  // namespace client::bindings

@@ -199,6 +199,9 @@ TEST_F(BindingTest, BadCallsNameTheFunctionAndTheArgument) {
              {"Engine.Transform()", "test:1: Engine.Transform cannot be constructed from Lua"},
              {"Engine.Time.frameCount = 3", "test:1: Engine.Time.frameCount is read-only"},
              {"go.transform:GetChild(0)", "test:1: Transform:GetChild: index 0 is out of bounds (0 children)"},
+             // Raw functions report through the same protection.
+             {"Engine.LayerMask.GetMask('Default', {})",
+              "test:1: bad argument #2 to 'LayerMask.GetMask' (string expected, got table)"},
          }) {
         EXPECT_EQ(Fail(code), message) << code;
     }
