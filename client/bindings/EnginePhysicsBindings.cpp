@@ -74,7 +74,7 @@ void RegisterEnginePhysics(lua_State* L) {
         .Static("Simulate", &Physics::Simulate);
 
     lua::Class<Collider, Behaviour>(L, "Engine", "Collider")
-        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+        .Describe()
         .Property("attachedRigidbody", &Collider::attachedRigidbody)
         .Method("Raycast", [](Collider& c, const Ray& ray, float maxDistance) {
             RaycastHit hit;
@@ -82,17 +82,12 @@ void RegisterEnginePhysics(lua_State* L) {
             return std::make_tuple(ok, hit);
         });
 
-    lua::Class<BoxCollider, Collider>(L, "Engine", "BoxCollider")
-        .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
-        .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+    lua::Class<BoxCollider, Collider>(L, "Engine", "BoxCollider").Describe();
 
-    lua::Class<SphereCollider, Collider>(L, "Engine", "SphereCollider")
-        .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
-        .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+    lua::Class<SphereCollider, Collider>(L, "Engine", "SphereCollider").Describe();
 
     lua::Class<MeshCollider, Collider>(L, "Engine", "MeshCollider")
-        .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
-        .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex)
+        .Describe()
         .Property("triangleCount", &MeshCollider::triangleCount);
 
     lua::Enum<ForceMode>(L, "Engine", "ForceMode",
@@ -102,13 +97,7 @@ void RegisterEnginePhysics(lua_State* L) {
                           {"Acceleration", ForceMode::Acceleration}});
 
     lua::Class<Rigidbody, Component>(L, "Engine", "Rigidbody")
-        .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
-        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
-        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
-        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
-        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
-        .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
-        .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
+        .Describe()
         .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity)
         .Property("position", &Rigidbody::position)
         .Method("AddForce", [](Rigidbody& r, Vector3 f,
@@ -159,15 +148,12 @@ void RegisterEnginePhysics(lua_State* L) {
                         &Physics2D::SetQueriesStartInColliders);
 
     lua::Class<Collider2D, Behaviour>(L, "Engine", "Collider2D")
-        .Property("offset", &Collider2D::offset, &Collider2D::SetOffset)
-        .Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger)
+        .Describe()
         .Method("OverlapPoint", &Collider2D::OverlapPoint);
 
-    lua::Class<BoxCollider2D, Collider2D>(L, "Engine", "BoxCollider2D")
-        .Property("size", &BoxCollider2D::size, &BoxCollider2D::SetSize);
+    lua::Class<BoxCollider2D, Collider2D>(L, "Engine", "BoxCollider2D").Describe();
 
-    lua::Class<CircleCollider2D, Collider2D>(L, "Engine", "CircleCollider2D")
-        .Property("radius", &CircleCollider2D::radius, &CircleCollider2D::SetRadius);
+    lua::Class<CircleCollider2D, Collider2D>(L, "Engine", "CircleCollider2D").Describe();
 }
 
 }  // namespace client::bindings

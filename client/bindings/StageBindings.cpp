@@ -63,17 +63,13 @@ void RegisterStage(lua_State* L) {
 
     lua::Class<GameStageCamera, MonoBehaviour>(L, "Game", "GameStageCamera")
         .Method("MoveToStage", &GameStageCamera::MoveToStage)
+        .Describe()
         .Property("EnableMove", &GameStageCamera::EnableMove, &GameStageCamera::SetEnableMove)
-        .Field("stageWidth", &GameStageCamera::stageWidth)
-        .Field("minStage", &GameStageCamera::minStage)
-        .Field("maxStage", &GameStageCamera::maxStage)
-        .Field("curStage", &GameStageCamera::curStage)
         .Field("onChangeStage", &GameStageCamera::onChangeStage);
 
     lua::Class<ShopStageCamera, MonoBehaviour>(L, "Game", "ShopStageCamera")
-        .Property("EnableMove", &ShopStageCamera::EnableMove, &ShopStageCamera::SetEnableMove)
-        .Field("maxX", &ShopStageCamera::maxX)
-        .Field("minX", &ShopStageCamera::minX);
+        .Describe()
+        .Property("EnableMove", &ShopStageCamera::EnableMove, &ShopStageCamera::SetEnableMove);
 
     lua::Class<CameraAdjust, MonoBehaviour>(L, "Game", "CameraAdjust");
 
@@ -82,9 +78,7 @@ void RegisterStage(lua_State* L) {
     lua::Class<UIFingerMove, MonoBehaviour>(L, "Game", "UIFingerMove");
 
     lua::Class<FingerMoveTip, MonoBehaviour>(L, "Game", "FingerMoveTip")
-        .Field("moveSpeed", &FingerMoveTip::moveSpeed)
-        .Field("moveWidth", &FingerMoveTip::moveWidth)
-        .Field("moveHeight", &FingerMoveTip::moveHeight)
+        .Describe()
         .Field("moveTime", &FingerMoveTip::moveTime);
 
     // Callbacks receive (target, eventData); reading a callback field tells whether it is set.

@@ -588,6 +588,13 @@ public:
         return *this;
     }
 
+    // The members T describes for both object templates and Lua (T::Describe, see
+    // engine/assets/ComponentRegistry.h); Lua-only members are added on top.
+    Class& Describe() {
+        T::Describe(*this);
+        return *this;
+    }
+
     lua_State* state() const { return L; }
     const detail::ClassSlots& slots() const { return m_s; }
 

@@ -218,32 +218,11 @@ int Physics::colliderCount() {
 
 // The physics components, and the camera (engine/render cannot see the registry; this is
 // the lowest library that sees both).
-VORNIX_REGISTER_COMPONENT(BoxCollider, .Property("center", &BoxCollider::SetCenter)
-                                           .Property("size", &BoxCollider::SetSize)
-                                           .Property("isTrigger", &Collider::SetIsTrigger));
-VORNIX_REGISTER_COMPONENT(SphereCollider, .Property("center", &SphereCollider::SetCenter)
-                                              .Property("radius", &SphereCollider::SetRadius)
-                                              .Property("isTrigger", &Collider::SetIsTrigger));
-VORNIX_REGISTER_COMPONENT(MeshCollider, .Property("sharedMesh", &MeshCollider::SetSharedMesh)
-                                            .Property("convex", &MeshCollider::SetConvex)
-                                            .Property("isTrigger", &Collider::SetIsTrigger));
-VORNIX_REGISTER_COMPONENT(Rigidbody, .Property("mass", &Rigidbody::SetMass)
-                                         .Property("drag", &Rigidbody::SetDrag)
-                                         .Property("angularDrag", &Rigidbody::SetAngularDrag)
-                                         .Property("useGravity", &Rigidbody::SetUseGravity)
-                                         .Property("isKinematic", &Rigidbody::SetIsKinematic)
-                                         .Property("freezeRotation", &Rigidbody::SetFreezeRotation)
-                                         .Property("velocity", &Rigidbody::SetVelocity));
-VORNIX_REGISTER_COMPONENT(Camera, .Property("orthographic", &Camera::SetOrthographic)
-                                      .Property("orthographicSize", &Camera::SetOrthographicSize)
-                                      .Property("fieldOfView", &Camera::SetFieldOfView)
-                                      .Property("nearClipPlane", &Camera::SetNearClipPlane)
-                                      .Property("farClipPlane", &Camera::SetFarClipPlane)
-                                      .Property("rect", &Camera::SetRect)
-                                      .Property("depth", &Camera::SetDepth)
-                                      .Property("cullingMask", &Camera::SetCullingMask)
-                                      .Property("clearFlags", &Camera::SetClearFlags)
-                                      .Property("backgroundColor", &Camera::SetBackgroundColor));
+VORNIX_REGISTER_COMPONENT(BoxCollider, .Describe<Collider>().Describe<BoxCollider>());
+VORNIX_REGISTER_COMPONENT(SphereCollider, .Describe<Collider>().Describe<SphereCollider>());
+VORNIX_REGISTER_COMPONENT(MeshCollider, .Describe<Collider>().Describe<MeshCollider>());
+VORNIX_REGISTER_COMPONENT(Rigidbody, .Describe<Rigidbody>());
+VORNIX_REGISTER_COMPONENT(Camera, .Describe<Camera>());
 [[maybe_unused]] static const bool kEnumsRegistered = [] {
     EnumNames::Register(kCameraClearFlagsNames);
     return true;
