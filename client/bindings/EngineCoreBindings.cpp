@@ -204,13 +204,10 @@ void BindObjects(lua_State* L) {
     lua::Enum<Space>(L, "Engine", "Space", {{"World", Space::World}, {"Self", Space::Self}});
 
     lua::Class<Transform, Component>(L, "Engine", "Transform")
+        .Describe()
         .Property("position", &Transform::position, &Transform::SetPosition)
-        .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
         .Property("rotation", &Transform::rotation, &Transform::SetRotation)
-        .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
         .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
-        .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
-        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
         .Property("lossyScale", &Transform::lossyScale)
         .Property("right", &Transform::right)
         .Property("up", &Transform::up)

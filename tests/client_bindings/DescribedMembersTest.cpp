@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UI.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/GameStageCamera.h"
 #include "stage/ShopStageCamera.h"
@@ -39,8 +40,8 @@ std::vector<std::string> Described() {
 }
 
 struct Case {
-    const char* component;  // template name, and the Lua class to add
-    const char* luaClass;
+    const char* component;  // the template name
+    const char* luaClass;   // the Lua class added to a fresh object (nil: its transform)
     std::vector<std::string> members;
 };
 
@@ -61,15 +62,43 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"GameStageCamera", "Game.GameStageCamera", Described<client::GameStageCamera>()},
         {"ShopStageCamera", "Game.ShopStageCamera", Described<client::ShopStageCamera>()},
         {"FingerMoveTip", "Game.FingerMoveTip", Described<client::FingerMoveTip>()},
+        {"Transform", "nil", Described<Transform>()},
+        {"RectTransform", "Engine.RectTransform", Described<RectTransform>()},
+        {"Canvas", "Engine.Canvas", Described<Canvas>()},
+        {"CanvasScaler", "Engine.CanvasScaler", Described<CanvasScaler>()},
+        {"CanvasGroup", "Engine.CanvasGroup", Described<CanvasGroup>()},
+        {"Image", "Engine.Image", Described<Graphic>()},
+        {"Image", "Engine.Image", Described<Image>()},
+        {"RawImage", "Engine.RawImage", Described<RawImage>()},
+        {"Text", "Engine.Text", Described<Text>()},
+        {"Button", "Engine.Button", Described<Selectable>()},
+        {"Toggle", "Engine.Toggle", Described<Toggle>()},
+        {"ToggleGroup", "Engine.ToggleGroup", Described<ToggleGroup>()},
+        {"Slider", "Engine.Slider", Described<Slider>()},
+        {"ScrollRect", "Engine.ScrollRect", Described<ScrollRect>()},
+        {"EventSystem", "Engine.EventSystem", Described<EventSystem>()},
+        {"StandaloneInputModule", "Engine.StandaloneInputModule", Described<StandaloneInputModule>()},
+        {"GraphicRaycaster", "Engine.GraphicRaycaster", Described<GraphicRaycaster>()},
+        {"RectMask2D", "Engine.RectMask2D", Described<RectMask2D>()},
+        {"Mask", "Engine.Mask", Described<Mask>()},
+        {"LayoutElement", "Engine.LayoutElement", Described<LayoutElement>()},
+        {"HorizontalLayoutGroup", "Engine.HorizontalLayoutGroup", Described<HorizontalLayoutGroup>()},
+        {"VerticalLayoutGroup", "Engine.VerticalLayoutGroup", Described<VerticalLayoutGroup>()},
+        {"GridLayoutGroup", "Engine.GridLayoutGroup", Described<GridLayoutGroup>()},
+        {"ContentSizeFitter", "Engine.ContentSizeFitter", Described<ContentSizeFitter>()},
+        {"UIDissolve", "Engine.UIDissolve", Described<UIDissolve>()},
     };
     for (const Case& c : cases) {
         const ComponentRegistry::Entry* entry = ComponentRegistry::Find(c.component);
         ASSERT_NE(entry, nullptr) << c.component;
         ASSERT_FALSE(c.members.empty()) << c.component;
-        std::string code = std::string("local c = Engine.GameObject('probe'):AddComponent(") + c.luaClass + ")\n";
+        std::string cls = c.luaClass;
+        std::string code = cls == "nil" ? "local c = Engine.GameObject('probe').transform\n"
+                                        : "local c = Engine.GameObject('probe'):AddComponent(" + cls + ")\n";
         for (const std::string& m : c.members) {
             EXPECT_NE(entry->FindField(m), nullptr) << c.component << "." << m;
-            code += "c." + m + " = c." + m + "\n";
+            // Written back as read (nil when the value has no Lua form, such as a material).
+            code += "do local ok, v = pcall(function() return c." + m + " end) if ok then c." + m + " = v else c." + m + " = nil end end\n";
         }
         Run(code);
     }
