@@ -4,5 +4,5 @@
 #include "script/LuaManager.h"
 
 namespace {
-const bool kBindingsHandedOver = (client::LuaManager::SetBindings(&client::RegisterLuaBindings), true);
+[[maybe_unused]] const bool kBindingsHandedOver = (client::LuaManager::SetBindings(&client::RegisterLuaBindings), true);
 }  // namespace
