@@ -16,6 +16,7 @@
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
+#include "update/PackageStore.h"
 
 namespace client {
 
@@ -111,6 +112,8 @@ void GameLaunch::Start() {
 
 engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
+    // A content install that a kill interrupted is finished before anything reads content.
+    PackageStore::FinishInterruptedCommit(engine::Application::persistentDataPath());
     co_await InitAppVersion();
     co_await InitPackageName();
     co_await InitLanguageXml();
@@ -128,6 +131,7 @@ engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
     co_await InitNoticeTipTemplate();
     if (AssetbundleUpdater* u = updater.get()) u->StartCheckUpdate();
+    else ContentCannotBoot(std::string("the loading screen ") + kLaunchPrefab + " cannot be loaded");
     m_bootFinished = true;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/MonoBehaviour.h"
 #include "ui/LanguageTable.h"
+#include "update/CannotBoot.h"
 
 namespace client {
 
@@ -31,6 +32,11 @@ public:
     // Builds the first scene: "UIRoot" (canvas) with "LogoLayer", "LaunchLayer" and
     // "UICamera", the event system, and the "GameLaunch" object with this component.
     static void BuildLaunchScene();
+    // Content that cannot boot (no Lua game, no loading screen): logs the cause, shows the
+    // notice-tip dialog and quits with kCannotBootExitCode (at once when headless, else
+    // when the dialog is pressed); update/CannotBoot.h, which the updater uses too.
+    static constexpr int kCannotBootExitCode = client::kCannotBootExitCode;
+    static void ContentCannotBoot(const std::string& cause) { client::ContentCannotBoot(cause); }
 
     // The templates (engine::Prefab, or a scene object to copy).
     engine::Ref<engine::Object> launchTemplate;

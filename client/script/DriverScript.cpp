@@ -14,6 +14,7 @@
 #include "lua/Class.h"
 #include "lua/CrossState.h"
 #include "lua/LuaEnv.h"
+#include "lua/Sandbox.h"
 #include "script/LuaManager.h"
 
 namespace client {
@@ -212,6 +213,8 @@ bool DriverScript::Start(const std::string& path) {
         return false;
     }
     lua_State* L = r.env->L();
+    // The game's sandbox, plus require of the files beside the script.
+    lua::ApplySandbox(L, {.fileSearcher = true});
     LuaManager::InstallBindings(L);
     Bind(L);
     if (lua::Status s = r.env->DoString(kPrelude, "driver"); !s.ok) {

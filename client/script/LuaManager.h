@@ -45,14 +45,15 @@ public:
 
     // Runs "Common.Main" and sets up the per-frame updater.
     void OnInit();
-    // Runs "GameMain", then "GameMain.Start()".
-    void StartGame();
+    // Runs "GameMain", then "GameMain.Start()". False when "GameMain" cannot be loaded (the
+    // content cannot boot); an error of "GameMain.Start()" itself is only logged.
+    bool StartGame();
     // Dispose(), a new environment, OnInit(). StartGame() must follow.
     void Restart();
     // Forgets the loaded module and requires it again.
     void ReloadScript(const std::string& scriptName);
-    // Runs a Lua text (chunk name "chunk"); errors are logged.
-    void SafeDoString(const std::string& scriptContent);
+    // Runs a Lua text (chunk name "chunk"); errors are logged. False on an error.
+    bool SafeDoString(const std::string& scriptContent);
     lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
     std::shared_ptr<lua::LuaEnv> GetLuaEnvShared() const { return luaEnv; }
     framework::LuaUpdater* GetLuaUpdater() const { return luaUpdater.get(); }
@@ -69,7 +70,7 @@ protected:
 
 private:
     void InitLuaEnv();
-    void LoadScript(const std::string& scriptName);
+    bool LoadScript(const std::string& scriptName);
     void OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode);
 
     std::shared_ptr<lua::LuaEnv> luaEnv;

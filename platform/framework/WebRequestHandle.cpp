@@ -11,9 +11,15 @@ namespace framework {
 
 namespace {
 using Pool = engine::HandlePool<WebRequestHandle>;
-WebRequestHandle::ByteBundleDecoder& Decoder() {
-    static auto* d = new WebRequestHandle::ByteBundleDecoder();
-    return *d;
+// What the process sets once for every handle: the byte package decoder and the listener told
+// of handles disposed before they are done.
+struct Hooks {
+    WebRequestHandle::ByteBundleDecoder decoder;
+    WebRequestHandle::DisposeListener onEarlyDispose = nullptr;
+};
+Hooks& H() {
+    static auto* h = new Hooks();
+    return *h;
 }
 const WebRequestHandle::Bytes& NoBytes() {
     static const WebRequestHandle::Bytes empty;
@@ -29,13 +35,16 @@ void WebRequestHandle::Recycle(WebRequestHandle* h) { Pool::Shared().Recycle(h);
 
 size_t WebRequestHandle::PoolSize() { return Pool::Shared().freeCount(); }
 
-void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { Decoder() = std::move(decoder); }
+void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { H().decoder = std::move(decoder); }
+
+void WebRequestHandle::SetDisposeListener(DisposeListener listener) { H().onEarlyDispose = listener; }
 
 void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
     assetbundleName = std::move(name);
     url = std::move(u);
     noCache = nc;
     isAssetBundle = bundle;
+    limits = {};
     m_request.reset();
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
@@ -45,6 +54,9 @@ void WebRequestHandle::Start() {
     if (m_started) return;
     m_started = true;
     m_request = engine::WebRequest::Get(url, isAssetBundle ? engine::WebRequest::Kind::AssetBundle : engine::WebRequest::Kind::Bytes);
+    m_request->SetMaxBytes(limits.maxBytes);
+    m_request->SetTimeouts(limits.connectSeconds, 0);
+    m_request->SetStallLimit({limits.stallBytesPerSecond, limits.stallSeconds});
     if (!m_request->Send()) {
         engine::Debug::LogError("New uwr failed!!!");
         m_isDone = true;
@@ -92,8 +104,8 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
     // The caller's handle keeps its bytes readable; the manager's own handles hand them over.
     Bytes data = noCache ? m_request->bytes() : m_request->TakeBytes();
     try {
-        if (!Decoder()) throw std::runtime_error("no byte package decoder is set");
-        Decoder()(data);
+        if (!H().decoder) throw std::runtime_error("no byte package decoder is set");
+        H().decoder(data);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() + ")");
         return nullptr;
@@ -103,12 +115,15 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
 }
 
 void WebRequestHandle::Dispose() {
+    if (m_inPool) return;
+    if (!m_isDone && H().onEarlyDispose) H().onEarlyDispose(this);
     if (m_request && !m_request->isDone()) m_request->Abort();
     m_request.reset();
     assetbundleName.clear();
     url.clear();
     noCache = false;
     isAssetBundle = true;
+    limits = {};
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
     Recycle(this);

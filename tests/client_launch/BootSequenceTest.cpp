@@ -2,8 +2,11 @@
 // settings, channel and versions, and the game started one frame after the check.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BootSupport.h"
 #include "assets/AssetBundleManager.h"
+#include "assets/CryptorUtils.h"
 #include "core/Channels.h"
 #include "core/CustomDataStructHelper.h"
 #include "core/Setting.h"
@@ -63,7 +66,7 @@ TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
                           GameObject::Find("UIRoot/LaunchLayer/UILoading(Clone)") != nullptr,
                           camera.get() && camera->activeSelf(), check, gameStarted()});
     };
-    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 60));
     Frames(2);
 
     // The logo goes in the frame the loading screen appears; the camera is off for exactly
@@ -119,11 +122,61 @@ TEST_F(BootSequenceTest, MissingTemplatesAreLoggedAndTheBootEnds) {
     WriteFile(src / "Assets/AssetsPackage/UI/Prefabs/readme.txt", "no templates");
     Packed p = Pack(src, temp / "out-noui", {});
     Boot(p.builtin, true);
-    ASSERT_TRUE(RunUntil([&] { return launch() && launch()->bootFinished(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return launch() && launch()->bootFinished(); }, 60));
     EXPECT_EQ(log.Count("LoadAssetAsync launchPrefab err : UI/Prefabs/UILoading.prefab"), 1);
     EXPECT_EQ(log.Count("LoadAssetAsync noticeTipPrefab err : UI/Prefabs/UINoticeTip.prefab"), 1);
     EXPECT_EQ(updater(), nullptr);
     EXPECT_NE(GameObject::Find("UIRoot/LogoLayer"), nullptr);  // the logo stays
     Frames(5);
     EXPECT_FALSE(client::LuaManager::Instance()->HasGameStart);
+}
+
+// Content that cannot boot is reported once, with the notice-tip dialog where there is one,
+// and a headless run exits with code 4 instead of running frames forever.
+TEST_F(BootSequenceTest, ContentThatCannotBootShowsTheDialogAndExitsWithFourHeadless) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& builtin)> damage;
+        bool dialog;  // the notice-tip template still loads
+    } cases[] = {
+        {"a Lua package that cannot be deciphered",
+         [](const fs::path& b) { WriteFile(b / "AssetBundles/lua.assetbundle", "not a cipher text"); }, true},
+        {"keys that do not fit the content",
+         [](const fs::path&) {
+             client::CryptorUtils::AES_KEY = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
+             client::CryptorUtils::AES_IV = "AAECAwQFBgcICQoLDA0ODw==";
+         },
+         true},
+        {"no asset path mapping", [](const fs::path& b) { fs::remove(b / "AssetBundles/assetsmap_bytes.assetbundle"); },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::PlayerLoop::ResetWorld();
+        engine::Application::ResetQuit();
+        client::ChannelManager::Release();
+        client::CryptorUtils::AES_KEY.clear();
+        client::CryptorUtils::AES_IV.clear();
+        log.Clear();
+        fs::path builtin = temp / ("broken" + std::to_string(n++));
+        fs::copy(content.builtin, builtin, fs::copy_options::recursive);
+        c.damage(builtin);
+        engine::Application::SetHeadless(true);
+        Boot(builtin, true);
+        const bool quit = RunUntil([] { return engine::Application::isQuitRequested(); }, 30);
+        engine::Application::SetHeadless(false);
+        ASSERT_TRUE(quit);
+        EXPECT_EQ(engine::Application::exitCode(), client::GameLaunch::kCannotBootExitCode);
+        int reported = 0;
+        for (auto& e : log.errors()) reported += e.rfind("The game cannot start: ", 0) == 0;
+        EXPECT_EQ(reported, 1);
+        if (c.dialog) {
+            ASSERT_TRUE(framework::NoticeTip::HasInstance());
+            EXPECT_TRUE(framework::NoticeTip::Instance()->isShowing());
+            EXPECT_EQ(dialogText("ContentRoot/Title"), client::GameLaunch::GetLanguage("10011", true));
+        }
+    }
+    client::CryptorUtils::AES_KEY.clear();
+    client::CryptorUtils::AES_IV.clear();
 }

@@ -101,7 +101,7 @@ void BootTest::TearDown() {
     client::ClientSettings::Clear();
     client::ChannelManager::Release();
     client::GameLaunch::ClearLanguageCfg();
-    client::AssetbundleUpdater::UPDATE_SIZE_LIMIT = 5 * 1024 * 1024;
+    client::AssetbundleUpdater::UPDATE_SIZE_LIMIT = 5 * 1024;
     client::AssetbundleUpdater::MAX_DOWNLOAD_NUM = 5;
     EngineTest::TearDown();
 }
@@ -115,8 +115,9 @@ void BootTest::Boot(const fs::path& builtin, bool clientMode, bool onlyCheckVers
     engine::SceneManager::LoadSceneImmediate("Launch");
 }
 
-bool BootTest::RunUntil(const std::function<bool()>& done, int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
+bool BootTest::RunUntil(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
         if (done()) return true;
         if (engine::WebRequest::InFlightCount() > 0) engine::WebRequest::WaitForActivity(5);
         engine::PlayerLoop::Step(1.0f / 60.0f);
@@ -183,8 +184,7 @@ bool BootTest::PressDialog(const std::string& expectTitle, const std::string& ex
     engine::InputInjector::MouseMove(p.x, p.y);
     engine::InputInjector::MouseDown(0);
     engine::InputInjector::MouseUp(0);
-    return RunUntil([&] { return !framework::NoticeTip::HasInstance() || tip->answeredCount() > answered; },
-                    20);
+    return RunUntil([&] { return !framework::NoticeTip::HasInstance() || tip->answeredCount() > answered; }, 10);
 }
 
 }  // namespace boottest

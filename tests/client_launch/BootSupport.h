@@ -51,9 +51,9 @@ protected:
 
     // Boots the client on a built-in folder: client settings, the first scene.
     void Boot(const fs::path& builtin, bool clientMode, bool onlyCheckVersion = false);
-    // Runs frames until `done` holds (true) or `maxFrames` ran (false). Waits on network
-    // activity between frames while web requests are in flight.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000);
+    // Runs frames until `done` holds (true) or `seconds` of wall-clock time have passed
+    // (false). Waits on network activity between frames while web requests are in flight.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 60);
     // Called after each frame of RunUntil (samples for the tests).
     std::function<void()> onFrame;
 

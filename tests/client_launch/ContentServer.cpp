@@ -1,12 +1,44 @@
 #include "ContentServer.h"
 
+#include <zlib.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <optional>
 #include <sstream>
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// 64 MiB of zeros, gzip-compressed (about 64 KiB on the wire).
+const std::string& GzipBomb() {
+    static const std::string bomb = [] {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        std::string zeros(1 << 20, '\0'), out;
+        char buf[1 << 16];
+        for (int i = 0; i < 64; ++i) {
+            z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+            z.avail_in = uInt(zeros.size());
+            const int flush = i == 63 ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(buf);
+                z.avail_out = sizeof buf;
+                deflate(&z, flush);
+                out.append(buf, sizeof buf - z.avail_out);
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        return out;
+    }();
+    return bomb;
+}
+
+}  // namespace
 
 ContentServer::ContentServer(fs::path root) : m_root(std::move(root)) {
     m_http.server.Get(R"(/(.*))",
@@ -62,6 +94,7 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
         ~Leave() { --n; }
     } leave{m_inFlight};
 
+    if (int ms = m_delayMs; ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const std::string path = req.matches[1];
     std::optional<Failure> failure;
     fs::path root;
@@ -89,6 +122,27 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
     if (failure == Failure::Corrupt) {
         for (size_t i = 0; i < body.size(); i += 97) body[i] = char(body[i] ^ 0x5A);
         if (body.empty()) body = "x";
+    }
+    if (failure == Failure::GzipBomb) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(GzipBomb(), "application/octet-stream");
+        return;
+    }
+    if (failure == Failure::Endless) {  // chunked, never ending
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'x');
+            return sink.write(block.data(), block.size());
+        });
+        return;
+    }
+    if (failure == Failure::Trickle) {  // one byte per second, until the client gives up
+        auto data = std::make_shared<std::string>(std::move(body));
+        res.set_content_provider(data->size(), "application/octet-stream",
+                                 [data](size_t offset, size_t, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(std::chrono::seconds(1));
+                                     return sink.write(data->data() + offset, 1);
+                                 });
+        return;
     }
     if (failure == Failure::CloseConnection) {
         // Announce the whole body, send half of it, then drop the connection.

@@ -1,10 +1,11 @@
 // A content server on 127.0.0.1 for the boot tests: serves a folder (vornix-pack's
 // server output) over HTTP with a LocalHttpServer, records every request target, counts the
-// requests in flight, and can fail chosen paths (404, a connection closed mid-body, or
-// altered bytes).
+// requests in flight, and can fail chosen paths (404, a connection closed mid-body, altered
+// bytes, a gzip bomb, an endless body, or a body sent at one byte per second).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -17,7 +18,7 @@ namespace testsupport {
 
 class ContentServer {
 public:
-    enum class Failure { NotFound, CloseConnection, Corrupt };
+    enum class Failure { NotFound, CloseConnection, Corrupt, GzipBomb, Endless, Trickle };
 
     explicit ContentServer(std::filesystem::path root);
     ContentServer(const ContentServer&) = delete;
@@ -33,6 +34,8 @@ public:
     // Every request of `path` fails this way.
     void FailAlways(const std::string& path, Failure how) { Fail(path, how, 1 << 30); }
     void ClearFailures();
+    // Every response waits this long first (0: none).
+    void SetResponseDelay(std::chrono::milliseconds delay) { m_delayMs = int(delay.count()); }
 
     // Request targets ("/name?v=..." as sent), in arrival order.
     std::vector<std::string> requests() const;
@@ -49,6 +52,7 @@ private:
     std::map<std::string, std::pair<Failure, int>> m_failures;
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_maxInFlight{0};
+    std::atomic<int> m_delayMs{0};
     LocalHttpServer m_http;  // last: stopped before the state its handler uses goes away
 };
 

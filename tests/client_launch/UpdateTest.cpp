@@ -5,11 +5,18 @@
 
 #include <openssl/evp.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "BootSupport.h"
 #include "ContentServer.h"
 #include "core/Channels.h"
+#include "core/ClientSettings.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/PackageFormat.h"
@@ -38,7 +45,7 @@ std::string Sha256(const std::string& bytes) {
     return std::string(reinterpret_cast<char*>(md), n);
 }
 
-std::string L(const char* key) {
+std::string Lang(const char* key) {
     return GameLaunch::GetLanguage(key, true);
 }
 
@@ -112,6 +119,40 @@ protected:
         }
         return out;
     }
+    // Rewrites the manifest package the server serves.
+    void EditServedManifest(const std::function<void(engine::AssetBundleManifest&)>& edit) {
+        engine::AssetBundle* b = engine::AssetBundle::LoadFromFile((v2.server / channel).string());
+        ASSERT_NE(b, nullptr);
+        auto* m = b->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+        ASSERT_NE(m, nullptr);
+        engine::AssetBundleManifest edited = *m;
+        b->Unload(true);
+        edit(edited);
+        engine::package::PackageWriter w(channel);
+        std::string json = edited.ToJson();
+        w.Add("AssetBundleManifest", "AssetBundleManifest", std::vector<uint8_t>(json.begin(), json.end()));
+        auto zip = w.Build();
+        ASSERT_TRUE(zip);
+        WriteFile(v2.server / channel, std::string(zip->begin(), zip->end()));
+    }
+    // The next launch on the same data folder, client mode off.
+    void Relaunch() {
+        engine::PlayerLoop::ResetWorld();
+        client::ChannelManager::Release();
+        server->ClearRequests();
+        log.Clear();
+        Boot(v1.builtin, false);
+    }
+    // Starts the next boot of the same test from a fresh data folder.
+    void FreshStart() {
+        engine::PlayerLoop::ResetWorld();
+        client::ChannelManager::Release();
+        fs::remove_all(dataDir());
+        server->ClearFailures();
+        server->ClearRequests();
+        log.Clear();
+        onFrame = nullptr;
+    }
     void ExpectNewContentInstalled() {
         EXPECT_TRUE(VersionFileWritten());
         for (auto& name : Changed())
@@ -134,7 +175,7 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
 
     // Internal channels always show the size prompt.
     ASSERT_TRUE(
-        PressDialog(L("10007"), Replace0(L("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
+        PressDialog(Lang("10007"), Replace0(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     for (auto& r : server->requests()) EXPECT_EQ(r.find('?'), std::string::npos) << r;
@@ -149,11 +190,7 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 
     // The next launch finds the content current: nothing is downloaded again.
-    engine::PlayerLoop::ResetWorld();
-    client::ChannelManager::Release();
-    server->ClearRequests();
-    log.Clear();
-    Boot(v1.builtin, false);
+    Relaunch();
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(RequestedPackages().empty());
     EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
@@ -176,7 +213,7 @@ TEST_F(UpdateTest, ReleaseChannelStampsEveryPathAndFillsFiveDownloadsFromTheEnd)
         if (firstBatch.empty() && !u->downloadingRequest.empty())
             for (auto* h : u->downloadingRequest) firstBatch.push_back(h->assetbundleName);
     };
-    ASSERT_TRUE(PressDialog(L("10007")));
+    ASSERT_TRUE(PressDialog(Lang("10007")));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     // One stamp on every server path.
@@ -218,8 +255,8 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
         AssetbundleUpdater* u = updater();
         if (!u) return;
         if (u->slider) maxSlider = std::max(maxSlider, u->slider->normalizedValue());
-        // The frame the second pass starts: the first pass's last step has run.
-        if (u->downloadPasses() == 2 && finishedAtFirstPassEnd < 0) {
+        // The pause after the first pass: its last step has run.
+        if (u->retryDelaySeconds() > 0 && finishedAtFirstPassEnd < 0) {
             finishedAtFirstPassEnd = u->finishedDownloadCount;
             sliderAtFirstPassEnd = u->slider->normalizedValue();
             statusAtFirstPassEnd = u->statusText->text();
@@ -230,10 +267,7 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     EXPECT_EQ(updater()->downloadPasses(), 2);
     EXPECT_EQ(finishedAtFirstPassEnd, 3);  // only stored packages count
     EXPECT_FLOAT_EQ(sliderAtFirstPassEnd, 3.0f / 5.0f);
-    const int total = updater()->downloadSize;
-    EXPECT_EQ(statusAtFirstPassEnd, L("10002") +
-                                        client::BuildUtils::KBSizeToString(int(0.6f * float(total))) + "/" +
-                                        client::BuildUtils::KBSizeToString(total));
+    EXPECT_EQ(statusAtFirstPassEnd, Replace0(Lang("10010"), "1"));  // the first pause is a second
     EXPECT_EQ(updater()->finishedDownloadCount, updater()->totalDownloadCount);
     EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), 2u);
     EXPECT_EQ(server->requestsOf("extra/p2.assetbundle").size(), 2u);
@@ -277,23 +311,11 @@ TEST_F(UpdateTest, SameApplicationVersionAndOnlyCheckVersionStartTheGameWithoutC
 TEST_F(UpdateTest, UnsafePackageNamesInTheServerManifestAreRefused) {
     Prepare("Quillo");
     // Add entries that would leave the AssetBundles folder to the served manifest.
-    {
-        engine::AssetBundle* b = engine::AssetBundle::LoadFromFile((v2.server / channel).string());
-        ASSERT_NE(b, nullptr);
-        auto* m = b->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
-        ASSERT_NE(m, nullptr);
-        engine::AssetBundleManifest edited = *m;
-        b->Unload(true);
-        edited.Add({"../evil.assetbundle", "00", {}, {}});
-        edited.Add({"/tmp/evil.assetbundle", "00", {}, {}});
-        engine::package::PackageWriter w(channel);
-        std::string json = edited.ToJson();
-        w.Add("AssetBundleManifest", "AssetBundleManifest", std::vector<uint8_t>(json.begin(), json.end()));
-        auto zip = w.Build();
-        ASSERT_TRUE(zip);
-        WriteFile(v2.server / channel, std::string(zip->begin(), zip->end()));
-        WriteFile(v2.server / "../evil.assetbundle", "evil");
-    }
+    EditServedManifest([](engine::AssetBundleManifest& m) {
+        m.Add({"../evil.assetbundle", "00", {}, {}});
+        m.Add({"/tmp/evil.assetbundle", "00", {}, {}});
+    });
+    WriteFile(v2.server / "../evil.assetbundle", "evil");
     Boot(v1.builtin, false);
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_EQ(log.Count("Refused package name in the server manifest : ../evil.assetbundle"), 1);
@@ -308,13 +330,13 @@ TEST_F(UpdateTest, NetworkErrorsShowTheDialogAndAreRetried) {
     server->Fail("res_version.bytes", ContentServer::Failure::NotFound);
     server->Fail("assetbundls_size.bytes", ContentServer::Failure::CloseConnection);
     Boot(v1.builtin, false);
-    ASSERT_TRUE(PressDialog(L("10004"), L("10005")));
-    EXPECT_EQ(dialogText("ContentRoot/Button/Text"), L("10006"));
+    ASSERT_TRUE(PressDialog(Lang("10004"), Lang("10005")));
+    EXPECT_EQ(dialogText("ContentRoot/Button/Text"), Lang("10006"));
     std::string suffix = updater()->Suffix(false);
     EXPECT_EQ(log.Count("Download :  res_version.bytes" + suffix + "\n from url : " + server->url() +
                         "res_version.bytes" + suffix + "\n err : HTTP/1.1 404 Not Found"),
               1);
-    ASSERT_TRUE(PressDialog(L("10004")));  // the size file
+    ASSERT_TRUE(PressDialog(Lang("10004")));  // the size file
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_EQ(server->requestsOf("res_version.bytes").size(), 2u);
     EXPECT_EQ(server->requestsOf("assetbundls_size.bytes").size(), 2u);
@@ -325,7 +347,7 @@ TEST_F(UpdateTest, InternalChannelGivesUpOnAnUnreadableManifestAndPlaysTheInstal
     Prepare("Test");
     WriteFile(v2.server / channel, "this is not a package");
     Boot(v1.builtin, false);
-    ASSERT_TRUE(PressDialog(L("10004")));
+    ASSERT_TRUE(PressDialog(Lang("10004")));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(
         log.Contains("Download host manifest :  Test\n from url : " + server->url() + "Test\n err : "));
@@ -337,7 +359,7 @@ TEST_F(UpdateTest, InternalChannelGivesUpOnAnUnreadableManifestAndPlaysTheInstal
 TEST_F(UpdateTest, NoServerAddressStartsTheInstalledGame) {
     Prepare("Quillo", 0, "1.0.1", "1.0.1", /*withServerUrl=*/false);
     Boot(v1.builtin, false);
-    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }, 60));
     EXPECT_TRUE(log.Contains("AssetBundleServerUrl.txt is missing or empty"));
     EXPECT_TRUE(server->requests().empty());
     EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
@@ -350,20 +372,25 @@ TEST_F(UpdateTest, UnparseableServerVersionCountsAsNotNewer) {
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
     EXPECT_TRUE(log.Contains("parse version error. clientversion: 1.0.0 serverversion: 1.0.x\n "));
     EXPECT_TRUE(RequestedPackages().empty());
-    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.x");  // UpdateFinish records the server's text
+    // What is not a version is never recorded as one.
+    EXPECT_TRUE(log.Contains("The server's content version is not a version text; the installed version 1.0.0 is kept"));
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
 }
 
 TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     Prepare("Quillo");
     client::LaunchOptions o;
     o.headless = true;
-    o.frames = 3000;  // headless frames wait for the network while requests are in flight
     o.builtinDir = v1.builtin.string();
     o.dataDir = dataDir().string();
     o.clientMode = false;
-    int hook = engine::PlayerLoop::AddHook(engine::LoopPhase::EndOfFrame, 1000, [] {
+    // Until the game starts, bounded by wall-clock time (headless frames are not paced).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int hook = engine::PlayerLoop::AddHook(engine::LoopPhase::EndOfFrame, 1000, [deadline] {
         if (client::LuaManager::HasInstance() && client::LuaManager::Instance()->HasGameStart)
             engine::Application::Quit(0);
+        else if (std::chrono::steady_clock::now() > deadline)
+            engine::Application::Quit(99);
     });
     int code = client::RunClient(o);
     engine::PlayerLoop::RemoveHook(hook);
@@ -418,4 +445,127 @@ TEST_F(UpdateTest, NewerVersionWithoutChangedPackagesGoesStraightToTheRestart) {
     EXPECT_EQ(updater()->downloadPasses(), 0);
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
     EXPECT_EQ(log.Count("Common.Main loaded"), 2);  // restarted all the same
+}
+
+namespace {
+
+// Limits the size of files this process writes (a full disk, as the writer sees it) while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { Lift(); }
+    void Lift() {
+        if (m_lifted) return;
+        m_lifted = true;
+        setrlimit(RLIMIT_FSIZE, &m_old);
+    }
+
+private:
+    rlimit m_old{};
+    bool m_lifted = false;
+};
+
+}  // namespace
+
+// A hostile or broken server: each fault fails its request with one error line and stores
+// nothing; the update then completes from the healthy server (or, for a package the server
+// can never deliver, the player is told after the third failed pass and nothing is installed).
+TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
+    using F = ContentServer::Failure;
+    struct Case {
+        const char* what;
+        const char* path;  // the failing path ("" for none)
+        F how;
+        const char* errorPart;  // in the error line of the failure
+        bool emptyHash = false;   // the served manifest gives configs.assetbundle no hash
+        bool fullDisk = false;    // staged writes fail until the first failure is logged
+        bool dialog = false;      // a failed text request shows the network-error dialog
+    } cases[] = {
+        {"hash mismatch", "configs.assetbundle", F::Corrupt, "does not match the manifest's"},
+        {"gzip bomb version", "res_version.bytes", F::GzipBomb, "larger than the limit of 65536 bytes", false, false, true},
+        {"endless body", "lua.assetbundle", F::Endless, "larger than the limit of"},
+        {"one byte per second", "configs.assetbundle", F::Trickle, "too slow"},
+        {"dropped connection", "configs.assetbundle", F::CloseConnection, "transfer closed"},
+        {"full disk", "", F::NotFound, "Write file failed", false, true},
+        {"empty hash", "", F::NotFound, "the server manifest gives no SHA-256 for the package", true},
+    };
+    Prepare("Quillo");
+    const std::string servedManifest = ReadFile(v2.server / channel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshStart();
+        WriteFile(v2.server / channel, servedManifest);
+        if (c.emptyHash)
+            EditServedManifest([](engine::AssetBundleManifest& m) {
+                for (auto b : m.bundles())
+                    if (b.name == "configs.assetbundle") m.Add({b.name, "", b.dependencies, b.allDependencies});
+            });
+        if (*c.path) server->Fail(c.path, c.how);
+        std::optional<FileSizeLimit> disk;
+        if (c.fullDisk) {
+            disk.emplace(256);  // smaller than the packages, larger than the version files
+            onFrame = [&] {
+                if (log.Contains(c.errorPart)) disk->Lift();
+            };
+        }
+        Boot(v1.builtin, false);
+        client::ClientSettings::Set("downloadStallSeconds", 2);
+        if (c.dialog) {
+            ASSERT_TRUE(PressDialog(Lang("10004")));
+        }
+        if (c.emptyHash) {
+            // Retried pass after pass; after the third the player is told. Nothing is installed.
+            ASSERT_TRUE(PressDialog(Lang("10004"), Lang("10005")));
+            EXPECT_GE(updater()->downloadPasses(), 3);
+            // One request per pass: the passes are paced, not a busy loop.
+            EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), size_t(updater()->downloadPasses()));
+            EXPECT_FALSE(gameStarted());
+            EXPECT_FALSE(fs::exists(persistent("configs.assetbundle")));
+            EXPECT_FALSE(fs::exists(persistent(channel)));
+            EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+            ExpectNewContentInstalled();
+            EXPECT_LE(fs::file_size(persistent("res_version.bytes")), 16u);
+        }
+        int lines = 0;
+        for (auto& e : log.errors())
+            if (e.find(c.errorPart) != std::string::npos) ++lines;
+        EXPECT_GE(lines, 1) << (log.errors().empty() ? "" : log.errors().front());
+    }
+}
+
+// A damaged installed package is not used; the next version check downloads it again even
+// though the versions are equal, and the game starts on the repaired content.
+TEST_F(UpdateTest, ADamagedInstalledPackageIsDownloadedAgainAtTheNextCheck) {
+    EXPECT_TRUE(AssetbundleUpdater::ShowUpdatePrompt(5 * 1024));  // 5 MiB, in kilobytes
+    EXPECT_FALSE(AssetbundleUpdater::ShowUpdatePrompt(5 * 1024 - 1));
+    Prepare("Quillo");
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    ExpectNewContentInstalled();
+
+    fs::resize_file(persistent("lua.assetbundle"), 100);  // truncated
+    Relaunch();
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    EXPECT_EQ(log.Count("Stored package lua.assetbundle fails its SHA-256 check against the installed manifest: "
+                        "there is no intact copy; it is downloaded again at the next version check"),
+              1);
+    EXPECT_EQ(RequestedPackages(), std::set<std::string>{"lua.assetbundle"});
+    EXPECT_EQ(ReadFile(persistent("lua.assetbundle")), ReadFile(v2.server / "lua.assetbundle"));
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_FALSE(fs::exists(dataDir() / "AssetBundles.repair"));
+
+    // Repaired: the next boot checks, finds nothing to do and starts cleanly.
+    Relaunch();
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    EXPECT_TRUE(RequestedPackages().empty());
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }

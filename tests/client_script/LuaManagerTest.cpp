@@ -55,7 +55,7 @@ protected:
             function GameMain.OnSceneLoaded() print("GameMain.OnSceneLoaded") end
             function GameMain.OnApplicationQuit() print("GameMain.OnApplicationQuit") end
         )lua");
-        Write(lua / "UI/Main.lua.bytes", "return { where = debug.getinfo(1, 'S').source }");
+        Write(lua / "UI/Main.lua.bytes", "return { where = debug.traceback('', 1) }");
         Write(lua / "Counter.lua.bytes", "loads = (loads or 0) + 1 return loads");
         client::ContentBuildOptions o;
         o.source = src.string();
@@ -122,7 +122,7 @@ TEST_F(LuaManagerTest, ModuleNamesMapToTheirAssetPathsInTheCache) {
     EXPECT_EQ(bundle, "lua.assetbundle");
     std::string where;
     ASSERT_TRUE(lua->GetLuaEnv()->DoString("return require('UI.Main').where", "chunk", where).ok);
-    EXPECT_EQ(where, "@UI/Main.lua");  // the rewritten name is the script's name in messages
+    EXPECT_NE(where.find("UI/Main.lua:1:"), std::string::npos) << where;  // the rewritten name names the script
     // The loader reads the cache entry of that asset path and nothing else.
     auto* replaced = new TextAsset(std::vector<uint8_t>{'r', 'e', 't', 'u', 'r', 'n', ' ', '7'}, "Main.lua");
     AssetBundleManager::Instance()->AddAssetCache(asset, replaced);
@@ -133,6 +133,49 @@ TEST_F(LuaManagerTest, ModuleNamesMapToTheirAssetPathsInTheCache) {
     std::string name = "UI.Main";
     EXPECT_TRUE(LuaManager::CustomLoader(name).has_value());
     EXPECT_EQ(name, "UI/Main.lua");
+}
+
+// Downloaded content runs in the game's environment: it reaches no file, command, native
+// library, environment variable or VM internals, and the game itself still runs.
+TEST_F(LuaManagerTest, TheGameEnvironmentIsSandboxed) {
+    LoadLuaPackage();
+    LuaManager* lua = LuaManager::Instance();
+    lua->OnInit();
+    const std::string secret = (temp / "secret.lua").string();
+    ASSERT_TRUE(engine::files::WriteText(secret, "return 'read from disk'"));
+    struct Case {
+        const char* what;
+        const char* chunk;  // returns true when the environment holds
+    } cases[] = {
+        {"no io", "return io == nil and package.loaded.io == nil"},
+        {"no dofile or loadfile", "return dofile == nil and loadfile == nil"},
+        {"no commands or environment", "return os.execute == nil and os.getenv == nil and os.remove == nil "
+                                       "and os.rename == nil and os.exit == nil and os.tmpname == nil"},
+        {"time functions stay", "return type(os.time()) == 'number' and type(os.clock()) == 'number' "
+                                "and type(os.date('%Y')) == 'string' and os.difftime(2, 1) == 1"},
+        {"no native libraries", "return package.loadlib == nil and package.searchpath == nil and #package.searchers == 2"},
+        {"debug has only traceback", "local n = 0 for _ in pairs(debug) do n = n + 1 end "
+                                     "return n == 1 and type(debug.traceback()) == 'string' and package.loaded.debug.getinfo == nil"},
+        {"binary chunks refused", "return load(string.dump(function() return 1 end)) == nil"},
+        {"the rest of base and the libraries", "return type(coroutine.wrap) == 'function' and string.format('%d', 3) == '3' "
+                                               "and table.concat({1, 2}) == '12' and math.floor(1.5) == 1 and utf8.char(65) == 'A' "
+                                               "and type(pcall) == 'function' and type(setmetatable) == 'function'"},
+    };
+    for (const Case& c : cases) {
+        bool holds = false;
+        lua::Status st = lua->GetLuaEnv()->DoString(c.chunk, "case", holds);
+        EXPECT_TRUE(st.ok && holds) << c.what << ": " << st.message;
+    }
+    // A script pointing require at a file on disk finds nothing there.
+    std::string folder = temp.path().string();
+    bool found = true;
+    ASSERT_TRUE(lua->GetLuaEnv()
+                    ->DoString("package.path = '" + folder + "/?.lua' return (pcall(require, 'secret'))", "case", found)
+                    .ok);
+    EXPECT_FALSE(found);
+    lua->StartGame();
+    EXPECT_TRUE(lua->HasGameStart);
+    EXPECT_EQ(Lines("GameMain.Start"), 1);
 }
 
 TEST_F(LuaManagerTest, TheTwoLoaderErrorsAndTheRequireFails) {

@@ -27,8 +27,9 @@ local GameMain = g.require("GameMain")
 Driver.Check(GameMain == g.GameMain, "require('GameMain') is the GameMain table")
 Driver.Check(g.type(GameMain.Start) == "function" and g.type(GameMain.OnSceneLoaded) == "function",
   "GameMain defines its entry points")
--- The loader names the script after its path in the package.
-Driver.Check(g.debug.getinfo(GameMain.Start, "S").source == "@GameMain.lua", "script name in messages")
+-- The game runs sandboxed: no files, commands or native libraries.
+Driver.Check(g.io == nil and g.os.execute == nil and g.package.loadlib == nil and g.debug.getinfo == nil,
+  "the game's environment is sandboxed")
 
 -- A fresh require reads the script from the asset cache again.
 g.package.loaded["Common.Main"] = nil
