@@ -23,16 +23,16 @@
 
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/Setting.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/web/WebRequest.h"
 #include "framework/Logger.h"
 #include "framework/WebRequestHandle.h"
 #include "launch/Bootstrap.h"
-#include "launch/Channels.h"
-#include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
-#include "launch/Setting.h"
 #include "update/AssetbundleUpdater.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
+#include "core/ClientSettings.h"
+#include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/TextAsset.h"
@@ -13,8 +15,6 @@
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
-#include "launch/ClientSettings.h"
-#include "launch/Setting.h"
 
 namespace client {
 

@@ -19,11 +19,11 @@
 
 #include "assets/AssetAsyncLoader.h"
 #include "assets/AssetBundleAsyncLoader.h"
+#include "core/MonoSingleton.h"
 #include "engine/core/Routine.h"
 #include "framework/AssetPathMap.h"
 #include "framework/ContentManifest.h"
 #include "framework/WebRequestHandle.h"
-#include "launch/MonoSingleton.h"
 
 namespace engine {
 class AssetBundle;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
-#include "launch/ClientSettings.h"
 
 namespace client {
 

@@ -2,6 +2,8 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "audio/VibrationController.h"
+#include "core/Channels.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
@@ -11,26 +13,10 @@
 #include "engine/ui/UI.h"
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
-#include "launch/Channels.h"
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
-#include "update/LanguageKeys.h"
 #include "update/PackageStore.h"
-
-// The service singletons the launch starts first, when this build has them.
-#if __has_include("audio/AudioPlayer.h")
-#include "audio/AudioPlayer.h"
-#define VX_HAS_AUDIO_PLAYER 1
-#endif
-#if __has_include("audio/VibrationController.h")
-#include "audio/VibrationController.h"
-#define VX_HAS_VIBRATION 1
-#endif
-#if __has_include("sdk/QuilloSDKHelper.h")
-#include "sdk/QuilloSDKHelper.h"
-#define VX_HAS_SDK 1
-#endif
 
 namespace client {
 
@@ -115,28 +101,13 @@ void GameLaunch::Awake() {
     engine::Application::SetRunInBackground(true);
     engine::Application::SetTargetFrameRate(60);
     logoLayer = GameObject::Find("UIRoot/LogoLayer");
-#ifdef VX_HAS_AUDIO_PLAYER
-    AudioPlayer::Instance()->Startup();
-#endif
-#ifdef VX_HAS_VIBRATION
+    // The service singletons the launch starts first (an audio player and the platform SDK
+    // helper join them here when the client gets them).
     VibrationController::Instance()->Startup();
-#endif
-#ifdef VX_HAS_SDK
-    QuilloSDKHelper::Instance()->Startup();
-#endif
 }
 
 void GameLaunch::Start() {
     StartCoroutine(Boot(), "GameLaunch.Boot");
-}
-
-void GameLaunch::ContentCannotBoot(const std::string& cause) {
-    framework::Logger::LogError("The game cannot start: " + cause);
-    framework::NoticeTip::Instance()->ShowOneButtonTip(GetLanguage(LanguageKeys::CannotStartTitle, true),
-                                                       GetLanguage(LanguageKeys::CannotStartText, true),
-                                                       GetLanguage(LanguageKeys::SizePromptButton, true),
-                                                       [] { engine::Application::Quit(kCannotBootExitCode); });
-    if (engine::Application::isHeadless()) engine::Application::Quit(kCannotBootExitCode);
 }
 
 engine::Routine GameLaunch::Boot() {

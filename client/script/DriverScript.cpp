@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "bindings/Bindings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
@@ -216,7 +215,7 @@ bool DriverScript::Start(const std::string& path) {
     lua_State* L = r.env->L();
     // The game's sandbox, plus require of the files beside the script.
     lua::ApplySandbox(L, {.fileSearcher = true});
-    RegisterLuaBindings(L);
+    LuaManager::InstallBindings(L);
     Bind(L);
     if (lua::Status s = r.env->DoString(kPrelude, "driver"); !s.ok) {
         Report("the Driver table failed: " + s.message);

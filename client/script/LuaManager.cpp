@@ -6,7 +6,6 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
-#include "bindings/Bindings.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -44,7 +43,7 @@ void LuaManager::InitLuaEnv() {
     HasGameStart = false;
     if (luaEnv->alive()) {
         lua::ApplySandbox(luaEnv->L());  // downloaded code: no io, os.execute, loadlib, debug
-        RegisterLuaBindings(luaEnv->L());
+        InstallBindings(luaEnv->L());
         luaEnv->AddLoader(&LuaManager::CustomLoader);
         luaEnv->AddBuildin("pb", &lua::OpenPb);
     } else {

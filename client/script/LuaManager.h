@@ -12,15 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "core/MonoSingleton.h"
 #include "engine/core/Scene.h"
 #include "framework/LuaUpdater.h"
-#include "launch/MonoSingleton.h"
 #include "lua/LuaEnv.h"
 
 namespace client {
 
 class LuaManager : public MonoSingleton<LuaManager> {
 public:
+    // The Lua bindings (the `Engine` and `Game` tables) sit above the host, so whoever links
+    // both hands them over at start-up (client/Client.cpp); every environment the host or
+    // the driver makes gets them. Until then an environment is bare Lua.
+    using BindingsInstaller = void (*)(lua_State* L);
+    static void SetBindings(BindingsInstaller install) { s_bindings = install; }
+    static void InstallBindings(lua_State* L) {
+        if (s_bindings) s_bindings(L);
+    }
+
     static inline const std::string luaAssetbundleAssetName = "Lua";
     static inline const std::string luaScriptsFolder = "LuaScripts";  // not used at run time
     static inline const std::string commonMainScriptName = "Common.Main";
@@ -67,6 +76,7 @@ private:
     std::shared_ptr<lua::LuaEnv> luaEnv;
     engine::Ref<framework::LuaUpdater> luaUpdater;
     int m_sceneLoaded = 0;
+    static inline BindingsInstaller s_bindings = nullptr;
 };
 
 }  // namespace client

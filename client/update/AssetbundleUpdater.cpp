@@ -8,6 +8,10 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentSignature.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/CustomDataStructHelper.h"
+#include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -18,13 +22,10 @@
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
 #include "framework/WebRequestHandle.h"
-#include "launch/Channels.h"
-#include "launch/CustomDataStructHelper.h"
-#include "launch/GameLaunch.h"
-#include "launch/ClientSettings.h"
-#include "launch/Setting.h"
 #include "script/LuaManager.h"
+#include "ui/LanguageTable.h"
 #include "update/BuildUtils.h"
+#include "update/CannotBoot.h"
 #include "update/LanguageKeys.h"
 #include "update/PackageStore.h"
 
@@ -33,7 +34,7 @@ namespace client {
 namespace {
 
 std::string Language(const char* key) {
-    return GameLaunch::GetLanguage(key, true);
+    return LanguageTable::GetLanguage(key, true);
 }
 
 std::string PersistentPath(const std::string& name) {
@@ -672,8 +673,7 @@ void AssetbundleUpdater::StartGame() {
     CustomDataStructHelper::Instance()->Startup();
     m_gameStarted = true;
     if (!started) {
-        GameLaunch::ContentCannotBoot("the game script " + std::string(LuaManager::gameMainScriptName) +
-                                      " cannot be loaded");
+        ContentCannotBoot("the game script " + std::string(LuaManager::gameMainScriptName) + " cannot be loaded");
         return;
     }
     if (framework::NoticeTip::HasInstance()) framework::NoticeTip::Instance()->DestroySelf();

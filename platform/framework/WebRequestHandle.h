@@ -18,6 +18,8 @@
 
 namespace engine {
 class AssetBundle;
+template <class>
+class HandlePool;
 class WebRequest;
 }  // namespace engine
 
@@ -81,6 +83,7 @@ public:
     bool keepWaiting() override { return !IsDone(); }
 
 private:
+    template <class> friend class engine::HandlePool;
     WebRequestHandle() = default;
     std::shared_ptr<engine::WebRequest> m_request;
     bool m_isDone = false;

@@ -13,9 +13,9 @@
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
 #include "assets/CryptorUtils.h"
+#include "core/Setting.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
-#include "launch/Setting.h"
 #include "support/EngineFixture.h"
 
 namespace testcontent {
