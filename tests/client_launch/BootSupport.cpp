@@ -97,6 +97,12 @@ void BootTest::SetUp() {
     framework::Logger::SetClientVersion("");
 }
 
+void BootTest::EndLaunch() {
+    engine::PlayerLoop::ResetWorld();
+    client::ChannelManager::Release();
+    log.Clear();
+}
+
 void BootTest::TearDown() {
     engine::PlayerLoop::ResetWorld();
     engine::Application::ResetQuit();

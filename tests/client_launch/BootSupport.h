@@ -55,6 +55,9 @@ protected:
     // Runs frames until `done` holds (true) or `seconds` of wall-clock time have passed
     // (false). Waits on network activity between frames while web requests are in flight.
     bool RunUntil(const std::function<bool()>& done, double seconds = 60);
+    // Ends this launch in the process (the scenes, the channels) so that the next Boot is a
+    // new launch on the same data folder; the log starts empty.
+    void EndLaunch();
     // Called after each frame of RunUntil (samples for the tests).
     std::function<void()> onFrame;
 

@@ -38,6 +38,11 @@ const std::string& GzipBomb() {
     return bomb;
 }
 
+// The path of a request target: no leading "/", no query.
+std::string PathOf(const std::string& target) {
+    return target.substr(1, target.find('?') == std::string::npos ? std::string::npos : target.find('?') - 1);
+}
+
 }  // namespace
 
 ContentServer::ContentServer(fs::path root) : m_root(std::move(root)) {
@@ -72,9 +77,16 @@ std::vector<std::string> ContentServer::requests() const {
 
 std::vector<std::string> ContentServer::requestsOf(const std::string& path) const {
     std::vector<std::string> out;
+    for (auto& r : requests())
+        if (PathOf(r) == path) out.push_back(r);
+    return out;
+}
+
+std::set<std::string> ContentServer::requestedPackages() const {
+    std::set<std::string> out;
     for (auto& r : requests()) {
-        std::string p = r.substr(1, r.find('?') == std::string::npos ? std::string::npos : r.find('?') - 1);
-        if (p == path) out.push_back(r);
+        std::string p = PathOf(r);
+        if (p.find(".assetbundle") != std::string::npos) out.insert(p);
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
     // Request targets ("/name?v=..." as sent), in arrival order.
     std::vector<std::string> requests() const;
     std::vector<std::string> requestsOf(const std::string& path) const;  // targets whose path is `path`
+    std::set<std::string> requestedPackages() const;  // the paths of the ".assetbundle" requests
     int maxInFlight() const { return m_maxInFlight; }
     void ClearRequests();
 

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 
 #include "BootSupport.h"
 #include "ContentServer.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentSignature.h"
-#include "core/Channels.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/PackageFormat.h"
@@ -82,11 +80,10 @@ public:  // the case tables prepare through a reference
         o.publicKeys = std::move(publicKeys);
         return o;
     }
+    // The next launch on the same data folder (PlayedUntilStart boots it).
     void Relaunch() {
-        engine::PlayerLoop::ResetWorld();
-        client::ChannelManager::Release();
+        EndLaunch();
         server->ClearRequests();
-        log.Clear();
     }
     bool PlayedUntilStart(bool clientMode = false) {
         Boot(v1.builtin, clientMode);
@@ -97,12 +94,6 @@ public:  // the case tables prepare through a reference
             return false;
         if (!gameStarted() && !PressDialog()) return false;
         return RunUntil([&] { return gameStarted(); });
-    }
-    std::set<std::string> RequestedPackages() const {
-        std::set<std::string> out;
-        for (auto& r : server->requests())
-            if (r.find(".assetbundle") != std::string::npos) out.insert(r);
-        return out;
     }
 };
 
@@ -210,7 +201,7 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
         EXPECT_FALSE(log.Contains("GameMain.Start: new content"));
         ASSERT_EQ(log.errors().size(), 1u) << log.errors().front();
         EXPECT_EQ(log.errors()[0].rfind(c.error, 0), 0u) << log.errors()[0];
-        EXPECT_TRUE(RequestedPackages().empty());
+        EXPECT_TRUE(server->requestedPackages().empty());
         EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
         EXPECT_FALSE(fs::exists(persistent(c.channel)));
         EXPECT_FALSE(engine::Application::isQuitRequested());

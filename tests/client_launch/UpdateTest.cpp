@@ -55,11 +55,6 @@ std::string Replace0(std::string s, const std::string& v) {
     return s;
 }
 
-// The path of a request target without its query.
-std::string PathOf(const std::string& target) {
-    return target.substr(1, target.find('?') == std::string::npos ? std::string::npos : target.find('?') - 1);
-}
-
 }  // namespace
 
 class UpdateTest : public BootTest {
@@ -111,14 +106,7 @@ protected:
         for (auto& n : names) total += sizes.at(n);
         return total;
     }
-    std::set<std::string> RequestedPackages() const {
-        std::set<std::string> out;
-        for (auto& r : server->requests()) {
-            std::string p = PathOf(r);
-            if (p.find(".assetbundle") != std::string::npos) out.insert(p);
-        }
-        return out;
-    }
+    std::set<std::string> RequestedPackages() const { return server->requestedPackages(); }
     // Rewrites the manifest package the server serves.
     void EditServedManifest(const std::function<void(engine::AssetBundleManifest&)>& edit) {
         engine::AssetBundle* b = engine::AssetBundle::LoadFromFile((v2.server / channel).string());
@@ -137,20 +125,16 @@ protected:
     }
     // The next launch on the same data folder, client mode off.
     void Relaunch() {
-        engine::PlayerLoop::ResetWorld();
-        client::ChannelManager::Release();
+        EndLaunch();
         server->ClearRequests();
-        log.Clear();
         Boot(v1.builtin, false);
     }
     // Starts the next boot of the same test from a fresh data folder.
     void FreshStart() {
-        engine::PlayerLoop::ResetWorld();
-        client::ChannelManager::Release();
+        EndLaunch();
         fs::remove_all(dataDir());
         server->ClearFailures();
         server->ClearRequests();
-        log.Clear();
         onFrame = nullptr;
     }
     void ExpectNewContentInstalled() {
