@@ -2,6 +2,8 @@
 //
 //   vornix-pack build SOURCE OUT [--keys FILE] [--app-version V] [--res-version V]
 //                     [--channel Test|Quillo|BetaTest] [--server-url URL]
+//                     [--sign-key FILE]... [--public-key FILE]...
+//   vornix-pack keygen OUT_DIR
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "assets/ContentBuilder.h"
+#include "assets/ContentSignature.h"
 #include "engine/core/Debug.h"
 
 #ifndef VORNIX_VERSION_LINE
@@ -35,6 +38,14 @@ int main(int argc, char** argv) {
                    ->check(CLI::IsMember({"Test", "Quillo", "BetaTest"}));
     auto* su = build->add_option("--server-url", serverUrl, "Content server base address for AssetBundleServerUrl.txt.");
     build->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
+    build->add_option("--sign-key", o.signKeys, "Ed25519 private key (PEM) that signs the manifest and version files.")
+        ->check(CLI::ExistingFile);
+    build->add_option("--public-key", o.publicKeys, "Further public key file the built-in folder trusts.")
+        ->check(CLI::ExistingFile);
+    auto* keygen = app.add_subcommand("keygen", "Write a new Ed25519 signing key pair into OUT_DIR.");
+    std::string keyDir;
+    keygen->add_option("OUT_DIR", keyDir, "Folder for content_sign.key (mode 0600) and content_sign.pub.")->required();
+    keygen->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -44,16 +55,27 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        // One line and a hint; usage errors exit with 2.
+        // One line and a hint (the help of the subcommand the error is in); usage errors exit with 2.
         std::string what = e.what();
+        std::string help = *keygen ? "vornix-pack keygen --help" : *build ? "vornix-pack build --help" : "vornix-pack --help";
         if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos &&
             argc > 1 && argv[1][0] == '-')
-            what = std::string("unknown option '") + argv[1] + "' (expected the subcommand 'build')";
+            what = std::string("unknown option '") + argv[1] + "' (expected a subcommand: build or keygen)";
         else if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos)
-            what = argc > 1 ? std::string("unknown subcommand '") + argv[1] + "' (expected 'build')"
-                            : "a subcommand is required: build";
-        std::fprintf(stderr, "vornix-pack: %s (see 'vornix-pack build --help')\n", what.c_str());
+            what = argc > 1 ? std::string("unknown subcommand '") + argv[1] + "' (expected 'build' or 'keygen')"
+                            : "a subcommand is required: build or keygen";
+        std::fprintf(stderr, "vornix-pack: %s (see '%s')\n", what.c_str(), help.c_str());
         return 2;
+    }
+    if (*keygen) {
+        std::string error;
+        if (!client::ContentSignature::GenerateKeyPair(keyDir, &error)) {
+            std::fprintf(stderr, "vornix-pack: %s\n", error.c_str());
+            return 1;
+        }
+        if (!quiet) std::printf("vornix-pack: wrote the key pair %s/%s and %s\n", keyDir.c_str(),
+                                client::ContentSignature::PrivateKeyFileName, client::ContentSignature::PublicKeyFileName);
+        return 0;
     }
     if (*av) o.appVersion = appVersion;
     if (*rv) o.resVersion = resVersion;

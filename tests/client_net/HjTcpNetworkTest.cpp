@@ -2,11 +2,11 @@
 
 #include <future>
 
-#include "TestServers.h"
 #include "datastruct/StreamBufferPool.h"
 #include "net/HjSemaphore.h"
 #include "net/HjTcpNetwork.h"
 #include "support/EngineFixture.h"
+#include "support/TestServers.h"
 
 using namespace client;
 using namespace nettest;

@@ -1,0 +1,172 @@
+// The two executables from outside: bad command lines, --version and --help, and the quit
+// signals, each run as a child process.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/FileUtil.h"
+#include "support/EngineFixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A child process with its stdout and stderr in files.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const fs::path& dir) : m_out(dir / "stdout"), m_err(dir / "stderr") {
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~Child() {
+        if (m_pid > 0 && !m_exited) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool started() const { return m_pid > 0; }
+    void Signal(int sig) const { kill(m_pid, sig); }
+    // Waits (bounded by real time) for the exit; its code, or -1 on a timeout or a crash.
+    int Wait(double seconds = 60) {
+        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    // Waits (bounded by real time) until stdout holds `text`.
+    bool WaitForOutput(const std::string& text, double seconds = 60) {
+        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < deadline) {
+            if (out().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string out() const { return engine::files::ReadText(m_out.string()).value_or(""); }
+    std::string err() const { return engine::files::ReadText(m_err.string()).value_or(""); }
+
+private:
+    fs::path m_out, m_err;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+};
+
+std::string Bin(const char* name) { return (testsupport::BuildDir() / "bin" / name).string(); }
+std::string SampleBuiltin() { return (testsupport::BuildDir() / "data/builtin").string(); }
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    testsupport::TempDir temp;
+};
+
+TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
+    const std::string missing = (temp / "missing").string();
+    ASSERT_TRUE(engine::files::WriteText((temp / "plain").string(), "x"));
+    const std::string underFile = (temp / "plain/data").string();
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {"vornix", {"--frames", "abc"}, "vornix: --frames expects a whole number of 0 or more (got 'abc')"},
+        {"vornix", {"--frames", "1.5"}, "vornix: --frames expects a whole number of 0 or more (got '1.5')"},
+        {"vornix", {"--frames", "99999999999"}, "vornix: --frames expects a whole number of 0 or more (got '99999999999')"},
+        {"vornix", {"--frame-time", "0"}, "vornix: --frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '0')"},
+        {"vornix", {"--frame-time", "2"}, "vornix: --frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '2')"},
+        {"vornix", {"--builtin-dir", missing}, "vornix: --builtin-dir: no such folder: '" + missing + "'"},
+        {"vornix", {"--settings", missing}, "vornix: --settings: no such file: '" + missing + "'"},
+        {"vornix", {"--drive", missing}, "vornix: --drive: no such file: '" + missing + "'"},
+        {"vornix", {"--replay", missing}, "vornix: --replay: no such file: '" + missing + "'"},
+        {"vornix", {"--drive", temp.str()}, "vornix: --drive: '" + temp.str() + "' is not a file"},
+        {"vornix", {"--data-dir", underFile}, "vornix: --data-dir: cannot create the folder '" + underFile + "' (Not a directory)"},
+        {"vornix", {"--screen", "big"}, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got 'big')"},
+        {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
+        {"vornix-pack", {"--bogus"}, "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack --help')"},
+        {"vornix-pack", {}, "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
+        {"vornix-pack", {"frob"}, "vornix-pack: unknown subcommand 'frob' (expected 'build' or 'keygen') (see 'vornix-pack --help')"},
+        {"vornix-pack", {"build", missing, temp.str()}, "vornix-pack: SOURCE: Directory does not exist: " + missing + " (see 'vornix-pack build --help')"},
+        {"vornix-pack", {"build", temp.str(), temp.str(), "--sign-key", missing}, "vornix-pack: --sign-key: File does not exist: " + missing + " (see 'vornix-pack build --help')"},
+        {"vornix-pack", {"keygen"}, "vornix-pack: OUT_DIR is required (see 'vornix-pack keygen --help')"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {Bin(c.program)};
+        if (std::string(c.program) == "vornix") {
+            args.push_back("--headless");
+            if (c.args.empty() || c.args[0] != "--data-dir") args.insert(args.end(), {"--data-dir", (temp / "data").string()});
+        }
+        // Each bad option comes last, so that it is the only fault of the line.
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        fs::path dir = temp / ("run" + std::to_string(n++));
+        fs::create_directories(dir);
+        Child child(args, dir);
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.Wait(), 2) << c.line;
+        EXPECT_EQ(child.err(), c.line + "\n");
+        EXPECT_EQ(child.out(), "") << c.line;
+    }
+    EXPECT_FALSE(fs::exists(temp / "plain/data"));
+}
+
+TEST_F(CommandLineTest, VersionAndHelp) {
+    for (const char* program : {"vornix", "vornix-pack"}) {
+        Child child({Bin(program), "--version"}, temp.path());
+        EXPECT_EQ(child.Wait(), 0);
+        // "<program> 1.0.1 (content 1.0.0, build <id>)"
+        const std::string prefix = std::string(program) + " 1.0.1 (content 1.0.0, build ";
+        EXPECT_EQ(child.out().rfind(prefix, 0), 0u) << child.out();
+        EXPECT_EQ(child.out().back(), '\n');
+    }
+    Child help({Bin("vornix"), "--help"}, temp.path());
+    EXPECT_EQ(help.Wait(), 0);
+    for (const char* option : {"--headless", "--frames", "--frame-time", "--replay", "--drive", "--builtin-dir", "--data-dir",
+                               "--settings", "--screen", "--pointer", "--no-client-mode", "--only-check-version",
+                               "--debugger", "--version", "--help"})
+        EXPECT_NE(help.out().find(option), std::string::npos) << option;
+}
+
+TEST_F(CommandLineTest, QuitSignalsEndTheRunThroughTheQuitPath) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        fs::path dir = temp / ("signal" + std::to_string(sig));
+        fs::create_directories(dir);
+        // No frame budget: the headless run is paced and goes on until it is told to end.
+        Child child({Bin("vornix"), "--headless", "--builtin-dir", SampleBuiltin(), "--data-dir", (dir / "data").string()},
+                    dir);
+        ASSERT_TRUE(child.WaitForOutput("GameMain.Start")) << child.out() << child.err();
+        child.Signal(sig);
+        EXPECT_EQ(child.Wait(), 0) << child.err();
+        EXPECT_NE(child.out().find(sig == SIGINT ? "Quitting on SIGINT" : "Quitting on SIGTERM"), std::string::npos);
+        EXPECT_NE(child.out().find("GameMain.OnApplicationQuit"), std::string::npos) << child.out();
+        EXPECT_TRUE(fs::exists(dir / "data/prefs.json"));
+    }
+}
+
+}  // namespace
