@@ -119,8 +119,8 @@ void HjNetworkBase::FailConnection(int result, const std::string& text) {
     int connected = int(SOCKSTAT::CONNECTED);
     mStatus.compare_exchange_strong(connected, int(SOCKSTAT::CLOSED));
     if (m_closing || m_ended.exchange(true)) return;
+    if (result != RESULT_RECEIVE_CLOSED) QueueLog(text);  // before the event, as in ConnectFailed
     ReportSocketClosed(result, text);
-    if (result != RESULT_RECEIVE_CLOSED) QueueLog(text);
     std::error_code ec;
     if (mClientSocket) mClientSocket->shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     WakeThreads();

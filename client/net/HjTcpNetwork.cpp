@@ -74,8 +74,9 @@ void HjTcpNetwork::ConnectFailed(const std::string& text) {
     int connecting = int(SOCKSTAT::CONNECTING);
     mStatus.compare_exchange_strong(connecting, int(SOCKSTAT::CLOSED));
     if (m_closing) return;
-    ReportSocketConnected(RESULT_SEND_FAILED, text);
+    // The line first: a frame that hands over the event has its line too.
     QueueLog("HjTcpNetwork connect to " + mIp + ":" + std::to_string(mPort) + " failed: " + text);
+    ReportSocketConnected(RESULT_SEND_FAILED, text);
 }
 
 void HjTcpNetwork::ConnectThread() {

@@ -511,6 +511,9 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
             // Retried pass after pass; after the third the player is told. Nothing is installed.
             ASSERT_TRUE(PressDialog(Lang("10004"), Lang("10005")));
             EXPECT_GE(updater()->downloadPasses(), 3);
+            // The plain console line names the last failure and where it came from.
+            EXPECT_TRUE(log.Contains(std::string("waiting for the network: ") + c.errorPart));
+            EXPECT_TRUE(log.Contains(std::string(c.errorPart) + " (" + server->url() + "configs.assetbundle"));
             // One request per pass: the passes are paced, not a busy loop.
             EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), size_t(updater()->downloadPasses()));
             EXPECT_FALSE(gameStarted());
