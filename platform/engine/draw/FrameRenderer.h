@@ -1,0 +1,83 @@
+// The frame renderer: draws what the engine holds through a render device, in the engine's
+// order. Cameras by depth, each clearing as its clear flags say, into the screen or its
+// target texture: opaque meshes, then transparent ones back to front (lit by the scene's
+// lights), then the screen-space-camera and world-space canvases it sees. Then the
+// overlay canvases by sorting order over the whole screen.
+//
+// UI: each canvas is one vertex stream per frame (vertices in world space, colours times
+// the tint and canvas-group alpha); consecutive graphics with the same material, texture
+// and clip share a draw. RectMask2D clips by scissor (nested masks intersect), Mask by
+// stencil (the mask graphic increments, its content tests, the graphic decrements after).
+//
+// Device resources follow engine objects: textures by version (only the changed region
+// when the texture knows it; larger than the device allows: scaled down, one warning),
+// meshes by version, render textures as targets; those of destroyed objects are freed.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+class Camera;
+class Canvas;
+class Mesh;
+class RenderTexture;
+class Texture;
+
+class FrameRenderer {
+public:
+    explicit FrameRenderer(gfx::RenderDevice& device);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // Draws the whole frame into the screen target (Screen::width x Screen::height).
+    // Canvas meshes should be up to date (Canvas::ForceUpdateCanvases).
+    void Render();
+
+    struct Stats {
+        int passes = 0;
+        int draws = 0;
+        int uiBatches = 0;
+        int uiVertices = 0;
+    };
+    const Stats& stats() const { return m_stats; }
+
+    // Device handles for engine objects (uploaded or refreshed first); 0 for none.
+    uint32_t TextureFor(Texture* texture);
+    uint32_t TargetFor(RenderTexture* texture);
+    gfx::RenderDevice& device() { return m_device; }
+
+    Color ambientLight{0.25f, 0.25f, 0.25f, 1};
+
+private:
+    struct TextureEntry;
+    struct MeshEntry;
+    struct Batch;
+    struct UIStream;
+    struct Clip;
+
+    void CollectGarbage();
+    void SetLights();
+    void RenderCamera(Camera* cam, bool& screenCleared);
+    void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
+    void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);
+    void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
+    void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
+    const MeshEntry* MeshFor(const Mesh* mesh);
+
+    gfx::RenderDevice& m_device;
+    std::map<const Object*, TextureEntry> m_textures;
+    std::map<const Object*, MeshEntry> m_meshes;
+    std::unique_ptr<UIStream> m_ui;
+    std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
+    size_t m_uiMeshUsed = 0;
+    Stats m_stats;
+};
+
+}  // namespace engine
