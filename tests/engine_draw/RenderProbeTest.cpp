@@ -1,0 +1,176 @@
+// Off-screen rendering on the software rasterizer, checked by probing pixels at the
+// centres of known areas (±3 per channel).
+#include "DrawSupport.h"
+
+namespace drawtest {
+namespace {
+
+constexpr int kSize = 128;
+constexpr int kTolerance = 3;
+const Color32 kGrey{128, 128, 128, 255};
+
+class RenderProbeTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Screen::SetResolution(kSize, kSize);
+    }
+    void TearDown() override {
+        keep.clear();
+        EngineTest::TearDown();
+    }
+public:
+    template <class T>
+    T* Keep(std::unique_ptr<T> p) {
+        T* raw = p.get();
+        keep.push_back(std::shared_ptr<T>(std::move(p)));
+        return raw;
+    }
+    std::vector<std::shared_ptr<void>> keep;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(RenderProbeTest&)> build;
+    std::vector<Probe> probes;
+};
+
+// A grey full-screen backdrop on an overlay canvas.
+Canvas* Backdrop() {
+    Canvas* c = MakeCanvas();
+    MakeGraphic("Backdrop", c->transform(), {kSize, kSize}, {0, 0}, Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    return c;
+}
+
+TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
+    const std::vector<Case> cases = {
+        {"image colour and tint",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             MakeGraphic("Red", c->transform(), {40, 40}, {-30, 0}, Color::red());
+             Image* tinted = MakeGraphic("Tinted", c->transform(), {40, 40}, {30, 0}, Color(0, 1, 0));
+             tinted->CrossFadeColor(Color(0.5f, 0.5f, 0.5f), 0, true, true);
+         },
+         {{34, 64, {255, 0, 0, 255}}, {94, 64, {0, 128, 0, 255}}, {64, 120, kGrey}}},
+        {"canvas-group alpha over a known background",
+         [](RenderProbeTest&) {
+             Canvas* c = MakeCanvas();
+             MakeGraphic("Black", c->transform(), {kSize, kSize}, {0, 0}, Color::black());
+             RectTransform* group = MakeRect("Group", c->transform(), {kSize, kSize});
+             group->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+             MakeGraphic("White", group, {60, 60}, {0, 0}, Color::white());
+         },
+         {{64, 64, kGrey}, {5, 5, {0, 0, 0, 255}}}},
+        {"RectMask2D inside vs outside",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             RectTransform* clip = MakeRect("Clip", c->transform(), {40, 40});
+             clip->gameObject()->AddComponent<RectMask2D>();
+             MakeGraphic("Blue", clip, {120, 120}, {0, 0}, Color::blue());
+         },
+         {{64, 64, {0, 0, 255, 255}}, {64, 90, kGrey}, {30, 64, kGrey}}},
+        {"Mask by stencil (a diamond: corners of its box stay outside)",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             Image* shape = MakeGraphic("Shape", c->transform(), {60, 60});
+             shape->transform()->SetLocalEulerAngles({0, 0, 45});
+             shape->gameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+             MakeGraphic("Green", shape->transform(), {200, 200}, {0, 0}, Color::green());
+             // A second masked child after the first: the stencil still holds.
+             MakeGraphic("Red", shape->transform(), {10, 10}, {0, 0}, Color::red());
+         },
+         {{64, 64, {255, 0, 0, 255}}, {64, 94, {0, 255, 0, 255}}, {40, 40, kGrey}, {88, 88, kGrey}}},
+        {"lit mesh centre vs the clear colour in a corner",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color(0.2f, 0.4f, 0.6f));
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);
+             GameObject* cube = GameObject::Create("Cube");
+             cube->AddComponent<MeshFilter>()->SetSharedMesh(t.Keep(MakeCube(2)));
+             Material* m = t.Keep(std::make_unique<Material>("Standard"));
+             m->SetColor(Color(0.5f, 0.5f, 0.5f));
+             cube->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+             GameObject* sun = GameObject::Create("Sun");
+             auto* light = sun->AddComponent<Light>();
+             light->intensity = 0.5f;  // travels along +z, onto the face the camera sees
+             // 0.5 * (0.25 ambient + 0.5) = 0.375
+         },
+         {{64, 64, {96, 96, 96, 255}}, {3, 3, {51, 102, 153, 255}}, {124, 124, {51, 102, 153, 255}}}},
+        {"a camera renders into a render texture shown by a raw image",
+         [](RenderProbeTest& t) {
+             RenderTexture* rt = t.Keep(std::make_unique<RenderTexture>(32, 32));
+             Camera* off = MakeCamera("Off", Color(1, 0, 1, 1));
+             off->SetTargetTexture(rt);
+             off->SetDepth(-1);
+             Canvas* c = Backdrop();
+             MakeGraphic<RawImage>("Shown", c->transform(), {50, 50})->SetTexture(rt);
+         },
+         {{64, 64, {255, 0, 255, 255}}, {10, 64, kGrey}}},
+        {"two cameras: depth order and viewports",
+         [](RenderProbeTest&) {
+             Camera* right = MakeCamera("Right", Color::green());
+             right->SetDepth(1);
+             right->SetRect(Rect(0.5f, 0, 0.5f, 1));
+             MakeCamera("Full", Color::red())->SetDepth(0);  // enabled last, drawn first
+         },
+         {{32, 64, {255, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}}},
+        {"UI dissolve: the transition texture's dark half is gone",
+         [](RenderProbeTest& t) {
+             Canvas* c = Backdrop();
+             Image* img = MakeGraphic("Dissolving", c->transform(), {100, 100}, {0, 0}, Color::red());
+             auto* d = img->gameObject()->AddComponent<UIDissolve>();
+             Texture2D* tr = t.Keep(std::make_unique<Texture2D>(2, 1));
+             tr->SetPixel32(0, 0, {0, 0, 0, 0});
+             tr->SetPixel32(1, 0, {255, 255, 255, 255});
+             tr->filterMode = FilterMode::Point;
+             tr->Apply();
+             d->SetTransitionTexture(tr);
+             d->SetWidth(0);
+             d->SetEffectFactor(0.5f);
+         },
+         {{40, 64, kGrey}, {88, 64, {255, 0, 0, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.build(*this);
+        Shot shot;
+        ASSERT_TRUE(Take(shot));
+        bool failed = false;
+        for (const Probe& p : c.probes) {
+            Color32 got = shot.At(p.x, p.y);
+            if (!Near(got, p.expected, kTolerance)) {
+                failed = true;
+                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << " expected " << int(p.expected.r) << "," << int(p.expected.g) << ","
+                              << int(p.expected.b);
+            }
+        }
+        if (failed) WriteArtifact(shot, std::string("probe-") + std::to_string(&c - cases.data()));
+        PlayerLoop::ResetWorld();
+        keep.clear();
+    }
+}
+
+// Text has ink inside its rectangle and none outside.
+TEST_F(RenderProbeTest, TextHasInkOnlyInsideItsRectangle) {
+    Canvas* c = MakeCanvas();
+    MakeGraphic("White", c->transform(), {kSize, kSize}, {0, 0}, Color::white());
+    Text* text = MakeGraphic<Text>("Label", c->transform(), {100, 30}, {0, 0}, Color::black());
+    text->SetFontSize(24);
+    text->SetText("HHHH");
+    Shot shot;
+    ASSERT_TRUE(Take(shot));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            bool ink = shot.At(x, y).r < 128;
+            bool in = x >= 14 && x < 114 && y >= 49 && y < 79;
+            (in ? inside : outside) += ink;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    if (inside <= 100 || outside) WriteArtifact(shot, "text");
+}
+
+}  // namespace
+}  // namespace drawtest
