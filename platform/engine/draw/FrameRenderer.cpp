@@ -482,7 +482,7 @@ void FrameRenderer::EmitGraphic(Graphic* g, const Clip& clip, gfx::StencilMode s
     if (clip.scissor && clip.rect.empty()) return;
     Color tint = g->renderColor();
     bool writesStencil = stencil == gfx::StencilMode::Increment || stencil == gfx::StencilMode::Decrement;
-    if (!writesStencil && !(tint.a > 0)) return;
+    if (!writesStencil && !(tint.a * g->color().a > 0)) return;  // fully transparent
     const UIMesh& mesh = g->mesh();
     if (mesh.indices.empty()) return;
     Material* mat = g->material();

@@ -1,5 +1,7 @@
 #include "engine/render/NullDevice.h"
 
+#include "engine/render/Shaders.h"
+
 namespace engine::gfx {
 
 uint32_t NullDevice::CreateTexture(int width, int height, PixelFormat format, const void*) {
@@ -30,6 +32,7 @@ void NullDevice::UpdateMesh(uint32_t mesh, const Vertex*, size_t vertexCount, co
 }
 
 uint32_t NullDevice::Program(std::string_view shaderName) {
+    shaderName = FindShader(shaderName).name;
     auto it = m_programs.find(shaderName);
     if (it != m_programs.end()) return it->second;
     uint32_t id = m_next++;

@@ -45,7 +45,7 @@ public:
     bool ReadPixels(uint32_t, IntRect, std::vector<Color32>&) override { return false; }
     void Present() override { ++presents; }
 
-    // Name of a program handle ("" for none).
+    // The shader table entry of a program handle ("" for none).
     std::string ProgramName(uint32_t program) const;
     size_t drawCount() const;
     void ClearFrame() { passes.clear(); }
