@@ -62,13 +62,16 @@ FrameRenderer* Graphics::renderer() {
     if (s.windowRenderer) return s.windowRenderer.get();
     if (s.offscreenRenderer) return s.offscreenRenderer.get();
     if (s.offscreenFailed) return nullptr;
-    std::string error;
-    s.context = gfx::EglContext::Create(&error);
     if (!s.context) {
-        s.offscreenFailed = true;
-        Debug::LogError("Off-screen rendering is not available: " + error);
-        return nullptr;
+        std::string error;
+        s.context = gfx::EglContext::Create(&error);
+        if (!s.context) {
+            s.offscreenFailed = true;
+            Debug::LogError("Off-screen rendering is not available: " + error);
+            return nullptr;
+        }
     }
+    s.context->MakeCurrent();
     s.offscreen = std::make_unique<gfx::GlesDevice>(true);
     s.offscreenRenderer = std::make_unique<FrameRenderer>(*s.offscreen);
     return s.offscreenRenderer.get();
@@ -108,7 +111,8 @@ void Graphics::Shutdown() {
     s.window = nullptr;
     s.offscreenRenderer.reset();
     s.offscreen.reset();
-    s.context.reset();
+    // The off-screen context stays until the process ends: terminating EGL unloads the
+    // driver, and what the driver keeps would then read as leaks.
     s.offscreenFailed = false;
     s.everyFrame = false;
 }

@@ -33,7 +33,7 @@ public:
     static bool ReadScreen(std::vector<Color32>& out, int& width, int& height);
     // A copy of a render texture's pixels; null when there is no renderer.
     static std::unique_ptr<Texture2D> ReadPixels(RenderTexture* texture);
-    // Frees the renderer, the device and the off-screen context.
+    // Frees the renderer and the device (the off-screen context is kept for reuse).
     static void Shutdown();
 };
 
