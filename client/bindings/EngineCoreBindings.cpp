@@ -10,6 +10,7 @@
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/assets/Prefab.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
@@ -116,6 +117,9 @@ void RegisterEngineCore(lua_State* L) {
                         GameObject* copy =
                             InstantiateGameObject(original.gameObject(), parent.value_or(nullptr), false, &map);
                         return copy ? dynamic_cast<Component*>(map.Find(&original)) : nullptr;
+                    },
+                    [](Object& original, std::optional<Transform*> parent) {  // an object template
+                        return InstantiateObject(&original, parent.value_or(nullptr), false);
                     }))
         .Static("DontDestroyOnLoad", lua::Overloads([](GameObject& g) { DontDestroyOnLoad(&g); },
                                                     [](Component& c) { DontDestroyOnLoad(c.gameObject()); }))
