@@ -133,7 +133,8 @@ Window::~Window() {
     m->device.reset();
     if (m->context) SDL_GL_DeleteContext(m->context);
     if (m->window) SDL_DestroyWindow(m->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays initialised: quitting it unloads the GL driver, whose leftovers
+    // would then read as leaks (the process ends soon after the window anyway).
 }
 
 Vector2Int Window::size() const { return {m->width, m->height}; }
