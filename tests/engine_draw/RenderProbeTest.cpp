@@ -1,6 +1,7 @@
 // Off-screen rendering on the software rasterizer, checked by probing pixels at the
 // centres of known areas (±3 per channel).
 #include "DrawSupport.h"
+#include "engine/render/Shaders.h"
 
 namespace drawtest {
 namespace {
@@ -170,6 +171,25 @@ TEST_F(RenderProbeTest, TextHasInkOnlyInsideItsRectangle) {
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
     if (inside <= 100 || outside) WriteArtifact(shot, "text");
+}
+
+// A program that does not build: its name and the driver's message once, and nothing drawn.
+TEST_F(RenderProbeTest, AShaderThatFailsToBuildIsReportedOnceAndDrawsNothing) {
+    gfx::RegisterShader("Test/Broken", std::string(gfx::DefaultVertexShader()),
+                        "#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = nope; }\n");
+    Camera* cam = MakeCamera("Camera", Color(0, 0, 1));
+    cam->SetOrthographic(true);
+    GameObject* cube = GameObject::Create("Cube");
+    cube->AddComponent<MeshFilter>()->SetSharedMesh(Keep(MakeCube(4)));
+    cube->AddComponent<MeshRenderer>()->SetSharedMaterial(Keep(std::make_unique<Material>("Test/Broken")));
+    Shot shot;
+    ASSERT_TRUE(Take(shot));
+    ASSERT_TRUE(Take(shot));
+    int reports = 0;
+    for (const auto& l : log.lines()) reports += l.text.rfind("Shader 'Test/Broken' cannot be built: ", 0) == 0;
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(log.Contains("nope")) << "the driver's message";
+    EXPECT_TRUE(Near(shot.At(64, 64), {0, 0, 255, 255}, kTolerance));
 }
 
 }  // namespace

@@ -89,14 +89,20 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
     Application::ResetQuit();
     window.reset();
 
-    // The client binary in a window: a few frames and a screenshot of one of them.
+    // The client binary in a window: a screenshot of a frame, then SIGTERM ends the run
+    // through the normal quit path.
     auto vornix = testsupport::BuildDir() / "bin" / "vornix";
     if (std::filesystem::exists(vornix)) {
-        auto shot = temp / "windowed.png";
-        EXPECT_EQ(Shell("'" + vornix.string() + "' --window 180x320 --frames 20 --screenshot 10:'" + shot.string() +
-                      "' --data-dir '" + (temp / "data").string() + "' >/dev/null 2>&1"),
-                  0);
+        auto shot = temp / "windowed.png", out = temp / "out.txt";
+        std::string script = "'" + vornix.string() + "' --window 180x320 --screenshot 10:'" + shot.string() +
+                             "' --data-dir '" + (temp / "data").string() + "' >'" + out.string() +
+                             "' 2>&1 & pid=$!; for i in $(seq 200); do [ -f '" + shot.string() +
+                             "' ] && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid";
+        EXPECT_EQ(Shell(script), 0);
         EXPECT_TRUE(std::filesystem::exists(shot));
+        std::ifstream in(out);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("GameMain.OnApplicationQuit"), std::string::npos) << text;
     }
 }
 

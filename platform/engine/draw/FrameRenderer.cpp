@@ -261,7 +261,7 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     return &e;
 }
 
-void FrameRenderer::SetLights() {
+void FrameRenderer::CollectScene() {
     gfx::Lights l;
     l.ambient = ToVector(ambientLight);
     m_ui->renderers.clear();
@@ -296,7 +296,7 @@ void FrameRenderer::Render() {
     CollectGarbage();
     int W = Screen::width(), H = Screen::height();
     m_device.SetScreenSize(W, H);
-    SetLights();
+    CollectScene();
     bool screenCleared = false;
     for (Camera* cam : Camera::CamerasInRenderOrder())
         if (Usable(cam)) RenderCamera(cam, screenCleared);

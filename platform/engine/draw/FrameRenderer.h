@@ -63,7 +63,7 @@ private:
     struct Clip;
 
     void CollectGarbage();
-    void SetLights();
+    void CollectScene();  // the frame's mesh renderers, and its lights into the device
     void RenderCamera(Camera* cam, bool& screenCleared);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
     void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);

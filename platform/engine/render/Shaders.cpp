@@ -1,5 +1,8 @@
 #include "engine/render/Shaders.h"
 
+#include <algorithm>
+#include <deque>
+
 namespace engine::gfx {
 
 namespace {
@@ -109,9 +112,30 @@ constexpr ShaderSource kTable[] = {
     {"Sprites/Default", kVertex, kUnlit},
 };
 
+struct Registered {
+    std::string name, vertex, fragment;
+    ShaderSource source;
+};
+std::deque<Registered>& Extra() {
+    static auto* d = new std::deque<Registered>();
+    return *d;
+}
+
 }  // namespace
 
+void RegisterShader(std::string name, std::string vertex, std::string fragment) {
+    auto& extra = Extra();
+    auto it = std::find_if(extra.begin(), extra.end(), [&](const Registered& r) { return r.name == name; });
+    Registered& r = it != extra.end() ? *it : extra.emplace_back();
+    r.name = std::move(name), r.vertex = std::move(vertex), r.fragment = std::move(fragment);
+    r.source = {r.name, r.vertex, r.fragment};
+}
+
+std::string_view DefaultVertexShader() { return kVertex; }
+
 const ShaderSource& FindShader(std::string_view name) {
+    for (const Registered& r : Extra())
+        if (r.name == name) return r.source;
     for (const ShaderSource& s : kTable)
         if (s.name == name) return s;
     auto family = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };

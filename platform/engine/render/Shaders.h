@@ -7,6 +7,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace engine::gfx {
@@ -21,7 +22,12 @@ struct ShaderSource {
 // "Unlit/..." as "Unlit/Texture", "Sprites/..." as "Sprites/Default", anything else as
 // the lit "Standard").
 const ShaderSource& FindShader(std::string_view name);
-// Every entry (for tests and tools).
+// Every built-in entry (for tests and tools).
 std::span<const ShaderSource> AllShaders();
+// Adds (or replaces) an entry, found before the built-in ones: for kits that bring their
+// own shaders. Devices build a program the first time its name is asked for.
+void RegisterShader(std::string name, std::string vertex, std::string fragment);
+// The shared vertex shader (for registered entries).
+std::string_view DefaultVertexShader();
 
 }  // namespace engine::gfx
