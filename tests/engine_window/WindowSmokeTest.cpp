@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/draw/Graphics.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/UI.h"
 #include "engine/window/Window.h"
 #include "support/EngineFixture.h"
@@ -104,6 +105,37 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
         std::string text((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(text.find("GameMain.OnApplicationQuit"), std::string::npos) << text;
     }
+}
+
+// Headless, off-screen: frame 120 of the sample content shows the phone on its stage and
+// the loading screen's status line.
+TEST(WindowlessTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
+    auto vornix = testsupport::BuildDir() / "bin" / "vornix";
+    if (!std::filesystem::exists(vornix)) GTEST_SKIP() << "vornix not built";
+    testsupport::TempDir temp;
+    auto shot = temp / "first.png";
+    ASSERT_EQ(Shell("'" + vornix.string() + "' --headless --frames 121 --screenshot 120:'" + shot.string() +
+                    "' --data-dir '" + (temp / "data").string() + "' >/dev/null 2>&1"),
+              0);
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    auto tex = Texture2D::FromPNG(png);
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->width(), 720);
+    ASSERT_EQ(tex->height(), 1280);
+    auto differs = [](Color32 a, Color32 b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+    };
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(280, 450), top = tex->GetPixel32(300, 880);
+    EXPECT_TRUE(differs(stage, phone) && differs(stage, top)) << "the phone covers the middle of the screen (two points on its back)";
+    EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
+    int ink = 0;  // the status line's white text near the bottom
+    for (int y = 220; y < 300; ++y)
+        for (int x = 200; x < 520; ++x) {
+            Color32 c = tex->GetPixel32(x, y);
+            ink += c.r > 230 && c.g > 230 && c.b > 230;
+        }
+    EXPECT_GT(ink, 50);
 }
 
 TEST(WindowlessTest, AWindowedRunWithoutADisplayExitsWithThree) {
