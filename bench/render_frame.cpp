@@ -9,6 +9,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -52,10 +53,11 @@ std::unique_ptr<Mesh> Sphere(int rings, int segments) {
     return m;
 }
 
-// Forwards to a real device and keeps what the frame asked for, for the direct-GL replay.
+// Forwards to a real device and keeps what the frame asked for, for the direct-GL replay;
+// or (capture off) forwards everything but the draws: uploads without GPU work.
 class CaptureDevice final : public gfx::RenderDevice {
 public:
-    explicit CaptureDevice(gfx::RenderDevice& d) : inner(d) {}
+    explicit CaptureDevice(gfx::RenderDevice& d, bool capture = true) : inner(d), capturing(capture) {}
     struct MeshData {
         std::vector<gfx::Vertex> vertices;
         std::vector<uint32_t> indices;
@@ -68,7 +70,7 @@ public:
     void DestroyTexture(uint32_t t) override { inner.DestroyTexture(t); }
     uint32_t CreateMesh() override { return inner.CreateMesh(); }
     void UpdateMesh(uint32_t mesh, const gfx::Vertex* v, size_t nv, const uint32_t* i, size_t ni, bool dynamic) override {
-        meshes[mesh] = {std::vector<gfx::Vertex>(v, v + nv), std::vector<uint32_t>(i, i + ni), dynamic};
+        if (capturing) meshes[mesh] = {std::vector<gfx::Vertex>(v, v + nv), std::vector<uint32_t>(i, i + ni), dynamic};
         inner.UpdateMesh(mesh, v, nv, i, ni, dynamic);
     }
     void DestroyMesh(uint32_t m) override { inner.DestroyMesh(m); }
@@ -82,6 +84,7 @@ public:
         inner.SetLights(l);
     }
     void Draw(const gfx::DrawItem& d) override {
+        if (!capturing) return;
         draws.push_back(d);
         inner.Draw(d);
     }
@@ -89,6 +92,7 @@ public:
     void Present() override { inner.Present(); }
 
     gfx::RenderDevice& inner;
+    bool capturing;
     std::map<uint32_t, MeshData> meshes;
     std::vector<gfx::DrawItem> draws;
     gfx::Lights lights;
@@ -258,51 +262,58 @@ struct DirectGL {
     GLuint fbo = 0, rb[2] = {0, 0};
 };
 
-void BM_Frame_Engine(benchmark::State& state) {
+// Our frame and the same draws through plain GL, alternating, so that the machine's load
+// weighs on both alike; the ratio is the renderer's overhead.
+void BM_Frame_EngineVsDirectGL(benchmark::State& state) {
     StressScene scene(true);
     FrameRenderer* r = Graphics::renderer();
     if (!r) return state.SkipWithError("no off-screen rendering");
+    gfx::GlesDevice device(true);
+    CaptureDevice capture(device);
+    FrameRenderer recorder(capture);
+    recorder.Render();
+    capture.draws.clear();
+    recorder.Render();  // the steady-state frame
+    DirectGL direct(capture);
     Graphics::RenderNow();
+    glFinish();
+    direct.Frame();
+    using Clock = std::chrono::steady_clock;
+    double engine = 0, plain = 0;
     for (auto _ : state) {
+        auto t0 = Clock::now();
         Graphics::RenderNow();
         glFinish();
+        auto t1 = Clock::now();
+        direct.Frame();
+        auto t2 = Clock::now();
+        engine += std::chrono::duration<double>(t1 - t0).count();
+        plain += std::chrono::duration<double>(t2 - t1).count();
     }
+    double n = double(state.iterations());
+    state.counters["engine_ms"] = engine / n * 1000;
+    state.counters["directGL_ms"] = plain / n * 1000;
+    state.counters["ratio"] = engine / plain;
     state.counters["draws"] = float(r->stats().draws);
     state.counters["uiBatches"] = float(r->stats().uiBatches);
     state.counters["uiQuads"] = float(r->stats().uiVertices / 4);
 }
-BENCHMARK(BM_Frame_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Frame_EngineVsDirectGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-void BM_Frame_DirectGL(benchmark::State& state) {
-    StressScene scene(true);
-    if (!Graphics::renderer()) return state.SkipWithError("no off-screen rendering");
-    gfx::GlesDevice device(true);
-    CaptureDevice capture(device);
-    FrameRenderer renderer(capture);
-    renderer.Render();
-    capture.draws.clear();
-    renderer.Render();  // the steady-state frame
-    DirectGL direct(capture);
-    direct.Frame();
-    for (auto _ : state) direct.Frame();
-    state.counters["draws"] = float(capture.draws.size());
-}
-BENCHMARK(BM_Frame_DirectGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
+// Batching and the vertex upload of the UI stress case; the draws are not issued (with a
+// software rasterizer they would run the vertex stage on this thread).
 void BM_UIFrame_CPU(benchmark::State& state) {
     StressScene scene(false);
-    FrameRenderer* r = Graphics::renderer();
-    if (!r) return state.SkipWithError("no off-screen rendering");
-    r->Render();
+    if (!Graphics::renderer()) return state.SkipWithError("no off-screen rendering");
+    gfx::GlesDevice device(true);
+    CaptureDevice uploads(device, false);
+    FrameRenderer r(uploads);
+    r.Render();
     glFinish();
-    for (auto _ : state) {
-        r->Render();
-        state.PauseTiming();
-        glFinish();
-        state.ResumeTiming();
-    }
-    state.counters["uiQuads"] = float(r->stats().uiVertices / 4);
-    state.counters["uiBatches"] = float(r->stats().uiBatches);
+    for (auto _ : state) r.Render();
+    glFinish();
+    state.counters["uiQuads"] = float(r.stats().uiVertices / 4);
+    state.counters["uiBatches"] = float(r.stats().uiBatches);
 }
 BENCHMARK(BM_UIFrame_CPU)->Unit(benchmark::kMicrosecond);
 

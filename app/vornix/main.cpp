@@ -58,26 +58,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornix: %s\nRun 'vornix --help' for the options.\n", e.what());
         return 2;
     }
-    if (!screen.empty()) {
-        int w = 0, h = 0;
+    // WIDTHxHEIGHT, both positive.
+    auto size = [](const char* option, const std::string& text, const char* example, int& w, int& h) {
         char tail = 0;
-        if (std::sscanf(screen.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got '%s')\n", screen.c_str());
-            return 2;
-        }
-        o.screenWidth = w;
-        o.screenHeight = h;
-    }
-    if (!window.empty()) {
-        int w = 0, h = 0;
-        char tail = 0;
-        if (std::sscanf(window.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "vornix: --window takes WIDTHxHEIGHT, for example 540x960 (got '%s')\n", window.c_str());
-            return 2;
-        }
-        o.windowWidth = w;
-        o.windowHeight = h;
-    }
+        if (text.empty()) return true;
+        if (std::sscanf(text.c_str(), "%5dx%5d%c", &w, &h, &tail) == 2 && w > 0 && h > 0) return true;
+        std::fprintf(stderr, "vornix: %s takes WIDTHxHEIGHT, for example %s (got '%s')\n", option, example, text.c_str());
+        return false;
+    };
+    if (!size("--screen", screen, "1080x2340", o.screenWidth, o.screenHeight)) return 2;
+    if (!size("--window", window, "540x960", o.windowWidth, o.windowHeight)) return 2;
     for (const std::string& shot : shots) {
         int frame = -1, used = 0;
         if (std::sscanf(shot.c_str(), "%9d:%n", &frame, &used) != 1 || used == 0 || frame < 0 ||

@@ -62,6 +62,21 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              MakeGraphic("White", group, {60, 60}, {0, 0}, Color::white());
          },
          {{64, 64, kGrey}, {5, 5, {0, 0, 0, 255}}}},
+        {"nested canvas groups multiply, up to one that ignores its parents",
+         [](RenderProbeTest&) {
+             Canvas* c = MakeCanvas();
+             MakeGraphic("Black", c->transform(), {kSize, kSize}, {0, 0}, Color::black());
+             RectTransform* outer = MakeRect("Outer", c->transform(), {kSize, kSize});
+             outer->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+             RectTransform* nested = MakeRect("Nested", outer, {60, 60}, {-32, 0});
+             nested->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+             MakeGraphic("Quarter", nested, {40, 40}, {0, 0}, Color::white());
+             RectTransform* own = MakeRect("Own", outer, {60, 60}, {32, 0});
+             auto* g = own->gameObject()->AddComponent<CanvasGroup>();
+             g->SetIgnoreParentGroups(true);
+             MakeGraphic("Full", own, {40, 40}, {0, 0}, Color::white());
+         },
+         {{32, 64, {64, 64, 64, 255}}, {96, 64, {255, 255, 255, 255}}}},
         {"RectMask2D inside vs outside",
          [](RenderProbeTest&) {
              Canvas* c = Backdrop();

@@ -14,6 +14,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
@@ -23,8 +24,14 @@ namespace engine {
 
 using gfx::IntRect;
 
+enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
+
+// Component roles (bits).
+constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32;
+
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
+    TextureKind kind = TextureKind::Other;
     uint32_t texture = 0, target = 0;
     uint64_t version = 0;
     int width = 0, height = 0;  // on the device
@@ -45,6 +52,7 @@ struct FrameRenderer::Clip {
     bool scissor = false;
     IntRect rect;
     uint8_t stencil = 0;  // masks around
+    float alpha = 1;      // of the canvas groups around
 };
 
 struct FrameRenderer::Batch {
@@ -150,6 +158,10 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         if (e.texture) m_device.DestroyTexture(e.texture);
         e = {};
         e.ref = Ref<Texture>(t);
+        e.kind = dynamic_cast<Texture2D*>(t)       ? TextureKind::Texture2D
+                 : dynamic_cast<FontAtlas*>(t)     ? TextureKind::Atlas
+                 : dynamic_cast<RenderTexture*>(t) ? TextureKind::Target
+                                                   : TextureKind::Other;
     }
     auto recreate = [&](int w, int h, gfx::PixelFormat f, const void* pixels) {
         if (e.target) m_device.DestroyTarget(e.target);
@@ -159,13 +171,15 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         e.width = w, e.height = h;
         e.sampling = false;
     };
-    if (auto* rt = dynamic_cast<RenderTexture*>(t)) {
+    if (e.kind == TextureKind::Target) {
+        auto* rt = static_cast<RenderTexture*>(t);
         if (!e.texture || e.version != rt->version()) {
             recreate(rt->width(), rt->height(), gfx::PixelFormat::RGBA8, nullptr);
             e.target = m_device.CreateTarget(e.texture, rt->width(), rt->height());
             e.version = rt->version();
         }
-    } else if (auto* t2 = dynamic_cast<Texture2D*>(t)) {
+    } else if (e.kind == TextureKind::Texture2D) {
+        auto* t2 = static_cast<Texture2D*>(t);
         int max = m_device.maxTextureSize();
         int w = t2->width(), h = t2->height();
         if (w <= 0 || h <= 0) return 0;
@@ -198,7 +212,8 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
             }
             e.version = t2->version();
         }
-    } else if (auto* atlas = dynamic_cast<FontAtlas*>(t)) {
+    } else if (e.kind == TextureKind::Atlas) {
+        auto* atlas = static_cast<FontAtlas*>(t);
         // The atlas keeps its top row first; the device wants the bottom row first.
         int w = atlas->width(), h = atlas->height();
         if (!e.texture || e.version != atlas->version()) {
@@ -225,6 +240,17 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         m_device.SetSampling(e.texture, e.filter != FilterMode::Point, e.wrap == TextureWrapMode::Repeat);
     }
     return e.texture;
+}
+
+uint8_t FrameRenderer::RoleOf(const Component* c) {
+    const std::type_info* type = &typeid(*c);
+    auto it = m_roles.find(type);
+    if (it != m_roles.end()) return it->second;
+    uint8_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
+                   (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
+                   (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0);
+    m_roles.emplace(type, role);
+    return role;
 }
 
 const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
@@ -268,10 +294,12 @@ void FrameRenderer::CollectScene() {
     ForEachGameObject(
         [&](GameObject* go) {
             for (auto& c : go->components()) {
-                if (auto* r = ComponentCast<MeshRenderer>(c.get()); r && r->enabled()) {
-                    m_ui->renderers.push_back(r);
-                } else if (auto* light = ComponentCast<Light>(c.get()); light && light->enabled() &&
-                                                                        l.count < gfx::Lights::kMax) {
+                uint8_t role = RoleOf(c.get());
+                if (!(role & (kMeshRenderer | kLight))) continue;
+                if (role & kMeshRenderer) {
+                    auto* r = static_cast<MeshRenderer*>(c.get());
+                    if (r->enabled()) m_ui->renderers.push_back(r);
+                } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
                     Transform* t = light->transform();
                     int i = l.count++;
                     Color col = light->color;
@@ -293,6 +321,7 @@ void FrameRenderer::CollectScene() {
 void FrameRenderer::Render() {
     m_stats = {};
     m_uiMeshUsed = 0;
+    m_lastMaterial = nullptr;
     CollectGarbage();
     int W = Screen::width(), H = Screen::height();
     m_device.SetScreenSize(W, H);
@@ -404,7 +433,9 @@ void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRec
     s.vertices.clear();
     s.indices.clear();
     s.batches.clear();
-    WalkCanvas(canvas->transform(), Clip{}, viewProj, viewport);
+    Clip top;
+    top.alpha = CanvasGroup::GetAlpha(canvas->transform()->parent());
+    WalkCanvas(canvas->transform(), top, viewProj, viewport);
     if (s.batches.empty()) return;
     if (m_uiMeshUsed == m_uiMeshes.size()) m_uiMeshes.push_back(m_device.CreateMesh());
     uint32_t mesh = m_uiMeshes[m_uiMeshUsed++];
@@ -441,14 +472,22 @@ void FrameRenderer::WalkCanvas(Transform* t, const Clip& clip, const Matrix4x4& 
     Graphic* g = nullptr;
     RectMask2D* rectMask = nullptr;
     Mask* mask = nullptr;
+    float groups = 1;
+    bool ignoreParents = false;
     for (auto& c : go->components()) {
         Component* p = c.get();
-        if (!g) g = ComponentCast<Graphic>(p);
-        if (!rectMask) rectMask = ComponentCast<RectMask2D>(p);
-        if (!mask) mask = ComponentCast<Mask>(p);
+        uint8_t role = RoleOf(p);
+        if (role & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(p);
+            if (cg->isActiveAndEnabled()) groups *= cg->alpha(), ignoreParents |= cg->ignoreParentGroups();
+        }
+        if (!g && (role & kGraphic)) g = static_cast<Graphic*>(p);
+        if (!rectMask && (role & kRectMask)) rectMask = static_cast<RectMask2D*>(p);
+        if (!mask && (role & kMask)) mask = static_cast<Mask*>(p);
     }
     if (g && !g->enabled()) g = nullptr;
     Clip inner = clip;
+    inner.alpha = ignoreParents ? groups : clip.alpha * groups;  // as CanvasGroup::GetAlpha
     if (rectMask && rectMask->enabled()) {
         Rect r = rectMask->clipRect();
         const Matrix4x4& m = t->localToWorldMatrix();
@@ -480,7 +519,8 @@ void FrameRenderer::WalkCanvas(Transform* t, const Clip& clip, const Matrix4x4& 
 
 void FrameRenderer::EmitGraphic(Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite) {
     if (clip.scissor && clip.rect.empty()) return;
-    Color tint = g->renderColor();
+    Color tint = g->tint();  // renderColor(), with the group alpha of the walk
+    tint.a *= clip.alpha;
     bool writesStencil = stencil == gfx::StencilMode::Increment || stencil == gfx::StencilMode::Decrement;
     if (!writesStencil && !(tint.a * g->color().a > 0)) return;  // fully transparent
     const UIMesh& mesh = g->mesh();
@@ -489,7 +529,12 @@ void FrameRenderer::EmitGraphic(Graphic* g, const Clip& clip, gfx::StencilMode s
     if (!mat) return;
     Batch b;
     b.material = mat;
-    b.program = m_device.Program(mat->shader());
+    if (mat != m_lastMaterial || mat->shader() != m_lastShader) {  // consecutive graphics share materials
+        m_lastMaterial = mat;
+        m_lastShader = mat->shader();
+        m_lastProgram = m_device.Program(m_lastShader);
+    }
+    b.program = m_lastProgram;
     if (!b.program) return;
     b.tex0 = TextureFor(g->mainTexture());
     if (Texture* tr = mat->GetTexture("_TransitionTex")) b.tex1 = TextureFor(tr);

@@ -16,6 +16,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -25,6 +28,8 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class Component;
+class Material;
 class Mesh;
 class RenderTexture;
 class Texture;
@@ -70,6 +75,8 @@ private:
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
     const MeshEntry* MeshFor(const Mesh* mesh);
+    // What a component is to the renderer (Role bits), found once per concrete class.
+    uint8_t RoleOf(const class Component* c);
 
     gfx::RenderDevice& m_device;
     std::map<const Object*, TextureEntry> m_textures;
@@ -77,6 +84,10 @@ private:
     std::unique_ptr<UIStream> m_ui;
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
+    std::unordered_map<const std::type_info*, uint8_t> m_roles;
+    const Material* m_lastMaterial = nullptr;  // this frame's
+    std::string m_lastShader;
+    uint32_t m_lastProgram = 0;
     Stats m_stats;
 };
 
