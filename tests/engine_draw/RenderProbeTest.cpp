@@ -122,6 +122,19 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              MakeGraphic<RawImage>("Shown", c->transform(), {50, 50})->SetTexture(rt);
          },
          {{64, 64, {255, 0, 255, 255}}, {10, 64, kGrey}}},
+        {"a world-space canvas seen by a camera",
+         [](RenderProbeTest&) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(1);  // 2 world units over 128 pixels
+             Canvas* c = MakeCanvas(RenderMode::WorldSpace, cam);
+             auto* rt = c->GetComponent<RectTransform>();
+             rt->SetSizeDelta({100, 100});
+             rt->SetPosition(Vector3(0));  // placed by hand in world space
+             rt->SetLocalScale(Vector3(0.01f));  // one unit wide
+             MakeGraphic("Yellow", c->transform(), {100, 100}, {0, 0}, Color(1, 1, 0));
+         },
+         {{64, 64, {255, 255, 0, 255}}, {8, 8, {0, 0, 0, 255}}}},
         {"two cameras: depth order and viewports",
          [](RenderProbeTest&) {
              Camera* right = MakeCamera("Right", Color::green());
@@ -186,6 +199,26 @@ TEST_F(RenderProbeTest, TextHasInkOnlyInsideItsRectangle) {
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
     if (inside <= 100 || outside) WriteArtifact(shot, "text");
+}
+
+// A render texture read back as a Texture2D, and the screen as one.
+TEST_F(RenderProbeTest, RenderTextureAndScreenReadBack) {
+    RenderTexture* rt = Keep(std::make_unique<RenderTexture>(8, 4, 24, "Target"));
+    Camera* cam = MakeCamera("Off", Color(0, 1, 1, 1));
+    cam->SetTargetTexture(rt);
+    Camera* screen = MakeCamera("Screen", Color(1, 0, 0, 1));
+    screen->SetDepth(5);
+    ASSERT_TRUE(Graphics::RenderNow());
+    auto copy = Graphics::ReadPixels(rt);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->width(), 8);
+    EXPECT_EQ(copy->height(), 4);
+    EXPECT_TRUE(Near(copy->GetPixel32(7, 3), {0, 255, 255, 255}, kTolerance));
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->width(), kSize);
+    EXPECT_TRUE(Near(shot->GetPixel32(1, 1), {255, 0, 0, 255}, kTolerance));
+    EXPECT_EQ(shot->GetPixel32(1, 1).a, 255) << "the screen is opaque";
 }
 
 // A program that does not build: its name and the driver's message once, and nothing drawn.

@@ -85,6 +85,11 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
     EXPECT_TRUE(FramesUntil([&] { return clicks > 0; }, 10)) << "the click never reached the button";
     EXPECT_EQ(clicks, 1);
 
+    // The screen follows the window's size.
+    ASSERT_EQ(Shell("xdotool windowsize " + std::to_string(window->nativeId()) + " 240 180"), 0);
+    EXPECT_TRUE(FramesUntil([] { return Screen::width() == 240 && Screen::height() == 180; }, 10))
+        << Screen::width() << "x" << Screen::height();
+
     std::raise(SIGTERM);
     EXPECT_TRUE(FramesUntil([] { return Application::isQuitRequested(); }, 10));
     Application::ResetQuit();
