@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/draw/Graphics.h"
+#include "engine/draw/SpriteRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"

@@ -2,6 +2,7 @@
 // state, uploads by version (and by region), resources of destroyed objects, oversized
 // textures, passes per camera.
 #include "DrawSupport.h"
+#include "engine/assets/Prefab.h"
 #include "engine/render/NullDevice.h"
 
 namespace drawtest {
@@ -208,6 +209,33 @@ TEST_F(FrameRendererTest, CamerasMeshesAndPasses) {
     mesh->MarkChanged();
     Draw();
     EXPECT_EQ(meshUploads(), uploads + 1);
+}
+
+TEST_F(FrameRendererTest, SpriteRenderersComeFromTemplatesAndBatchByTexture) {
+    auto prefab = Prefab::Parse(R"({"name": "Sprites", "children": [
+        {"name": "A", "components": [{"type": "SpriteRenderer", "color": [1, 0, 0, 1], "flipX": true, "sortingOrder": 2}]},
+        {"name": "B", "components": [{"type": "SpriteRenderer"}]}]})",
+                                "test.prefab");
+    ASSERT_NE(prefab, nullptr);
+    GameObject* root = InstantiateObject(prefab.get());
+    ASSERT_NE(root, nullptr);
+    auto* a = root->transform()->GetChild(0)->gameObject()->GetComponent<SpriteRenderer>();
+    auto* b = root->transform()->GetChild(1)->gameObject()->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->color, Color::red());
+    EXPECT_TRUE(a->flipX);
+    EXPECT_EQ(a->sortingOrder, 2);
+    EXPECT_TRUE(log.errors().empty());
+    Texture2D tex(4, 4);
+    a->SetSprite(tex.defaultSprite());
+    b->SetSprite(tex.defaultSprite());
+    MakeCamera("Camera", Color::black());
+    Draw();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u) << "one texture, one material: one draw";
+    EXPECT_EQ(draws[0].indexCount, 12u);
+    EXPECT_EQ(device.ProgramName(draws[0].program), "Sprites/Default");
+    EXPECT_EQ(draws[0].blend, gfx::BlendMode::Alpha);
 }
 
 }  // namespace

@@ -135,6 +135,29 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              MakeGraphic("Yellow", c->transform(), {100, 100}, {0, 0}, Color(1, 1, 0));
          },
          {{64, 64, {255, 255, 0, 255}}, {8, 8, {0, 0, 0, 255}}}},
+        {"sprites: flipped, and drawn by sorting order",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);  // 32 pixels a unit
+             Texture2D* pair = t.Keep(std::make_unique<Texture2D>(2, 1));
+             pair->SetPixel32(0, 0, {255, 0, 0, 255});
+             pair->SetPixel32(1, 0, {0, 0, 255, 255});
+             pair->filterMode = FilterMode::Point;
+             pair->Apply();
+             auto* a = GameObject::Create("Pair")->AddComponent<SpriteRenderer>();
+             a->SetSprite(t.Keep(Sprite::Create(pair, Rect(0, 0, 2, 1), {0.5f, 0.5f}, 1)));
+             a->flipX = true;
+             Texture2D* white = t.Keep(std::make_unique<Texture2D>(1, 1));
+             white->Fill({255, 255, 255, 255});
+             white->Apply();
+             auto* b = GameObject::Create("Behind")->AddComponent<SpriteRenderer>();
+             b->SetSprite(t.Keep(Sprite::Create(white, Rect(0, 0, 1, 1), {0.5f, 0.5f}, 1)));
+             b->color = Color::green();
+             b->sortingOrder = -1;
+             b->transform()->SetPosition({-0.5f, 0.75f, 0});
+         },
+         {{48, 64, {0, 0, 255, 255}}, {80, 64, {255, 0, 0, 255}}, {48, 76, {0, 0, 255, 255}}, {48, 96, {0, 255, 0, 255}}}},
         {"two cameras: depth order and viewports",
          [](RenderProbeTest&) {
              Camera* right = MakeCamera("Right", Color::green());

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/draw/SpriteRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -27,7 +28,7 @@ using gfx::IntRect;
 enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
-constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32;
+constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -77,6 +78,7 @@ struct FrameRenderer::UIStream {
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
     std::vector<MeshRenderer*> renderers;  // of the frame
+    std::vector<SpriteRenderer*> sprites;
     struct Transparent {
         float distance;
         gfx::DrawItem item;
@@ -248,7 +250,8 @@ uint8_t FrameRenderer::RoleOf(const Component* c) {
     if (it != m_roles.end()) return it->second;
     uint8_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
                    (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
-                   (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0);
+                   (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
+                   (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0);
     m_roles.emplace(type, role);
     return role;
 }
@@ -291,12 +294,16 @@ void FrameRenderer::CollectScene() {
     gfx::Lights l;
     l.ambient = ToVector(ambientLight);
     m_ui->renderers.clear();
+    m_ui->sprites.clear();
     ForEachGameObject(
         [&](GameObject* go) {
             for (auto& c : go->components()) {
                 uint8_t role = RoleOf(c.get());
-                if (!(role & (kMeshRenderer | kLight))) continue;
-                if (role & kMeshRenderer) {
+                if (!(role & (kMeshRenderer | kLight | kSprite))) continue;
+                if (role & kSprite) {
+                    auto* r = static_cast<SpriteRenderer*>(c.get());
+                    if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
+                } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
                     if (r->enabled()) m_ui->renderers.push_back(r);
                 } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
@@ -426,6 +433,62 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
         m_device.Draw(t.item);
         ++m_stats.draws;
     }
+    DrawSprites(cam, viewProj);
+}
+
+void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
+    struct Item {
+        SpriteRenderer* r;
+        float distance;
+    };
+    std::vector<Item> items;
+    Vector3 eye = cam->transform()->position();
+    for (SpriteRenderer* r : m_ui->sprites)
+        if ((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1)
+            items.push_back({r, glm::length(r->transform()->position() - eye)});
+    if (items.empty()) return;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.r->sortingOrder != b.r->sortingOrder ? a.r->sortingOrder < b.r->sortingOrder : a.distance > b.distance;
+    });
+    UIStream& s = *m_ui;
+    s.vertices.clear();
+    s.indices.clear();
+    s.batches.clear();
+    for (const Item& it : items) {
+        SpriteRenderer* r = it.r;
+        Sprite* sp = r->sprite();
+        Material* mat = r->sharedMaterial() ? r->sharedMaterial() : SpriteRenderer::defaultMaterial();
+        Batch b;
+        b.material = mat;
+        b.program = m_device.Program(mat->shader());
+        if (!b.program) continue;
+        b.tex0 = TextureFor(sp->texture());
+        Rect q = r->localRect();
+        Vector4 uv = sp->uv();
+        if (r->flipX) std::swap(uv.x, uv.z);
+        if (r->flipY) std::swap(uv.y, uv.w);
+        const Matrix4x4& m = r->transform()->localToWorldMatrix();
+        uint32_t base = uint32_t(s.vertices.size());
+        Color32 col = ToColor32(r->color);
+        const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (Vector2 c : corners) {
+            gfx::Vertex v;
+            v.position = Vector3(m * Vector4(q.x + c.x * q.width, q.y + c.y * q.height, 0, 1));
+            v.uv0 = Vector2(c.x ? uv.z : uv.x, c.y ? uv.w : uv.y);
+            v.color = col;
+            s.vertices.push_back(v);
+        }
+        uint32_t first = uint32_t(s.indices.size());
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) s.indices.push_back(base + i);
+        if (!s.batches.empty() && s.batches.back().SameState(b)) {
+            s.batches.back().count += 6;
+            continue;
+        }
+        b.first = first;
+        b.count = 6;
+        s.batches.push_back(b);
+    }
+    FlushStream(viewProj, true);
 }
 
 void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRect viewport, bool depthTest) {
@@ -436,11 +499,17 @@ void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRec
     Clip top;
     top.alpha = CanvasGroup::GetAlpha(canvas->transform()->parent());
     WalkCanvas(canvas->transform(), top, viewProj, viewport);
+    m_stats.uiBatches += int(s.batches.size());
+    m_stats.uiVertices += int(s.vertices.size());
+    FlushStream(viewProj, depthTest);
+}
+
+void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
+    UIStream& s = *m_ui;
     if (s.batches.empty()) return;
     if (m_uiMeshUsed == m_uiMeshes.size()) m_uiMeshes.push_back(m_device.CreateMesh());
     uint32_t mesh = m_uiMeshes[m_uiMeshUsed++];
     m_device.UpdateMesh(mesh, s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(), true);
-    m_stats.uiVertices += int(s.vertices.size());
     for (const Batch& b : s.batches) {
         gfx::DrawItem d;
         d.program = b.program;
@@ -462,7 +531,6 @@ void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRec
         if (b.material->HasProperty("_DissolveColor")) d.uniforms.params0 = ToVector(b.material->GetColor("_DissolveColor"));
         m_device.Draw(d);
         ++m_stats.draws;
-        ++m_stats.uiBatches;
     }
 }
 

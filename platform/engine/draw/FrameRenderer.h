@@ -1,8 +1,8 @@
 // The frame renderer: draws what the engine holds through a render device, in the engine's
 // order. Cameras by depth, each clearing as its clear flags say, into the screen or its
 // target texture: opaque meshes, then transparent ones back to front (lit by the scene's
-// lights), then the screen-space-camera and world-space canvases it sees. Then the
-// overlay canvases by sorting order over the whole screen.
+// lights), sprites by sorting order, then the screen-space-camera and world-space
+// canvases it sees. Then the overlay canvases by sorting order over the whole screen.
 //
 // UI: each canvas is one vertex stream per frame (vertices in world space, colours times
 // the tint and canvas-group alpha); consecutive graphics with the same material, texture
@@ -71,6 +71,9 @@ private:
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
     void RenderCamera(Camera* cam, bool& screenCleared);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
+    void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
+    // Uploads the frame stream (UI or sprites) and issues its batches.
+    void FlushStream(const Matrix4x4& viewProj, bool depthTest);
     void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
