@@ -37,7 +37,13 @@ TEST_F(LazyContextTest, NoContextUntilPixelsAreAskedFor) {
         Frames(30);
         int code = 0;
         if (Graphics::offscreenStarted() || DriverMapped()) code = 10;
-        else if (!Graphics::RenderNow() || !Graphics::offscreenStarted() || !DriverMapped()) code = 11;
+        else {
+            Graphics::SetRenderEveryFrame(true);  // --render
+            Frames(1);
+            if (!Graphics::offscreenStarted() || !DriverMapped() || !Graphics::renderer() ||
+                Graphics::renderer()->stats().passes == 0)
+                code = 11;
+        }
         _exit(code);
     }
     int status = 0;

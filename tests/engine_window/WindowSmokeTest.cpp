@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/draw/Graphics.h"
+#include "engine/input/Input.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/UI.h"
 #include "engine/window/Window.h"
@@ -84,6 +85,33 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
     ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(window->nativeId()) + " 100 75 click 1"), 0);
     EXPECT_TRUE(FramesUntil([&] { return clicks > 0; }, 10)) << "the click never reached the button";
     EXPECT_EQ(clicks, 1);
+
+    // With the touch pointer family the left button is finger 0.
+    Application::SetPointerFamily(PointerFamily::Touch);
+    bool touched = false;
+    ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(window->nativeId()) + " 100 70 click 1"), 0);
+    EXPECT_TRUE(FramesUntil(
+        [&] {
+            touched |= Input::touchCount() == 1 && Input::GetTouch(0).fingerId == 0;
+            return clicks == 2;
+        },
+        10));
+    EXPECT_TRUE(touched);
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Application::SetPointerFamily(PointerFamily::Mouse);
+
+    // Keys and typed text.
+    bool key = false;
+    std::string typed;
+    ASSERT_EQ(Shell("xdotool key --window " + std::to_string(window->nativeId()) + " a"), 0);
+    EXPECT_TRUE(FramesUntil(
+        [&] {
+            key |= Input::GetKeyDown(KeyCode::A);
+            typed += Input::inputString();
+            return key && !typed.empty();
+        },
+        10));
+    EXPECT_EQ(typed, "a");
 
     // The screen follows the window's size.
     ASSERT_EQ(Shell("xdotool windowsize " + std::to_string(window->nativeId()) + " 240 180"), 0);
