@@ -183,9 +183,14 @@ TEST_F(FrameRendererTest, CamerasMeshesAndPasses) {
     b->AddComponent<MeshFilter>()->SetSharedMesh(mesh.get());
     b->AddComponent<MeshRenderer>()->SetSharedMaterials({&custom});
     Draw();
-    // Render-texture camera first (lower depth), then main; no overlay canvas and the
-    // screen was drawn by a camera: no extra pass.
-    ASSERT_EQ(device.passes.size(), 2u);
+    // No camera clears the screen's colour: a black clear first; then the render-texture
+    // camera (lower depth), then main, whose depth clear is limited to its viewport. No
+    // overlay canvas: no overlay pass.
+    ASSERT_EQ(device.passes.size(), 3u);
+    EXPECT_EQ(device.passes[0].desc.target, 0u);
+    EXPECT_TRUE(device.passes[0].desc.clearColor && device.passes[0].desc.clearDepth);
+    EXPECT_EQ(device.passes[0].desc.viewport, (gfx::IntRect{0, 0, 200, 200}));
+    device.passes.erase(device.passes.begin());
     EXPECT_NE(device.passes[0].desc.target, 0u);
     EXPECT_EQ(device.passes[0].desc.viewport, (gfx::IntRect{0, 0, 32, 16}));
     EXPECT_TRUE(device.passes[0].desc.clearColor);

@@ -333,21 +333,33 @@ void FrameRenderer::Render() {
     int W = Screen::width(), H = Screen::height();
     m_device.SetScreenSize(W, H);
     CollectScene();
-    bool screenCleared = false;
-    for (Camera* cam : Camera::CamerasInRenderOrder())
-        if (Usable(cam)) RenderCamera(cam, screenCleared);
+    std::vector<Camera*> cameras;
+    bool screenCleared = false;  // a camera clears the screen's colour (and so its depth)
+    for (Camera* cam : Camera::CamerasInRenderOrder()) {
+        if (!Usable(cam)) continue;
+        cameras.push_back(cam);
+        CameraClearFlags f = cam->clearFlags();
+        screenCleared |= !cam->targetTexture() && (f == CameraClearFlags::Skybox || f == CameraClearFlags::SolidColor);
+    }
+    if (!screenCleared) {  // nothing clears the screen: black
+        gfx::PassDesc pass;
+        pass.viewport = {0, 0, W, H};
+        pass.clearColor = pass.clearDepth = true;
+        pass.color = Color(0, 0, 0, 1);
+        m_device.BeginPass(pass);
+        ++m_stats.passes;
+    }
+    for (Camera* cam : cameras) RenderCamera(cam);
 
     std::vector<Canvas*> overlays;
     for (Canvas* c : Canvas::allCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas() && IsOverlay(c)) overlays.push_back(c);
     std::stable_sort(overlays.begin(), overlays.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    if (!screenCleared || !overlays.empty()) {
+    if (!overlays.empty()) {
+        // No clear: overlays test no depth, and masks leave the stencil as they found it.
         gfx::PassDesc pass;
         pass.viewport = {0, 0, W, H};
-        pass.clearColor = !screenCleared;  // nothing drew the screen: black
-        pass.color = Color(0, 0, 0, 1);
-        pass.clearDepth = true;
         m_device.BeginPass(pass);
         ++m_stats.passes;
         Matrix4x4 ortho = glm::ortho(0.0f, float(W), 0.0f, float(H), -100000.0f, 100000.0f);
@@ -355,7 +367,7 @@ void FrameRenderer::Render() {
     }
 }
 
-void FrameRenderer::RenderCamera(Camera* cam, bool& screenCleared) {
+void FrameRenderer::RenderCamera(Camera* cam) {
     uint32_t target = 0;
     if (Texture* t = cam->targetTexture()) {
         auto* rt = dynamic_cast<RenderTexture*>(t);
@@ -369,10 +381,7 @@ void FrameRenderer::RenderCamera(Camera* cam, bool& screenCleared) {
     pass.clearColor = f == CameraClearFlags::Skybox || f == CameraClearFlags::SolidColor;
     pass.clearDepth = f != CameraClearFlags::Nothing;
     pass.color = cam->backgroundColor();
-    if (target == 0) {
-        pass.color.a = 1;  // the screen is opaque
-        screenCleared = true;
-    }
+    if (target == 0) pass.color.a = 1;  // the screen is opaque
     m_device.BeginPass(pass);
     ++m_stats.passes;
     Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();

@@ -2,7 +2,8 @@
 // order. Cameras by depth, each clearing as its clear flags say, into the screen or its
 // target texture: opaque meshes, then transparent ones back to front (lit by the scene's
 // lights), sprites by sorting order, then the screen-space-camera and world-space
-// canvases it sees. Then the overlay canvases by sorting order over the whole screen.
+// canvases it sees. Then the overlay canvases by sorting order over the whole screen. When
+// no camera clears the screen's colour, the frame starts by clearing it to black.
 //
 // UI: each canvas is one vertex stream per frame (vertices in world space, colours times
 // the tint and canvas-group alpha); consecutive graphics with the same material, texture
@@ -69,7 +70,7 @@ private:
 
     void CollectGarbage();
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
-    void RenderCamera(Camera* cam, bool& screenCleared);
+    void RenderCamera(Camera* cam);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
     void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
     // Uploads the frame stream (UI or sprites) and issues its batches.
