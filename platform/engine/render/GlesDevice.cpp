@@ -95,6 +95,7 @@ GlesDevice::GlesDevice(bool offscreen, std::function<void()> present) : m(std::m
     m->present = std::move(present);
     const uint8_t white[4] = {255, 255, 255, 255};
     m->white = CreateTexture(1, 1, PixelFormat::RGBA8, white);
+    glDepthFunc(GL_LEQUAL);
 }
 
 GlesDevice::~GlesDevice() {
@@ -402,7 +403,6 @@ void GlesDevice::Draw(const DrawItem& d) {
         }
     }
     s.Enable(GL_DEPTH_TEST, s.depthTest, d.depthTest);
-    if (d.depthTest) glDepthFunc(GL_LEQUAL);
     if (s.depthWrite != int(d.depthWrite)) {
         s.depthWrite = int(d.depthWrite);
         glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
