@@ -64,7 +64,8 @@ struct Window::Impl {
     bool leftFinger = false;                // touch family: the left button is finger 0, down
     std::map<SDL_FingerID, int> fingers;    // SDL finger -> engine finger id
 
-    Vector2 ToScreen(float x, float y) const { return {x, float(height) - y}; }
+    float scaleX = 1, scaleY = 1;  // drawable pixels per window coordinate (high-DPI displays)
+    Vector2 ToScreen(float x, float y) const { return {x * scaleX, float(height) - y * scaleY}; }
     int FingerFor(SDL_FingerID id) {
         auto it = fingers.find(id);
         if (it != fingers.end()) return it->second;
@@ -81,6 +82,10 @@ struct Window::Impl {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         width = std::max(w, 1), height = std::max(h, 1);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        scaleX = ww > 0 ? float(width) / float(ww) : 1;
+        scaleY = wh > 0 ? float(height) / float(wh) : 1;
         Screen::SetResolution(width, height);
         device->SetScreenSize(width, height);
     }
@@ -185,7 +190,7 @@ void Window::PumpEvents() {
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 int f = s.FingerFor(e.tfinger.fingerId);
-                Vector2 p = s.ToScreen(e.tfinger.x * float(s.width), e.tfinger.y * float(s.height));
+                Vector2 p(e.tfinger.x * float(s.width), float(s.height) - e.tfinger.y * float(s.height));
                 if (e.type == SDL_FINGERDOWN) InputInjector::TouchBegin(f, p.x, p.y);
                 else if (e.type == SDL_FINGERMOTION) InputInjector::TouchMove(f, p.x, p.y);
                 else {
