@@ -19,11 +19,11 @@
 
 #include "assets/AssetAsyncLoader.h"
 #include "assets/AssetBundleAsyncLoader.h"
+#include "core/MonoSingleton.h"
 #include "engine/core/Routine.h"
 #include "framework/AssetPathMap.h"
 #include "framework/ContentManifest.h"
 #include "framework/WebRequestHandle.h"
-#include "launch/MonoSingleton.h"
 
 namespace engine {
 class AssetBundle;
@@ -104,6 +104,15 @@ public:
     bool CreateByteBundleAsync(const std::string& assetbundleName);
     bool UnloadAssetBundle(const std::string& assetbundleName, bool unloadResident, bool unloadAllLoadedObjects);
 
+    // Stored packages that failed their check and wait to be downloaded again (kept in the
+    // writable folder across runs until an update installs them).
+    static std::vector<std::string> PackagesToRepair();
+    static void ForgetPackagesToRepair();
+    // Limits of server downloads (deployment settings "downloadConnectTimeoutSeconds" 10,
+    // "downloadStallBytesPerSecond" 1024 and "downloadStallSeconds" 20, "maxPackageBytes"
+    // 256 MiB).
+    static framework::WebRequestHandle::Limits ServerDownloadLimits();
+
     // Where a package or file is read from: the persistent copy when it exists, else the
     // built-in one (or only the built-in one). Empty for a refused name.
     static std::string GetAssetFileDiskPath(const std::string& name, bool builtinOnly = false);
@@ -126,6 +135,11 @@ private:
     bool CreateBundleRequest(const std::string& assetbundleName, bool byteBundle);
     framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle);
     engine::AssetBundle* LoadBundleFromDisk(const std::string& assetbundleName);
+    // The file a package loads from: the stored copy once it has matched the installed
+    // manifest's SHA-256 (checked when first opened in a run), else the built-in copy
+    // (which must match too when the stored one failed). Empty when there is none.
+    std::string PackageDiskPath(const std::string& assetbundleName);
+    static void ForgetRequest(framework::WebRequestHandle* handle);
 
     std::unique_ptr<framework::ContentManifest> manifest;
     std::unique_ptr<framework::AssetPathMap> assetsPathMapping;
@@ -133,7 +147,9 @@ private:
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetbundlesCaching;
     std::unordered_map<std::string, int> assetbundleRefCount;
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
-    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;
+    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;   // package requests
+    std::unordered_map<std::string, framework::WebRequestHandle*> plainRequesting; // plain requests
+    std::unordered_map<std::string, std::string> m_packagePaths;  // checked package files of this run
     std::deque<framework::WebRequestHandle*> webRequesterQueue;
     std::vector<framework::WebRequestHandle*> prosessingWebRequester;
     std::vector<AssetBundleAsyncLoader*> prosessingAssetBundleAsyncLoader;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/draw/Graphics.h"
@@ -12,7 +13,6 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/web/WebRequest.h"
 #include "engine/window/Window.h"
-#include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
 
 namespace client {
@@ -46,11 +46,6 @@ int RunClient(const LaunchOptions& o) {
         }
     }
     if (o.render) Graphics::SetRenderEveryFrame(true);
-    int shotHook = o.screenshots.empty() ? 0 : PlayerLoop::AddHook(LoopPhase::Render, 500, [&o] {
-        for (const auto& [frame, path] : o.screenshots)
-            if (frame == Time::frameCount() && ScreenCapture::CaptureScreenshot(path))
-                Debug::Log("Screenshot of frame " + std::to_string(frame) + " written to " + path);
-    });
     files::CreateFolder(o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
@@ -68,6 +63,12 @@ int RunClient(const LaunchOptions& o) {
         PlayerLoop::ResetWorld();
         return 2;
     }
+
+    int shotHook = o.screenshots.empty() ? 0 : PlayerLoop::AddHook(LoopPhase::Render, 500, [&o] {
+        for (const auto& [frame, path] : o.screenshots)
+            if (frame == Time::frameCount() && ScreenCapture::CaptureScreenshot(path))
+                Debug::Log("Screenshot of frame " + std::to_string(frame) + " written to " + path);
+    });
 
     if (o.headless) {
         // Headless frames do not sleep; while web requests are in flight and none has just
