@@ -177,6 +177,7 @@ TEST_F(DriverTest, TheGamesGlobalsLogLinesAndScreenshots) {
     EXPECT_FALSE(host->GetLuaEnv()->GetGlobal<lua::Value>("Shop").has_value());
 }
 
+// The driver's environment is sandboxed and still takes screenshots.
 TEST_F(DriverTest, ScreenshotsDrawTheCurrentFrameIntoAPng) {
     Screen::SetResolution(64, 48);
     auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
@@ -186,7 +187,8 @@ TEST_F(DriverTest, ScreenshotsDrawTheCurrentFrameIntoAPng) {
     std::string shot = (temp / "shots" / "a.png").string();
     std::string blocked = (temp / "file" / "b.png").string();
     ASSERT_TRUE(files::WriteText((temp / "file").string(), "not a folder"));
-    EXPECT_EQ(Drive("Driver.Check(Driver.Screenshot('" + shot + "') == true, 'written')\n"
+    EXPECT_EQ(Drive("Driver.Check(io == nil and dofile == nil and os.execute == nil, 'sandboxed')\n"
+                    "Driver.Check(Driver.Screenshot('" + shot + "') == true, 'written')\n"
                     "Driver.Check(Driver.Screenshot('" + blocked + "') == false, 'unwritable path')\n"),
               0)
         << err;

@@ -1,14 +1,13 @@
 // The desktop window under a virtual X server (xvfb-run): it opens, draws, takes an
 // injected click (xdotool) that presses a UI button, and quits on SIGTERM through the
-// normal path. The test re-runs itself under xvfb-run; the client binary's windowed run and
-// its no-display exit code are checked too.
+// normal path. The test re-runs itself under xvfb-run. (The client binary's drawn runs are
+// tested in tests/client_launch.)
 #include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "engine/draw/Graphics.h"
@@ -122,69 +121,6 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
     EXPECT_TRUE(FramesUntil([] { return Application::isQuitRequested(); }, 10));
     Application::ResetQuit();
     window.reset();
-
-    // The client binary in a window: a screenshot of a frame, then SIGTERM ends the run
-    // through the normal quit path.
-    auto vornix = testsupport::BuildDir() / "bin" / "vornix";
-    if (std::filesystem::exists(vornix)) {
-        auto shot = temp / "windowed.png", out = temp / "out.txt";
-        std::string script = "'" + vornix.string() + "' --window 180x320 --screenshot 10:'" + shot.string() +
-                             "' --data-dir '" + (temp / "data").string() + "' >'" + out.string() +
-                             "' 2>&1 & pid=$!; for i in $(seq 200); do [ -f '" + shot.string() +
-                             "' ] && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid";
-        EXPECT_EQ(Shell(script), 0);
-        EXPECT_TRUE(std::filesystem::exists(shot));
-        std::ifstream in(out);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_NE(text.find("GameMain.OnApplicationQuit"), std::string::npos) << text;
-    }
-}
-
-// Headless, off-screen: frame 120 of the sample content shows the phone on its stage and
-// the loading screen's status line.
-TEST(WindowlessTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
-    auto vornix = testsupport::BuildDir() / "bin" / "vornix";
-    if (!std::filesystem::exists(vornix)) GTEST_SKIP() << "vornix not built";
-    testsupport::TempDir temp;
-    auto shot = temp / "first.png";
-    ASSERT_EQ(Shell("'" + vornix.string() + "' --headless --frames 121 --screenshot 120:'" + shot.string() +
-                    "' --data-dir '" + (temp / "data").string() + "' >/dev/null 2>&1"),
-              0);
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
-    auto tex = Texture2D::FromPNG(png);
-    ASSERT_NE(tex, nullptr);
-    ASSERT_EQ(tex->width(), 720);
-    ASSERT_EQ(tex->height(), 1280);
-    auto differs = [](Color32 a, Color32 b) {
-        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
-    };
-    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(280, 450), top = tex->GetPixel32(300, 880);
-    EXPECT_TRUE(differs(stage, phone) && differs(stage, top)) << "the phone covers the middle of the screen (two points on its back)";
-    EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
-    int ink = 0;  // the status line's white text near the bottom
-    for (int y = 220; y < 300; ++y)
-        for (int x = 200; x < 520; ++x) {
-            Color32 c = tex->GetPixel32(x, y);
-            ink += c.r > 230 && c.g > 230 && c.b > 230;
-        }
-    EXPECT_GT(ink, 50);
-}
-
-TEST(WindowlessTest, AWindowedRunWithoutADisplayExitsWithThree) {
-    auto vornix = testsupport::BuildDir() / "bin" / "vornix";
-    if (!std::filesystem::exists(vornix)) GTEST_SKIP() << "vornix not built";
-    testsupport::TempDir temp;
-    auto err = temp / "stderr.txt";
-    EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" + vornix.string() + "' --frames 5 --data-dir '" +
-                  (temp / "data").string() + "' 2>'" + err.string() + "' >/dev/null"),
-              3);
-    std::ifstream in(err);
-    std::string line, all;
-    int lines = 0;
-    while (std::getline(in, line)) ++lines, all += line;
-    EXPECT_EQ(lines, 1) << all;
-    EXPECT_NE(all.find("vornix: cannot open a window"), std::string::npos) << all;
 }
 
 }  // namespace
