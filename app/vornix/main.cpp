@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/platform/Paths.h"
 #include "launch/Bootstrap.h"
@@ -118,6 +119,15 @@ int main(int argc, char** argv) {
                  "A debugger is attached: scripts may stop at breakpoints, so the Lua watchdog is off "
                  "(it is also off while a debugger traces the process).");
 
+    // Rendering.
+    std::string window;
+    std::vector<std::string> shots;
+    app.add_option("--window", window, "Window size as WIDTHxHEIGHT (default: 720x1280 scaled to fit the desktop).");
+    app.add_option("--screenshot", shots,
+                   "FRAME:PATH: write a PNG of that frame (Time.frameCount) to PATH; repeatable. "
+                   "Headless runs render off-screen only for these frames.");
+    app.add_flag("--render", o.render, "Headless: draw every frame off-screen (a window always draws).");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -135,13 +145,21 @@ int main(int argc, char** argv) {
         if (!ParseFrameTime(frameTime, o.frameTime))
             return Usage("--frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '" + frameTime + "')");
     }
-    if (!screen.empty()) {
-        int w = 0, h = 0;
+    // WIDTHxHEIGHT, both positive.
+    auto size = [](const std::string& text, int& w, int& h) {
         char tail = 0;
-        if (std::sscanf(screen.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0)
-            return Usage("--screen takes WIDTHxHEIGHT, for example 1080x2340 (got '" + screen + "')");
-        o.screenWidth = w;
-        o.screenHeight = h;
+        return text.empty() || (std::sscanf(text.c_str(), "%5dx%5d%c", &w, &h, &tail) == 2 && w > 0 && h > 0);
+    };
+    if (!size(screen, o.screenWidth, o.screenHeight))
+        return Usage("--screen takes WIDTHxHEIGHT, for example 1080x2340 (got '" + screen + "')");
+    if (!size(window, o.windowWidth, o.windowHeight))
+        return Usage("--window takes WIDTHxHEIGHT, for example 540x960 (got '" + window + "')");
+    for (const std::string& shot : shots) {
+        int frame = -1, used = 0;
+        if (std::sscanf(shot.c_str(), "%9d:%n", &frame, &used) != 1 || used == 0 || frame < 0 ||
+            shot.size() == size_t(used))
+            return Usage("--screenshot takes FRAME:PATH, for example 120:first.png (got '" + shot + "')");
+        o.screenshots.emplace_back(frame, shot.substr(size_t(used)));
     }
     if (noClientMode) o.clientMode = false;
     if (onlyCheckVersion) o.onlyCheckVersion = true;

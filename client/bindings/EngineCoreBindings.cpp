@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bindings/Bindings.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -129,6 +130,9 @@ void BindObjects(lua_State* L) {
                         GameObject* copy =
                             InstantiateGameObject(original.gameObject(), parent.value_or(nullptr), false, &map);
                         return copy ? dynamic_cast<Component*>(map.Find(&original)) : nullptr;
+                    },
+                    [](Object& original, std::optional<Transform*> parent) {  // an object template
+                        return InstantiateObject(&original, parent.value_or(nullptr), false);
                     }))
         .Static("DontDestroyOnLoad", lua::Overloads([](GameObject& g) { DontDestroyOnLoad(&g); },
                                                     [](Component& c) { DontDestroyOnLoad(c.gameObject()); }))

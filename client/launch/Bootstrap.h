@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace client {
 
@@ -26,6 +28,11 @@ struct LaunchOptions {
     // A debugger is attached (--debugger): scripts may stop at breakpoints, so no Lua call
     // is ever aborted for taking too long.
     bool debugger = false;
+    // Rendering: the window's size (0: fit the design resolution to the desktop), frames to
+    // capture as PNGs (frame number, path), and drawing every headless frame off-screen.
+    int windowWidth = 0, windowHeight = 0;
+    std::vector<std::pair<int, std::string>> screenshots;
+    bool render = false;
 };
 
 // The scene the client opens first; registered by the launch code.
@@ -39,9 +46,10 @@ struct DriveHooks {
 };
 void SetDriveHooks(DriveHooks hooks);
 
-// Runs the client; returns the process exit code. SIGINT and SIGTERM end the run through
-// the normal quit path (OnApplicationQuit, preferences saved; exit code 0); a second signal,
-// or a quit path that fails, exits with 128 + the signal number.
+// Runs the client; returns the process exit code (3: a window was wanted and none could be
+// opened). SIGINT and SIGTERM end the run through the normal quit path (OnApplicationQuit,
+// preferences saved; exit code 0); a second signal, or a quit path that fails, exits with
+// 128 + the signal number.
 int RunClient(const LaunchOptions& options);
 
 // Whether a debugger traces this process.

@@ -108,6 +108,8 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
         {"vornix", {"--drive", temp.str()}, "vornix: --drive: '" + temp.str() + "' is not a file"},
         {"vornix", {"--data-dir", underFile}, "vornix: --data-dir: cannot create the folder '" + underFile + "' (Not a directory)"},
         {"vornix", {"--screen", "big"}, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got 'big')"},
+        {"vornix", {"--window", "0x5"}, "vornix: --window takes WIDTHxHEIGHT, for example 540x960 (got '0x5')"},
+        {"vornix", {"--screenshot", "first.png"}, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
         {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
         {"vornix-pack", {"--bogus"}, "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack --help')"},
         {"vornix-pack", {}, "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
@@ -148,7 +150,7 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     Child help({Bin("vornix"), "--help"}, temp.path());
     EXPECT_EQ(help.Wait(), 0);
     for (const char* option : {"--headless", "--frames", "--frame-time", "--replay", "--drive", "--builtin-dir", "--data-dir",
-                               "--settings", "--screen", "--pointer", "--no-client-mode", "--only-check-version",
+                               "--settings", "--screen", "--pointer", "--window", "--screenshot", "--render", "--no-client-mode", "--only-check-version",
                                "--debugger", "--version", "--help"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
 }
