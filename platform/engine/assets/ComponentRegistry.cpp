@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/assets/AnimAssets.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -59,6 +60,7 @@ void EnsureBuiltins() {
     if (done) return;
     done = true;
     RegisterBuiltins();
+    RegisterAnimComponents();
 }
 
 }  // namespace
