@@ -35,6 +35,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("stage", bindings::RegisterStage, L);
     Run("boot", bindings::RegisterBoot, L);
     Run("net", bindings::RegisterNet, L);
+    Run("anim", bindings::RegisterAnim, L);
 }
 
 }  // namespace client

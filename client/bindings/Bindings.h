@@ -27,7 +27,8 @@ void RegisterScript(lua_State* L);          // LuaManager, LuaEnv
 void RegisterEngineInput(lua_State* L);     // Input, Camera, Ray, LayerMask, Physics, colliders, Physics2D
 void RegisterStage(lua_State* L);           // InputUtils, RayCastObject, stage cameras, finger guides, VibrationController
 void RegisterBoot(lua_State* L);            // ArabicShaper, ArabicUtilities, BuildUtils, GameLaunch, AssetbundleUpdater, NoticeTip
-void RegisterNet(lua_State* L);             // GameServerClient, HjTcpNetwork, StreamBufferPool, StreamBuffer, NetWorkState
+void RegisterNet(lua_State* L);
+void RegisterAnim(lua_State* L);            // curves, clips, Animator, Animation, ParticleSystem, Light             // GameServerClient, HjTcpNetwork, StreamBufferPool, StreamBuffer, NetWorkState
 }  // namespace bindings
 
 }  // namespace client

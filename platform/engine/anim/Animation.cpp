@@ -42,14 +42,13 @@ void Animation::AddClip(AnimationClip* clip, const std::string& name) {
         s->m_clip = clip;
         return;
     }
-    auto s = std::make_unique<AnimationState>();
-    s->m_name = name;
+    auto s = std::make_unique<AnimationState>(name);
     s->m_clip = clip;
     m_states.push_back(std::move(s));
 }
 
 void Animation::RemoveClip(const std::string& name) {
-    std::erase_if(m_states, [&](auto& s) { return s->m_name == name; });
+    std::erase_if(m_states, [&](auto& s) { return s->name() == name; });
 }
 
 void Animation::SetClips(const std::vector<AnimationClip*>& clips) {
@@ -59,7 +58,7 @@ void Animation::SetClips(const std::vector<AnimationClip*>& clips) {
 
 AnimationState* Animation::GetState(const std::string& name) {
     for (auto& s : m_states)
-        if (s->m_name == name) return s.get();
+        if (s->name() == name) return s.get();
     return nullptr;
 }
 
@@ -72,7 +71,7 @@ WrapMode Animation::ModeOf(const AnimationState& s) const {
 
 bool Animation::Play() {
     if (!m_clip) return false;
-    return Play(GetState(m_clip->name()) ? m_clip->name() : m_states.empty() ? std::string() : m_states[0]->m_name);
+    return Play(GetState(m_clip->name()) ? m_clip->name() : m_states.empty() ? std::string() : m_states[0]->name());
 }
 
 bool Animation::Play(const std::string& name) {
@@ -162,7 +161,7 @@ bool Animation::isPlaying() const {
 
 bool Animation::IsPlaying(const std::string& name) const {
     for (auto& s : m_states)
-        if (s->m_name == name) return s->enabled;
+        if (s->name() == name) return s->enabled;
     return false;
 }
 

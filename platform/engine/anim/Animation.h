@@ -11,9 +11,11 @@
 
 namespace engine {
 
-class AnimationState {
+// A clip's state in one Animation component (an engine object, so scripts hold it safely).
+class AnimationState final : public Object {
 public:
-    const std::string& name() const { return m_name; }
+    explicit AnimationState(std::string name) : Object(std::move(name)) {}
+    AnimationState(const AnimationState&) = default;
     AnimationClip* clip() const { return m_clip.get(); }
     float length() const { return m_clip ? m_clip->length() : 0.0f; }
     float speed = 1;
@@ -26,7 +28,6 @@ public:
 
 private:
     friend class Animation;
-    std::string m_name;
     Ref<AnimationClip> m_clip;
     float m_prevTime = 0, m_fadeTarget = 1, m_fadeSpeed = 0;
     bool m_fresh = true;

@@ -222,13 +222,15 @@ AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const Animati
     if (!clip || !root) return nullptr;
     ClipBinding* b = nullptr;
     for (auto& x : m_bindings)
-        if (x->clip == clip) b = x.get();
+        if (x->id == clip->id()) b = x.get();
     if (b && b->version == clip->version()) return b;
     if (!b) {
+        std::erase_if(m_bindings, [](auto& x) { return ResolveObject(x->id) == nullptr; });
         m_bindings.push_back(std::make_unique<ClipBinding>());
         b = m_bindings.back().get();
     }
     b->clip = clip;
+    b->id = clip->id();
     b->version = clip->version();
     b->channelOf.clear();
     b->hints.assign(clip->curves().size(), 0);

@@ -68,6 +68,7 @@ class AnimationMixer {
 public:
     struct ClipBinding {
         const AnimationClip* clip = nullptr;
+        ObjectId id;  // the clip's (a pointer may be reused by another clip)
         uint64_t version = 0;
         std::vector<int> channelOf;  // per curve: channel index, -1 when unbound
         std::vector<int> hints;      // per curve: last segment

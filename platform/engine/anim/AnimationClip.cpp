@@ -5,7 +5,24 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/PlayerLoop.h"
+
 namespace engine {
+
+AnimationClip* AnimationClip::Create(std::string name) {
+    static auto* made = [] {
+        auto* list = new std::vector<Ref<AnimationClip>>();
+        PlayerLoop::onReset().Add([list] {
+            for (auto& r : *list) delete r.get();
+            list->clear();
+        });
+        return list;
+    }();
+    std::erase_if(*made, [](const Ref<AnimationClip>& r) { return !r; });
+    auto* c = new AnimationClip(std::move(name));
+    made->emplace_back(c);
+    return c;
+}
 
 float AnimationClip::length() const {
     if (m_length > 0) return m_length;

@@ -40,6 +40,8 @@ struct CurveBinding {
 class AnimationClip final : public Object {
 public:
     explicit AnimationClip(std::string name = {}) : Object(std::move(name)) {}
+    // A clip made at run time (code, scripts): it lives until destroyed or the world resets.
+    static AnimationClip* Create(std::string name = {});
 
     // The length in seconds: the one given, else the time of the last key.
     float length() const;

@@ -86,7 +86,9 @@ int AnimationCurve::AddKey(const Keyframe& k) {
     auto it = std::lower_bound(m_keys.begin(), m_keys.end(), k.time,
                                [](const Keyframe& a, float t) { return a.time < t; });
     if (it != m_keys.end() && it->time == k.time) return -1;
-    return int(m_keys.insert(it, k) - m_keys.begin());
+    const int index = int(it - m_keys.begin());
+    m_keys.insert(it, k);
+    return index;
 }
 
 int AnimationCurve::MoveKey(int index, const Keyframe& k) {

@@ -34,6 +34,7 @@ void RegisterBuiltins() {
     EnumNames::Register<LightType>({{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
     ComponentRegistry::Register<Light>()
         .Field("type", &Light::type)
+        .Field("lightType", &Light::type)  // "type" names the component in templates
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

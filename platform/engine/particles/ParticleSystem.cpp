@@ -253,13 +253,13 @@ void ParticleSystem::Emit(int count) {
 
 // Emission during [t0, t1] of the current loop: the rate, and the bursts whose times fall
 // inside (t0, t1] (t0 itself too at the start of a loop).
-void ParticleSystem::EmitSpan(float t0, float t1, bool includeStart) {
+void ParticleSystem::EmitSpan(float t0, float t1, float span, bool includeStart) {
     if (!emission.enabled || t1 < t0) return;
     const float rate = Range(emission.rateOverTime);
     if (rate > 0) {
-        m_emitAcc = std::min(m_emitAcc + rate * (t1 - t0), float(kMaxParticlesLimit));
-        int n = int(m_emitAcc);
-        m_emitAcc -= float(n);
+        m_emitAcc = std::min(m_emitAcc + rate * span, float(kMaxParticlesLimit));
+        int n = int(m_emitAcc + 1e-4f);  // 10 per second over 0.1 s is one particle despite rounding
+        m_emitAcc = std::max(m_emitAcc - float(n), 0.0f);
         EmitMany(n);
     }
     for (const ParticleSystemBurst& b : emission.bursts) {
@@ -326,7 +326,7 @@ void ParticleSystem::Simulate(float seconds) {
         const float t0 = m_time;
         float t1 = t0 + left;
         if (t1 >= duration) {
-            EmitSpan(t0, duration, m_loopStart);
+            EmitSpan(t0, duration, duration - t0, m_loopStart);
             left = t1 - duration;
             m_loopStart = false;
             if (!main.loop) {
@@ -338,7 +338,7 @@ void ParticleSystem::Simulate(float seconds) {
             m_loopStart = true;
             continue;
         }
-        EmitSpan(t0, t1, m_loopStart);
+        EmitSpan(t0, t1, left, m_loopStart);
         m_loopStart = false;
         m_time = t1;
         left = 0;

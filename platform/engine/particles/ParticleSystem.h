@@ -195,7 +195,7 @@ private:
     void ForSelfAndChildren(bool withChildren, F f);
     void EmitOne(const Matrix4x4& toWorld, const Quaternion& worldRot);
     void EmitMany(int n);
-    void EmitSpan(float t0, float t1, bool includeStart);
+    void EmitSpan(float t0, float t1, float span, bool includeStart);
     void Restart();
     float Random01();
     float Range(const MinMaxCurve& c) { return c.min == c.max ? c.max : c.min + (c.max - c.min) * Random01(); }
