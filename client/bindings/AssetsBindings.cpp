@@ -14,6 +14,7 @@
 #include "assets/CryptorUtils.h"
 #include "bindings/Bindings.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Routine.h"
 #include "framework/WebRequestHandle.h"
@@ -46,6 +47,9 @@ void RegisterAssets(lua_State* L) {
     lua::Class<TextAsset, engine::Object>(L, "Engine", "TextAsset")
         .Property("text", &TextAsset::text)
         .Property("bytes", &TextAsset::bytes);
+
+    // Object templates: Engine.Object.Instantiate(template[, parent[, worldPositionStays]]).
+    lua::Class<engine::Prefab, engine::Object>(L, "Engine", "Prefab").Property("path", &engine::Prefab::path);
 
     lua::Class<AssetBundle, engine::Object>(L, "Engine", "AssetBundle")
         .Property("bundleName", &AssetBundle::bundleName)

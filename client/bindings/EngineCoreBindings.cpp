@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bindings/Bindings.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Scene.h"
@@ -116,6 +117,9 @@ void RegisterEngineCore(lua_State* L) {
                         GameObject* copy =
                             InstantiateGameObject(original.gameObject(), parent.value_or(nullptr), false, &map);
                         return copy ? dynamic_cast<Component*>(map.Find(&original)) : nullptr;
+                    },
+                    [](Prefab& original, std::optional<Transform*> parent, std::optional<bool> stays) {
+                        return original.Instantiate(parent.value_or(nullptr), stays.value_or(false));
                     }))
         .Static("DontDestroyOnLoad", lua::Overloads([](GameObject& g) { DontDestroyOnLoad(&g); },
                                                     [](Component& c) { DontDestroyOnLoad(c.gameObject()); }))
