@@ -167,12 +167,26 @@ bool Animation::IsPlaying(const std::string& name) const {
 
 void Animation::Write() {
     if (!gameObject()) return;
+    AnimationState* only = nullptr;
+    int playing = 0;
+    for (auto& s : m_states)
+        if (s->enabled && s->m_clip && s->weight > 0) {
+            only = s.get();
+            ++playing;
+        }
+    if (playing == 0) return;
+    if (playing == 1 && only->weight >= 1) {
+        AnimationClip* c = only->m_clip.get();
+        if (AnimationMixer::ClipBinding* b = m_mixer.Bind(transform(), c, "Animation"))
+            m_mixer.ApplyOne(*b, WrapTime(only->time, c->length(), ModeOf(*only)));
+        return;
+    }
     m_mixer.BeginFrame();
     m_mixer.BeginLayer();
     for (auto& s : m_states) {
         AnimationClip* c = s->m_clip.get();
         if (!s->enabled || !c || s->weight <= 0) continue;
-        AnimationMixer::ClipBinding* b = m_mixer.Bind(transform(), c, "Animation of '" + gameObject()->name() + "'");
+        AnimationMixer::ClipBinding* b = m_mixer.Bind(transform(), c, "Animation");
         if (b) m_mixer.Add(*b, WrapTime(s->time, c->length(), ModeOf(*s)), s->weight);
     }
     m_mixer.EndLayer(1);

@@ -218,12 +218,13 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
     return index;
 }
 
-AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const AnimationClip* clip, const std::string& owner) {
+AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const AnimationClip* clip, const char* ownerKind) {
     if (!clip || !root) return nullptr;
     ClipBinding* b = nullptr;
     for (auto& x : m_bindings)
         if (x->id == clip->id()) b = x.get();
     if (b && b->version == clip->version()) return b;
+    const std::string owner = std::string(ownerKind) + " of '" + root->gameObject()->name() + "'";
     if (!b) {
         std::erase_if(m_bindings, [](auto& x) { return ResolveObject(x->id) == nullptr; });
         m_bindings.push_back(std::make_unique<ClipBinding>());
@@ -235,6 +236,24 @@ AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const Animati
     b->channelOf.clear();
     b->hints.assign(clip->curves().size(), 0);
     for (auto& c : clip->curves()) b->channelOf.push_back(ChannelFor(root, c, owner));
+    b->vectors.clear();
+    b->others.clear();
+    for (size_t i = 0; i < b->channelOf.size(); ++i) {
+        const int ch = b->channelOf[i];
+        if (ch < 0) continue;
+        const Channel& c = m_channels[size_t(ch)];
+        if (c.group < 0) {
+            b->others.emplace_back(int(i), ch);
+            continue;
+        }
+        auto v = std::find_if(b->vectors.begin(), b->vectors.end(), [&](auto& x) { return x.group == c.group; });
+        if (v == b->vectors.end()) {
+            b->vectors.push_back({c.group, {-1, -1, -1}, false});
+            v = b->vectors.end() - 1;
+        }
+        v->curve[c.axis] = int(i);
+        v->full = v->curve[0] >= 0 && v->curve[1] >= 0 && v->curve[2] >= 0;
+    }
     return b;
 }
 
@@ -284,12 +303,36 @@ void AnimationMixer::EndLayer(float weight) {
     }
 }
 
+Vector3 AnimationMixer::GroupValue(const Group& g) const {
+    Transform* t = g.transform;
+    return g.what == 0 ? t->localPosition() : g.what == 1 ? t->localEulerAngles() : t->localScale();
+}
+
+void AnimationMixer::SetGroup(const Group& g, Vector3 v) {
+    if (g.what == 0) g.transform->SetLocalPosition(v);
+    else if (g.what == 1) g.transform->SetLocalEulerAngles(v);
+    else g.transform->SetLocalScale(v);
+}
+
+void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
+    const auto& curves = b.clip->curves();
+    for (const auto& plan : b.vectors) {
+        const Group& g = m_groups[size_t(plan.group)];
+        if (ResolveObject(g.id) != g.transform) continue;
+        Vector3 v = plan.full ? Vector3(0) : GroupValue(g);
+        for (int a = 0; a < 3; ++a)
+            if (const int c = plan.curve[a]; c >= 0) v[a] = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
+        SetGroup(g, v);
+    }
+    for (auto [c, ch] : b.others) {
+        m_acc[size_t(ch)] = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
+        m_cov[size_t(ch)] = 1;
+        ApplyChannel(size_t(ch));
+    }
+}
+
 void AnimationMixer::Apply() {
     constexpr float kFull = 0.9999f;
-    auto mix = [&](int ch, float current) {
-        const float c = m_cov[size_t(ch)];
-        return c >= kFull ? m_acc[size_t(ch)] : m_acc[size_t(ch)] + (1 - c) * current;
-    };
     for (Group& g : m_groups) {
         float cov[3];
         bool any = false, full = true;
@@ -299,47 +342,53 @@ void AnimationMixer::Apply() {
             full = full && cov[a] >= kFull;
         }
         if (!any || ResolveObject(g.id) != g.transform) continue;
-        Transform* t = g.transform;
-        Vector3 v;
-        if (g.what == 1) v = full ? Vector3(0) : t->localEulerAngles();
-        else v = g.what == 0 ? t->localPosition() : t->localScale();
+        Vector3 v = full ? Vector3(0) : GroupValue(g);
         for (int a = 0; a < 3; ++a)
-            if (cov[a] > 0) v[a] = mix(g.channel[a], v[a]);
-        if (g.what == 0) t->SetLocalPosition(v);
-        else if (g.what == 1) t->SetLocalEulerAngles(v);
-        else t->SetLocalScale(v);
+            if (cov[a] > 0) {
+                const size_t ch = size_t(g.channel[a]);
+                v[a] = cov[a] >= kFull ? m_acc[ch] : m_acc[ch] + (1 - cov[a]) * v[a];
+            }
+        SetGroup(g, v);
     }
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        const Channel& ch = m_channels[i];
-        if (ch.kind == Kind::Vector || m_cov[i] <= 0 || ResolveObject(ch.id) != ch.object) continue;
-        switch (ch.kind) {
-            case Kind::Active: {
-                auto* go = static_cast<GameObject*>(ch.object);
-                bool on = mix(int(i), go->activeSelf() ? 1.0f : 0.0f) >= 0.5f;
-                if (on != go->activeSelf()) go->SetActive(on);
-                break;
-            }
-            case Kind::MaterialColor: {
-                Material* m = static_cast<Renderer*>(ch.object)->material();
-                if (!m) break;
-                Color c = m->GetColor(ch.name);
-                ColorAxis(c, ch.axis) = mix(int(i), ColorAxis(c, ch.axis));
-                m->SetColor(ch.name, c);
-                break;
-            }
-            case Kind::MaterialFloat: {
-                Material* m = static_cast<Renderer*>(ch.object)->material();
-                if (m) m->SetFloat(ch.name, mix(int(i), m->GetFloat(ch.name)));
-                break;
-            }
-            case Kind::Custom: {
-                auto* c = static_cast<Component*>(ch.object);
-                ch.custom->set(*c, mix(int(i), ch.custom->get(*c)));
-                break;
-            }
-            default:
-                break;
+    for (size_t i = 0; i < m_channels.size(); ++i)
+        if (m_channels[i].kind != Kind::Vector && m_cov[i] > 0) ApplyChannel(i);
+}
+
+// Writes a non-transform channel from its accumulated value and coverage.
+void AnimationMixer::ApplyChannel(size_t i) {
+    const Channel& ch = m_channels[i];
+    if (ResolveObject(ch.id) != ch.object) return;
+    auto mix = [&](float current) {
+        const float c = m_cov[i];
+        return c >= 0.9999f ? m_acc[i] : m_acc[i] + (1 - c) * current;
+    };
+    switch (ch.kind) {
+        case Kind::Active: {
+            auto* go = static_cast<GameObject*>(ch.object);
+            bool on = mix(go->activeSelf() ? 1.0f : 0.0f) >= 0.5f;
+            if (on != go->activeSelf()) go->SetActive(on);
+            break;
         }
+        case Kind::MaterialColor: {
+            Material* m = static_cast<Renderer*>(ch.object)->material();
+            if (!m) break;
+            Color c = m->GetColor(ch.name);
+            ColorAxis(c, ch.axis) = mix(ColorAxis(c, ch.axis));
+            m->SetColor(ch.name, c);
+            break;
+        }
+        case Kind::MaterialFloat: {
+            Material* m = static_cast<Renderer*>(ch.object)->material();
+            if (m) m->SetFloat(ch.name, mix(m->GetFloat(ch.name)));
+            break;
+        }
+        case Kind::Custom: {
+            auto* c = static_cast<Component*>(ch.object);
+            ch.custom->set(*c, mix(ch.custom->get(*c)));
+            break;
+        }
+        default:
+            break;
     }
 }
 

@@ -72,12 +72,21 @@ public:
         uint64_t version = 0;
         std::vector<int> channelOf;  // per curve: channel index, -1 when unbound
         std::vector<int> hints;      // per curve: last segment
+        // The same, for writing one clip alone (ApplyOne): per transform vector, the curve of
+        // each axis; the other curves with their channels.
+        struct VectorPlan {
+            int group = 0;
+            int curve[3] = {-1, -1, -1};
+            bool full = false;  // every axis animated: the current value is not read
+        };
+        std::vector<VectorPlan> vectors;
+        std::vector<std::pair<int, int>> others;  // (curve, channel)
     };
 
     // The binding of `clip` below `root`, made on first use and when the clip changes.
-    // Curves whose path or property does not exist are reported once (`owner` names the
-    // animating component) and skipped.
-    ClipBinding* Bind(Transform* root, const AnimationClip* clip, const std::string& owner);
+    // Curves whose path or property does not exist are reported once ("<owner> of '<object>'")
+    // and skipped.
+    ClipBinding* Bind(Transform* root, const AnimationClip* clip, const char* owner);
     // Forgets every binding (the next Bind resolves again).
     void Rebind();
 
@@ -88,6 +97,8 @@ public:
     void Add(ClipBinding& b, float clipTime, float weight);
     void EndLayer(float weight);
     void Apply();
+    // Writes one clip at full weight, without blending (one layer, one state: the usual case).
+    void ApplyOne(ClipBinding& b, float clipTime);
     size_t channelCount() const { return m_channels.size(); }
 
 private:
@@ -110,6 +121,9 @@ private:
     };
     int ChannelFor(Transform* t, const CurveBinding& c, const std::string& owner);
     void Warn(const std::string& owner, const std::string& message);
+    void SetGroup(const Group& g, Vector3 v);
+    Vector3 GroupValue(const Group& g) const;
+    void ApplyChannel(size_t i);
 
     std::vector<Channel> m_channels;
     std::vector<Group> m_groups;

@@ -24,14 +24,6 @@ AnimationClip* AnimationClip::Create(std::string name) {
     return c;
 }
 
-float AnimationClip::length() const {
-    if (m_length > 0) return m_length;
-    float l = 0;
-    for (auto& c : m_curves)
-        if (!c.curve.keys().empty()) l = std::max(l, c.curve.keys().back().time);
-    return l;
-}
-
 void AnimationClip::SetCurve(const std::string& path, const std::string& type, const std::string& property,
                              AnimationCurve curve) {
     ++m_version;
@@ -40,15 +32,19 @@ void AnimationClip::SetCurve(const std::string& path, const std::string& type, c
     });
     if (curve.keys().empty()) {
         if (it != m_curves.end()) m_curves.erase(it);
-        return;
+    } else if (it != m_curves.end()) {
+        it->curve = std::move(curve);
+    } else {
+        m_curves.push_back({path, type, property, std::move(curve)});
     }
-    if (it != m_curves.end()) it->curve = std::move(curve);
-    else m_curves.push_back({path, type, property, std::move(curve)});
+    m_keysLength = 0;
+    for (auto& c : m_curves) m_keysLength = std::max(m_keysLength, c.curve.keys().back().time);
 }
 
 void AnimationClip::ClearCurves() {
     ++m_version;
     m_curves.clear();
+    m_keysLength = 0;
 }
 
 void AnimationClip::AddEvent(AnimationEvent e) {

@@ -44,7 +44,7 @@ public:
     static AnimationClip* Create(std::string name = {});
 
     // The length in seconds: the one given, else the time of the last key.
-    float length() const;
+    float length() const { return m_length > 0 ? m_length : m_keysLength; }
     void SetLength(float seconds) { m_length = seconds > 0 ? seconds : 0; }
     float frameRate = 30;
     WrapMode wrapMode = WrapMode::Default;
@@ -81,6 +81,7 @@ private:
     std::vector<CurveBinding> m_curves;
     std::vector<AnimationEvent> m_events;
     float m_length = 0;
+    float m_keysLength = 0;  // the time of the last key of any curve
     uint64_t m_version = 1;
 };
 

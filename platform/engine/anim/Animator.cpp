@@ -314,7 +314,7 @@ void Animator::Evaluate(const AnimatorControllerLayer& cl, const Playhead& p, fl
     if (p.state < 0) return;
     const AnimationClip* clip = cl.states[size_t(p.state)].clip.get();
     if (!clip) return;
-    AnimationMixer::ClipBinding* b = m_mixer.Bind(transform(), clip, "Animator of '" + gameObject()->name() + "'");
+    AnimationMixer::ClipBinding* b = m_mixer.Bind(transform(), clip, "Animator");
     if (b) m_mixer.Add(*b, WrapTime(p.time, clip->length(), clip->wrapMode), weight);
 }
 
@@ -338,6 +338,20 @@ void Animator::Update(float seconds) {
         }
         CheckTransitions(l, cl);
     }
+    if (m_layers.size() == 1 && !m_layers[0].fading && m_layers[0].cur.state >= 0) {
+        // One layer playing one state: written straight, without blending.
+        const Layer& first = m_layers[0];
+        if (AnimationClip* clip = c->layers[0].states[size_t(first.cur.state)].clip.get())
+            if (AnimationMixer::ClipBinding* b = m_mixer.Bind(transform(), clip, "Animator"))
+                m_mixer.ApplyOne(*b, WrapTime(first.cur.time, clip->length(), clip->wrapMode));
+    } else {
+        Blend();
+    }
+    DispatchEvents();
+}
+
+void Animator::Blend() {
+    AnimatorController* c = m_controller.get();
     m_mixer.BeginFrame();
     for (size_t i = 0; i < m_layers.size(); ++i) {
         Layer& l = m_layers[i];
@@ -349,6 +363,9 @@ void Animator::Update(float seconds) {
         m_mixer.EndLayer(i == 0 ? 1.0f : l.weight);
     }
     m_mixer.Apply();
+}
+
+void Animator::DispatchEvents() {
     if (m_events.empty()) return;
     Ref<Animator> self(this);
     auto events = std::move(m_events);

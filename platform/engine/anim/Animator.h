@@ -110,6 +110,8 @@ private:
     bool ConditionsHold(const AnimatorStateTransition& t) const;
     float StateSpeed(const AnimatorState& s) const;
     void Evaluate(const AnimatorControllerLayer& cl, const Playhead& p, float weight);
+    void Blend();
+    void DispatchEvents();
     AnimatorStateInfo Info(int layer, const Playhead& p) const;
     const AnimatorControllerParameter* FindParam(const std::string& name, AnimatorControllerParameterType t, int& idx) const;
 

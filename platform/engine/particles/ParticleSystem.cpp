@@ -291,6 +291,15 @@ void ParticleSystem::Simulate(float seconds) {
     const bool colorLife = colorOverLifetime.enabled && !colorOverLifetime.color.keys.empty();
     const bool sizeLife = sizeOverLifetime.enabled && sizeOverLifetime.size.length() > 0;
     const bool spin = rotationOverLifetime.enabled;
+    if (colorLife) {
+        m_colorLut.resize(kLut + 1);
+        for (int i = 0; i <= kLut; ++i) m_colorLut[size_t(i)] = colorOverLifetime.color.Evaluate(float(i) / kLut);
+    }
+    if (sizeLife) {
+        m_sizeLut.resize(kLut + 1);
+        int hint = 0;
+        for (int i = 0; i <= kLut; ++i) m_sizeLut[size_t(i)] = sizeOverLifetime.size.Evaluate(float(i) / kLut, &hint);
+    }
     size_t n = m_particles.size();
     for (size_t i = 0; i < n;) {
         Particle& p = m_particles[i];
@@ -304,9 +313,11 @@ void ParticleSystem::Simulate(float seconds) {
         p.position += p.velocity * dt;
         if (spin) p.rotation += p.angularVelocity * dt;
         if (colorLife || sizeLife) {
-            const float age = 1 - p.remainingLifetime / p.startLifetime;
-            if (colorLife) p.color = p.startColor * colorOverLifetime.color.Evaluate(age);
-            if (sizeLife) p.size = p.startSize * sizeOverLifetime.size.Evaluate(age);
+            const float at = std::clamp(1 - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) * kLut;
+            const int k = std::min(int(at), kLut - 1);
+            const float f = at - float(k);
+            if (colorLife) p.color = p.startColor * Color::Lerp(m_colorLut[size_t(k)], m_colorLut[size_t(k) + 1], f);
+            if (sizeLife) p.size = p.startSize * (m_sizeLut[size_t(k)] + (m_sizeLut[size_t(k) + 1] - m_sizeLut[size_t(k)]) * f);
         }
         ++i;
     }

@@ -202,6 +202,10 @@ private:
     int MaxParticles() const;
 
     std::vector<Particle> m_particles;
+    // Colour and size over the normalized age, sampled once per step (kLut + 1 entries).
+    static constexpr int kLut = 64;
+    std::vector<Color> m_colorLut;
+    std::vector<float> m_sizeLut;
     uint32_t m_rng = 1;
     float m_time = 0;       // seconds since the emission started (after the delay)
     float m_delayLeft = 0;
