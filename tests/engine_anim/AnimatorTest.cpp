@@ -133,7 +133,7 @@ TEST_F(AnimatorTest, WritesOnlyWhatItsClipsAnimateAndSkipsMissingPaths) {
     Frames(3, 0.1f);
     EXPECT_NEAR(arm->transform()->localEulerAngles().z, 27.0f, 1e-3f);
     EXPECT_EQ(arm->transform()->localPosition(), Vector3(0, 7, 0));
-    EXPECT_EQ(log.Count("Animator of 'Hand': clip curve 'Nowhere:localPosition.y': no object at path 'Nowhere'"), 1);
+    EXPECT_EQ(log.Count("Animator of 'Hand': clip 'arm' curve 'Nowhere:localPosition.y': no object at path 'Nowhere'"), 1);
     EXPECT_TRUE(log.Contains("has no animatable property 'noSuchFloat'"));
     EXPECT_TRUE(go->activeSelf());
     go->transform()->SetLocalPosition(Vector3(0, 0, 5));

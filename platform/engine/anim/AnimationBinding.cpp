@@ -133,13 +133,14 @@ bool AnimationEventListener::Receive(const AnimationEvent& e) {
 // ---------------------------------------------------------------- mixer
 
 void AnimationMixer::Warn(const std::string& owner, const std::string& message) {
-    if (std::find(m_warned.begin(), m_warned.end(), message) != m_warned.end()) return;
-    m_warned.push_back(message);
-    Debug::LogWarning(owner + ": " + message);
+    std::string line = owner + " " + message;
+    if (std::find(m_warned.begin(), m_warned.end(), line) != m_warned.end()) return;
+    m_warned.push_back(line);
+    Debug::LogError(line);
 }
 
 int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std::string& owner) {
-    const std::string where = "clip curve '" + (c.path.empty() ? std::string() : c.path + ":") + c.property + "'";
+    const std::string where = "curve '" + (c.path.empty() ? std::string() : c.path + ":") + c.property + "'";
     Transform* t = c.path.empty() ? root : root->Find(c.path);
     if (!t) {
         Warn(owner, where + ": no object at path '" + c.path + "'");
@@ -235,7 +236,8 @@ AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const Animati
     b->version = clip->version();
     b->channelOf.clear();
     b->hints.assign(clip->curves().size(), 0);
-    for (auto& c : clip->curves()) b->channelOf.push_back(ChannelFor(root, c, owner));
+    const std::string where = owner + ": clip '" + clip->name() + "'";
+    for (auto& c : clip->curves()) b->channelOf.push_back(ChannelFor(root, c, where));
     b->vectors.clear();
     b->others.clear();
     for (size_t i = 0; i < b->channelOf.size(); ++i) {

@@ -84,8 +84,8 @@ public:
     };
 
     // The binding of `clip` below `root`, made on first use and when the clip changes.
-    // Curves whose path or property does not exist are reported once ("<owner> of '<object>'")
-    // and skipped.
+    // Curves whose path or property does not exist are reported once, as one error line
+    // "<owner> of '<object>': clip '<clip>' curve '<path>:<property>': ...", and skipped.
     ClipBinding* Bind(Transform* root, const AnimationClip* clip, const char* owner);
     // Forgets every binding (the next Bind resolves again).
     void Rebind();
