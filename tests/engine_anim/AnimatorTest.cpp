@@ -218,6 +218,16 @@ TEST_F(AnimatorTest, EventsAddedAtRunTimeReachRegisteredHandlers) {
     ctl->layers[0].states[1].clip->AddEvent(lost);
     Frames(6, 0.1f);
     EXPECT_EQ(log.Count("AnimationEvent 'Nobody' of clip 'wave' has no receiver on 'Hand'"), 1);
+
+    // A handler that destroys the animated object ends the delivery; nothing else is touched.
+    AnimationEvent boom = lost;
+    boom.functionName = "Boom";
+    auto* listener = go->AddComponent<AnimationEventListener>();
+    listener->On("Boom", [this](const AnimationEvent&) { DestroyImmediate(go); });
+    ctl->layers[0].states[1].clip->AddEvent(boom);
+    ctl->layers[0].states[1].clip->AddEvent(boom);
+    Frames(11, 0.1f);
+    EXPECT_EQ(log.Count("AnimationEvent 'Boom' of clip 'wave' has no receiver on 'Hand'"), 0);
 }
 
 TEST_F(AnimatorTest, LegacyAnimationPlaysStopsAndCrossFades) {

@@ -83,6 +83,9 @@ void RegisterAnimationEventHandler(const std::string& typeName, const std::strin
 
 bool SendAnimationEvent(GameObject* target, const AnimationEvent& e, const AnimationClip* clip) {
     if (!target) return false;
+    const Ref<GameObject> targetRef(target);
+    // A handler may destroy the object or the clip.
+    const std::string targetName = target->name(), clipName = clip ? clip->name() : std::string();
     std::vector<Ref<Component>> comps;
     for (auto& c : target->components())
         if (!c->isDestroyPending()) comps.emplace_back(c.get());
@@ -100,11 +103,10 @@ bool SendAnimationEvent(GameObject* target, const AnimationEvent& e, const Anima
             taken = true;
         }
     }
-    if (!taken) {
-        std::string clipName = clip ? clip->name() : std::string();
+    if (!taken && targetRef) {
         if (Handlers().warned.insert({clipName, e.functionName}).second)
             Debug::LogWarning("AnimationEvent '" + e.functionName + "' of clip '" + clipName + "' has no receiver on '" +
-                              target->name() + "'");
+                              targetName + "'");
     }
     return taken;
 }
