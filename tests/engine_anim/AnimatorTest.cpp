@@ -126,12 +126,16 @@ TEST_F(AnimatorTest, WritesOnlyWhatItsClipsAnimateAndSkipsMissingPaths) {
     clip->SetCurve("Nowhere", "", "localPosition.y", AnimationCurve::Linear(0, 0, 1, 1));
     clip->SetCurve("", "", "noSuchFloat", AnimationCurve::Linear(0, 0, 1, 1));
     clip->SetCurve("", "", "active", AnimationCurve({Keyframe(0, 1, 0, INFINITY), Keyframe(0.5f, 0, INFINITY, 0)}));
+    for (auto [axis, deg] : {std::pair{"x", 30.0f}, {"y", -60.0f}, {"z", 125.0f}})
+        clip->SetCurve("Arm/Hand", "", std::string("localEulerAngles.") + axis, AnimationCurve::Constant(0, 1, deg));
     ctl->layers[0].states[2].clip = ctl->AdoptClip(std::move(clip));
     GameObject* arm = GameObject::Create("Arm", go->transform());
+    GameObject* armHand = GameObject::Create("Hand", arm->transform());
     arm->transform()->SetLocalPosition(Vector3(0, 7, 0));  // a tween's property: never written
     animator->Play("shut", 0, 0);
     Frames(3, 0.1f);
     EXPECT_NEAR(arm->transform()->localEulerAngles().z, 27.0f, 1e-3f);
+    EXPECT_LT(math::Angle(armHand->transform()->localRotation(), math::Euler(30, -60, 125)), 0.01f);
     EXPECT_EQ(arm->transform()->localPosition(), Vector3(0, 7, 0));
     EXPECT_EQ(log.Count("Animator of 'Hand': clip 'arm' curve 'Nowhere:localPosition.y': no object at path 'Nowhere'"), 1);
     EXPECT_TRUE(log.Contains("has no animatable property 'noSuchFloat'"));

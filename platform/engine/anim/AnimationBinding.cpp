@@ -55,6 +55,8 @@ int AxisOf(char c) {
 
 float& ColorAxis(Color& c, int axis) { return axis == 0 ? c.r : axis == 1 ? c.g : axis == 2 ? c.b : c.a; }
 
+Quaternion EulerToQuaternion(Vector3 deg);
+
 }  // namespace
 
 void AnimatedProperties::Add(const std::string& property, AnimatedFloat f) {
@@ -312,9 +314,20 @@ Vector3 AnimationMixer::GroupValue(const Group& g) const {
     return g.what == 0 ? t->localPosition() : g.what == 1 ? t->localEulerAngles() : t->localScale();
 }
 
+namespace {
+// The rotation of Euler angles in degrees (Z, then X, then Y, as math::Euler), in closed form.
+Quaternion EulerToQuaternion(Vector3 deg) {
+    const Vector3 h = deg * (0.5f * math::Deg2Rad);
+    const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y), cz = std::cos(h.z),
+                sz = std::sin(h.z);
+    return Quaternion(cy * cx * cz + sy * sx * sz, cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz,
+                      cy * cx * sz - sy * sx * cz);
+}
+}  // namespace
+
 void AnimationMixer::SetGroup(const Group& g, Vector3 v) {
     if (g.what == 0) g.transform->SetLocalPosition(v);
-    else if (g.what == 1) g.transform->SetLocalEulerAngles(v);
+    else if (g.what == 1) g.transform->SetLocalRotation(EulerToQuaternion(v));
     else g.transform->SetLocalScale(v);
 }
 
