@@ -263,9 +263,11 @@ void ParticleSystem::EmitSpan(float t0, float t1, float span, bool includeStart)
         EmitMany(n);
     }
     for (const ParticleSystemBurst& b : emission.bursts) {
-        int cycles = b.cycleCount <= 0 ? kMaxParticlesLimit : b.cycleCount;
-        float interval = std::max(b.repeatInterval, 1e-3f);
-        for (int c = 0; c < cycles; ++c) {
+        const int cycles = b.cycleCount <= 0 ? kMaxParticlesLimit : b.cycleCount;
+        const float interval = std::max(b.repeatInterval, 1e-3f);
+        // Cycles before t0 are past: start at the last one at or before it.
+        const int first = t0 > b.time ? int(std::min((t0 - b.time) / interval, float(cycles))) : 0;
+        for (int c = std::max(first - 1, 0); c < cycles; ++c) {
             float bt = b.time + float(c) * interval;
             if (bt > t1) break;
             if (main.loop && bt >= main.duration) break;
