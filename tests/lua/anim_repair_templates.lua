@@ -107,3 +107,19 @@ Driver.Check(kinds >= 3, "the light's intensity changes")
 Driver.Check(power:GetComponent(Engine.ParticleSystem).particleCount > 0, "sparks fly")
 smoke:Stop(true, Engine.ParticleSystemStopBehavior.StopEmittingAndClear)
 Driver.Check(smoke.particleCount == 0, "smoke cleared")
+
+-- A clip built from Lua, played by a legacy animation.
+local curve = Engine.AnimationCurve({Engine.Keyframe(0, 0), Engine.Keyframe(1, 2)})
+Driver.Check(near(curve:Evaluate(0.5), 1, 1e-6), "the curve evaluates: " .. curve:Evaluate(0.5))
+local clip = Engine.AnimationClip("slide")
+clip.wrapMode = Engine.WrapMode.ClampForever
+clip:SetCurve("", nil, "localPosition.x", Engine.AnimationCurve.Linear(0, 0, 1, 4))
+local slider = Engine.GameObject("Slider")
+local legacy = slider:AddComponent(Engine.Animation)
+legacy:AddClip(clip, "slide")
+Driver.Check(legacy:Play("slide") and legacy:IsPlaying("slide"), "the legacy animation plays the Lua clip")
+legacy:GetState("slide").speed = 2
+Driver.Seconds(0.25)
+Driver.Check(near(slider.transform.localPosition.x, 2, 0.15), "the clip moves the object: " .. slider.transform.localPosition.x)
+legacy:Stop()
+Driver.Check(not legacy.isPlaying, "stopped")
