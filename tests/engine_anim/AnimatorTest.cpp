@@ -108,6 +108,34 @@ TEST_F(AnimatorTest, PlaysTransitionsAndCrossFadesThroughStatesWithSteppedTime) 
     EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("open"));
 }
 
+TEST_F(AnimatorTest, LayersBlendByWeightAgainstTheValuesTheyFound) {
+    auto top = std::make_unique<AnimationClip>("lift");
+    top->wrapMode = WrapMode::Loop;
+    top->SetCurve("", "", "localPosition.x", AnimationCurve::Constant(0, 1, 10));
+    top->SetCurve("", "", "localPosition.y", AnimationCurve::Constant(0, 1, 4));
+    AnimatorControllerLayer layer;
+    layer.name = "Top";
+    layer.defaultWeight = 0.5f;
+    AnimatorState lift;
+    lift.name = "lift";
+    lift.clip = ctl->AdoptClip(std::move(top));
+    layer.states.push_back(lift);
+    ctl->layers.push_back(layer);
+    go->transform()->SetLocalPosition(Vector3(0, 1, 0));
+    animator->SetRuntimeAnimatorController(ctl.get());
+    ASSERT_EQ(animator->layerCount(), 2);
+    struct Step {
+        float weight;
+        float x, y;  // base layer: open (x 0 to 1 in 0.5 s), then wave (x 2 to 3); top layer: x 10, y 4
+    } steps[] = {{0.5f, 0.5f * 0.4f + 5, 2.5f}, {0.5f, 0.5f * 0.8f + 5, 2.5f}, {1, 10, 4}, {0.25f, 0.75f * 2.3f + 2.5f, 1.75f}};
+    for (auto& s : steps) {
+        animator->SetLayerWeight(1, s.weight);
+        Frames(2, 0.1f);
+        EXPECT_NEAR(go->transform()->localPosition().x, s.x, 1e-4f) << s.weight;
+        EXPECT_NEAR(go->transform()->localPosition().y, s.y, 1e-4f) << s.weight;  // the base y was 1
+    }
+}
+
 TEST_F(AnimatorTest, UnknownNamesWarnOnceAndChangeNothing) {
     Frames(2, 0.1f);
     animator->Play("grab");

@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationBinding.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -218,6 +219,8 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
     if (m_channels.back().group >= 0) m_groups[size_t(m_channels.back().group)].channel[m_channels.back().axis] = index;
     m_acc.push_back(0);
     m_cov.push_back(0);
+    m_base.push_back(0);
+    m_written.push_back(std::numeric_limits<uint64_t>::max());
     m_layerAcc.push_back(0);
     m_layerCov.push_back(0);
     return index;
@@ -271,6 +274,8 @@ void AnimationMixer::Rebind() {
     m_cov.clear();
     m_layerAcc.clear();
     m_layerCov.clear();
+    m_base.clear();
+    m_written.clear();
     m_warned.clear();
 }
 
@@ -331,14 +336,25 @@ void AnimationMixer::SetGroup(const Group& g, Vector3 v) {
     else g.transform->SetLocalScale(v);
 }
 
+float AnimationMixer::Base(size_t i, float current) {
+    if (m_written[i] + 1 != m_tick) m_base[i] = current;
+    m_written[i] = m_tick;
+    return m_base[i];
+}
+
 void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
+    ++m_tick;
     const auto& curves = b.clip->curves();
     for (const auto& plan : b.vectors) {
         const Group& g = m_groups[size_t(plan.group)];
         if (ResolveObject(g.id) != g.transform) continue;
-        Vector3 v = plan.full ? Vector3(0) : GroupValue(g);
+        const bool gap = Gap(g.channel[0]) || Gap(g.channel[1]) || Gap(g.channel[2]);
+        Vector3 v = plan.full && !gap ? Vector3(0) : GroupValue(g);
         for (int a = 0; a < 3; ++a)
-            if (const int c = plan.curve[a]; c >= 0) v[a] = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
+            if (const int c = plan.curve[a]; c >= 0) {
+                Base(size_t(g.channel[a]), v[a]);
+                v[a] = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
+            }
         SetGroup(g, v);
     }
     for (auto [c, ch] : b.others) {
@@ -350,20 +366,23 @@ void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
 
 void AnimationMixer::Apply() {
     constexpr float kFull = 0.9999f;
+    ++m_tick;
     for (Group& g : m_groups) {
         float cov[3];
-        bool any = false, full = true;
+        bool any = false, full = true, gap = false;
         for (int a = 0; a < 3; ++a) {
             cov[a] = g.channel[a] >= 0 ? m_cov[size_t(g.channel[a])] : 0;
             any = any || cov[a] > 0;
             full = full && cov[a] >= kFull;
+            gap = gap || (cov[a] > 0 && Gap(g.channel[a]));
         }
         if (!any || ResolveObject(g.id) != g.transform) continue;
-        Vector3 v = full ? Vector3(0) : GroupValue(g);
+        Vector3 v = full && !gap ? Vector3(0) : GroupValue(g);
         for (int a = 0; a < 3; ++a)
             if (cov[a] > 0) {
                 const size_t ch = size_t(g.channel[a]);
-                v[a] = cov[a] >= kFull ? m_acc[ch] : m_acc[ch] + (1 - cov[a]) * v[a];
+                const float base = Base(ch, v[a]);
+                v[a] = cov[a] >= kFull ? m_acc[ch] : m_acc[ch] + (1 - cov[a]) * base;
             }
         SetGroup(g, v);
     }
@@ -376,8 +395,8 @@ void AnimationMixer::ApplyChannel(size_t i) {
     const Channel& ch = m_channels[i];
     if (ResolveObject(ch.id) != ch.object) return;
     auto mix = [&](float current) {
-        const float c = m_cov[i];
-        return c >= 0.9999f ? m_acc[i] : m_acc[i] + (1 - c) * current;
+        const float c = m_cov[i], base = Base(i, current);
+        return c >= 0.9999f ? m_acc[i] : m_acc[i] + (1 - c) * base;
     };
     switch (ch.kind) {
         case Kind::Active: {
