@@ -217,12 +217,7 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
     m_channels.push_back(std::move(ch));
     const int index = int(m_channels.size()) - 1;
     if (m_channels.back().group >= 0) m_groups[size_t(m_channels.back().group)].channel[m_channels.back().axis] = index;
-    m_acc.push_back(0);
-    m_cov.push_back(0);
-    m_base.push_back(0);
-    m_written.push_back(std::numeric_limits<uint64_t>::max());
-    m_layerAcc.push_back(0);
-    m_layerCov.push_back(0);
+    m_slots.emplace_back();
     return index;
 }
 
@@ -270,23 +265,16 @@ void AnimationMixer::Rebind() {
     m_bindings.clear();
     m_channels.clear();
     m_groups.clear();
-    m_acc.clear();
-    m_cov.clear();
-    m_layerAcc.clear();
-    m_layerCov.clear();
-    m_base.clear();
-    m_written.clear();
+    m_slots.clear();
     m_warned.clear();
 }
 
 void AnimationMixer::BeginFrame() {
-    std::fill(m_acc.begin(), m_acc.end(), 0.0f);
-    std::fill(m_cov.begin(), m_cov.end(), 0.0f);
+    for (Slot& x : m_slots) x.acc = x.cov = 0;
 }
 
 void AnimationMixer::BeginLayer() {
-    std::fill(m_layerAcc.begin(), m_layerAcc.end(), 0.0f);
-    std::fill(m_layerCov.begin(), m_layerCov.end(), 0.0f);
+    for (Slot& x : m_slots) x.layerAcc = x.layerCov = 0;
 }
 
 void AnimationMixer::Add(ClipBinding& b, float clipTime, float weight) {
@@ -296,21 +284,21 @@ void AnimationMixer::Add(ClipBinding& b, float clipTime, float weight) {
     for (size_t i = 0; i < n; ++i) {
         const int ch = b.channelOf[i];
         if (ch < 0) continue;
-        m_layerAcc[size_t(ch)] += weight * curves[i].curve.Evaluate(clipTime, &b.hints[i]);
-        m_layerCov[size_t(ch)] += weight;
+        Slot& x = m_slots[size_t(ch)];
+        x.layerAcc += weight * curves[i].curve.Evaluate(clipTime, &b.hints[i]);
+        x.layerCov += weight;
     }
 }
 
 void AnimationMixer::EndLayer(float weight) {
     weight = std::clamp(weight, 0.0f, 1.0f);
-    const size_t n = m_acc.size();
-    for (size_t i = 0; i < n; ++i) {
-        const float c = m_layerCov[i];
+    for (Slot& x : m_slots) {
+        const float c = x.layerCov;
         if (c <= 0) continue;
         const float k = weight * std::min(c, 1.0f);
-        const float value = m_layerAcc[i] / c;
-        m_acc[i] = m_acc[i] * (1 - k) + value * k;
-        m_cov[i] = m_cov[i] * (1 - k) + k;
+        const float value = x.layerAcc / c;
+        x.acc = x.acc * (1 - k) + value * k;
+        x.cov = x.cov * (1 - k) + k;
     }
 }
 
@@ -337,9 +325,10 @@ void AnimationMixer::SetGroup(const Group& g, Vector3 v) {
 }
 
 float AnimationMixer::Base(size_t i, float current) {
-    if (m_written[i] + 1 != m_tick) m_base[i] = current;
-    m_written[i] = m_tick;
-    return m_base[i];
+    Slot& x = m_slots[i];
+    if (x.written + 1 != m_tick) x.base = current;
+    x.written = m_tick;
+    return x.base;
 }
 
 void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
@@ -358,8 +347,8 @@ void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
         SetGroup(g, v);
     }
     for (auto [c, ch] : b.others) {
-        m_acc[size_t(ch)] = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
-        m_cov[size_t(ch)] = 1;
+        m_slots[size_t(ch)].acc = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
+        m_slots[size_t(ch)].cov = 1;
         ApplyChannel(size_t(ch));
     }
 }
@@ -371,7 +360,7 @@ void AnimationMixer::Apply() {
         float cov[3];
         bool any = false, full = true, gap = false;
         for (int a = 0; a < 3; ++a) {
-            cov[a] = g.channel[a] >= 0 ? m_cov[size_t(g.channel[a])] : 0;
+            cov[a] = g.channel[a] >= 0 ? m_slots[size_t(g.channel[a])].cov : 0;
             any = any || cov[a] > 0;
             full = full && cov[a] >= kFull;
             gap = gap || (cov[a] > 0 && Gap(g.channel[a]));
@@ -382,12 +371,13 @@ void AnimationMixer::Apply() {
             if (cov[a] > 0) {
                 const size_t ch = size_t(g.channel[a]);
                 const float base = Base(ch, v[a]);
-                v[a] = cov[a] >= kFull ? m_acc[ch] : m_acc[ch] + (1 - cov[a]) * base;
+                const float acc = m_slots[ch].acc;
+                v[a] = cov[a] >= kFull ? acc : acc + (1 - cov[a]) * base;
             }
         SetGroup(g, v);
     }
     for (size_t i = 0; i < m_channels.size(); ++i)
-        if (m_channels[i].kind != Kind::Vector && m_cov[i] > 0) ApplyChannel(i);
+        if (m_channels[i].kind != Kind::Vector && m_slots[i].cov > 0) ApplyChannel(i);
 }
 
 // Writes a non-transform channel from its accumulated value and coverage.
@@ -395,8 +385,8 @@ void AnimationMixer::ApplyChannel(size_t i) {
     const Channel& ch = m_channels[i];
     if (ResolveObject(ch.id) != ch.object) return;
     auto mix = [&](float current) {
-        const float c = m_cov[i], base = Base(i, current);
-        return c >= 0.9999f ? m_acc[i] : m_acc[i] + (1 - c) * base;
+        const float c = m_slots[i].cov, base = Base(i, current), acc = m_slots[i].acc;
+        return c >= 0.9999f ? acc : acc + (1 - c) * base;
     };
     switch (ch.kind) {
         case Kind::Active: {

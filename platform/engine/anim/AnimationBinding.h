@@ -125,17 +125,20 @@ private:
     Vector3 GroupValue(const Group& g) const;
     void ApplyChannel(size_t i);
     float Base(size_t channel, float current);
-    bool Gap(int channel) const { return channel >= 0 && m_written[size_t(channel)] + 1 != m_tick; }
+    bool Gap(int channel) const { return channel >= 0 && m_slots[size_t(channel)].written + 1 != m_tick; }
 
     std::vector<Channel> m_channels;
     std::vector<Group> m_groups;
-    std::vector<float> m_acc, m_cov, m_layerAcc, m_layerCov;
-    // A partly covered channel (a fade, a layer below full weight) blends with its base: the
+    // Per channel: the weighted sum and coverage of this frame and of the layer being added, and
+    // the base a partly covered channel (a fade, a layer below full weight) blends with: the
     // property's own value from before the animator took it over, read again whenever the
-    // animator left it alone the frame before.
-    std::vector<float> m_base;
-    std::vector<uint64_t> m_written;  // the tick that last wrote each channel
-    uint64_t m_tick = 0;
+    // animator left it alone the tick before.
+    struct Slot {
+        float acc = 0, cov = 0, layerAcc = 0, layerCov = 0, base = 0;
+        uint32_t written = ~0u;  // the tick that last wrote the channel
+    };
+    std::vector<Slot> m_slots;
+    uint32_t m_tick = 0;
     std::vector<std::unique_ptr<ClipBinding>> m_bindings;
     std::vector<std::string> m_warned;
 };
