@@ -28,7 +28,8 @@ struct Scene {
 
 AnimationCurve Wavy(int k) {
     float a = 0.1f * float(k + 1);
-    return AnimationCurve({Keyframe(0, 0, 0, a), Keyframe(0.4f, a, 0.5f, -0.5f), Keyframe(1.1f, -a, 0, 0), Keyframe(2, 0, a, 0)});
+    return AnimationCurve({Keyframe(0, 0, 0, a), Keyframe(0.4f, a, 0.5f, -0.5f), Keyframe(1.1f, -a, 0, 0),
+                           Keyframe(2, 0, a, 0)});
 }
 
 Scene Build(bool makeAnimators) {
@@ -69,7 +70,8 @@ void BM_Animators1000x10Curves(benchmark::State& state) {
     Scene s = Build(true);
     anim_system::UpdateAll(kDt);
     for (auto _ : state) anim_system::UpdateAll(kDt);
-    state.counters["curves"] = benchmark::Counter(double(kAnimators * 10) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["curves"] =
+        benchmark::Counter(double(kAnimators * 10) * double(state.iterations()), benchmark::Counter::kIsRate);
     PlayerLoop::ResetWorld();
 }
 BENCHMARK(BM_Animators1000x10Curves)->Unit(benchmark::kMicrosecond);
@@ -88,7 +90,8 @@ void BM_PlainLoop1000x10Curves(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["curves"] = benchmark::Counter(double(kAnimators * 10) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["curves"] =
+        benchmark::Counter(double(kAnimators * 10) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainLoop1000x10Curves)->Unit(benchmark::kMicrosecond);
 
@@ -130,10 +133,12 @@ void Particles(benchmark::State& state, const char* extra) {
     Debug::SetConsoleEnabled(false);
     PlayerLoop::ResetWorld();
     std::vector<ParticleSystem*> systems;
-    std::string settings = std::string(R"({"main": {"startLifetime": 100000, "startSpeed": [0.5, 2], "gravityModifier": 0.1,
+    std::string settings =
+        std::string(R"({"main": {"startLifetime": 100000, "startSpeed": [0.5, 2], "gravityModifier": 0.1,
         "maxParticles": 1000, "startColor": {"min": [1, 1, 1, 1], "max": [1, 0.5, 0.2, 1]}},
         "emission": {"rateOverTime": 0, "bursts": [{"time": 0, "count": 1000}]},
-        "shape": {"shapeType": "Sphere", "radius": 1}, "randomSeed": 5)") + extra + "}";
+        "shape": {"shapeType": "Sphere", "radius": 1}, "randomSeed": 5)") +
+        extra + "}";
     auto json = nlohmann::ordered_json::parse(settings);
     for (int i = 0; i < 100; ++i) {
         auto* ps = GameObject::Create("Fx")->AddComponent<ParticleSystem>();
@@ -147,16 +152,20 @@ void Particles(benchmark::State& state, const char* extra) {
     for (auto _ : state)
         for (auto* ps : systems) ps->Simulate(kDt);
     state.counters["particles"] = double(live);
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(double(live) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_particle"] = benchmark::Counter(
+        double(live) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     PlayerLoop::ResetWorld();
 }
 
-void BM_Particles100x1000(benchmark::State& state) { Particles(state, ""); }
+void BM_Particles100x1000(benchmark::State& state) {
+    Particles(state, "");
+}
 BENCHMARK(BM_Particles100x1000)->Unit(benchmark::kMicrosecond);
 
 void BM_Particles100x1000OverLifetime(benchmark::State& state) {
-    Particles(state, R"(, "colorOverLifetime": {"enabled": true, "color": [[0, [1, 1, 1, 1]], [0.5, [1, 0.8, 0.5, 1]], [1, [1, 1, 1, 0]]]},
+    Particles(
+        state,
+        R"(, "colorOverLifetime": {"enabled": true, "color": [[0, [1, 1, 1, 1]], [0.5, [1, 0.8, 0.5, 1]], [1, [1, 1, 1, 0]]]},
         "sizeOverLifetime": {"enabled": true, "size": [[0, 0.5], [1, 1.5]]})");
 }
 BENCHMARK(BM_Particles100x1000OverLifetime)->Unit(benchmark::kMicrosecond);

@@ -32,7 +32,8 @@ void BindCurves(lua_State* L) {
                          {"PingPong", WrapMode::PingPong},
                          {"ClampForever", WrapMode::ClampForever}});
     lua::Class<Keyframe>(L, "Engine", "Keyframe")
-        .Constructor([](std::optional<float> t, std::optional<float> v, std::optional<float> in, std::optional<float> out) {
+        .Constructor([](std::optional<float> t, std::optional<float> v, std::optional<float> in,
+                        std::optional<float> out) {
             return Keyframe(Or(t, 0.0f), Or(v, 0.0f), Or(in, 0.0f), Or(out, 0.0f));
         })
         .Field("time", &Keyframe::time)
@@ -41,8 +42,9 @@ void BindCurves(lua_State* L) {
         .Field("outTangent", &Keyframe::outTangent);
     lua::Class<AnimationCurve>(L, "Engine", "AnimationCurve")
         .Constructor([](std::optional<std::vector<Keyframe>> keys) { return AnimationCurve(Or(keys, {})); })
-        .Property("keys", [](AnimationCurve& c) { return c.keys(); },
-                  [](AnimationCurve& c, std::vector<Keyframe> k) { c.SetKeys(std::move(k)); })
+        .Property(
+            "keys", [](AnimationCurve& c) { return c.keys(); },
+            [](AnimationCurve& c, std::vector<Keyframe> k) { c.SetKeys(std::move(k)); })
         .Property("length", &AnimationCurve::length)
         .Field("preWrapMode", &AnimationCurve::preWrapMode)
         .Field("postWrapMode", &AnimationCurve::postWrapMode)
@@ -62,24 +64,28 @@ void BindCurves(lua_State* L) {
         .Field("floatParameter", &AnimationEvent::floatParameter)
         .Field("intParameter", &AnimationEvent::intParameter);
     lua::Class<AnimationClip, Object>(L, "Engine", "AnimationClip")
-        .Constructor([](std::optional<std::string> name) { return AnimationClip::Create(Or(name, std::string())); })
+        .Constructor(
+            [](std::optional<std::string> name) { return AnimationClip::Create(Or(name, std::string())); })
         .Property("length", &AnimationClip::length, &AnimationClip::SetLength)
         .Field("frameRate", &AnimationClip::frameRate)
         .Field("wrapMode", &AnimationClip::wrapMode)
         .Field("legacy", &AnimationClip::legacy)
         .Property("isLooping", &AnimationClip::isLooping)
-        .Property("events", [](AnimationClip& c) { return c.events(); },
-                  [](AnimationClip& c, std::vector<AnimationEvent> e) { c.SetEvents(std::move(e)); })
+        .Property(
+            "events", [](AnimationClip& c) { return c.events(); },
+            [](AnimationClip& c, std::vector<AnimationEvent> e) { c.SetEvents(std::move(e)); })
         // SetCurve(path, typeName or nil, property, curve): a curve without keys removes it.
-        .Method("SetCurve", [](AnimationClip& c, const std::string& path, std::optional<std::string> type,
-                               const std::string& property, const AnimationCurve& curve) {
-            c.SetCurve(path, Or(type, std::string()), property, curve);
-        })
+        .Method("SetCurve",
+                [](AnimationClip& c, const std::string& path, std::optional<std::string> type,
+                   const std::string& property, const AnimationCurve& curve) {
+                    c.SetCurve(path, Or(type, std::string()), property, curve);
+                })
         .Method("ClearCurves", &AnimationClip::ClearCurves)
         // AddEvent(evt) or AddEvent(time, functionName[, stringParameter]): the hook for events
         // added at run time; they take effect on the next update of the players.
         .Method("AddEvent", lua::Overloads([](AnimationClip& c, const AnimationEvent& e) { c.AddEvent(e); },
-                                           [](AnimationClip& c, float time, const std::string& fn, std::optional<std::string> s) {
+                                           [](AnimationClip& c, float time, const std::string& fn,
+                                              std::optional<std::string> s) {
                                                AnimationEvent e;
                                                e.time = time;
                                                e.functionName = fn;
@@ -109,23 +115,24 @@ void BindAnimator(lua_State* L) {
         .ReadOnlyField("loop", &AnimatorStateInfo::loop)
         .Method("IsName", &AnimatorStateInfo::IsName);
     lua::Class<Animator, Behaviour>(L, "Engine", "Animator")
-        .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController, &Animator::SetRuntimeAnimatorController)
+        .Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                  &Animator::SetRuntimeAnimatorController)
         .Field("speed", &Animator::speed)
         .Property("layerCount", &Animator::layerCount)
         .Method("Play", lua::Overloads(
-                            [](Animator& a, const std::string& s, std::optional<int> l, std::optional<float> t) {
-                                a.Play(s, Or(l, -1), Or(t, Animator::kKeepTime));
-                            },
+                            [](Animator& a, const std::string& s, std::optional<int> l,
+                               std::optional<float> t) { a.Play(s, Or(l, -1), Or(t, Animator::kKeepTime)); },
                             [](Animator& a, int hash, std::optional<int> l, std::optional<float> t) {
                                 a.Play(hash, Or(l, -1), Or(t, Animator::kKeepTime));
                             }))
-        .Method("CrossFade", [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
-            a.CrossFade(s, d, Or(l, -1), Or(t, Animator::kKeepTime));
-        })
-        .Method("CrossFadeInFixedTime", [](Animator& a, const std::string& s, float d, std::optional<int> l,
-                                           std::optional<float> t) {
-            a.CrossFadeInFixedTime(s, d, Or(l, -1), Or(t, Animator::kKeepTime));
-        })
+        .Method("CrossFade",
+                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
+                    a.CrossFade(s, d, Or(l, -1), Or(t, Animator::kKeepTime));
+                })
+        .Method("CrossFadeInFixedTime",
+                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
+                    a.CrossFadeInFixedTime(s, d, Or(l, -1), Or(t, Animator::kKeepTime));
+                })
         .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
         .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
         .Method("IsInTransition", &Animator::IsInTransition)
@@ -162,7 +169,8 @@ void BindAnimation(lua_State* L) {
         .Field("wrapMode", &Animation::wrapMode)
         .Property("isPlaying", &Animation::isPlaying)
         .Method("Play", [](Animation& a, std::optional<std::string> n) { return n ? a.Play(*n) : a.Play(); })
-        .Method("CrossFade", [](Animation& a, const std::string& n, std::optional<float> f) { a.CrossFade(n, Or(f, 0.3f)); })
+        .Method("CrossFade", [](Animation& a, const std::string& n,
+                                std::optional<float> f) { a.CrossFade(n, Or(f, 0.3f)); })
         .Method("Stop", [](Animation& a, std::optional<std::string> n) { n ? a.Stop(*n) : a.Stop(); })
         .Method("Rewind", [](Animation& a, std::optional<std::string> n) { n ? a.Rewind(*n) : a.Rewind(); })
         .Method("IsPlaying", &Animation::IsPlaying)
@@ -177,12 +185,13 @@ void BindAnimation(lua_State* L) {
 }
 
 void BindParticles(lua_State* L) {
-    lua::Enum<ParticleSystemStopBehavior>(L, "Engine", "ParticleSystemStopBehavior",
-                                          {{"StopEmittingAndClear", ParticleSystemStopBehavior::StopEmittingAndClear},
-                                           {"StopEmitting", ParticleSystemStopBehavior::StopEmitting}});
-    lua::Enum<ParticleSystemSimulationSpace>(L, "Engine", "ParticleSystemSimulationSpace",
-                                             {{"Local", ParticleSystemSimulationSpace::Local},
-                                              {"World", ParticleSystemSimulationSpace::World}});
+    lua::Enum<ParticleSystemStopBehavior>(
+        L, "Engine", "ParticleSystemStopBehavior",
+        {{"StopEmittingAndClear", ParticleSystemStopBehavior::StopEmittingAndClear},
+         {"StopEmitting", ParticleSystemStopBehavior::StopEmitting}});
+    lua::Enum<ParticleSystemSimulationSpace>(
+        L, "Engine", "ParticleSystemSimulationSpace",
+        {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});
     lua::Enum<ParticleSystemShapeType>(L, "Engine", "ParticleSystemShapeType",
                                        {{"Sphere", ParticleSystemShapeType::Sphere},
                                         {"Cone", ParticleSystemShapeType::Cone},
@@ -195,8 +204,11 @@ void BindParticles(lua_State* L) {
         .Field("constantMin", &MinMaxCurve::min)
         .Field("constantMax", &MinMaxCurve::max);
     lua::Class<MinMaxGradient>(L, "Engine", "MinMaxGradient")
-        .Constructor([](Color a, std::optional<Color> b) { return b ? MinMaxGradient(a, *b) : MinMaxGradient(a); })
-        .Property("color", [](MinMaxGradient& g) { return g.max; }, [](MinMaxGradient& g, Color c) { g = MinMaxGradient(c); })
+        .Constructor(
+            [](Color a, std::optional<Color> b) { return b ? MinMaxGradient(a, *b) : MinMaxGradient(a); })
+        .Property(
+            "color", [](MinMaxGradient& g) { return g.max; },
+            [](MinMaxGradient& g, Color c) { g = MinMaxGradient(c); })
         .Field("colorMin", &MinMaxGradient::min)
         .Field("colorMax", &MinMaxGradient::max);
     lua::Class<ParticleSystemBurst>(L, "Engine", "ParticleSystemBurst")
@@ -225,8 +237,11 @@ void BindParticles(lua_State* L) {
         .Field("gravityModifier", &ParticleMainModule::gravityModifier)
         .Field("simulationSpace", &ParticleMainModule::simulationSpace)
         .Field("simulationSpeed", &ParticleMainModule::simulationSpeed)
-        .Property("maxParticles", [](ParticleMainModule& m) { return m.maxParticles; },
-                  [](ParticleMainModule& m, int v) { m.maxParticles = std::clamp(v, 0, ParticleSystem::kMaxParticlesLimit); })
+        .Property(
+            "maxParticles", [](ParticleMainModule& m) { return m.maxParticles; },
+            [](ParticleMainModule& m, int v) {
+                m.maxParticles = std::clamp(v, 0, ParticleSystem::kMaxParticlesLimit);
+            })
         .Field("playOnAwake", &ParticleMainModule::playOnAwake);
     lua::Class<ParticleEmissionModule>(L, "Engine", "ParticleEmissionModule")
         .Field("enabled", &ParticleEmissionModule::enabled)
@@ -252,11 +267,21 @@ void BindParticles(lua_State* L) {
         .ReadOnlyField("color", &Particle::color);
     // The modules are value copies: `local m = ps.main; m.duration = 2; ps.main = m`.
     lua::Class<ParticleSystem, Behaviour>(L, "Engine", "ParticleSystem")
-        .Property("main", [](ParticleSystem& p) { return p.main; }, [](ParticleSystem& p, ParticleMainModule v) { p.main = v; })
-        .Property("emission", [](ParticleSystem& p) { return p.emission; }, [](ParticleSystem& p, ParticleEmissionModule v) { p.emission = v; })
-        .Property("shape", [](ParticleSystem& p) { return p.shape; }, [](ParticleSystem& p, ParticleShapeModule v) { p.shape = v; })
-        .Property("randomSeed", [](ParticleSystem& p) { return p.randomSeed; }, [](ParticleSystem& p, uint32_t v) { p.randomSeed = v; })
-        .Property("useAutoRandomSeed", [](ParticleSystem& p) { return p.useAutoRandomSeed; }, [](ParticleSystem& p, bool v) { p.useAutoRandomSeed = v; })
+        .Property(
+            "main", [](ParticleSystem& p) { return p.main; },
+            [](ParticleSystem& p, ParticleMainModule v) { p.main = v; })
+        .Property(
+            "emission", [](ParticleSystem& p) { return p.emission; },
+            [](ParticleSystem& p, ParticleEmissionModule v) { p.emission = v; })
+        .Property(
+            "shape", [](ParticleSystem& p) { return p.shape; },
+            [](ParticleSystem& p, ParticleShapeModule v) { p.shape = v; })
+        .Property(
+            "randomSeed", [](ParticleSystem& p) { return p.randomSeed; },
+            [](ParticleSystem& p, uint32_t v) { p.randomSeed = v; })
+        .Property(
+            "useAutoRandomSeed", [](ParticleSystem& p) { return p.useAutoRandomSeed; },
+            [](ParticleSystem& p, bool v) { p.useAutoRandomSeed = v; })
         .Field("material", &ParticleSystem::material)
         .Property("isPlaying", &ParticleSystem::isPlaying)
         .Property("isEmitting", &ParticleSystem::isEmitting)
@@ -265,9 +290,10 @@ void BindParticles(lua_State* L) {
         .Property("particleCount", &ParticleSystem::particleCount)
         .Property("time", &ParticleSystem::time)
         .Method("Play", [](ParticleSystem& p, std::optional<bool> c) { p.Play(Or(c, true)); })
-        .Method("Stop", [](ParticleSystem& p, std::optional<bool> c, std::optional<ParticleSystemStopBehavior> b) {
-            p.Stop(Or(c, true), Or(b, ParticleSystemStopBehavior::StopEmitting));
-        })
+        .Method("Stop",
+                [](ParticleSystem& p, std::optional<bool> c, std::optional<ParticleSystemStopBehavior> b) {
+                    p.Stop(Or(c, true), Or(b, ParticleSystemStopBehavior::StopEmitting));
+                })
         .Method("Pause", [](ParticleSystem& p, std::optional<bool> c) { p.Pause(Or(c, true)); })
         .Method("Clear", [](ParticleSystem& p, std::optional<bool> c) { p.Clear(Or(c, true)); })
         .Method("Emit", &ParticleSystem::Emit)
@@ -278,8 +304,9 @@ void BindParticles(lua_State* L) {
 }
 
 void BindLight(lua_State* L) {
-    lua::Enum<LightType>(L, "Engine", "LightType",
-                         {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
+    lua::Enum<LightType>(
+        L, "Engine", "LightType",
+        {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
     lua::Class<Light, Behaviour>(L, "Engine", "Light")
         .Field("type", &Light::type)
         .Field("color", &Light::color)

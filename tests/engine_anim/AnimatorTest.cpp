@@ -74,13 +74,13 @@ TEST_F(AnimatorTest, PlaysTransitionsAndCrossFadesThroughStatesWithSteppedTime) 
         float normalizedTime, x;
         bool inTransition;
     } steps[] = {
-        {"", 3, "open", 0.6f, 0.6f, false},           // the default state, 0.3 s into 0.5 s
-        {"", 2, "wave", 0.0f, 2.0f, false},           // reached its end: on to wave
+        {"", 3, "open", 0.6f, 0.6f, false},  // the default state, 0.3 s into 0.5 s
+        {"", 2, "wave", 0.0f, 2.0f, false},  // reached its end: on to wave
         {"", 5, "wave", 0.5f, 2.5f, false},
-        {"", 6, "wave", 1.1f, 2.1f, false},           // looping: 1.1 passes
-        {"speed:2", 2, "wave", 1.5f, 2.5f, false},    // the speed parameter doubles the state's speed
-        {"trigger", 1, "wave", 1.7f, 2.7f, true},     // the trigger starts a 0.2 s fade to open
-        {"", 2, "open", 0.4f, 0.4f, false},           // the fade is over; open has run 0.2 s
+        {"", 6, "wave", 1.1f, 2.1f, false},         // looping: 1.1 passes
+        {"speed:2", 2, "wave", 1.5f, 2.5f, false},  // the speed parameter doubles the state's speed
+        {"trigger", 1, "wave", 1.7f, 2.7f, true},   // the trigger starts a 0.2 s fade to open
+        {"", 2, "open", 0.4f, 0.4f, false},         // the fade is over; open has run 0.2 s
         {"play:shut", 1, "shut", 0.1f, 11.0f, false},
         {"play:shut", 1, "shut", 0.2f, 12.0f, false},  // playing the playing state goes on
         {"fade:open", 1, "shut", 0.3f, 12.0f, true},   // half-way between shut (13) and open (0.2 -> 0.4)
@@ -88,10 +88,14 @@ TEST_F(AnimatorTest, PlaysTransitionsAndCrossFadesThroughStatesWithSteppedTime) 
     Frames(0);
     for (auto& s : steps) {
         std::string a = s.action;
-        if (a.rfind("play:", 0) == 0) animator->Play(a.substr(5));
-        else if (a.rfind("fade:", 0) == 0) animator->CrossFadeInFixedTime(a.substr(5), 0.2f);
-        else if (a == "trigger") animator->SetTrigger("back");
-        else if (a.rfind("speed:", 0) == 0) animator->SetFloat("speed", std::stof(a.substr(6)));
+        if (a.rfind("play:", 0) == 0)
+            animator->Play(a.substr(5));
+        else if (a.rfind("fade:", 0) == 0)
+            animator->CrossFadeInFixedTime(a.substr(5), 0.2f);
+        else if (a == "trigger")
+            animator->SetTrigger("back");
+        else if (a.rfind("speed:", 0) == 0)
+            animator->SetFloat("speed", std::stof(a.substr(6)));
         Frames(s.frames, 0.1f);
         AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
         EXPECT_EQ(current(), s.state) << a;
@@ -127,7 +131,10 @@ TEST_F(AnimatorTest, LayersBlendByWeightAgainstTheValuesTheyFound) {
     struct Step {
         float weight;
         float x, y;  // base layer: open (x 0 to 1 in 0.5 s), then wave (x 2 to 3); top layer: x 10, y 4
-    } steps[] = {{0.5f, 0.5f * 0.4f + 5, 2.5f}, {0.5f, 0.5f * 0.8f + 5, 2.5f}, {1, 10, 4}, {0.25f, 0.75f * 2.3f + 2.5f, 1.75f}};
+    } steps[] = {{0.5f, 0.5f * 0.4f + 5, 2.5f},
+                 {0.5f, 0.5f * 0.8f + 5, 2.5f},
+                 {1, 10, 4},
+                 {0.25f, 0.75f * 2.3f + 2.5f, 1.75f}};
     for (auto& s : steps) {
         animator->SetLayerWeight(1, s.weight);
         Frames(2, 0.1f);
@@ -153,9 +160,11 @@ TEST_F(AnimatorTest, WritesOnlyWhatItsClipsAnimateAndSkipsMissingPaths) {
     clip->SetCurve("Arm", "", "localEulerAngles.z", AnimationCurve::Linear(0, 0, 1, 90));
     clip->SetCurve("Nowhere", "", "localPosition.y", AnimationCurve::Linear(0, 0, 1, 1));
     clip->SetCurve("", "", "noSuchFloat", AnimationCurve::Linear(0, 0, 1, 1));
-    clip->SetCurve("", "", "active", AnimationCurve({Keyframe(0, 1, 0, INFINITY), Keyframe(0.5f, 0, INFINITY, 0)}));
+    clip->SetCurve("", "", "active",
+                   AnimationCurve({Keyframe(0, 1, 0, INFINITY), Keyframe(0.5f, 0, INFINITY, 0)}));
     for (auto [axis, deg] : {std::pair{"x", 30.0f}, {"y", -60.0f}, {"z", 125.0f}})
-        clip->SetCurve("Arm/Hand", "", std::string("localEulerAngles.") + axis, AnimationCurve::Constant(0, 1, deg));
+        clip->SetCurve("Arm/Hand", "", std::string("localEulerAngles.") + axis,
+                       AnimationCurve::Constant(0, 1, deg));
     ctl->layers[0].states[2].clip = ctl->AdoptClip(std::move(clip));
     GameObject* arm = GameObject::Create("Arm", go->transform());
     GameObject* armHand = GameObject::Create("Hand", arm->transform());
@@ -165,7 +174,10 @@ TEST_F(AnimatorTest, WritesOnlyWhatItsClipsAnimateAndSkipsMissingPaths) {
     EXPECT_NEAR(arm->transform()->localEulerAngles().z, 27.0f, 1e-3f);
     EXPECT_LT(math::Angle(armHand->transform()->localRotation(), math::Euler(30, -60, 125)), 0.01f);
     EXPECT_EQ(arm->transform()->localPosition(), Vector3(0, 7, 0));
-    EXPECT_EQ(log.Count("Animator of 'Hand': clip 'arm' curve 'Nowhere:localPosition.y': no object at path 'Nowhere'"), 1);
+    EXPECT_EQ(
+        log.Count(
+            "Animator of 'Hand': clip 'arm' curve 'Nowhere:localPosition.y': no object at path 'Nowhere'"),
+        1);
     EXPECT_TRUE(log.Contains("has no animatable property 'noSuchFloat'"));
     EXPECT_TRUE(go->activeSelf());
     go->transform()->SetLocalPosition(Vector3(0, 0, 5));
@@ -198,12 +210,21 @@ TEST_F(AnimatorTest, EventsFireOncePerPassInOrderAlsoAcrossSkippedFrames) {
         std::vector<float> frames;
         std::vector<std::vector<std::string>> expected;  // per frame
     } cases[] = {
-        {"loop, small steps", WrapMode::Loop, {0.25f, 0.25f, 0.25f, 0.25f, 0.25f},
+        {"loop, small steps",
+         WrapMode::Loop,
+         {0.25f, 0.25f, 0.25f, 0.25f, 0.25f},
          {{"start"}, {"mid"}, {}, {"end", "start"}, {}}},
-        {"loop, a frame skipping two passes", WrapMode::Loop, {0.1f, 2.2f},
+        {"loop, a frame skipping two passes",
+         WrapMode::Loop,
+         {0.1f, 2.2f},
          {{"start"}, {"mid", "end", "start", "mid", "end", "start"}}},
-        {"once, to the end and past it", WrapMode::ClampForever, {0.6f, 0.6f, 0.6f}, {{"start", "mid"}, {"end"}, {}}},
-        {"ping-pong: back and forth", WrapMode::PingPong, {0.75f, 0.5f, 0.5f},
+        {"once, to the end and past it",
+         WrapMode::ClampForever,
+         {0.6f, 0.6f, 0.6f},
+         {{"start", "mid"}, {"end"}, {}}},
+        {"ping-pong: back and forth",
+         WrapMode::PingPong,
+         {0.75f, 0.5f, 0.5f},
          {{"start", "mid"}, {"end", "end"}, {"mid"}}},
     };
     for (auto& c : cases) {

@@ -56,7 +56,8 @@ TEST(AnimationCurveTest, EvaluatesHandComputedValues) {
 }
 
 TEST(AnimationCurveTest, HintedReadsMatchPlainReadsInAnyOrder) {
-    AnimationCurve c({Keyframe(0, 0, 0, 3), Keyframe(0.3f, 2, -1, 1), Keyframe(0.7f, -1), Keyframe(1, 4, 2, 0)});
+    AnimationCurve c(
+        {Keyframe(0, 0, 0, 3), Keyframe(0.3f, 2, -1, 1), Keyframe(0.7f, -1), Keyframe(1, 4, 2, 0)});
     int hint = 0;
     for (float t : {0.0f, 0.1f, 0.35f, 0.31f, 0.9f, 0.05f, 0.7f, 0.69f, 1.0f, 0.2f})
         EXPECT_FLOAT_EQ(c.Evaluate(t, &hint), c.Evaluate(t)) << t;
@@ -83,11 +84,12 @@ TEST(AnimationCurveTest, WrapTimeTable) {
         float t, len;
         WrapMode mode;
         float expected;
-    } cases[] = {{2.5f, 1, WrapMode::Loop, 0.5f},        {-0.25f, 1, WrapMode::Loop, 0.75f},
-                 {1.5f, 1, WrapMode::PingPong, 0.5f},    {2.25f, 1, WrapMode::PingPong, 0.25f},
-                 {5, 2, WrapMode::Once, 2},              {-1, 2, WrapMode::ClampForever, 0},
+    } cases[] = {{2.5f, 1, WrapMode::Loop, 0.5f},     {-0.25f, 1, WrapMode::Loop, 0.75f},
+                 {1.5f, 1, WrapMode::PingPong, 0.5f}, {2.25f, 1, WrapMode::PingPong, 0.25f},
+                 {5, 2, WrapMode::Once, 2},           {-1, 2, WrapMode::ClampForever, 0},
                  {0.3f, 0, WrapMode::Loop, 0}};
-    for (auto& c : cases) EXPECT_NEAR(WrapTime(c.t, c.len, c.mode), c.expected, 1e-6f) << c.t << " " << int(c.mode);
+    for (auto& c : cases)
+        EXPECT_NEAR(WrapTime(c.t, c.len, c.mode), c.expected, 1e-6f) << c.t << " " << int(c.mode);
 }
 
 }  // namespace

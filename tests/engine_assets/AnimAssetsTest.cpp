@@ -13,7 +13,9 @@ using namespace engine;
 
 namespace {
 
-std::vector<uint8_t> B(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> B(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 class AnimAssetsTest : public testsupport::EngineTest {
 protected:
@@ -39,14 +41,16 @@ const char* kClip = R"({"wrapMode": "Loop", "length": 1, "curves": [
     {"property": "localScale.z", "keys": [[0, "big"]]}],
   "events": [{"time": 0.5, "functionName": "Hit", "stringParameter": "half"}, {"time": -1, "functionName": "Bad"}]})";
 
-const char* kController = R"({"parameters": [{"name": "go", "type": "Trigger"}, {"name": "odd", "type": "Vector"}],
+const char* kController =
+    R"({"parameters": [{"name": "go", "type": "Trigger"}, {"name": "odd", "type": "Vector"}],
   "layers": [{"name": "Base Layer", "defaultState": "move",
     "states": [{"name": "move", "clip": {"asset": "T/move.anim"}}, {"name": "lost", "clip": {"asset": "T/missing.anim"}},
                {"name": "inline", "clip": {"length": 2, "curves": [{"property": "localPosition.y", "keys": [[0, 1], [2, 1]]}]}}],
     "transitions": [{"from": "move", "to": "nowhere", "conditions": [{"parameter": "go", "mode": "If"}]},
                     {"from": "Any", "to": "inline", "conditions": [{"parameter": "go", "mode": "If"}]}]}]})";
 
-const char* kParticles = R"({"main": {"duration": 3, "startLifetime": "long", "maxParticles": 9000000, "playOnAwake": true},
+const char* kParticles =
+    R"({"main": {"duration": 3, "startLifetime": "long", "maxParticles": 9000000, "playOnAwake": true},
   "emission": {"rateOverTime": 50}, "randomSeed": 9})";
 
 TEST_F(AnimAssetsTest, AssetsLoadWithOneErrorLinePerBadFieldAndTemplatesUseThem) {
@@ -68,8 +72,11 @@ TEST_F(AnimAssetsTest, AssetsLoadWithOneErrorLinePerBadFieldAndTemplatesUseThem)
         const char* asset;
         const char* text;
     } lines[] = {
-        {"T/move.anim", "curves[1].keys: key times must be strictly ascending (keys sorted, duplicates dropped)"},
-        {"T/move.anim", "curves[2].keys[0]: must be [time, value], [time, value, inTangent, outTangent] or {\"time\", \"value\", ...}"},
+        {"T/move.anim",
+         "curves[1].keys: key times must be strictly ascending (keys sorted, duplicates dropped)"},
+        {"T/move.anim",
+         "curves[2].keys[0]: must be [time, value], [time, value, inTangent, outTangent] or {\"time\", "
+         "\"value\", ...}"},
         {"T/move.anim", "events[1]: needs \"time\" (seconds, at least 0) and \"functionName\""},
         {"T/hand.controller", "parameters[1]: needs \"name\" and \"type\" (Float, Int, Bool or Trigger)"},
         {"T/hand.controller", "layers[0].states[1].clip: the clip 'T/missing.anim' is not loaded"},
@@ -118,7 +125,8 @@ TEST_F(AnimAssetsTest, AssetsLoadWithOneErrorLinePerBadFieldAndTemplatesUseThem)
     ASSERT_NE(legacy, nullptr);
     EXPECT_TRUE(legacy->IsPlaying("move"));
     EXPECT_EQ(legacy->wrapMode, WrapMode::PingPong);
-    EXPECT_TRUE(log.Contains("Animation of 'Legacy(Clone)'") || log.Contains("Animation of 'Legacy'"));  // its "Arm" is not below it
+    EXPECT_TRUE(log.Contains("Animation of 'Legacy(Clone)'") ||
+                log.Contains("Animation of 'Legacy'"));  // its "Arm" is not below it
 }
 
 }  // namespace

@@ -16,9 +16,8 @@ protected:
         GameObject* go = GameObject::Create("Effect", parent);
         go->SetActive(false);
         auto* ps = go->AddComponent<ParticleSystem>();
-        ps->ReadJson(nlohmann::ordered_json::parse(settingsJson), [&](const std::string& f, const std::string& m) {
-            ADD_FAILURE() << f << ": " << m;
-        });
+        ps->ReadJson(nlohmann::ordered_json::parse(settingsJson),
+                     [&](const std::string& f, const std::string& m) { ADD_FAILURE() << f << ": " << m; });
         go->SetActive(true);
         return ps;
     }
@@ -38,20 +37,28 @@ TEST_F(ParticleSystemTest, CountsFollowBurstsRatesLifetimesAndStops) {
              "randomSeed": 7})",
          "", 1, 10, 7, 20},
         {"rate over time: 10 per second",
-         R"({"main": {"startLifetime": 10}, "emission": {"rateOverTime": 10}, "randomSeed": 7})", "", 10, 10, 5, 15},
+         R"({"main": {"startLifetime": 10}, "emission": {"rateOverTime": 10}, "randomSeed": 7})", "", 10, 10,
+         5, 15},
         {"lifetime expiry: 0.35 s",
          R"({"main": {"startLifetime": 0.35, "loop": false, "duration": 0.1}, "emission": {"rateOverTime": 0,
-             "bursts": [{"time": 0, "count": 8}]}, "randomSeed": 7})", "", 3, 8, 2, 0},
+             "bursts": [{"time": 0, "count": 8}]}, "randomSeed": 7})",
+         "", 3, 8, 2, 0},
         {"stop emitting: the particles live on",
-         R"({"main": {"startLifetime": 0.15}, "emission": {"rateOverTime": 20}, "randomSeed": 7})", "stop", 2, 4, 1, 2},
-        {"stop and clear", R"({"main": {"startLifetime": 10}, "emission": {"rateOverTime": 20}, "randomSeed": 7})",
+         R"({"main": {"startLifetime": 0.15}, "emission": {"rateOverTime": 20}, "randomSeed": 7})", "stop", 2,
+         4, 1, 2},
+        {"stop and clear",
+         R"({"main": {"startLifetime": 10}, "emission": {"rateOverTime": 20}, "randomSeed": 7})",
          "clear-stop", 2, 4, 3, 0},
-        {"clear keeps playing", R"({"main": {"startLifetime": 10}, "emission": {"rateOverTime": 20}, "randomSeed": 7})",
-         "clear", 2, 4, 3, 6},
+        {"clear keeps playing",
+         R"({"main": {"startLifetime": 10}, "emission": {"rateOverTime": 20}, "randomSeed": 7})", "clear", 2,
+         4, 3, 6},
         {"max particles caps emission", R"({"main": {"startLifetime": 10, "maxParticles": 12},
-             "emission": {"rateOverTime": 100}, "randomSeed": 7})", "", 1, 10, 3, 12},
-        {"start delay", R"({"main": {"startLifetime": 10, "startDelay": 0.45}, "emission": {"rateOverTime": 10},
-             "randomSeed": 7})", "", 5, 0, 5, 5},
+             "emission": {"rateOverTime": 100}, "randomSeed": 7})",
+         "", 1, 10, 3, 12},
+        {"start delay",
+         R"({"main": {"startLifetime": 10, "startDelay": 0.45}, "emission": {"rateOverTime": 10},
+             "randomSeed": 7})",
+         "", 5, 0, 5, 5},
     };
     for (auto& c : cases) {
         ParticleSystem* ps = Make(c.settings);
@@ -59,9 +66,12 @@ TEST_F(ParticleSystemTest, CountsFollowBurstsRatesLifetimesAndStops) {
         Step(c.framesBefore);
         EXPECT_EQ(ps->particleCount(), c.countBefore) << c.name;
         std::string a = c.action;
-        if (a == "stop") ps->Stop();
-        else if (a == "clear-stop") ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
-        else if (a == "clear") ps->Clear();
+        if (a == "stop")
+            ps->Stop();
+        else if (a == "clear-stop")
+            ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+        else if (a == "clear")
+            ps->Clear();
         if (a == "stop" || a == "clear-stop") {
             EXPECT_FALSE(ps->isPlaying() || ps->isEmitting()) << c.name;
         }
@@ -99,8 +109,10 @@ TEST_F(ParticleSystemTest, AFixedSeedPlacesTheSameParticlesAndShapesBoundThem) {
         R"("shape": {"shapeType": "Edge", "radius": 0.5})",
     };
     for (const char* shape : shapes) {
-        std::string s = std::string(R"({"main": {"startLifetime": 10, "startSpeed": 0}, "emission": {"rateOverTime": 0,
-            "bursts": [{"time": 0, "count": 50}]}, "randomSeed": 42, )") + shape + "}";
+        std::string s =
+            std::string(R"({"main": {"startLifetime": 10, "startSpeed": 0}, "emission": {"rateOverTime": 0,
+            "bursts": [{"time": 0, "count": 50}]}, "randomSeed": 42, )") +
+            shape + "}";
         ParticleSystem* a = Make(s.c_str());
         ParticleSystem* b = Make(s.c_str());
         Step(1);
@@ -147,9 +159,9 @@ TEST_F(ParticleSystemTest, MotionGravityAndOverLifetimeModules) {
     Step(1);  // emitted
     Step(5);  // 0.5 s later
     const Particle& p = ps->particles()[0];
-    EXPECT_NEAR(p.position.z, 1.0f, 1e-4f);               // along +Z at 2 units per second
-    EXPECT_NEAR(p.velocity.y, -9.81f * 0.5f, 1e-3f);      // gravity
-    EXPECT_NEAR(p.size, 1.0f, 1e-4f);                     // half its start size at half its life
+    EXPECT_NEAR(p.position.z, 1.0f, 1e-4f);           // along +Z at 2 units per second
+    EXPECT_NEAR(p.velocity.y, -9.81f * 0.5f, 1e-3f);  // gravity
+    EXPECT_NEAR(p.size, 1.0f, 1e-4f);                 // half its start size at half its life
     EXPECT_NEAR(p.color.a, 0.5f, 1e-4f);
     EXPECT_NEAR(p.color.g, 0.5f, 1e-4f);
 }
@@ -158,18 +170,27 @@ TEST_F(ParticleSystemTest, BadSettingsAreReportedFieldByFieldAndBounded) {
     GameObject* go = GameObject::Create("Bad");
     auto* ps = go->AddComponent<ParticleSystem>();
     std::vector<std::string> errors;
-    ps->ReadJson(nlohmann::ordered_json::parse(R"({"main": {"duration": 2, "startLifetime": -1, "startSpeed": "fast",
+    ps->ReadJson(
+        nlohmann::ordered_json::parse(R"({"main": {"duration": 2, "startLifetime": -1, "startSpeed": "fast",
         "startSize": [1, "x"], "maxParticles": 5000000, "simulationSpace": "Moon"},
         "emission": {"rateOverTime": -3, "bursts": [{"time": 0, "count": -2}]}, "shape": {"radius": -1, "scale": [1, 2]},
         "colorOverLifetime": {"color": [[0, "red"]]}, "randomSeed": -4})"),
-                 [&](const std::string& f, const std::string&) { errors.push_back(f); });
-    std::vector<std::string> expected = {"main.startLifetime", "main.startSpeed", "main.startSize[1]", "main.simulationSpace",
-                                         "main.maxParticles", "emission.rateOverTime", "emission.bursts[0].count",
-                                         "shape.radius", "shape.scale", "colorOverLifetime.color[0][1]",
-                                         "colorOverLifetime.color", "randomSeed"};
+        [&](const std::string& f, const std::string&) { errors.push_back(f); });
+    std::vector<std::string> expected = {"main.startLifetime",
+                                         "main.startSpeed",
+                                         "main.startSize[1]",
+                                         "main.simulationSpace",
+                                         "main.maxParticles",
+                                         "emission.rateOverTime",
+                                         "emission.bursts[0].count",
+                                         "shape.radius",
+                                         "shape.scale",
+                                         "colorOverLifetime.color[0][1]",
+                                         "colorOverLifetime.color",
+                                         "randomSeed"};
     EXPECT_EQ(errors, expected);
-    EXPECT_EQ(ps->main.duration, 2);                                 // the good values load
-    EXPECT_EQ(ps->main.startLifetime.max, 5);                        // the bad ones keep their defaults
+    EXPECT_EQ(ps->main.duration, 2);                                       // the good values load
+    EXPECT_EQ(ps->main.startLifetime.max, 5);                              // the bad ones keep their defaults
     EXPECT_EQ(ps->main.maxParticles, ParticleSystem::kMaxParticlesLimit);  // capped
     ps->emission.rateOverTime = MinMaxCurve(1e9f);
     ps->Play();

@@ -29,7 +29,9 @@ void Animation::OnDisable() {
     m_registered = false;
 }
 
-void Animation::OnCloned(const CloneMap&) { m_mixer.Rebind(); }
+void Animation::OnCloned(const CloneMap&) {
+    m_mixer.Rebind();
+}
 
 void Animation::SetClip(AnimationClip* c) {
     m_clip = c;
@@ -71,14 +73,16 @@ WrapMode Animation::ModeOf(const AnimationState& s) const {
 
 bool Animation::Play() {
     if (!m_clip) return false;
-    return Play(GetState(m_clip->name()) ? m_clip->name() : m_states.empty() ? std::string() : m_states[0]->name());
+    return Play(GetState(m_clip->name()) ? m_clip->name()
+                : m_states.empty()       ? std::string()
+                                         : m_states[0]->name());
 }
 
 bool Animation::Play(const std::string& name) {
     AnimationState* target = GetState(name);
     if (!target) {
-        Debug::LogWarning("Animation.Play: '" + (gameObject() ? gameObject()->name() : std::string()) + "' has no clip '" +
-                          name + "'");
+        Debug::LogWarning("Animation.Play: '" + (gameObject() ? gameObject()->name() : std::string()) +
+                          "' has no clip '" + name + "'");
         return false;
     }
     for (auto& s : m_states)
@@ -193,7 +197,9 @@ void Animation::Write() {
     m_mixer.Apply();
 }
 
-void Animation::Sample() { Write(); }
+void Animation::Sample() {
+    Write();
+}
 
 void Animation::Update(float dt) {
     struct Pending {
@@ -214,7 +220,8 @@ void Animation::Update(float dt) {
         s.m_fresh = false;
         m_collect.clear();
         // Events follow the clip's own wrap mode (a once-clip's events fire on the first pass only).
-        c->CollectEvents(s.m_prevTime, IsRepeating(mode) || s.time <= len ? s.time : std::max(len, s.m_prevTime), fresh,
+        c->CollectEvents(s.m_prevTime,
+                         IsRepeating(mode) || s.time <= len ? s.time : std::max(len, s.m_prevTime), fresh,
                          m_collect);
         for (const AnimationEvent* e : m_collect) events.push_back({*e, Ref<AnimationClip>(c)});
         if (s.m_fadeSpeed > 0) {
@@ -223,7 +230,8 @@ void Animation::Update(float dt) {
                                                  : std::max(s.m_fadeTarget, s.weight - step);
             if (s.weight == s.m_fadeTarget) s.m_fadeSpeed = 0;
         }
-        if ((mode == WrapMode::Once && s.time >= len) || (s.m_stopWhenFaded && s.weight <= 0)) finished.push_back(&s);
+        if ((mode == WrapMode::Once && s.time >= len) || (s.m_stopWhenFaded && s.weight <= 0))
+            finished.push_back(&s);
     }
     Write();
     for (AnimationState* s : finished) {

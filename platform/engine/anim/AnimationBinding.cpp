@@ -22,17 +22,23 @@ void RegisterEngineFloats() {
     static bool done = false;
     if (done) return;
     done = true;
-    AnimatedProperties::Register<Light>("Light", "intensity", [](Light& l) { return l.intensity; },
-                                        [](Light& l, float v) { l.intensity = v; });
-    AnimatedProperties::Register<Light>("Light", "range", [](Light& l) { return l.range; },
-                                        [](Light& l, float v) { l.range = v; });
-    AnimatedProperties::Register<Light>("Light", "spotAngle", [](Light& l) { return l.spotAngle; },
-                                        [](Light& l, float v) { l.spotAngle = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", "intensity", [](Light& l) { return l.intensity; },
+        [](Light& l, float v) { l.intensity = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", "range", [](Light& l) { return l.range; }, [](Light& l, float v) { l.range = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", "spotAngle", [](Light& l) { return l.spotAngle; },
+        [](Light& l, float v) { l.spotAngle = v; });
     static const char* axes[] = {"color.r", "color.g", "color.b", "color.a"};
-    AnimatedProperties::Register<Light>("Light", axes[0], [](Light& l) { return l.color.r; }, [](Light& l, float v) { l.color.r = v; });
-    AnimatedProperties::Register<Light>("Light", axes[1], [](Light& l) { return l.color.g; }, [](Light& l, float v) { l.color.g = v; });
-    AnimatedProperties::Register<Light>("Light", axes[2], [](Light& l) { return l.color.b; }, [](Light& l, float v) { l.color.b = v; });
-    AnimatedProperties::Register<Light>("Light", axes[3], [](Light& l) { return l.color.a; }, [](Light& l, float v) { l.color.a = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", axes[0], [](Light& l) { return l.color.r; }, [](Light& l, float v) { l.color.r = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", axes[1], [](Light& l) { return l.color.g; }, [](Light& l, float v) { l.color.g = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", axes[2], [](Light& l) { return l.color.b; }, [](Light& l, float v) { l.color.b = v; });
+    AnimatedProperties::Register<Light>(
+        "Light", axes[3], [](Light& l) { return l.color.a; }, [](Light& l, float v) { l.color.a = v; });
 }
 
 struct EventHandlers {
@@ -46,15 +52,26 @@ EventHandlers& Handlers() {
 
 int AxisOf(char c) {
     switch (c) {
-        case 'x': case 'r': return 0;
-        case 'y': case 'g': return 1;
-        case 'z': case 'b': return 2;
-        case 'w': case 'a': return 3;
-        default: return -1;
+        case 'x':
+        case 'r':
+            return 0;
+        case 'y':
+        case 'g':
+            return 1;
+        case 'z':
+        case 'b':
+            return 2;
+        case 'w':
+        case 'a':
+            return 3;
+        default:
+            return -1;
     }
 }
 
-float& ColorAxis(Color& c, int axis) { return axis == 0 ? c.r : axis == 1 ? c.g : axis == 2 ? c.b : c.a; }
+float& ColorAxis(Color& c, int axis) {
+    return axis == 0 ? c.r : axis == 1 ? c.g : axis == 2 ? c.b : c.a;
+}
 
 Quaternion EulerToQuaternion(Vector3 deg);
 
@@ -65,8 +82,8 @@ void AnimatedProperties::Add(const std::string& property, AnimatedFloat f) {
     Floats().emplace(property, std::move(f));
 }
 
-const AnimatedFloat* AnimatedProperties::Find(const std::string& type, const std::string& property, GameObject& go,
-                                              Component*& component) {
+const AnimatedFloat* AnimatedProperties::Find(const std::string& type, const std::string& property,
+                                              GameObject& go, Component*& component) {
     RegisterEngineFloats();
     auto [b, e] = Floats().equal_range(property);
     for (auto it = b; it != e; ++it) {
@@ -108,15 +125,16 @@ bool SendAnimationEvent(GameObject* target, const AnimationEvent& e, const Anima
     }
     if (!taken && targetRef) {
         if (Handlers().warned.insert({clipName, e.functionName}).second)
-            Debug::LogWarning("AnimationEvent '" + e.functionName + "' of clip '" + clipName + "' has no receiver on '" +
-                              targetName + "'");
+            Debug::LogWarning("AnimationEvent '" + e.functionName + "' of clip '" + clipName +
+                              "' has no receiver on '" + targetName + "'");
     }
     return taken;
 }
 
 AnimationEventListener::~AnimationEventListener() = default;
 
-void AnimationEventListener::On(const std::string& functionName, std::function<void(const AnimationEvent&)> handler) {
+void AnimationEventListener::On(const std::string& functionName,
+                                std::function<void(const AnimationEvent&)> handler) {
     Off(functionName);
     if (handler) m_handlers.emplace_back(functionName, std::move(handler));
 }
@@ -172,7 +190,8 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
         return true;
     };
     if ((c.type.empty() || c.type == "Transform") &&
-        (vectorAxis("localPosition", 0) || vectorAxis("localEulerAngles", 1) || vectorAxis("localScale", 2))) {
+        (vectorAxis("localPosition", 0) || vectorAxis("localEulerAngles", 1) ||
+         vectorAxis("localScale", 2))) {
     } else if (c.type.empty() && (p == "active" || p == "m_IsActive")) {
         ch.kind = Kind::Active;
         ch.object = t->gameObject();
@@ -210,18 +229,20 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
     }
     for (size_t i = 0; i < m_channels.size(); ++i) {
         const Channel& o = m_channels[i];
-        if (o.id == ch.id && o.kind == ch.kind && o.axis == ch.axis && o.group == ch.group && o.name == ch.name &&
-            o.custom == ch.custom)
+        if (o.id == ch.id && o.kind == ch.kind && o.axis == ch.axis && o.group == ch.group &&
+            o.name == ch.name && o.custom == ch.custom)
             return int(i);
     }
     m_channels.push_back(std::move(ch));
     const int index = int(m_channels.size()) - 1;
-    if (m_channels.back().group >= 0) m_groups[size_t(m_channels.back().group)].channel[m_channels.back().axis] = index;
+    if (m_channels.back().group >= 0)
+        m_groups[size_t(m_channels.back().group)].channel[m_channels.back().axis] = index;
     m_slots.emplace_back();
     return index;
 }
 
-AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const AnimationClip* clip, const char* ownerKind) {
+AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const AnimationClip* clip,
+                                                  const char* ownerKind) {
     if (!clip || !root) return nullptr;
     ClipBinding* b = nullptr;
     for (auto& x : m_bindings)
@@ -250,7 +271,8 @@ AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const Animati
             b->others.emplace_back(int(i), ch);
             continue;
         }
-        auto v = std::find_if(b->vectors.begin(), b->vectors.end(), [&](auto& x) { return x.group == c.group; });
+        auto v =
+            std::find_if(b->vectors.begin(), b->vectors.end(), [&](auto& x) { return x.group == c.group; });
         if (v == b->vectors.end()) {
             b->vectors.push_back({c.group, {-1, -1, -1}, false});
             v = b->vectors.end() - 1;
@@ -311,17 +333,20 @@ namespace {
 // The rotation of Euler angles in degrees (Z, then X, then Y, as math::Euler), in closed form.
 Quaternion EulerToQuaternion(Vector3 deg) {
     const Vector3 h = deg * (0.5f * math::Deg2Rad);
-    const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y), cz = std::cos(h.z),
-                sz = std::sin(h.z);
+    const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y),
+                cz = std::cos(h.z), sz = std::sin(h.z);
     return Quaternion(cy * cx * cz + sy * sx * sz, cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz,
                       cy * cx * sz - sy * sx * cz);
 }
 }  // namespace
 
 void AnimationMixer::SetGroup(const Group& g, Vector3 v) {
-    if (g.what == 0) g.transform->SetLocalPosition(v);
-    else if (g.what == 1) g.transform->SetLocalRotation(EulerToQuaternion(v));
-    else g.transform->SetLocalScale(v);
+    if (g.what == 0)
+        g.transform->SetLocalPosition(v);
+    else if (g.what == 1)
+        g.transform->SetLocalRotation(EulerToQuaternion(v));
+    else
+        g.transform->SetLocalScale(v);
 }
 
 float AnimationMixer::Base(size_t i, float current) {

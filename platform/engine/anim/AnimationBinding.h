@@ -15,7 +15,8 @@ namespace engine {
 
 // A float of a component that clips may animate, registered by the component's library:
 //   AnimatedProperties::Register<Graphic>("Graphic", "color.a", [](Graphic& g) { return g.color().a; },
-//                                          [](Graphic& g, float v) { auto c = g.color(); c.a = v; g.SetColor(c); });
+//                                          [](Graphic& g, float v) { auto c = g.color(); c.a = v;
+//                                          g.SetColor(c); });
 struct AnimatedFloat {
     std::string typeName;  // matched against a curve's "type" (empty type: any registered owner)
     std::function<Component*(GameObject&)> find;

@@ -54,12 +54,13 @@ void AnimationClip::AddEvent(AnimationEvent e) {
 }
 
 void AnimationClip::SetEvents(std::vector<AnimationEvent> events) {
-    std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     m_events = std::move(events);
 }
 
-void AnimationClip::CollectEvents(float from, float to, bool includeFrom, std::vector<const AnimationEvent*>& out,
-                                  size_t limit) const {
+void AnimationClip::CollectEvents(float from, float to, bool includeFrom,
+                                  std::vector<const AnimationEvent*>& out, size_t limit) const {
     if (m_events.empty() || to < from) return;
     auto inWindow = [&](float t) { return (t > from || (includeFrom && t == from)) && t <= to; };
     const float len = length();
@@ -108,7 +109,8 @@ bool ReadKey(const Json& j, Keyframe& k) {
     if (j.is_array()) {
         if ((j.size() != 2 && j.size() != 4) || !j[0].is_number() || !j[1].is_number()) return false;
         k = Keyframe(j[0].get<float>(), j[1].get<float>());
-        if (j.size() == 4 && (!ReadTangent(j[2], k.inTangent) || !ReadTangent(j[3], k.outTangent))) return false;
+        if (j.size() == 4 && (!ReadTangent(j[2], k.inTangent) || !ReadTangent(j[3], k.outTangent)))
+            return false;
     } else if (j.is_object()) {
         auto t = j.find("time"), v = j.find("value");
         if (t == j.end() || v == j.end() || !t->is_number() || !v->is_number()) return false;
@@ -140,8 +142,9 @@ bool ReadAnimationCurve(const Json& j, AnimationCurve& out, const AnimationClip:
     for (size_t k = 0; k < keysJson->size(); ++k) {
         Keyframe kf;
         if (!ReadKey((*keysJson)[k], kf)) {
-            error("keys[" + std::to_string(k) + "]",
-                  "must be [time, value], [time, value, inTangent, outTangent] or {\"time\", \"value\", ...}");
+            error(
+                "keys[" + std::to_string(k) + "]",
+                "must be [time, value], [time, value, inTangent, outTangent] or {\"time\", \"value\", ...}");
             return false;
         }
         keys.push_back(kf);
@@ -151,25 +154,31 @@ bool ReadAnimationCurve(const Json& j, AnimationCurve& out, const AnimationClip:
         return false;
     }
     AnimationCurve curve;
-    if (!curve.SetKeys(std::move(keys))) error("keys", "key times must be strictly ascending (keys sorted, duplicates dropped)");
+    if (!curve.SetKeys(std::move(keys)))
+        error("keys", "key times must be strictly ascending (keys sorted, duplicates dropped)");
     if (j.is_object()) {
         std::string interp = j.value("interpolation", std::string("smooth"));
-        if (interp == "linear") curve.MakeLinear();
-        else if (interp == "constant") curve.MakeConstant();
-        else if (interp != "smooth") error("interpolation", "must be smooth, linear or constant");
+        if (interp == "linear")
+            curve.MakeLinear();
+        else if (interp == "constant")
+            curve.MakeConstant();
+        else if (interp != "smooth")
+            error("interpolation", "must be smooth, linear or constant");
         for (const char* wf : {"preWrapMode", "postWrapMode"})
             if (auto w = j.find(wf); w != j.end()) {
                 WrapMode m;
                 if (w->is_string() && ParseWrapMode(w->get<std::string>(), m))
                     (std::string(wf) == "preWrapMode" ? curve.preWrapMode : curve.postWrapMode) = m;
-                else error(wf, "must be one of Once, Loop, PingPong, ClampForever");
+                else
+                    error(wf, "must be one of Once, Loop, PingPong, ClampForever");
             }
     }
     out = std::move(curve);
     return true;
 }
 
-std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, std::string name, const ErrorFn& error) {
+std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, std::string name,
+                                                       const ErrorFn& error) {
     auto clip = std::make_unique<AnimationClip>(j.is_object() && j.contains("name") && j["name"].is_string()
                                                     ? j["name"].get<std::string>()
                                                     : std::move(name));
@@ -180,9 +189,11 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, std::strin
     auto number = [&](const char* field, float& out, bool positive) {
         auto it = j.find(field);
         if (it == j.end()) return;
-        if (!it->is_number() || !std::isfinite(it->get<float>()) || (positive ? it->get<float>() <= 0 : it->get<float>() < 0))
+        if (!it->is_number() || !std::isfinite(it->get<float>()) ||
+            (positive ? it->get<float>() <= 0 : it->get<float>() < 0))
             error(field, positive ? "must be a number above 0" : "must be a number of at least 0");
-        else out = it->get<float>();
+        else
+            out = it->get<float>();
     };
     float length = 0;
     number("length", length, false);
@@ -193,44 +204,54 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, std::strin
             error("wrapMode", "must be one of Default, Once, Loop, PingPong, ClampForever");
     }
     if (auto it = j.find("legacy"); it != j.end()) {
-        if (it->is_boolean()) clip->legacy = it->get<bool>();
-        else error("legacy", "must be true or false");
+        if (it->is_boolean())
+            clip->legacy = it->get<bool>();
+        else
+            error("legacy", "must be true or false");
     }
     if (auto it = j.find("curves"); it != j.end()) {
-        if (!it->is_array()) error("curves", "must be a list");
+        if (!it->is_array())
+            error("curves", "must be a list");
         else
             for (size_t i = 0; i < it->size(); ++i) {
                 const Json& c = (*it)[i];
                 const std::string field = "curves[" + std::to_string(i) + "]";
-                if (!c.is_object() || !c.contains("property") || !c["property"].is_string() || !c.contains("keys") ||
-                    !c["keys"].is_array()) {
+                if (!c.is_object() || !c.contains("property") || !c["property"].is_string() ||
+                    !c.contains("keys") || !c["keys"].is_array()) {
                     error(field, "needs \"property\" (a string) and \"keys\" (a list)");
                     continue;
                 }
                 std::string path = c.value("path", std::string()), type = c.value("type", std::string());
                 AnimationCurve curve;
-                if (!ReadAnimationCurve(c, curve, [&](const std::string& f, const std::string& m) { error(field + "." + f, m); }))
+                if (!ReadAnimationCurve(c, curve, [&](const std::string& f, const std::string& m) {
+                        error(field + "." + f, m);
+                    }))
                     continue;
                 clip->SetCurve(path, type, c["property"].get<std::string>(), std::move(curve));
             }
     }
     if (auto it = j.find("events"); it != j.end()) {
-        if (!it->is_array()) error("events", "must be a list");
+        if (!it->is_array())
+            error("events", "must be a list");
         else
             for (size_t i = 0; i < it->size(); ++i) {
                 const Json& e = (*it)[i];
                 const std::string field = "events[" + std::to_string(i) + "]";
-                if (!e.is_object() || !e.contains("time") || !e["time"].is_number() || !std::isfinite(e["time"].get<float>()) ||
-                    e["time"].get<float>() < 0 || !e.contains("functionName") || !e["functionName"].is_string()) {
+                if (!e.is_object() || !e.contains("time") || !e["time"].is_number() ||
+                    !std::isfinite(e["time"].get<float>()) || e["time"].get<float>() < 0 ||
+                    !e.contains("functionName") || !e["functionName"].is_string()) {
                     error(field, "needs \"time\" (seconds, at least 0) and \"functionName\"");
                     continue;
                 }
                 AnimationEvent ev;
                 ev.time = e["time"].get<float>();
                 ev.functionName = e["functionName"].get<std::string>();
-                if (auto s = e.find("stringParameter"); s != e.end() && s->is_string()) ev.stringParameter = s->get<std::string>();
-                if (auto f = e.find("floatParameter"); f != e.end() && f->is_number()) ev.floatParameter = f->get<float>();
-                if (auto n = e.find("intParameter"); n != e.end() && n->is_number_integer()) ev.intParameter = n->get<int>();
+                if (auto s = e.find("stringParameter"); s != e.end() && s->is_string())
+                    ev.stringParameter = s->get<std::string>();
+                if (auto f = e.find("floatParameter"); f != e.end() && f->is_number())
+                    ev.floatParameter = f->get<float>();
+                if (auto n = e.find("intParameter"); n != e.end() && n->is_number_integer())
+                    ev.intParameter = n->get<int>();
                 clip->AddEvent(std::move(ev));
             }
     }

@@ -4,8 +4,8 @@
 // Properties a curve may drive (`type` names the component, empty for the transform):
 //   localPosition.x|y|z, localEulerAngles.x|y|z, localScale.x|y|z   the transform
 //   active                                                           the game object (>= 0.5 is active)
-//   material.<name>.r|g|b|a, material.<name>                         a renderer's own material (colour, float)
-//   <name>                                                           any float a component registers
+//   material.<name>.r|g|b|a, material.<name>                         a renderer's own material (colour,
+//   float) <name>                                                           any float a component registers
 //                                                                    (AnimatedProperties, AnimationBinding.h)
 #pragma once
 
@@ -53,7 +53,8 @@ public:
     bool isLooping() const { return IsRepeating(wrapMode); }
 
     // Adds or replaces the curve of (path, type, property); a curve without keys removes it.
-    void SetCurve(const std::string& path, const std::string& type, const std::string& property, AnimationCurve curve);
+    void SetCurve(const std::string& path, const std::string& type, const std::string& property,
+                  AnimationCurve curve);
     void ClearCurves();
     const std::vector<CurveBinding>& curves() const { return m_curves; }
     // Raised whenever the curves change, so players rebind.
@@ -75,7 +76,8 @@ public:
     // Builds a clip from its JSON document (docs/content.md). Problems with one field or
     // curve are reported through `error(field, message)` and that part is skipped.
     using ErrorFn = std::function<void(const std::string& field, const std::string& message)>;
-    static std::unique_ptr<AnimationClip> FromJson(const nlohmann::ordered_json& j, std::string name, const ErrorFn& error);
+    static std::unique_ptr<AnimationClip> FromJson(const nlohmann::ordered_json& j, std::string name,
+                                                   const ErrorFn& error);
 
 private:
     std::vector<CurveBinding> m_curves;
@@ -90,6 +92,7 @@ private:
 // object {"keys": [...], "interpolation": "smooth" | "linear" | "constant", "preWrapMode",
 // "postWrapMode"}. Key problems go to `error(field, message)` ("keys[2]", ...); keys out of
 // order are sorted and repeated times dropped (and reported). False when nothing usable is left.
-bool ReadAnimationCurve(const nlohmann::ordered_json& j, AnimationCurve& out, const AnimationClip::ErrorFn& error);
+bool ReadAnimationCurve(const nlohmann::ordered_json& j, AnimationCurve& out,
+                        const AnimationClip::ErrorFn& error);
 
 }  // namespace engine

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { SetKeys(std::move(keys)); }
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+    SetKeys(std::move(keys));
+}
 
 float WrapTime(float t, float length, WrapMode mode) {
     if (!(length > 0)) return 0.0f;
@@ -26,12 +28,10 @@ float WrapTime(float t, float length, WrapMode mode) {
 }
 
 bool ParseWrapMode(const std::string& n, WrapMode& out) {
-    static const std::pair<const char*, WrapMode> names[] = {{"Default", WrapMode::Default},
-                                                              {"Once", WrapMode::Once},
-                                                              {"Clamp", WrapMode::Once},
-                                                              {"Loop", WrapMode::Loop},
-                                                              {"PingPong", WrapMode::PingPong},
-                                                              {"ClampForever", WrapMode::ClampForever}};
+    static const std::pair<const char*, WrapMode> names[] = {
+        {"Default", WrapMode::Default},   {"Once", WrapMode::Once},
+        {"Clamp", WrapMode::Once},        {"Loop", WrapMode::Loop},
+        {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
     for (auto& [s, m] : names)
         if (n == s) {
             out = m;
@@ -60,7 +60,8 @@ float AnimationCurve::EvaluateInside(float t, int* hint) const {
     int i = hint ? *hint : 0;  // segment [i, i + 1]
     if (!hint || i < 0 || i >= n - 1 || t < m_keys[size_t(i)].time || t > m_keys[size_t(i) + 1].time) {
         // The next segment is the usual case when time moves forward.
-        if (hint && i >= 0 && i + 2 < n && t >= m_keys[size_t(i) + 1].time && t <= m_keys[size_t(i) + 2].time) {
+        if (hint && i >= 0 && i + 2 < n && t >= m_keys[size_t(i) + 1].time &&
+            t <= m_keys[size_t(i) + 2].time) {
             ++i;
         } else {
             auto it = std::upper_bound(m_keys.begin(), m_keys.end(), t,
@@ -79,7 +80,9 @@ float AnimationCurve::EvaluateInside(float t, int* hint) const {
     return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
 }
 
-int AnimationCurve::AddKey(float time, float value) { return AddKey(Keyframe(time, value)); }
+int AnimationCurve::AddKey(float time, float value) {
+    return AddKey(Keyframe(time, value));
+}
 
 int AnimationCurve::AddKey(const Keyframe& k) {
     if (!std::isfinite(k.time)) return -1;
@@ -113,7 +116,8 @@ bool AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
         return true;
     }
     m_keys.clear();
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     for (auto& k : keys)
         if (std::isfinite(k.time) && (m_keys.empty() || k.time > m_keys.back().time)) m_keys.push_back(k);
     return false;

@@ -13,7 +13,8 @@ enum class WrapMode { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForeve
 struct Keyframe {
     float time = 0, value = 0, inTangent = 0, outTangent = 0;
     Keyframe() = default;
-    Keyframe(float t, float v, float in = 0, float out = 0) : time(t), value(v), inTangent(in), outTangent(out) {}
+    Keyframe(float t, float v, float in = 0, float out = 0)
+        : time(t), value(v), inTangent(in), outTangent(out) {}
 };
 
 class AnimationCurve {
@@ -60,7 +61,9 @@ private:
 // modes clamp. `length` <= 0 gives 0.
 float WrapTime(float t, float length, WrapMode mode);
 // True for the wrap modes that repeat (Loop, PingPong).
-inline bool IsRepeating(WrapMode m) { return m == WrapMode::Loop || m == WrapMode::PingPong; }
+inline bool IsRepeating(WrapMode m) {
+    return m == WrapMode::Loop || m == WrapMode::PingPong;
+}
 // "Once", "Loop", "PingPong", "ClampForever", "Default"; false for other names.
 bool ParseWrapMode(const std::string& name, WrapMode& out);
 

@@ -48,10 +48,18 @@ void RemoveFrom(std::vector<T*>& v, T* a) {
 
 }  // namespace
 
-void Add(Animator* a) { AddTo(L().animators, a); }
-void Remove(Animator* a) { RemoveFrom(L().animators, a); }
-void Add(Animation* a) { AddTo(L().animations, a); }
-void Remove(Animation* a) { RemoveFrom(L().animations, a); }
+void Add(Animator* a) {
+    AddTo(L().animators, a);
+}
+void Remove(Animator* a) {
+    RemoveFrom(L().animators, a);
+}
+void Add(Animation* a) {
+    AddTo(L().animations, a);
+}
+void Remove(Animation* a) {
+    RemoveFrom(L().animations, a);
+}
 
 void UpdateAll(float seconds) {
     Lists& l = L();

@@ -9,7 +9,11 @@
 namespace engine {
 
 Animator::Animator(const Animator& o)
-    : Behaviour(o), speed(o.speed), cullingMode(o.cullingMode), m_controller(o.m_controller), m_layers(o.m_layers),
+    : Behaviour(o),
+      speed(o.speed),
+      cullingMode(o.cullingMode),
+      m_controller(o.m_controller),
+      m_layers(o.m_layers),
       m_params(o.m_params) {}
 
 Animator::~Animator() {
@@ -27,7 +31,9 @@ void Animator::OnDisable() {
     m_registered = false;
 }
 
-void Animator::OnCloned(const CloneMap&) { m_mixer.Rebind(); }
+void Animator::OnCloned(const CloneMap&) {
+    m_mixer.Rebind();
+}
 
 void Animator::SetRuntimeAnimatorController(AnimatorController* c) {
     m_controller = c;
@@ -49,7 +55,9 @@ void Animator::Reset() {
     }
 }
 
-void Animator::Rebind() { m_mixer.Rebind(); }
+void Animator::Rebind() {
+    m_mixer.Rebind();
+}
 
 float Animator::StateSpeed(const AnimatorState& s) const {
     float k = s.speed;
@@ -60,7 +68,8 @@ float Animator::StateSpeed(const AnimatorState& s) const {
     return k;
 }
 
-void Animator::StartState(Layer& l, const AnimatorControllerLayer& cl, Playhead& p, int state, float normalizedTime) {
+void Animator::StartState(Layer& l, const AnimatorControllerLayer& cl, Playhead& p, int state,
+                          float normalizedTime) {
     (void)l;
     p.state = state;
     const AnimationClip* clip = cl.states[size_t(state)].clip.get();
@@ -72,8 +81,9 @@ void Animator::StartState(Layer& l, const AnimatorControllerLayer& cl, Playhead&
 bool Animator::Resolve(const std::string& name, int hash, int& layer, int& state, const char* what) {
     AnimatorController* c = m_controller.get();
     auto warn = [&] {
-        std::string msg = std::string("Animator.") + what + ": '" + (gameObject() ? gameObject()->name() : std::string()) +
-                          "' has no state '" + (name.empty() ? std::to_string(hash) : name) + "'";
+        std::string msg = std::string("Animator.") + what + ": '" +
+                          (gameObject() ? gameObject()->name() : std::string()) + "' has no state '" +
+                          (name.empty() ? std::to_string(hash) : name) + "'";
         Debug::LogWarning(msg);
         return false;
     };
@@ -135,7 +145,8 @@ void Animator::CrossFade(const std::string& stateName, float normalizedDuration,
     float len = 0;
     int li = layer < 0 ? 0 : layer;
     if (m_controller && size_t(li) < m_layers.size() && m_layers[size_t(li)].cur.state >= 0)
-        if (const AnimationClip* c = m_controller->layers[size_t(li)].states[size_t(m_layers[size_t(li)].cur.state)].clip.get())
+        if (const AnimationClip* c =
+                m_controller->layers[size_t(li)].states[size_t(m_layers[size_t(li)].cur.state)].clip.get())
             len = c->length();
     CrossFadeInFixedTime(stateName, std::max(normalizedDuration, 0.0f) * len, layer, offset);
 }
@@ -175,26 +186,28 @@ bool Animator::HasState(int layer, int hash) const {
 }
 
 std::string Animator::GetLayerName(int layer) const {
-    return m_controller && layer >= 0 && size_t(layer) < m_controller->layers.size() ? m_controller->layers[size_t(layer)].name
-                                                                                      : std::string();
+    return m_controller && layer >= 0 && size_t(layer) < m_controller->layers.size()
+               ? m_controller->layers[size_t(layer)].name
+               : std::string();
 }
 float Animator::GetLayerWeight(int layer) const {
     return layer >= 0 && size_t(layer) < m_layers.size() ? m_layers[size_t(layer)].weight : 0.0f;
 }
 void Animator::SetLayerWeight(int layer, float w) {
-    if (layer > 0 && size_t(layer) < m_layers.size() && std::isfinite(w)) m_layers[size_t(layer)].weight = std::clamp(w, 0.0f, 1.0f);
+    if (layer > 0 && size_t(layer) < m_layers.size() && std::isfinite(w))
+        m_layers[size_t(layer)].weight = std::clamp(w, 0.0f, 1.0f);
 }
 
-const AnimatorControllerParameter* Animator::FindParam(const std::string& name, AnimatorControllerParameterType t,
-                                                       int& idx) const {
+const AnimatorControllerParameter* Animator::FindParam(const std::string& name,
+                                                       AnimatorControllerParameterType t, int& idx) const {
     idx = m_controller ? m_controller->FindParameter(name) : -1;
     if (idx >= 0 && size_t(idx) < m_params.size() && m_controller->parameters[size_t(idx)].type == t)
         return &m_controller->parameters[size_t(idx)];
     std::string key = name + "/" + std::to_string(int(t));
     if (std::find(m_warned.begin(), m_warned.end(), key) == m_warned.end()) {
         m_warned.push_back(key);
-        Debug::LogWarning("Animator: '" + (gameObject() ? gameObject()->name() : std::string()) + "' has no parameter '" +
-                          name + "' of that type");
+        Debug::LogWarning("Animator: '" + (gameObject() ? gameObject()->name() : std::string()) +
+                          "' has no parameter '" + name + "' of that type");
     }
     return nullptr;
 }
@@ -243,12 +256,24 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& t) const {
                                                                  : (p.b ? 1.0f : 0.0f);
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = p.b; break;
-            case AnimatorConditionMode::IfNot: ok = !p.b; break;
-            case AnimatorConditionMode::Greater: ok = v > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = v < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = v == c.threshold; break;
-            case AnimatorConditionMode::NotEqual: ok = v != c.threshold; break;
+            case AnimatorConditionMode::If:
+                ok = p.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !p.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = v == c.threshold;
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = v != c.threshold;
+                break;
         }
         if (!ok) return false;
     }

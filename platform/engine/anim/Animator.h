@@ -15,7 +15,7 @@ namespace engine {
 struct AnimatorStateInfo {
     int fullPathHash = 0;
     int shortNameHash = 0;
-    int nameHash = 0;  // the full path hash
+    int nameHash = 0;          // the full path hash
     float normalizedTime = 0;  // integer part: completed loops
     float length = 0;          // seconds of the clip
     float speed = 1;
@@ -104,8 +104,10 @@ private:
     };
     void Reset();
     bool Resolve(const std::string& name, int hash, int& layer, int& state, const char* what);
-    void StartState(Layer& l, const AnimatorControllerLayer& cl, Playhead& p, int state, float normalizedTime);
-    void Advance(const AnimatorControllerLayer& cl, Playhead& p, float dt, std::vector<std::pair<AnimationEvent, Ref<AnimationClip>>>& ev);
+    void StartState(Layer& l, const AnimatorControllerLayer& cl, Playhead& p, int state,
+                    float normalizedTime);
+    void Advance(const AnimatorControllerLayer& cl, Playhead& p, float dt,
+                 std::vector<std::pair<AnimationEvent, Ref<AnimationClip>>>& ev);
     void CheckTransitions(Layer& l, const AnimatorControllerLayer& cl);
     bool ConditionsHold(const AnimatorStateTransition& t) const;
     float StateSpeed(const AnimatorState& s) const;
@@ -113,7 +115,8 @@ private:
     void Blend();
     void DispatchEvents();
     AnimatorStateInfo Info(int layer, const Playhead& p) const;
-    const AnimatorControllerParameter* FindParam(const std::string& name, AnimatorControllerParameterType t, int& idx) const;
+    const AnimatorControllerParameter* FindParam(const std::string& name, AnimatorControllerParameterType t,
+                                                 int& idx) const;
 
     Ref<AnimatorController> m_controller;
     std::vector<Layer> m_layers;

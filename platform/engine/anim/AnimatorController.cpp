@@ -24,8 +24,9 @@ int AnimatorStringToHash(std::string_view name) {
 
 int AnimatorControllerLayer::FindState(std::string_view n) const {
     for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == n || (n.size() == name.size() + 1 + states[i].name.size() && n.substr(0, name.size()) == name &&
-                                    n[name.size()] == '.' && n.substr(name.size() + 1) == states[i].name))
+        if (states[i].name == n ||
+            (n.size() == name.size() + 1 + states[i].name.size() && n.substr(0, name.size()) == name &&
+             n[name.size()] == '.' && n.substr(name.size() + 1) == states[i].name))
             return int(i);
     return -1;
 }
@@ -40,7 +41,8 @@ std::vector<AnimationClip*> AnimatorController::animationClips() const {
     std::vector<AnimationClip*> out;
     for (auto& l : layers)
         for (auto& s : l.states)
-            if (AnimationClip* c = s.clip.get(); c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+            if (AnimationClip* c = s.clip.get(); c && std::find(out.begin(), out.end(), c) == out.end())
+                out.push_back(c);
     return out;
 }
 
@@ -72,11 +74,16 @@ bool ReadNumber(const Json& j, const char* key, float& out, bool allowNegative, 
 }
 
 bool ParseParameterType(const std::string& s, AnimatorControllerParameterType& t) {
-    if (s == "Float") t = AnimatorControllerParameterType::Float;
-    else if (s == "Int") t = AnimatorControllerParameterType::Int;
-    else if (s == "Bool") t = AnimatorControllerParameterType::Bool;
-    else if (s == "Trigger") t = AnimatorControllerParameterType::Trigger;
-    else return false;
+    if (s == "Float")
+        t = AnimatorControllerParameterType::Float;
+    else if (s == "Int")
+        t = AnimatorControllerParameterType::Int;
+    else if (s == "Bool")
+        t = AnimatorControllerParameterType::Bool;
+    else if (s == "Trigger")
+        t = AnimatorControllerParameterType::Trigger;
+    else
+        return false;
     return true;
 }
 
@@ -104,7 +111,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
         return ctl;
     }
     if (auto it = j.find("parameters"); it != j.end()) {
-        if (!it->is_array()) error("parameters", "must be a list");
+        if (!it->is_array())
+            error("parameters", "must be a list");
         else
             for (size_t i = 0; i < it->size(); ++i) {
                 const Json& p = (*it)[i];
@@ -118,11 +126,13 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                 par.name = p["name"].get<std::string>();
                 par.nameHash = AnimatorStringToHash(par.name);
                 if (auto d = p.find("default"); d != p.end()) {
-                    if (d->is_boolean()) par.defaultBool = d->get<bool>();
+                    if (d->is_boolean())
+                        par.defaultBool = d->get<bool>();
                     else if (d->is_number() && std::isfinite(d->get<float>())) {
                         par.defaultFloat = d->get<float>();
                         par.defaultInt = d->is_number_integer() ? d->get<int>() : int(par.defaultFloat);
-                    } else error(field + ".default", "must be a number or a boolean");
+                    } else
+                        error(field + ".default", "must be a number or a boolean");
                 }
                 ctl->parameters.push_back(std::move(par));
             }
@@ -162,14 +172,16 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                 ReadNumber(s, "speed", st.speed, true, sf, error);
                 st.speedParameter = s.value("speedParameter", std::string());
                 if (auto c = s.find("clip"); c != s.end() && !c->is_null()) {
-                    if (c->is_object() && c->size() == 1 && c->contains("asset") && (*c)["asset"].is_string()) {
+                    if (c->is_object() && c->size() == 1 && c->contains("asset") &&
+                        (*c)["asset"].is_string()) {
                         std::string path = (*c)["asset"].get<std::string>();
                         st.clip = clipRef ? clipRef(path) : nullptr;
                         if (!st.clip) error(sf + ".clip", "the clip '" + path + "' is not loaded");
                     } else if (c->is_object()) {
-                        auto clip = AnimationClip::FromJson(*c, st.name, [&](const std::string& f, const std::string& m) {
-                            error(sf + ".clip" + (f.empty() ? "" : "." + f), m);
-                        });
+                        auto clip = AnimationClip::FromJson(
+                            *c, st.name, [&](const std::string& f, const std::string& m) {
+                                error(sf + ".clip" + (f.empty() ? "" : "." + f), m);
+                            });
                         st.clip = ctl->AdoptClip(std::move(clip));
                     } else {
                         error(sf + ".clip", "must be {\"asset\": path} or a clip object");
@@ -182,17 +194,20 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
         }
         if (auto d = lj.find("defaultState"); d != lj.end()) {
             int idx = d->is_string() ? layer.FindState(d->get<std::string>()) : -1;
-            if (idx < 0) error(lf + ".defaultState", "names no state of the layer");
-            else layer.defaultState = idx;
+            if (idx < 0)
+                error(lf + ".defaultState", "names no state of the layer");
+            else
+                layer.defaultState = idx;
         }
         if (auto tj = lj.find("transitions"); tj != lj.end()) {
-            if (!tj->is_array()) error(lf + ".transitions", "must be a list");
+            if (!tj->is_array())
+                error(lf + ".transitions", "must be a list");
             else
                 for (size_t ti = 0; ti < tj->size(); ++ti) {
                     const Json& t = (*tj)[ti];
                     const std::string tf = lf + ".transitions[" + std::to_string(ti) + "]";
-                    if (!t.is_object() || !t.contains("from") || !t["from"].is_string() || !t.contains("to") ||
-                        !t["to"].is_string()) {
+                    if (!t.is_object() || !t.contains("from") || !t["from"].is_string() ||
+                        !t.contains("to") || !t["to"].is_string()) {
                         error(tf, "needs \"from\" (a state or \"Any\") and \"to\"");
                         continue;
                     }
@@ -204,7 +219,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                         error(tf, "names a state that does not exist ('" + (tr.to < 0 ? to : from) + "')");
                         continue;
                     }
-                    if (auto h = t.find("hasExitTime"); h != t.end() && h->is_boolean()) tr.hasExitTime = h->get<bool>();
+                    if (auto h = t.find("hasExitTime"); h != t.end() && h->is_boolean())
+                        tr.hasExitTime = h->get<bool>();
                     if (t.contains("exitTime") && !t.contains("hasExitTime")) tr.hasExitTime = true;
                     ReadNumber(t, "exitTime", tr.exitTime, false, tf, error);
                     ReadNumber(t, "duration", tr.duration, false, tf, error);
@@ -220,13 +236,15 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
                                 !ParseConditionMode(c["mode"].get<std::string>(), cond.mode) ||
                                 ctl->FindParameter(c["parameter"].get<std::string>()) < 0) {
                                 error(tf + ".conditions[" + std::to_string(ci) + "]",
-                                      "needs a \"parameter\" of the controller and a \"mode\" (If, IfNot, Greater, Less, "
+                                      "needs a \"parameter\" of the controller and a \"mode\" (If, IfNot, "
+                                      "Greater, Less, "
                                       "Equals, NotEqual)");
                                 ok = false;
                                 break;
                             }
                             cond.parameter = c["parameter"].get<std::string>();
-                            if (c.contains("threshold") && c["threshold"].is_number()) cond.threshold = c["threshold"].get<float>();
+                            if (c.contains("threshold") && c["threshold"].is_number())
+                                cond.threshold = c["threshold"].get<float>();
                             tr.conditions.push_back(std::move(cond));
                         }
                     }

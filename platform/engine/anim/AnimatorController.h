@@ -39,9 +39,9 @@ struct AnimatorStateTransition {
     int from = -1;  // state index in the layer; -1: from any state
     int to = 0;
     bool hasExitTime = false;
-    float exitTime = 1;   // normalized time of the source state
-    float duration = 0;   // seconds of cross-fade
-    float offset = 0;     // normalized start time of the destination
+    float exitTime = 1;                // normalized time of the source state
+    float duration = 0;                // seconds of cross-fade
+    float offset = 0;                  // normalized start time of the destination
     bool canTransitionToSelf = false;  // any-state transitions only
     std::vector<AnimatorCondition> conditions;
 };
@@ -83,7 +83,8 @@ public:
     // part skipped (a state without its clip plays nothing).
     using ClipResolver = std::function<AnimationClip*(const std::string& assetPath)>;
     static std::unique_ptr<AnimatorController> FromJson(const nlohmann::ordered_json& j, std::string name,
-                                                        const ClipResolver& clipRef, const AnimationClip::ErrorFn& error);
+                                                        const ClipResolver& clipRef,
+                                                        const AnimationClip::ErrorFn& error);
 
 private:
     std::vector<std::unique_ptr<AnimationClip>> m_ownClips;

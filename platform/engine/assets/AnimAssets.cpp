@@ -27,51 +27,60 @@ std::optional<Json> ParseAsset(const Bytes& bytes, const AssetDecodeContext& ctx
     try {
         return Json::parse(bytes.begin(), bytes.end());
     } catch (const std::exception& e) {
-        Debug::LogError("Asset " + ShortPath(ctx.assetPath) + " (" + ctx.bundleLabel + "): invalid " + what + " JSON (" +
-                        e.what() + ")");
+        Debug::LogError("Asset " + ShortPath(ctx.assetPath) + " (" + ctx.bundleLabel + "): invalid " + what +
+                        " JSON (" + e.what() + ")");
         return std::nullopt;
     }
 }
 
 // One error line per problem: "Asset <path> (<package>): <field>: <message>".
 auto FieldErrors(const AssetDecodeContext& ctx) {
-    return [path = ShortPath(ctx.assetPath), label = ctx.bundleLabel](const std::string& field, const std::string& msg) {
+    return [path = ShortPath(ctx.assetPath), label = ctx.bundleLabel](const std::string& field,
+                                                                      const std::string& msg) {
         Debug::LogError("Asset " + path + " (" + label + "): " + (field.empty() ? "" : field + ": ") + msg);
     };
 }
 
-std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+std::string Stem(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
 
 }  // namespace
 
 void RegisterAnimAssetDecoders() {
-    AssetDecoders::Register("AnimationClip", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        auto j = ParseAsset(bytes, ctx, "clip");
-        if (!j) return nullptr;
-        return AnimationClip::FromJson(*j, Stem(ctx.assetPath), FieldErrors(ctx));
-    });
-    AssetDecoders::Register("AnimatorController", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        auto j = ParseAsset(bytes, ctx, "controller");
-        if (!j) return nullptr;
-        auto clips = [](const std::string& path) { return dynamic_cast<AnimationClip*>(assets::ResolveAsset(path)); };
-        return AnimatorController::FromJson(*j, Stem(ctx.assetPath), clips, FieldErrors(ctx));
-    });
-    AssetDecoders::Register("ParticleSystemAsset", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        auto j = ParseAsset(bytes, ctx, "particle system");
-        if (!j) return nullptr;
-        auto asset = std::make_unique<ParticleSystemAsset>(Stem(ctx.assetPath));
-        auto error = FieldErrors(ctx);
-        asset->settings.ReadJson(*j, error);
-        if (j->is_object())
-            if (auto it = j->find("material"); it != j->end() && !it->is_null()) {
-                auto* m = it->is_object() && it->contains("asset") && (*it)["asset"].is_string()
-                              ? dynamic_cast<Material*>(assets::ResolveAsset((*it)["asset"].get<std::string>()))
-                              : nullptr;
-                if (!m) error("material", "must be {\"asset\": path} of a loaded material");
-                asset->material = m;
-            }
-        return asset;
-    });
+    AssetDecoders::Register("AnimationClip",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                auto j = ParseAsset(bytes, ctx, "clip");
+                                if (!j) return nullptr;
+                                return AnimationClip::FromJson(*j, Stem(ctx.assetPath), FieldErrors(ctx));
+                            });
+    AssetDecoders::Register(
+        "AnimatorController", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+            auto j = ParseAsset(bytes, ctx, "controller");
+            if (!j) return nullptr;
+            auto clips = [](const std::string& path) {
+                return dynamic_cast<AnimationClip*>(assets::ResolveAsset(path));
+            };
+            return AnimatorController::FromJson(*j, Stem(ctx.assetPath), clips, FieldErrors(ctx));
+        });
+    AssetDecoders::Register(
+        "ParticleSystemAsset", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+            auto j = ParseAsset(bytes, ctx, "particle system");
+            if (!j) return nullptr;
+            auto asset = std::make_unique<ParticleSystemAsset>(Stem(ctx.assetPath));
+            auto error = FieldErrors(ctx);
+            asset->settings.ReadJson(*j, error);
+            if (j->is_object())
+                if (auto it = j->find("material"); it != j->end() && !it->is_null()) {
+                    auto* m =
+                        it->is_object() && it->contains("asset") && (*it)["asset"].is_string()
+                            ? dynamic_cast<Material*>(assets::ResolveAsset((*it)["asset"].get<std::string>()))
+                            : nullptr;
+                    if (!m) error("material", "must be {\"asset\": path} of a loaded material");
+                    asset->material = m;
+                }
+            return asset;
+        });
 }
 
 void RegisterAnimComponents() {
@@ -95,15 +104,18 @@ void RegisterAnimComponents() {
         return [key = std::string(key)](Component& c, const TemplateJson& v, const TemplateContext& ctx) {
             Json j = Json::object();
             j[key] = v;
-            static_cast<ParticleSystem&>(c).ReadJson(
-                j, [&](const std::string& field, const std::string& msg) { ctx.Error("ParticleSystem " + field + ": " + msg); });
+            static_cast<ParticleSystem&>(c).ReadJson(j,
+                                                     [&](const std::string& field, const std::string& msg) {
+                                                         ctx.Error("ParticleSystem " + field + ": " + msg);
+                                                     });
             return true;
         };
     };
     auto b = ComponentRegistry::Register<ParticleSystem>();
     b.Property("settings", &ParticleSystem::SetSettings).Field("material", &ParticleSystem::material);
-    for (const char* key : {"main", "emission", "shape", "colorOverLifetime", "sizeOverLifetime", "rotationOverLifetime",
-                            "randomSeed", "useAutoRandomSeed", "renderMode", "lengthScale"})
+    for (const char* key :
+         {"main", "emission", "shape", "colorOverLifetime", "sizeOverLifetime", "rotationOverLifetime",
+          "randomSeed", "useAutoRandomSeed", "renderMode", "lengthScale"})
         b.Custom(key, inline_(key));
 }
 

@@ -97,7 +97,9 @@ void ParticleSystem::SetSettings(const ParticleSystemAsset* asset) {
     if (asset->material) material = asset->material;
 }
 
-int ParticleSystem::MaxParticles() const { return std::clamp(main.maxParticles, 0, kMaxParticlesLimit); }
+int ParticleSystem::MaxParticles() const {
+    return std::clamp(main.maxParticles, 0, kMaxParticlesLimit);
+}
 
 float ParticleSystem::Random01() {
     // xorshift32
@@ -199,7 +201,8 @@ void ParticleSystem::EmitOne(const Matrix4x4& toWorld, const Quaternion& worldRo
                 pos = Vector3(Random01() - 0.5f, Random01() - 0.5f, Random01() - 0.5f);
                 break;
             case ParticleSystemShapeType::Circle: {
-                float phi = Random01() * std::clamp(s.arc, 0.0f, 360.0f) * math::Deg2Rad, f = std::sqrt(Random01());
+                float phi = Random01() * std::clamp(s.arc, 0.0f, 360.0f) * math::Deg2Rad,
+                      f = std::sqrt(Random01());
                 dir = Vector3(std::cos(phi), std::sin(phi), 0);
                 pos = dir * (f * r);
                 break;
@@ -211,7 +214,9 @@ void ParticleSystem::EmitOne(const Matrix4x4& toWorld, const Quaternion& worldRo
         }
         if (s.randomDirectionAmount > 0) {
             Vector3 rnd(Random01() * 2 - 1, Random01() * 2 - 1, Random01() * 2 - 1);
-            if (glm::dot(rnd, rnd) > 1e-8f) dir = glm::normalize(glm::mix(dir, glm::normalize(rnd), std::min(s.randomDirectionAmount, 1.0f)));
+            if (glm::dot(rnd, rnd) > 1e-8f)
+                dir = glm::normalize(
+                    glm::mix(dir, glm::normalize(rnd), std::min(s.randomDirectionAmount, 1.0f)));
         }
         const Quaternion q = math::Euler(s.rotation);
         pos = s.position + q * (pos * s.scale);
@@ -287,7 +292,8 @@ void ParticleSystem::Simulate(float seconds) {
 
     // Existing particles.
     Vector3 g(0, kGravity * main.gravityModifier, 0);
-    if (main.simulationSpace == ParticleSystemSimulationSpace::Local && transform() && main.gravityModifier != 0)
+    if (main.simulationSpace == ParticleSystemSimulationSpace::Local && transform() &&
+        main.gravityModifier != 0)
         g = glm::inverse(transform()->rotation()) * g;
     const Vector3 dv = g * dt;
     const bool colorLife = colorOverLifetime.enabled && !colorOverLifetime.color.keys.empty();
@@ -295,12 +301,14 @@ void ParticleSystem::Simulate(float seconds) {
     const bool spin = rotationOverLifetime.enabled;
     if (colorLife) {
         m_colorLut.resize(kLut + 1);
-        for (int i = 0; i <= kLut; ++i) m_colorLut[size_t(i)] = colorOverLifetime.color.Evaluate(float(i) / kLut);
+        for (int i = 0; i <= kLut; ++i)
+            m_colorLut[size_t(i)] = colorOverLifetime.color.Evaluate(float(i) / kLut);
     }
     if (sizeLife) {
         m_sizeLut.resize(kLut + 1);
         int hint = 0;
-        for (int i = 0; i <= kLut; ++i) m_sizeLut[size_t(i)] = sizeOverLifetime.size.Evaluate(float(i) / kLut, &hint);
+        for (int i = 0; i <= kLut; ++i)
+            m_sizeLut[size_t(i)] = sizeOverLifetime.size.Evaluate(float(i) / kLut, &hint);
     }
     size_t n = m_particles.size();
     for (size_t i = 0; i < n;) {
@@ -318,8 +326,11 @@ void ParticleSystem::Simulate(float seconds) {
             const float at = std::clamp(1 - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) * kLut;
             const int k = std::min(int(at), kLut - 1);
             const float f = at - float(k);
-            if (colorLife) p.color = p.startColor * Color::Lerp(m_colorLut[size_t(k)], m_colorLut[size_t(k) + 1], f);
-            if (sizeLife) p.size = p.startSize * (m_sizeLut[size_t(k)] + (m_sizeLut[size_t(k) + 1] - m_sizeLut[size_t(k)]) * f);
+            if (colorLife)
+                p.color = p.startColor * Color::Lerp(m_colorLut[size_t(k)], m_colorLut[size_t(k) + 1], f);
+            if (sizeLife)
+                p.size = p.startSize *
+                         (m_sizeLut[size_t(k)] + (m_sizeLut[size_t(k) + 1] - m_sizeLut[size_t(k)]) * f);
         }
         ++i;
     }
@@ -376,22 +387,27 @@ struct Reader {
         out = j.get<float>();
         return true;
     }
-    void Float(const Json& o, const char* key, const std::string& prefix, float& out, bool allowNegative = false) {
+    void Float(const Json& o, const char* key, const std::string& prefix, float& out,
+               bool allowNegative = false) {
         if (auto it = o.find(key); it != o.end()) Number(*it, prefix + key, out, allowNegative);
     }
     void Bool(const Json& o, const char* key, const std::string& prefix, bool& out) {
         if (auto it = o.find(key); it != o.end()) {
-            if (it->is_boolean()) out = it->get<bool>();
-            else error(prefix + key, "must be true or false");
+            if (it->is_boolean())
+                out = it->get<bool>();
+            else
+                error(prefix + key, "must be true or false");
         }
     }
     // A number, or [min, max].
-    void Curve(const Json& o, const char* key, const std::string& prefix, MinMaxCurve& out, bool allowNegative = false) {
+    void Curve(const Json& o, const char* key, const std::string& prefix, MinMaxCurve& out,
+               bool allowNegative = false) {
         auto it = o.find(key);
         if (it == o.end()) return;
         float a, b;
         if (it->is_array() && it->size() == 2) {
-            if (Number((*it)[0], prefix + key + "[0]", a, allowNegative) && Number((*it)[1], prefix + key + "[1]", b, allowNegative))
+            if (Number((*it)[0], prefix + key + "[0]", a, allowNegative) &&
+                Number((*it)[1], prefix + key + "[1]", b, allowNegative))
                 out = MinMaxCurve(std::min(a, b), std::max(a, b));
         } else if (Number(*it, prefix + key, a, allowNegative)) {
             out = MinMaxCurve(a);
@@ -400,8 +416,9 @@ struct Reader {
     bool Color(const Json& j, const std::string& field, engine::Color& out) {
         if (j.is_string()) {
             std::string s = j.get<std::string>();
-            bool hex = !s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
-                       std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; });
+            bool hex =
+                !s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9) &&
+                std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; });
             if (hex) {
                 auto byte = [&](size_t i) { return float(std::stoul(s.substr(i, 2), nullptr, 16)) / 255.0f; };
                 out = engine::Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
@@ -410,7 +427,8 @@ struct Reader {
         } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
             float f[4] = {0, 0, 0, 1};
             bool ok = true;
-            for (size_t i = 0; i < j.size() && ok; ++i) ok = j[i].is_number() && std::isfinite(f[i] = j[i].get<float>());
+            for (size_t i = 0; i < j.size() && ok; ++i)
+                ok = j[i].is_number() && std::isfinite(f[i] = j[i].get<float>());
             if (ok) {
                 out = engine::Color(f[0], f[1], f[2], f[3]);
                 return true;
@@ -462,7 +480,8 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         if (auto it = m->find("startColor"); it != m->end()) {
             engine::Color a, b;
             if (it->is_object()) {
-                if (it->contains("min") && it->contains("max") && r.Color((*it)["min"], p + "startColor.min", a) &&
+                if (it->contains("min") && it->contains("max") &&
+                    r.Color((*it)["min"], p + "startColor.min", a) &&
                     r.Color((*it)["max"], p + "startColor.max", b))
                     main.startColor = MinMaxGradient(a, b);
                 else if (!it->contains("min") || !it->contains("max"))
@@ -473,17 +492,21 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         }
         r.Float(*m, "gravityModifier", p, main.gravityModifier, true);
         if (auto it = m->find("simulationSpace"); it != m->end()) {
-            if (*it == "Local") main.simulationSpace = ParticleSystemSimulationSpace::Local;
-            else if (*it == "World") main.simulationSpace = ParticleSystemSimulationSpace::World;
-            else error(p + "simulationSpace", "must be Local or World");
+            if (*it == "Local")
+                main.simulationSpace = ParticleSystemSimulationSpace::Local;
+            else if (*it == "World")
+                main.simulationSpace = ParticleSystemSimulationSpace::World;
+            else
+                error(p + "simulationSpace", "must be Local or World");
         }
         r.Float(*m, "simulationSpeed", p, main.simulationSpeed);
         if (auto it = m->find("maxParticles"); it != m->end()) {
             float v = 0;
             if (r.Number(*it, p + "maxParticles", v, false)) {
                 if (v > float(ParticleSystem::kMaxParticlesLimit)) {
-                    error(p + "maxParticles", std::to_string(int64_t(std::min(v, 1e15f))) + " is above the limit of " +
-                                                  std::to_string(ParticleSystem::kMaxParticlesLimit) + " (capped)");
+                    error(p + "maxParticles",
+                          std::to_string(int64_t(std::min(v, 1e15f))) + " is above the limit of " +
+                              std::to_string(ParticleSystem::kMaxParticlesLimit) + " (capped)");
                     v = float(ParticleSystem::kMaxParticlesLimit);
                 }
                 main.maxParticles = int(v);
@@ -496,7 +519,8 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         r.Bool(*e, "enabled", p, emission.enabled);
         r.Curve(*e, "rateOverTime", p, emission.rateOverTime);
         if (auto it = e->find("bursts"); it != e->end()) {
-            if (!it->is_array()) error(p + "bursts", "must be a list");
+            if (!it->is_array())
+                error(p + "bursts", "must be a list");
             else {
                 emission.bursts.clear();
                 for (size_t i = 0; i < it->size(); ++i) {
@@ -525,8 +549,10 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         r.Bool(*s, "enabled", p, shape.enabled);
         if (auto it = s->find("shapeType"); it != s->end()) {
             static const std::pair<const char*, ParticleSystemShapeType> names[] = {
-                {"Sphere", ParticleSystemShapeType::Sphere}, {"Cone", ParticleSystemShapeType::Cone},
-                {"Box", ParticleSystemShapeType::Box},       {"Circle", ParticleSystemShapeType::Circle},
+                {"Sphere", ParticleSystemShapeType::Sphere},
+                {"Cone", ParticleSystemShapeType::Cone},
+                {"Box", ParticleSystemShapeType::Box},
+                {"Circle", ParticleSystemShapeType::Circle},
                 {"Edge", ParticleSystemShapeType::Edge}};
             bool found = false;
             for (auto& [n, v] : names)
@@ -554,13 +580,16 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
                 const Json& k = (*it)[i];
                 engine::Color col;
                 float t = 0;
-                ok = k.is_array() && k.size() == 2 && r.Number(k[0], p + "color[" + std::to_string(i) + "][0]", t, false) &&
+                ok = k.is_array() && k.size() == 2 &&
+                     r.Number(k[0], p + "color[" + std::to_string(i) + "][0]", t, false) &&
                      r.Color(k[1], p + "color[" + std::to_string(i) + "][1]", col);
                 if (ok) g.keys.emplace_back(std::min(t, 1.0f), col);
             }
-            if (!ok) error(p + "color", "must be a list of [time, colour] with times in [0, 1]");
+            if (!ok)
+                error(p + "color", "must be a list of [time, colour] with times in [0, 1]");
             else {
-                std::stable_sort(g.keys.begin(), g.keys.end(), [](auto& a, auto& b) { return a.first < b.first; });
+                std::stable_sort(g.keys.begin(), g.keys.end(),
+                                 [](auto& a, auto& b) { return a.first < b.first; });
                 colorOverLifetime.color = std::move(g);
             }
         }
@@ -570,7 +599,9 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         r.Bool(*c, "enabled", p, sizeOverLifetime.enabled);
         if (auto it = c->find("size"); it != c->end()) {
             AnimationCurve curve;
-            if (ReadAnimationCurve(*it, curve, [&](const std::string& f, const std::string& m) { error(p + "size." + f, m); }))
+            if (ReadAnimationCurve(*it, curve, [&](const std::string& f, const std::string& m) {
+                    error(p + "size." + f, m);
+                }))
                 sizeOverLifetime.size = std::move(curve);
         }
     }
@@ -589,9 +620,12 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
     }
     r.Bool(j, "useAutoRandomSeed", "", useAutoRandomSeed);
     if (auto it = j.find("renderMode"); it != j.end()) {
-        if (*it == "Billboard") renderMode = ParticleSystemRenderMode::Billboard;
-        else if (*it == "Stretch") renderMode = ParticleSystemRenderMode::Stretch;
-        else error("renderMode", "must be Billboard or Stretch");
+        if (*it == "Billboard")
+            renderMode = ParticleSystemRenderMode::Billboard;
+        else if (*it == "Stretch")
+            renderMode = ParticleSystemRenderMode::Stretch;
+        else
+            error("renderMode", "must be Billboard or Stretch");
     }
     r.Float(j, "lengthScale", "", lengthScale);
 }

@@ -54,7 +54,7 @@ enum class ParticleSystemRenderMode { Billboard = 0, Stretch = 1 };
 struct ParticleSystemBurst {
     float time = 0;
     int count = 30;
-    int cycleCount = 1;           // 0: every loop, forever
+    int cycleCount = 1;  // 0: every loop, forever
     float repeatInterval = 0.01f;
     float probability = 1;
 };
@@ -68,7 +68,7 @@ struct ParticleMainModule {
     MinMaxCurve startSize{1};
     MinMaxCurve startRotation{0};  // degrees
     MinMaxGradient startColor;
-    float gravityModifier = 0;     // times (0, -9.81, 0) in world space
+    float gravityModifier = 0;  // times (0, -9.81, 0) in world space
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
     float simulationSpeed = 1;
     int maxParticles = 1000;
@@ -165,7 +165,8 @@ public:
 
     // With `withChildren`, the particle systems below act too.
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true, ParticleSystemStopBehavior b = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior b = ParticleSystemStopBehavior::StopEmitting);
     void Pause(bool withChildren = true);
     void Clear(bool withChildren = true);
     // Emits `count` particles at once (bounded by maxParticles).
@@ -198,7 +199,9 @@ private:
     void EmitSpan(float t0, float t1, float span, bool includeStart);
     void Restart();
     float Random01();
-    float Range(const MinMaxCurve& c) { return c.min == c.max ? c.max : c.min + (c.max - c.min) * Random01(); }
+    float Range(const MinMaxCurve& c) {
+        return c.min == c.max ? c.max : c.min + (c.max - c.min) * Random01();
+    }
     int MaxParticles() const;
 
     std::vector<Particle> m_particles;
@@ -207,7 +210,7 @@ private:
     std::vector<Color> m_colorLut;
     std::vector<float> m_sizeLut;
     uint32_t m_rng = 1;
-    float m_time = 0;       // seconds since the emission started (after the delay)
+    float m_time = 0;  // seconds since the emission started (after the delay)
     float m_delayLeft = 0;
     float m_emitAcc = 0;
     bool m_playing = false, m_paused = false, m_emitting = false, m_loopStart = true;
