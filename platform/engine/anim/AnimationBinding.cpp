@@ -268,13 +268,15 @@ AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const Animati
         if (ch < 0) continue;
         const Channel& c = m_channels[size_t(ch)];
         if (c.group < 0) {
-            b->others.emplace_back(int(i), ch);
+            b->others.push_back({int(i), ch, 0});
             continue;
         }
         auto v =
             std::find_if(b->vectors.begin(), b->vectors.end(), [&](auto& x) { return x.group == c.group; });
         if (v == b->vectors.end()) {
-            b->vectors.push_back({c.group, {-1, -1, -1}, false});
+            ClipBinding::VectorPlan plan;
+            plan.group = c.group;
+            b->vectors.push_back(plan);
             v = b->vectors.end() - 1;
         }
         v->curve[c.axis] = int(i);
@@ -324,9 +326,8 @@ void AnimationMixer::EndLayer(float weight) {
     }
 }
 
-Vector3 AnimationMixer::GroupValue(const Group& g) const {
-    Transform* t = g.transform;
-    return g.what == 0 ? t->localPosition() : g.what == 1 ? t->localEulerAngles() : t->localScale();
+Vector3 AnimationMixer::GroupValue(const Transform* t, int what) {
+    return what == 0 ? t->localPosition() : what == 1 ? t->localEulerAngles() : t->localScale();
 }
 
 namespace {
@@ -340,13 +341,13 @@ Quaternion EulerToQuaternion(Vector3 deg) {
 }
 }  // namespace
 
-void AnimationMixer::SetGroup(const Group& g, Vector3 v) {
-    if (g.what == 0)
-        g.transform->SetLocalPosition(v);
-    else if (g.what == 1)
-        g.transform->SetLocalRotation(EulerToQuaternion(v));
+void AnimationMixer::SetGroup(Transform* t, int what, Vector3 v) {
+    if (what == 0)
+        t->SetLocalPosition(v);
+    else if (what == 1)
+        t->SetLocalRotation(EulerToQuaternion(v));
     else
-        g.transform->SetLocalScale(v);
+        t->SetLocalScale(v);
 }
 
 float AnimationMixer::Base(size_t i, float current) {
@@ -359,22 +360,22 @@ float AnimationMixer::Base(size_t i, float current) {
 void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
     ++m_tick;
     const auto& curves = b.clip->curves();
-    for (const auto& plan : b.vectors) {
-        const Group& g = m_groups[size_t(plan.group)];
+    for (auto& plan : b.vectors) {
+        Group& g = m_groups[size_t(plan.group)];
         if (ResolveObject(g.id) != g.transform) continue;
-        const bool gap = Gap(g.channel[0]) || Gap(g.channel[1]) || Gap(g.channel[2]);
-        Vector3 v = plan.full && !gap ? Vector3(0) : GroupValue(g);
+        const bool gap = g.written + 1 != m_tick;
+        g.written = m_tick;
+        Vector3 v = plan.full && !gap ? Vector3(0) : GroupValue(g.transform, g.what);
+        if (gap) g.base = v;
         for (int a = 0; a < 3; ++a)
-            if (const int c = plan.curve[a]; c >= 0) {
-                Base(size_t(g.channel[a]), v[a]);
-                v[a] = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
-            }
-        SetGroup(g, v);
+            if (const int c = plan.curve[a]; c >= 0)
+                v[a] = curves[size_t(c)].curve.Evaluate(clipTime, &plan.hint[a]);
+        SetGroup(g.transform, g.what, v);
     }
-    for (auto [c, ch] : b.others) {
-        m_slots[size_t(ch)].acc = curves[size_t(c)].curve.Evaluate(clipTime, &b.hints[size_t(c)]);
-        m_slots[size_t(ch)].cov = 1;
-        ApplyChannel(size_t(ch));
+    for (auto& o : b.others) {
+        m_slots[size_t(o.channel)].acc = curves[size_t(o.curve)].curve.Evaluate(clipTime, &o.hint);
+        m_slots[size_t(o.channel)].cov = 1;
+        ApplyChannel(size_t(o.channel));
     }
 }
 
@@ -383,23 +384,23 @@ void AnimationMixer::Apply() {
     ++m_tick;
     for (Group& g : m_groups) {
         float cov[3];
-        bool any = false, full = true, gap = false;
+        bool any = false, full = true;
         for (int a = 0; a < 3; ++a) {
             cov[a] = g.channel[a] >= 0 ? m_slots[size_t(g.channel[a])].cov : 0;
             any = any || cov[a] > 0;
             full = full && cov[a] >= kFull;
-            gap = gap || (cov[a] > 0 && Gap(g.channel[a]));
         }
         if (!any || ResolveObject(g.id) != g.transform) continue;
-        Vector3 v = full && !gap ? Vector3(0) : GroupValue(g);
-        for (int a = 0; a < 3; ++a)
-            if (cov[a] > 0) {
-                const size_t ch = size_t(g.channel[a]);
-                const float base = Base(ch, v[a]);
-                const float acc = m_slots[ch].acc;
-                v[a] = cov[a] >= kFull ? acc : acc + (1 - cov[a]) * base;
-            }
-        SetGroup(g, v);
+        const bool gap = g.written + 1 != m_tick;
+        g.written = m_tick;
+        Vector3 v = full && !gap ? Vector3(0) : GroupValue(g.transform, g.what);
+        if (gap) g.base = v;
+        for (int a = 0; a < 3; ++a) {
+            if (cov[a] <= 0) continue;
+            const float acc = m_slots[size_t(g.channel[a])].acc;
+            v[a] = cov[a] >= kFull ? acc : acc + (1 - cov[a]) * g.base[a];
+        }
+        SetGroup(g.transform, g.what, v);
     }
     for (size_t i = 0; i < m_channels.size(); ++i)
         if (m_channels[i].kind != Kind::Vector && m_slots[i].cov > 0) ApplyChannel(i);
@@ -410,7 +411,7 @@ void AnimationMixer::ApplyChannel(size_t i) {
     const Channel& ch = m_channels[i];
     if (ResolveObject(ch.id) != ch.object) return;
     auto mix = [&](float current) {
-        const float c = m_slots[i].cov, base = Base(i, current), acc = m_slots[i].acc;
+        const float c = m_slots[i].cov, acc = m_slots[i].acc, base = Base(i, current);
         return c >= 0.9999f ? acc : acc + (1 - c) * base;
     };
     switch (ch.kind) {

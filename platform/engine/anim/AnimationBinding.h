@@ -78,10 +78,14 @@ public:
         struct VectorPlan {
             int group = 0;
             int curve[3] = {-1, -1, -1};
+            int hint[3] = {0, 0, 0};
             bool full = false;  // every axis animated: the current value is not read
         };
+        struct OtherPlan {
+            int curve = 0, channel = 0, hint = 0;
+        };
         std::vector<VectorPlan> vectors;
-        std::vector<std::pair<int, int>> others;  // (curve, channel)
+        std::vector<OtherPlan> others;
     };
 
     // The binding of `clip` below `root`, made on first use and when the clip changes.
@@ -119,21 +123,24 @@ private:
         Transform* transform = nullptr;
         int what = 0;  // 0 position, 1 Euler angles, 2 scale
         int channel[3] = {-1, -1, -1};
+        // The base its partly covered axes blend with: the value from before the animator
+        // took the vector over (read again when it was not written the tick before).
+        uint32_t written = ~0u;
+        Vector3 base{0};
     };
     int ChannelFor(Transform* t, const CurveBinding& c, const std::string& owner);
     void Warn(const std::string& owner, const std::string& message);
-    void SetGroup(const Group& g, Vector3 v);
-    Vector3 GroupValue(const Group& g) const;
+    static void SetGroup(Transform* t, int what, Vector3 v);
+    static Vector3 GroupValue(const Transform* t, int what);
     void ApplyChannel(size_t i);
     float Base(size_t channel, float current);
-    bool Gap(int channel) const { return channel >= 0 && m_slots[size_t(channel)].written + 1 != m_tick; }
 
     std::vector<Channel> m_channels;
     std::vector<Group> m_groups;
     // Per channel: the weighted sum and coverage of this frame and of the layer being added, and
     // the base a partly covered channel (a fade, a layer below full weight) blends with: the
-    // property's own value from before the animator took it over, read again whenever the
-    // animator left it alone the tick before.
+    // property's own value from before the animator took it over (read again whenever the
+    // animator left it alone the tick before), so that it does not drift toward the layer.
     struct Slot {
         float acc = 0, cov = 0, layerAcc = 0, layerCov = 0, base = 0;
         uint32_t written = ~0u;  // the tick that last wrote the channel
