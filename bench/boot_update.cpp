@@ -4,9 +4,9 @@
 // five at a time from the same server in the same run. The figures are packages per
 // second; "ratio" is updater / curl dropping the bodies, "ratio_vs_curl5_files" against curl
 // writing each file as `curl -o` does. The updater's time runs from its first download
-// pass until every package is checked and written into place and the new version is
-// recorded, when the updater restarts the content; "version_file_ms" is when the version
-// file is on disk, after the packages were synced to it.
+// pass until every package is checked, staged and installed with the new manifest and
+// version (flushed, then moved into place through the journal), when the updater restarts
+// the content; "version_file_ms" is when that installed set is on disk.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -23,16 +23,16 @@
 
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/Setting.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/web/WebRequest.h"
 #include "framework/Logger.h"
 #include "framework/WebRequestHandle.h"
 #include "launch/Bootstrap.h"
-#include "launch/Channels.h"
-#include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
-#include "launch/Setting.h"
 #include "update/AssetbundleUpdater.h"
 
 namespace fs = std::filesystem;

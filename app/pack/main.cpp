@@ -2,6 +2,8 @@
 //
 //   vornix-pack build SOURCE OUT [--keys FILE] [--app-version V] [--res-version V]
 //                     [--channel Test|Quillo|BetaTest] [--server-url URL]
+//                     [--sign-key FILE]... [--public-key FILE]...
+//   vornix-pack keygen OUT_DIR
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "assets/ContentBuilder.h"
+#include "assets/ContentSignature.h"
 #include "engine/core/Debug.h"
 
 int main(int argc, char** argv) {
@@ -29,10 +32,28 @@ int main(int argc, char** argv) {
                    ->check(CLI::IsMember({"Test", "Quillo", "BetaTest"}));
     auto* su = build->add_option("--server-url", serverUrl, "Content server base address for AssetBundleServerUrl.txt.");
     build->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
+    build->add_option("--sign-key", o.signKeys, "Ed25519 private key (PEM) that signs the manifest and version files.")
+        ->check(CLI::ExistingFile);
+    build->add_option("--public-key", o.publicKeys, "Further public key file the built-in folder trusts.")
+        ->check(CLI::ExistingFile);
+    auto* keygen = app.add_subcommand("keygen", "Write a new Ed25519 signing key pair into OUT_DIR.");
+    std::string keyDir;
+    keygen->add_option("OUT_DIR", keyDir, "Folder for content_sign.key (mode 0600) and content_sign.pub.")->required();
+    keygen->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    if (*keygen) {
+        std::string error;
+        if (!client::ContentSignature::GenerateKeyPair(keyDir, &error)) {
+            std::fprintf(stderr, "vornix-pack: %s\n", error.c_str());
+            return 1;
+        }
+        if (!quiet) std::printf("vornix-pack: wrote the key pair %s/%s and %s\n", keyDir.c_str(),
+                                client::ContentSignature::PrivateKeyFileName, client::ContentSignature::PublicKeyFileName);
+        return 0;
     }
     if (*av) o.appVersion = appVersion;
     if (*rv) o.resVersion = resVersion;

@@ -1,20 +1,20 @@
 // Asset loader: done once its asset is available (at once when it was cached).
 #pragma once
 
-#include <deque>
 #include <string>
 
 #include "assets/AssetBundleAsyncLoader.h"
 #include "assets/ResourceAsyncOperation.h"
+#include "engine/core/HandlePool.h"
 
 namespace client {
 
 class AssetAsyncLoader final : public BaseAssetAsyncLoader {
 public:
     static AssetAsyncLoader* Get();
-    static void Recycle(AssetAsyncLoader* creater);
-    static inline int sequence = 0;
-    static size_t PoolSize() { return pool().size(); }
+    static void Recycle(AssetAsyncLoader* creater) { Pool::Shared().Recycle(creater); }
+    static inline int sequence = 0;  // loaders ever created
+    static size_t PoolSize() { return Pool::Shared().freeCount(); }
 
     int Sequence = 0;
     std::string AssetName;
@@ -31,8 +31,9 @@ public:
     void Dispose() override;
 
 private:
+    using Pool = engine::HandlePool<AssetAsyncLoader>;
+    template <class> friend class engine::HandlePool;
     AssetAsyncLoader() = default;
-    static std::deque<AssetAsyncLoader*>& pool();
     bool m_inPool = false;
 };
 

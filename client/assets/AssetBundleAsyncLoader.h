@@ -1,11 +1,11 @@
 // Package loader: done once a package and all its dependencies are loaded.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "assets/ResourceAsyncOperation.h"
+#include "engine/core/HandlePool.h"
 
 namespace client {
 
@@ -13,9 +13,9 @@ class AssetBundleAsyncLoader final : public BaseAssetBundleAsyncLoader {
 public:
     // The oldest pooled loader, or a new one (numbered by the class-wide count).
     static AssetBundleAsyncLoader* Get();
-    static void Recycle(AssetBundleAsyncLoader* loader);
+    static void Recycle(AssetBundleAsyncLoader* loader) { Pool::Shared().Recycle(loader); }
     static inline int sequence = 0;  // loaders ever created
-    static size_t PoolSize() { return pool().size(); }
+    static size_t PoolSize() { return Pool::Shared().freeCount(); }
 
     int Sequence = 0;
     std::vector<std::string> waitingList;
@@ -31,8 +31,9 @@ public:
     void Dispose() override;
 
 private:
+    using Pool = engine::HandlePool<AssetBundleAsyncLoader>;
+    template <class> friend class engine::HandlePool;
     AssetBundleAsyncLoader() = default;
-    static std::deque<AssetBundleAsyncLoader*>& pool();
     bool m_inPool = false;
 };
 

@@ -1,9 +1,13 @@
 #include "assets/AssetBundleManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "assets/AssetBundleConfig.h"
+#include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
+#include "core/ClientSettings.h"
+#include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/TextAsset.h"
@@ -11,7 +15,6 @@
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
-#include "launch/Setting.h"
 
 namespace client {
 
@@ -53,11 +56,51 @@ bool UsableDownloadBase(const std::string& base) {
 
 std::string FolderOf(const std::string& root) { return engine::files::Join(root, AssetBundleConfig::AssetBundlesFolderName); }
 
+std::string RepairListPath() { return FolderOf(engine::Application::persistentDataPath()) + ".repair"; }
+
+bool MatchesHash(const std::string& path, const std::string& hash) {
+    auto bytes = engine::files::ReadBytes(path);
+    return bytes && !hash.empty() && CryptorUtils::Sha256Hex(*bytes) == hash;
+}
+
+ContentSignature& Keys() {
+    static ContentSignature keys;
+    return keys;
+}
+
 }  // namespace
+
+const ContentSignature& AssetBundleManager::contentKeys() { return Keys(); }
+
+void AssetBundleManager::CheckStoredContent() {
+    static std::string warnedFor;  // the built-in folder the unsigned warning was given for
+    const std::string builtin = engine::Application::builtinPath();
+    Keys() = ContentSignature::FromBuiltinFolder(builtin);
+    s_persistentTrusted = true;
+    if (!Keys().HasKeys()) {
+        if (std::exchange(warnedFor, builtin) != builtin)
+            Debug::LogWarning(std::string("Content is not signed: the built-in folder has no ") +
+                              ContentSignature::KeysFileName + ", so downloaded content is not checked");
+        return;
+    }
+    if (ManifestBundleName.empty() || !engine::assets::IsSafeRelativePath(ManifestBundleName)) return;
+    const std::string path = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), ManifestBundleName);
+    if (!engine::files::IsFile(path)) return;
+    auto bytes = engine::files::ReadBytes(path);
+    auto sig = engine::files::ReadText(path + ContentSignature::SignatureSuffix);
+    if (bytes && sig && Keys().Verify(*bytes, *sig)) return;
+    s_persistentTrusted = false;
+    // Reported once: a restart of the manager on the same stored files says nothing new.
+    std::string what = path + "\n" + (bytes ? CryptorUtils::Sha256Hex(*bytes) : "") + "\n" + sig.value_or("");
+    if (std::exchange(s_refusedStored, what) != what)
+        Debug::LogError("Refused the stored content: " + path +
+                        " is not signed by this build's key; the built-in content runs");
+}
 
 AssetBundleManager::~AssetBundleManager() = default;
 
 void AssetBundleManager::Init() {
+    WebRequestHandle::SetDisposeListener(&AssetBundleManager::ForgetRequest);
     WebRequestHandle::SetByteBundleDecoder([](WebRequestHandle::Bytes& bytes) {
         if (!CryptorUtils::EnsureKeys()) throw CryptorError("no AES key and IV are configured");
         CryptorUtils::DecryptInPlace(bytes, CryptorUtils::AES_KEY, CryptorUtils::AES_IV);
@@ -70,7 +113,74 @@ void AssetBundleManager::Init() {
     });
 }
 
+void AssetBundleManager::ForgetRequest(WebRequestHandle* h) {
+    if (!HasInstance()) return;
+    AssetBundleManager* m = Instance();
+    auto drop = [h](auto& map) {
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (it->second == h) {
+                map.erase(it);
+                return;
+            }
+    };
+    drop(m->webRequesting);
+    drop(m->plainRequesting);
+    std::erase(m->webRequesterQueue, h);
+    std::erase(m->prosessingWebRequester, h);
+}
+
+std::vector<std::string> AssetBundleManager::PackagesToRepair() {
+    std::vector<std::string> out;
+    std::string text = engine::files::ReadText(RepairListPath()).value_or("");
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        std::string name = text.substr(at, end - at);
+        if (!name.empty() && engine::assets::IsSafeRelativePath(name) &&
+            std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
+        at = end + 1;
+    }
+    return out;
+}
+
+void AssetBundleManager::ForgetPackagesToRepair() { engine::files::DeleteFile(RepairListPath()); }
+
+WebRequestHandle::Limits AssetBundleManager::ServerDownloadLimits() {
+    WebRequestHandle::Limits l;
+    l.maxBytes = uint64_t(std::max(ClientSettings::GetInt("maxPackageBytes", 256 << 20), 1));
+    l.connectSeconds = std::max(ClientSettings::GetInt("downloadConnectTimeoutSeconds", 10), 1);
+    l.stallBytesPerSecond = std::max(ClientSettings::GetInt("downloadStallBytesPerSecond", 1024), 1);
+    l.stallSeconds = std::max(ClientSettings::GetInt("downloadStallSeconds", 20), 1);
+    return l;
+}
+
+std::string AssetBundleManager::PackageDiskPath(const std::string& name) {
+    if (!CheckName(name)) return {};
+    if (auto it = m_packagePaths.find(name); it != m_packagePaths.end()) return it->second;
+    const std::string stored = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), name);
+    const std::string builtin = engine::files::Join(FolderOf(engine::Application::builtinPath()), name);
+    const std::string hash = manifest ? manifest->GetAssetBundleHash(name) : std::string();
+    // Stored packages count only under a stored manifest this build's keys vouch for.
+    if (!s_persistentTrusted || !engine::files::IsFile(stored)) return builtin;
+    // Before the manifest is read, and for packages it gives no hash for, there is nothing to check.
+    if (hash.empty()) return stored;
+    std::string path = stored;
+    if (!MatchesHash(stored, hash)) {
+        const bool builtinOk = MatchesHash(builtin, hash);
+        path = builtinOk ? builtin : std::string();
+        Debug::LogError("Stored package " + name + " fails its SHA-256 check against the installed manifest: " +
+                        (builtinOk ? "the built-in copy is used" : "there is no intact copy") +
+                        "; it is downloaded again at the next version check");
+        std::string list = engine::files::ReadText(RepairListPath()).value_or("");
+        engine::files::WriteText(RepairListPath(), list + name + "\n");
+    }
+    m_packagePaths[name] = path;
+    return path;
+}
+
 void AssetBundleManager::OnDestroy() {
+    s_persistentTrusted = true;  // the next manager's Initialize checks again
+    s_refusedStored.clear();
     // Requests the manager owns; plain requests belong to their callers.
     auto release = [](WebRequestHandle* h) {
         if (h && !h->noCache) h->Dispose();
@@ -80,13 +190,14 @@ void AssetBundleManager::OnDestroy() {
     webRequesterQueue.clear();
     prosessingWebRequester.clear();
     webRequesting.clear();
+    plainRequesting.clear();
 }
 
 std::string AssetBundleManager::DownloadUrl() { return Setting::SERVER_RESOURCE_ADDR.value_or(std::string()); }
 
 std::string AssetBundleManager::GetAssetFileDiskPath(const std::string& name, bool builtinOnly) {
     if (!CheckName(name)) return {};
-    if (!builtinOnly) {
+    if (!builtinOnly && s_persistentTrusted) {
         std::string p = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), name);
         if (engine::files::IsFile(p)) return p;
     }
@@ -102,11 +213,15 @@ std::string AssetBundleManager::GetAssetFileUrl(const std::string& name, bool bu
 
 engine::Routine AssetBundleManager::Initialize() {
     manifest = std::make_unique<framework::ContentManifest>(ManifestBundleName);
+    m_packagePaths.clear();  // packages are checked again against the new manifest
     assetsPathMapping = std::make_unique<framework::AssetPathMap>();
     const std::string mapBundle = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
 
+    // The installed manifest: the stored one only when it passes its signature check (with
+    // keys), else the built-in one. Every stored package is checked against it before it is
+    // used (PackageDiskPath), so this is the one place it is accepted.
+    CheckStoredContent();
     WebRequestHandle* manifestRequest = ManifestBundleName.empty() ? nullptr : RequestAssetBundleAsync(ManifestBundleName);
-    WebRequestHandle* mapRequest = RequestAssetBundleAsync(mapBundle);
 
     if (manifestRequest) co_await *manifestRequest;
     AssetBundle* manifestBundle = manifestRequest ? manifestRequest->assetbundle() : nullptr;
@@ -114,6 +229,10 @@ engine::Routine AssetBundleManager::Initialize() {
     if (manifestBundle) manifestBundle->Unload(false);
     if (manifestRequest) manifestRequest->Dispose();
 
+    // The mapping package is a package of the manifest: its stored copy is checked as any.
+    const std::string mapPath = PackageDiskPath(mapBundle);
+    WebRequestHandle* mapRequest =
+        mapPath.empty() ? nullptr : QueuePlainRequest(mapBundle, engine::WebRequest::FileUrl(mapPath), true);
     if (mapRequest) co_await *mapRequest;
     AssetBundle* mapPackage = mapRequest ? mapRequest->assetbundle() : nullptr;
     if (mapPackage) {
@@ -153,7 +272,7 @@ bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string&
 // ---- synchronous loading ----
 
 AssetBundle* AssetBundleManager::LoadBundleFromDisk(const std::string& assetbundleName) {
-    std::string path = GetAssetFileDiskPath(assetbundleName);
+    std::string path = PackageDiskPath(assetbundleName);
     if (path.empty()) return nullptr;
     return AssetBundle::LoadFromFile(path);
 }
@@ -227,9 +346,10 @@ bool AssetBundleManager::CreateByteBundleAsync(const std::string& name) { return
 
 bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteBundle) {
     if (IsAssetBundleLoaded(name) || webRequesting.count(name)) return false;
-    std::string url = GetAssetFileUrl(name);
+    std::string path = PackageDiskPath(name);
+    std::string url = path.empty() ? std::string() : engine::WebRequest::FileUrl(path);
     if (url.empty()) {
-        // A refused name fails like a package that cannot be loaded, so its loaders finish.
+        // A refused name, or a package without an intact copy, fails like a package that cannot be loaded, so its loaders finish.
         AddAssetBundleCache(name, nullptr);
         return false;
     }
@@ -243,11 +363,14 @@ bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteB
 
 // ---- plain requests ----
 
+// Plain requests have their own names: a package load of the same name (say a package the
+// updater downloads) is a request of its own.
 WebRequestHandle* AssetBundleManager::QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle) {
-    if (webRequesting.count(name)) throw std::invalid_argument("A request for '" + name + "' is already queued or in flight");
+    if (plainRequesting.count(name)) throw std::invalid_argument("A request for '" + name + "' is already queued or in flight");
     WebRequestHandle* h = WebRequestHandle::Get();
     h->Init(name, url, true, isAssetBundle);
-    webRequesting[name] = h;
+    if (IsHttpUrl(url)) h->limits = ServerDownloadLimits();
+    plainRequesting[name] = h;
     webRequesterQueue.push_back(h);
     return h;
 }
@@ -295,13 +418,14 @@ void AssetBundleManager::Update() {
         if (!h->IsDone()) continue;
         prosessingWebRequester.erase(prosessingWebRequester.begin() + i);
         std::string name = h->assetbundleName;
-        webRequesting.erase(name);
         DecreaseReferenceCount(name);
         if (h->noCache) {
+            plainRequesting.erase(name);
             stopped = true;  // the caller reads it; queued requests start next frame
             engine::WebRequest::SkipNextWait();
             break;
         }
+        webRequesting.erase(name);
         AddAssetBundleCache(name, h->assetbundle());
         h->Dispose();
     }
@@ -366,8 +490,9 @@ void AssetBundleManager::AddAssetbundleAssetsCache(const std::string& assetbundl
 void AssetBundleManager::ClearAssetsCache() { assetsCaching.clear(); }
 
 WebRequestHandle* AssetBundleManager::GetAssetBundleAsyncCreater(const std::string& name) const {
-    auto it = webRequesting.find(name);
-    return it == webRequesting.end() ? nullptr : it->second;
+    if (auto it = webRequesting.find(name); it != webRequesting.end()) return it->second;
+    auto it = plainRequesting.find(name);
+    return it == plainRequesting.end() ? nullptr : it->second;
 }
 
 void AssetBundleManager::SetAssetBundleResident(const std::string& name, bool resident) {

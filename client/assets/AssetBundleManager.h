@@ -19,11 +19,11 @@
 
 #include "assets/AssetAsyncLoader.h"
 #include "assets/AssetBundleAsyncLoader.h"
+#include "core/MonoSingleton.h"
 #include "engine/core/Routine.h"
 #include "framework/AssetPathMap.h"
 #include "framework/ContentManifest.h"
 #include "framework/WebRequestHandle.h"
-#include "launch/MonoSingleton.h"
 
 namespace engine {
 class AssetBundle;
@@ -31,6 +31,7 @@ class AssetBundle;
 
 namespace client {
 
+class ContentSignature;
 using ResourcesMapItem = framework::ResourcesMapItem;
 
 class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
@@ -104,8 +105,25 @@ public:
     bool CreateByteBundleAsync(const std::string& assetbundleName);
     bool UnloadAssetBundle(const std::string& assetbundleName, bool unloadResident, bool unloadAllLoadedObjects);
 
-    // Where a package or file is read from: the persistent copy when it exists, else the
-    // built-in one (or only the built-in one). Empty for a refused name.
+    // Stored packages that failed their check and wait to be downloaded again (kept in the
+    // writable folder across runs until an update installs them).
+    static std::vector<std::string> PackagesToRepair();
+    static void ForgetPackagesToRepair();
+    // Limits of server downloads (deployment settings "downloadConnectTimeoutSeconds" 10,
+    // "downloadStallBytesPerSecond" 1024 and "downloadStallSeconds" 20, "maxPackageBytes"
+    // 256 MiB).
+    static framework::WebRequestHandle::Limits ServerDownloadLimits();
+
+    // The public keys of the built-in folder ("content_keys.pub"), read by Initialize.
+    static const ContentSignature& contentKeys();
+    // Whether packages of the writable folder may be preferred: false when the build has
+    // keys and the stored manifest is not signed by one of them (Initialize checks it
+    // before it reads the manifest; the refusal is one error line).
+    static bool persistentContentTrusted() { return s_persistentTrusted; }
+
+    // Where a package or file is read from: the persistent copy when it exists (and the
+    // stored content is trusted), else the built-in one (or only the built-in one).
+    // Empty for a refused name.
     static std::string GetAssetFileDiskPath(const std::string& name, bool builtinOnly = false);
     static std::string GetAssetFileUrl(const std::string& name, bool builtinOnly = false);
 
@@ -126,6 +144,16 @@ private:
     bool CreateBundleRequest(const std::string& assetbundleName, bool byteBundle);
     framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle);
     engine::AssetBundle* LoadBundleFromDisk(const std::string& assetbundleName);
+    // The file a package loads from: the stored copy once it has matched the installed
+    // manifest's SHA-256 (checked when first opened in a run), else the built-in copy
+    // (which must match too when the stored one failed). Empty when there is none; the
+    // built-in copy while the stored content is not trusted.
+    std::string PackageDiskPath(const std::string& assetbundleName);
+    static void ForgetRequest(framework::WebRequestHandle* handle);
+    // Reads the built-in keys and checks the stored manifest's signature with them.
+    static void CheckStoredContent();
+    static inline bool s_persistentTrusted = true;
+    static inline std::string s_refusedStored;  // the stored manifest refused by this manager
 
     std::unique_ptr<framework::ContentManifest> manifest;
     std::unique_ptr<framework::AssetPathMap> assetsPathMapping;
@@ -133,7 +161,9 @@ private:
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetbundlesCaching;
     std::unordered_map<std::string, int> assetbundleRefCount;
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
-    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;
+    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;   // package requests
+    std::unordered_map<std::string, framework::WebRequestHandle*> plainRequesting; // plain requests
+    std::unordered_map<std::string, std::string> m_packagePaths;  // checked package files of this run
     std::deque<framework::WebRequestHandle*> webRequesterQueue;
     std::vector<framework::WebRequestHandle*> prosessingWebRequester;
     std::vector<AssetBundleAsyncLoader*> prosessingAssetBundleAsyncLoader;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "assets/AssetBundleConfig.h"
+#include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetPaths.h"
@@ -111,6 +112,46 @@ void CopyTree(const fs::path& from, const fs::path& to) {
     }
 }
 
+// The signers and the public key lines the built-in folder is to trust.
+struct Signing {
+    std::vector<ContentSignature::Signer> signers;
+    std::vector<std::string> publicKeys;
+
+    void AddKeyLine(const std::string& line) {
+        if (std::find(publicKeys.begin(), publicKeys.end(), line) == publicKeys.end()) publicKeys.push_back(line);
+    }
+    void AddKeyFile(const fs::path& file) {
+        Bytes b = ReadFileOrFail(file);
+        std::string error;
+        auto lines = ContentSignature::KeyLines(std::string(b.begin(), b.end()), &error);
+        if (!lines) Fail(file.string(), error);
+        for (auto& line : *lines) AddKeyLine(line);
+    }
+    // "<file>.sig": one line per signer.
+    std::string SignatureFile(const Bytes& bytes) const {
+        std::string out;
+        for (auto& s : signers) {
+            std::string line = s.Sign(bytes);
+            if (line.empty()) Fail("--sign-key", "the signature cannot be made");
+            out += line + "\n";
+        }
+        return out;
+    }
+};
+
+Signing LoadSigning(const ContentBuildOptions& o) {
+    Signing s;
+    for (auto& file : o.signKeys) {
+        std::string error;
+        auto signer = ContentSignature::Signer::Load(file, &error);
+        if (!signer) Fail(file, error);
+        s.AddKeyLine(signer->PublicKeyLine());
+        s.signers.push_back(std::move(*signer));
+    }
+    for (auto& file : o.publicKeys) s.AddKeyFile(file);
+    return s;
+}
+
 std::string ReadTrimmedOr(const fs::path& p, const std::string& def) {
     if (!fs::is_regular_file(p)) return def;
     Bytes b = ReadFileOrFail(p);
@@ -135,6 +176,11 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     const fs::path assetsRoot = src / "Assets" / AssetBundleConfig::AssetsFolderName;
     if (!fs::is_directory(assetsRoot)) Fail(assetsRoot.string(), "the asset folder is missing");
     std::string builtinFolder = rules.value("builtin", std::string("Builtin"));
+    Signing signing = LoadSigning(o);
+    if (fs::is_regular_file(src / builtinFolder / ContentSignature::KeysFileName))
+        signing.AddKeyFile(src / builtinFolder / ContentSignature::KeysFileName);
+    if (!signing.publicKeys.empty() && signing.signers.empty())
+        Fail(ContentSignature::KeysFileName, "the built-in folder is to trust public keys, so the build must be signed (--sign-key)");
 
     // Rules.
     std::vector<Package> packages;
@@ -363,6 +409,19 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     WriteOrFail(serverTmp / "app_version.bytes", appVersion);
     WriteOrFail(serverTmp / "res_version.bytes", resVersion);
     WriteOrFail(serverTmp / "assetbundls_size.bytes", sizes);
+    if (!signing.signers.empty()) {
+        auto bytesOf = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+        for (auto& [name, bytes] : {std::pair{channel, manifestFile},
+                                    std::pair{std::string("app_version.bytes"), bytesOf(appVersion)},
+                                    std::pair{std::string("res_version.bytes"), bytesOf(resVersion)}}) {
+            std::string sig = signing.SignatureFile(bytes);
+            WriteOrFail(bb / (name + ContentSignature::SignatureSuffix), sig);
+            WriteOrFail(serverTmp / (name + ContentSignature::SignatureSuffix), sig);
+        }
+        std::string keys;
+        for (auto& k : signing.publicKeys) keys += k + "\n";
+        WriteOrFail(builtinTmp / ContentSignature::KeysFileName, keys);
+    }
     for (auto [tmp, dst] : {std::pair{builtinTmp, out / "builtin"}, std::pair{serverTmp, out / "server"}}) {
         fs::remove_all(dst, ec);
         fs::rename(tmp, dst, ec);

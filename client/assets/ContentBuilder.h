@@ -18,6 +18,12 @@ struct ContentBuildOptions {
     std::optional<std::string> resVersion;
     std::optional<std::string> channel;     // Test, Quillo or BetaTest: names the manifest package
     std::optional<std::string> serverUrl;   // written to AssetBundleServerUrl.txt
+    // Ed25519 private keys (PEM): the manifest package and the version files get
+    // "<file>.sig" beside them, one signature line per key, and the built-in
+    // "content_keys.pub" gets the keys' public halves.
+    std::vector<std::string> signKeys;
+    // Further public key files (key lines) for the built-in "content_keys.pub".
+    std::vector<std::string> publicKeys;
     // Called before each package is written: (index from 1, count, package name).
     std::function<void(int, int, const std::string&)> progress;
 };

@@ -3,13 +3,15 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
-#include "launch/ClientSettings.h"
 
 namespace client {
 
@@ -98,16 +100,42 @@ std::string CryptorUtils::DefaultKeyFile() {
     return engine::files::Join(engine::Application::builtinPath(), "keys.json");
 }
 
-std::string CryptorUtils::ReadKeyFileValue(const std::string& keyFile, const std::string& name) {
+namespace {
+
+// The string fields `names` of a key file. Errors name the file and the field, never what
+// they hold: a parse error quotes the text around it, and that text is the key.
+std::vector<std::string> ReadKeyFields(const std::string& keyFile, std::initializer_list<const char*> names) {
+    std::vector<std::string> out(names.size());
     auto text = engine::files::ReadText(keyFile);
-    if (!text) return {};
+    if (!text) return out;
+    nlohmann::json j;
     try {
-        auto j = nlohmann::json::parse(*text);
-        if (j.is_object() && j.contains(name) && j[name].is_string()) return j[name].get<std::string>();
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Key file " + keyFile + " is not valid JSON (" + e.what() + ")");
+        j = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        engine::Debug::LogError("Key file " + keyFile + " is not valid JSON (error at byte " + std::to_string(e.byte) + ")");
+        return out;
+    } catch (const std::exception&) {
+        engine::Debug::LogError("Key file " + keyFile + " is not valid JSON");
+        return out;
     }
-    return {};
+    if (!j.is_object()) {
+        engine::Debug::LogError("Key file " + keyFile + " is not a JSON object");
+        return out;
+    }
+    size_t i = 0;
+    for (const char* name : names) {
+        auto it = j.find(name);
+        if (it != j.end() && it->is_string()) out[i] = it->get<std::string>();
+        else if (it != j.end()) engine::Debug::LogError("Key file " + keyFile + ": the field " + name + " is not a string");
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CryptorUtils::ReadKeyFileValue(const std::string& keyFile, const std::string& name) {
+    return ReadKeyFields(keyFile, {name.c_str()})[0];
 }
 
 bool CryptorUtils::LoadKeys(const std::string& keyFile) {
@@ -119,7 +147,8 @@ bool CryptorUtils::LoadKeys(const std::string& keyFile) {
         return true;
     }
     std::string file = keyFile.empty() ? DefaultKeyFile() : keyFile;
-    std::string k = ReadKeyFileValue(file, "AES_KEY"), v = ReadKeyFileValue(file, "AES_IV");
+    std::vector<std::string> kv = ReadKeyFields(file, {"AES_KEY", "AES_IV"});
+    std::string k = std::move(kv[0]), v = std::move(kv[1]);
     if (k.empty() || v.empty()) {
         engine::Debug::LogError("No AES key and IV: set VORNIX_AES_KEY and VORNIX_AES_IV or provide the key file " + file);
         return false;

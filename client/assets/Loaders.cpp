@@ -16,39 +16,8 @@ void BaseAssetAsyncLoader::Dispose() { m_asset.Reset(); }
 
 // ---- package loaders ----
 
-namespace {
-std::vector<std::unique_ptr<AssetBundleAsyncLoader>>& OwnedBundleLoaders() {
-    static auto* v = new std::vector<std::unique_ptr<AssetBundleAsyncLoader>>();
-    return *v;
-}
-std::vector<std::unique_ptr<AssetAsyncLoader>>& OwnedAssetLoaders() {
-    static auto* v = new std::vector<std::unique_ptr<AssetAsyncLoader>>();
-    return *v;
-}
-}  // namespace
-
-std::deque<AssetBundleAsyncLoader*>& AssetBundleAsyncLoader::pool() {
-    static auto* p = new std::deque<AssetBundleAsyncLoader*>();
-    return *p;
-}
-
 AssetBundleAsyncLoader* AssetBundleAsyncLoader::Get() {
-    if (!pool().empty()) {
-        AssetBundleAsyncLoader* l = pool().front();
-        pool().pop_front();
-        l->m_inPool = false;
-        return l;
-    }
-    OwnedBundleLoaders().push_back(std::unique_ptr<AssetBundleAsyncLoader>(new AssetBundleAsyncLoader()));
-    AssetBundleAsyncLoader* l = OwnedBundleLoaders().back().get();
-    l->Sequence = ++sequence;
-    return l;
-}
-
-void AssetBundleAsyncLoader::Recycle(AssetBundleAsyncLoader* loader) {
-    if (!loader || loader->m_inPool) return;
-    loader->m_inPool = true;
-    pool().push_back(loader);
+    return Pool::Shared().Get([] { return new AssetBundleAsyncLoader(); });
 }
 
 void AssetBundleAsyncLoader::Init(const std::string& name, const std::vector<std::string>* dependances) {
@@ -99,28 +68,8 @@ void AssetBundleAsyncLoader::Dispose() {
 
 // ---- asset loaders ----
 
-std::deque<AssetAsyncLoader*>& AssetAsyncLoader::pool() {
-    static auto* p = new std::deque<AssetAsyncLoader*>();
-    return *p;
-}
-
 AssetAsyncLoader* AssetAsyncLoader::Get() {
-    if (!pool().empty()) {
-        AssetAsyncLoader* l = pool().front();
-        pool().pop_front();
-        l->m_inPool = false;
-        return l;
-    }
-    OwnedAssetLoaders().push_back(std::unique_ptr<AssetAsyncLoader>(new AssetAsyncLoader()));
-    AssetAsyncLoader* l = OwnedAssetLoaders().back().get();
-    l->Sequence = ++sequence;
-    return l;
-}
-
-void AssetAsyncLoader::Recycle(AssetAsyncLoader* creater) {
-    if (!creater || creater->m_inPool) return;
-    creater->m_inPool = true;
-    pool().push_back(creater);
+    return Pool::Shared().Get([] { return new AssetAsyncLoader(); });
 }
 
 void AssetAsyncLoader::Init(const std::string& assetName, engine::Object* asset) {

@@ -1,7 +1,7 @@
 // Haptic feedback behind one switch: light and heavy impacts, success and failure.
 #pragma once
 
-#include "launch/MonoSingleton.h"
+#include "core/MonoSingleton.h"
 
 namespace client {
 

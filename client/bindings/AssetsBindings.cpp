@@ -1,5 +1,4 @@
-// Content: AssetBundleManager and its loaders, the asset types scripts read directly
-// (AssetBundle, TextAsset), web request handles and CryptorUtils.
+// Content: AssetBundleManager and its loaders, and CryptorUtils.
 //
 // Long operations of the manager (Initialize, Cleanup) start a routine and give a
 // Game.RoutineHandle whose `isDone` turns true when it ends; loaders are polled with
@@ -14,7 +13,6 @@
 #include "assets/CryptorUtils.h"
 #include "bindings/Bindings.h"
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Routine.h"
 #include "framework/WebRequestHandle.h"
@@ -38,24 +36,12 @@ RoutineWait StartOn(AssetBundleManager& m, engine::Routine r, const char* name) 
 
 void RegisterAssets(lua_State* L) {
     using engine::AssetBundle;
+
     using engine::TextAsset;
 
     lua::Class<RoutineWait>(L, "Game", "RoutineHandle")
         .Property("isDone", &RoutineWait::isDone)
         .Method("Stop", [](RoutineWait& w) { engine::routines::Stop(w.handle); });
-
-    lua::Class<TextAsset, engine::Object>(L, "Engine", "TextAsset")
-        .Property("text", &TextAsset::text)
-        .Property("bytes", &TextAsset::bytes);
-
-    // Object templates: Engine.Object.Instantiate(template[, parent[, worldPositionStays]]).
-    lua::Class<engine::Prefab, engine::Object>(L, "Engine", "Prefab").Property("path", &engine::Prefab::path);
-
-    lua::Class<AssetBundle, engine::Object>(L, "Engine", "AssetBundle")
-        .Property("bundleName", &AssetBundle::bundleName)
-        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
-        .Method("Contains", &AssetBundle::Contains)
-        .Method("LoadAsset", [](AssetBundle& b, const std::string& name) { return b.LoadAsset(name); });
 
     lua::Class<ResourceAsyncOperation>(L, "Game", "ResourceAsyncOperation")
         .Property("isDone", &ResourceAsyncOperation::isDone)
@@ -63,26 +49,22 @@ void RegisterAssets(lua_State* L) {
         .Method("IsDone", &ResourceAsyncOperation::IsDone)
         .Method("Progress", &ResourceAsyncOperation::Progress)
         .Method("Dispose", &ResourceAsyncOperation::Dispose);
+
     lua::Class<BaseAssetBundleAsyncLoader, ResourceAsyncOperation>(L, "Game", "BaseAssetBundleAsyncLoader")
         .Property("assetbundleName", &BaseAssetBundleAsyncLoader::assetbundleName)
         .Property("assetbundle", &BaseAssetBundleAsyncLoader::assetbundle);
+
     lua::Class<AssetBundleAsyncLoader, BaseAssetBundleAsyncLoader>(L, "Game", "AssetBundleAsyncLoader")
         .ReadOnlyField("Sequence", &AssetBundleAsyncLoader::Sequence);
+
     lua::Class<BaseAssetAsyncLoader, ResourceAsyncOperation>(L, "Game", "BaseAssetAsyncLoader")
         .Property("asset", [](const BaseAssetAsyncLoader& l) { return l.asset(); });
+
     lua::Class<AssetAsyncLoader, BaseAssetAsyncLoader>(L, "Game", "AssetAsyncLoader")
         .ReadOnlyField("Sequence", &AssetAsyncLoader::Sequence)
         .ReadOnlyField("AssetName", &AssetAsyncLoader::AssetName);
 
     using framework::WebRequestHandle;
-    lua::Class<WebRequestHandle>(L, "Game", "WebRequestHandle")
-        .Property("isDone", &WebRequestHandle::IsDone)
-        .Property("progress", &WebRequestHandle::Progress)
-        .Property("text", &WebRequestHandle::text)
-        .Property("bytes", &WebRequestHandle::bytes)
-        .Property("error", &WebRequestHandle::error)
-        .Property("hasError", &WebRequestHandle::hasError)
-        .Method("Dispose", &WebRequestHandle::Dispose);
 
     lua::Class<AssetBundleManager, engine::MonoBehaviour>(L, "Game", "AssetBundleManager")
         .StaticProperty("Instance", [] { return AssetBundleManager::Instance(); })

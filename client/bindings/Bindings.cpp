@@ -20,20 +20,26 @@ void Run(const char* module, void (*fn)(lua_State*), lua_State* L) {
 }  // namespace
 
 void RegisterLuaBindings(lua_State* L) {
-    // Order matters: a module binds only after the modules whose classes it extends.
-    Run("engine math", bindings::RegisterEngineMath, L);
-    Run("engine core", bindings::RegisterEngineCore, L);
-    Run("engine ui", bindings::RegisterEngineUI, L);
-    Run("engine runtime", bindings::RegisterEngineRuntime, L);
-    Run("engine platform", bindings::RegisterEnginePlatform, L);
-    Run("launch", bindings::RegisterLaunch, L);
-    Run("assets", bindings::RegisterAssets, L);
+    // Order matters: a folder binds only after the folders whose classes it extends.
+    Run("engine/core", bindings::RegisterEngineCore, L);
+    Run("engine/render", bindings::RegisterEngineRender, L);
+    Run("engine/assets", bindings::RegisterEngineAssets, L);
+    Run("engine/ui", bindings::RegisterEngineUI, L);
+    Run("engine/platform", bindings::RegisterEnginePlatform, L);
+    Run("engine/input", bindings::RegisterEngineInput, L);
+    Run("engine/physics", bindings::RegisterEnginePhysics, L);
+    Run("shaper", bindings::RegisterShaper, L);
     Run("framework", bindings::RegisterFramework, L);
+    Run("core", bindings::RegisterCore, L);
+    Run("assets", bindings::RegisterAssets, L);
     Run("util", bindings::RegisterUtil, L);
     Run("script", bindings::RegisterScript, L);
-    Run("engine input", bindings::RegisterEngineInput, L);
+    Run("audio", bindings::RegisterAudio, L);
     Run("stage", bindings::RegisterStage, L);
-    Run("boot", bindings::RegisterBoot, L);
+    Run("ui", bindings::RegisterUI, L);
+    Run("update", bindings::RegisterUpdate, L);
+    Run("launch", bindings::RegisterLaunch, L);
+    Run("datastruct", bindings::RegisterDatastruct, L);
     Run("net", bindings::RegisterNet, L);
     Run("anim", bindings::RegisterAnim, L);
 }

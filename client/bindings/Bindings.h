@@ -1,9 +1,9 @@
 // Lua bindings of the engine and the client: the global tables `Engine` and `Game`.
 //
-// One file per module, each with one register function that binds that module's classes
-// into a Lua state (see docs/lua-api.md for the pattern). RegisterLuaBindings runs them all,
-// bases before subclasses; a module that fails to bind logs one error line and the others
-// still bind.
+// One file per bound folder (<Folder>Bindings.cpp, engine folders as Engine<Folder>), each
+// with one register function that binds that folder's classes into a Lua state (see
+// docs/lua-api.md for the pattern). RegisterLuaBindings runs them all, bases before
+// subclasses; a folder that fails to bind logs one error line and the others still bind.
 #pragma once
 
 #include <lua.hpp>
@@ -14,21 +14,28 @@ namespace client {
 void RegisterLuaBindings(lua_State* L);
 
 namespace bindings {
-void RegisterEngineMath(lua_State* L);      // Vector2/3/4, Quaternion, Color, Rect
-void RegisterEngineCore(lua_State* L);      // Object, GameObject, components, Transform, scenes
-void RegisterEngineUI(lua_State* L);        // rectangles, canvases, graphics, controls, event system
-void RegisterEngineRuntime(lua_State* L);   // Time, Application, Screen, Debug
-void RegisterEnginePlatform(lua_State* L);  // PlayerPrefs
-void RegisterLaunch(lua_State* L);          // Setting, ChannelManager, channels
-void RegisterAssets(lua_State* L);          // AssetBundleManager, loaders, TextAsset, AssetBundle, CryptorUtils
-void RegisterFramework(lua_State* L);       // Messenger, LuaUpdater
-void RegisterUtil(lua_State* L);            // MessengerHelper
-void RegisterScript(lua_State* L);          // LuaManager, LuaEnv
-void RegisterEngineInput(lua_State* L);     // Input, Camera, Ray, LayerMask, Physics, colliders, Physics2D
-void RegisterStage(lua_State* L);           // InputUtils, RayCastObject, stage cameras, finger guides, VibrationController
-void RegisterBoot(lua_State* L);            // ArabicShaper, ArabicUtilities, BuildUtils, GameLaunch, AssetbundleUpdater, NoticeTip
-void RegisterNet(lua_State* L);
-void RegisterAnim(lua_State* L);            // curves, clips, Animator, Animation, ParticleSystem, Light             // GameServerClient, HjTcpNetwork, StreamBufferPool, StreamBuffer, NetWorkState
+// One per bound folder, in the order RegisterLuaBindings runs them.
+void RegisterEngineCore(lua_State* L);      // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
+void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray
+void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
+void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls, event system
+void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
+void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
+void RegisterEnginePhysics(lua_State* L);   // engine/physics: LayerMask, Physics, colliders, Rigidbody, Physics2D
+void RegisterShaper(lua_State* L);          // shaper: ArabicShaper
+void RegisterFramework(lua_State* L);       // framework: Messenger, LuaUpdater, WebRequestHandle, NoticeTip
+void RegisterCore(lua_State* L);            // core: Setting, ChannelManager, channels, CustomDataStructHelper
+void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loaders, CryptorUtils
+void RegisterUtil(lua_State* L);            // util: MessengerHelper
+void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
+void RegisterAudio(lua_State* L);           // audio: VibrationController
+void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
+void RegisterUI(lua_State* L);              // ui: ArabicUtilities
+void RegisterUpdate(lua_State* L);          // update: BuildUtils, AssetbundleUpdater
+void RegisterLaunch(lua_State* L);          // launch: GameLaunch
+void RegisterDatastruct(lua_State* L);      // datastruct: StreamBufferPool, StreamBuffer, BinaryReader/Writer
+void RegisterNet(lua_State* L);             // net: GameServerClient, HjTcpNetwork, NetWorkState
+void RegisterAnim(lua_State* L);            // engine/anim, engine/particles: curves, clips, Animator, Animation, ParticleSystem, Light
 }  // namespace bindings
 
 }  // namespace client

@@ -1,15 +1,24 @@
-// Engine objects: Object, GameObject, Component, Behaviour, MonoBehaviour, Transform,
-// Scene and SceneManager. Scripts hold them through weak handles: a destroyed object
-// raises a Lua error when used; Engine.Object.IsNull tells whether one is gone.
+// engine/core for the scripts. Value types (Vector2, Vector3, Vector4, Quaternion, Color,
+// Rect): Lua holds copies; arithmetic works with the usual operators. Engine objects (Object,
+// GameObject, Component, Behaviour, MonoBehaviour, Transform, Scene, SceneManager): scripts
+// hold them through weak handles; a destroyed object raises a Lua error when used, and
+// Engine.Object.IsNull tells whether one is gone. Time, Application, Screen and Debug.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bindings/Bindings.h"
 #include "engine/assets/Prefab.h"
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "lua/Class.h"
 
@@ -17,6 +26,7 @@ namespace client::bindings {
 
 using namespace engine;
 using lua::ClassRef;
+namespace math = engine::math;
 
 namespace {
 
@@ -85,15 +95,18 @@ GameObject& Owner(Component& c) {
 
 // obj:IsNull(): true once the object has been destroyed (never raises).
 int IsNullMethod(lua_State* L) {
-    lua::Box* b = nullptr;
-    const lua::ClassInfo* c = lua::BoxClass(L, 1, &b);
-    lua_pushboolean(L, !c || b->kind != lua::BoxKind::Engine || !ResolveObject(b->id));
-    return 1;
+    int r = lua::Protect(L, "Object.IsNull", [&] {
+        lua::Box* b = nullptr;
+        const lua::ClassInfo* c = lua::BoxClass(L, 1, &b);
+        lua_pushboolean(L, !c || b->kind != lua::BoxKind::Engine || !ResolveObject(b->id));
+        return 1;
+    });
+    return r < 0 ? lua_error(L) : r;
 }
 
-}  // namespace
 
-void RegisterEngineCore(lua_State* L) {
+// Objects, components, transforms and scenes.
+void BindObjects(lua_State* L) {
     lua::Class<Object>(L, "Engine", "Object")
         .Property("name", [](Object& o) { return o.name(); }, [](Object& o, std::string n) { o.SetName(std::move(n)); })
         .Method("GetInstanceID", &Object::GetInstanceID)
@@ -195,13 +208,10 @@ void RegisterEngineCore(lua_State* L) {
     lua::Enum<Space>(L, "Engine", "Space", {{"World", Space::World}, {"Self", Space::Self}});
 
     lua::Class<Transform, Component>(L, "Engine", "Transform")
+        .Describe()
         .Property("position", &Transform::position, &Transform::SetPosition)
-        .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
         .Property("rotation", &Transform::rotation, &Transform::SetRotation)
-        .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
         .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
-        .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
-        .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
         .Property("lossyScale", &Transform::lossyScale)
         .Property("right", &Transform::right)
         .Property("up", &Transform::up)
@@ -251,6 +261,346 @@ void RegisterEngineCore(lua_State* L) {
         .Static("LoadScene", [](const std::string& name) { SceneManager::LoadScene(name); })
         .Static("GetActiveScene", [] { return &SceneManager::GetActiveScene(); })
         .Static("HasScene", [](const std::string& name) { return SceneManager::HasScene(name); });
+}
+
+}  // namespace
+
+
+namespace {
+
+template <class V>
+V SafeNormalized(const V& v) {
+    float len = glm::length(v);
+    return len > 1e-5f ? v / len : V(0);
+}
+
+template <class V>
+bool NearlyEqual(const V& a, const V& b) {
+    V d = a - b;
+    return glm::dot(d, d) < 9.99999944e-11f;
+}
+
+float Opt(const std::optional<float>& v) { return v.value_or(0.0f); }
+
+float AngleBetween3(const Vector3& a, const Vector3& b) {
+    float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (denom < 1e-15f) return 0.0f;
+    float d = std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f);
+    return std::acos(d) * math::Rad2Deg;
+}
+
+
+// Value types.
+void BindValueTypes(lua_State* L) {
+    lua::Class<Vector2>(L, "Engine", "Vector2")
+        .Constructor([](std::optional<float> x, std::optional<float> y) { return Vector2(Opt(x), Opt(y)); })
+        .Field("x", &Vector2::x)
+        .Field("y", &Vector2::y)
+        .Property("magnitude", [](const Vector2& v) { return glm::length(v); })
+        .Property("sqrMagnitude", [](const Vector2& v) { return glm::dot(v, v); })
+        .Property("normalized", [](const Vector2& v) { return SafeNormalized(v); })
+        .Method("Set", [](Vector2& v, float x, float y) { v = Vector2(x, y); })
+        .StaticProperty("zero", [] { return Vector2(0, 0); })
+        .StaticProperty("one", [] { return Vector2(1, 1); })
+        .StaticProperty("up", [] { return Vector2(0, 1); })
+        .StaticProperty("down", [] { return Vector2(0, -1); })
+        .StaticProperty("left", [] { return Vector2(-1, 0); })
+        .StaticProperty("right", [] { return Vector2(1, 0); })
+        .Static("Distance", [](const Vector2& a, const Vector2& b) { return glm::length(a - b); })
+        .Static("Dot", [](const Vector2& a, const Vector2& b) { return glm::dot(a, b); })
+        .Static("Lerp", [](const Vector2& a, const Vector2& b, float t) { return a + (b - a) * math::Clamp01(t); })
+        .Static("LerpUnclamped", [](const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; })
+        .Static("Scale", [](const Vector2& a, const Vector2& b) { return a * b; })
+        .Meta("__add", [](const Vector2& a, const Vector2& b) { return a + b; })
+        .Meta("__sub", [](const Vector2& a, const Vector2& b) { return a - b; })
+        .Meta("__mul", lua::Overloads([](const Vector2& a, float s) { return a * s; },
+                                      [](float s, const Vector2& a) { return a * s; }))
+        .Meta("__div", [](const Vector2& a, float s) { return a / s; })
+        .Meta("__unm", [](const Vector2& a) { return -a; })
+        .Meta("__eq", [](const Vector2& a, const Vector2& b) { return NearlyEqual(a, b); })
+        .Meta("__tostring", [](const Vector2& v) { return fmt::format("({:.2f}, {:.2f})", v.x, v.y); });
+
+    lua::Class<Vector3>(L, "Engine", "Vector3")
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z) {
+            return Vector3(Opt(x), Opt(y), Opt(z));
+        })
+        .Field("x", &Vector3::x)
+        .Field("y", &Vector3::y)
+        .Field("z", &Vector3::z)
+        .Property("magnitude", [](const Vector3& v) { return glm::length(v); })
+        .Property("sqrMagnitude", [](const Vector3& v) { return glm::dot(v, v); })
+        .Property("normalized", [](const Vector3& v) { return SafeNormalized(v); })
+        .Method("Set", [](Vector3& v, float x, float y, float z) { v = Vector3(x, y, z); })
+        .Method("Normalize", [](Vector3& v) { v = SafeNormalized(v); })
+        .StaticProperty("zero", [] { return Vector3(0, 0, 0); })
+        .StaticProperty("one", [] { return Vector3(1, 1, 1); })
+        .StaticProperty("up", [] { return Vector3(0, 1, 0); })
+        .StaticProperty("down", [] { return Vector3(0, -1, 0); })
+        .StaticProperty("left", [] { return Vector3(-1, 0, 0); })
+        .StaticProperty("right", [] { return Vector3(1, 0, 0); })
+        .StaticProperty("forward", [] { return Vector3(0, 0, 1); })
+        .StaticProperty("back", [] { return Vector3(0, 0, -1); })
+        .Static("Distance", [](const Vector3& a, const Vector3& b) { return glm::length(a - b); })
+        .Static("Dot", [](const Vector3& a, const Vector3& b) { return glm::dot(a, b); })
+        .Static("Cross", [](const Vector3& a, const Vector3& b) { return glm::cross(a, b); })
+        .Static("Lerp", [](const Vector3& a, const Vector3& b, float t) { return a + (b - a) * math::Clamp01(t); })
+        .Static("LerpUnclamped", [](const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; })
+        .Static("MoveTowards", [](const Vector3& a, const Vector3& b, float d) { return math::MoveTowards(a, b, d); })
+        .Static("Angle", &AngleBetween3)
+        .Static("Normalize", [](const Vector3& v) { return SafeNormalized(v); })
+        .Static("Scale", [](const Vector3& a, const Vector3& b) { return a * b; })
+        .Static("Min", [](const Vector3& a, const Vector3& b) { return glm::min(a, b); })
+        .Static("Max", [](const Vector3& a, const Vector3& b) { return glm::max(a, b); })
+        .Static("ClampMagnitude", [](const Vector3& v, float maxLength) {
+            float len = glm::length(v);
+            return len > maxLength && len > 0 ? v / len * maxLength : v;
+        })
+        .Static("Project", [](const Vector3& v, const Vector3& n) {
+            float d = glm::dot(n, n);
+            return d < 1e-15f ? Vector3(0) : n * (glm::dot(v, n) / d);
+        })
+        .Meta("__add", [](const Vector3& a, const Vector3& b) { return a + b; })
+        .Meta("__sub", [](const Vector3& a, const Vector3& b) { return a - b; })
+        .Meta("__mul", lua::Overloads([](const Vector3& a, float s) { return a * s; },
+                                      [](float s, const Vector3& a) { return a * s; }))
+        .Meta("__div", [](const Vector3& a, float s) { return a / s; })
+        .Meta("__unm", [](const Vector3& a) { return -a; })
+        .Meta("__eq", [](const Vector3& a, const Vector3& b) { return NearlyEqual(a, b); })
+        .Meta("__tostring", [](const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); });
+
+    lua::Class<Vector4>(L, "Engine", "Vector4")
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z, std::optional<float> w) {
+            return Vector4(Opt(x), Opt(y), Opt(z), Opt(w));
+        })
+        .Field("x", &Vector4::x)
+        .Field("y", &Vector4::y)
+        .Field("z", &Vector4::z)
+        .Field("w", &Vector4::w)
+        .Property("magnitude", [](const Vector4& v) { return glm::length(v); })
+        .Property("sqrMagnitude", [](const Vector4& v) { return glm::dot(v, v); })
+        .Property("normalized", [](const Vector4& v) { return SafeNormalized(v); })
+        .StaticProperty("zero", [] { return Vector4(0); })
+        .StaticProperty("one", [] { return Vector4(1); })
+        .Static("Dot", [](const Vector4& a, const Vector4& b) { return glm::dot(a, b); })
+        .Static("Lerp", [](const Vector4& a, const Vector4& b, float t) { return a + (b - a) * math::Clamp01(t); })
+        .Static("Distance", [](const Vector4& a, const Vector4& b) { return glm::length(a - b); })
+        .Meta("__add", [](const Vector4& a, const Vector4& b) { return a + b; })
+        .Meta("__sub", [](const Vector4& a, const Vector4& b) { return a - b; })
+        .Meta("__mul", lua::Overloads([](const Vector4& a, float s) { return a * s; },
+                                      [](float s, const Vector4& a) { return a * s; }))
+        .Meta("__div", [](const Vector4& a, float s) { return a / s; })
+        .Meta("__unm", [](const Vector4& a) { return -a; })
+        .Meta("__eq", [](const Vector4& a, const Vector4& b) { return NearlyEqual(a, b); })
+        .Meta("__tostring",
+              [](const Vector4& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z, v.w); });
+
+    lua::Class<Quaternion>(L, "Engine", "Quaternion")
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z, std::optional<float> w) {
+            return Quaternion(w.value_or(1.0f), Opt(x), Opt(y), Opt(z));
+        })
+        .Field("x", &Quaternion::x)
+        .Field("y", &Quaternion::y)
+        .Field("z", &Quaternion::z)
+        .Field("w", &Quaternion::w)
+        .Property("eulerAngles", [](const Quaternion& q) { return math::ToEuler(q); },
+                  [](Quaternion& q, Vector3 e) { q = math::Euler(e); })
+        .Property("normalized", [](const Quaternion& q) { return glm::normalize(q); })
+        .StaticProperty("identity", [] { return math::Identity(); })
+        .Static("Euler", lua::Overloads([](float x, float y, float z) { return math::Euler(x, y, z); },
+                                        [](const Vector3& e) { return math::Euler(e); }))
+        .Static("AngleAxis", [](float deg, const Vector3& axis) { return math::AngleAxis(deg, axis); })
+        .Static("LookRotation", [](const Vector3& fwd, std::optional<Vector3> up) {
+            return math::LookRotation(fwd, up.value_or(Vector3(0, 1, 0)));
+        })
+        .Static("Angle", [](const Quaternion& a, const Quaternion& b) { return math::Angle(a, b); })
+        .Static("Dot", [](const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); })
+        .Static("Inverse", [](const Quaternion& q) { return glm::inverse(q); })
+        .Static("Slerp", [](const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, math::Clamp01(t)); })
+        .Static("Lerp", [](const Quaternion& a, const Quaternion& b, float t) {
+            return glm::normalize(glm::lerp(a, glm::dot(a, b) < 0 ? -b : b, math::Clamp01(t)));
+        })
+        .Meta("__mul", lua::Overloads([](const Quaternion& a, const Quaternion& b) { return a * b; },
+                                      [](const Quaternion& q, const Vector3& v) { return q * v; }))
+        .Meta("__eq", [](const Quaternion& a, const Quaternion& b) { return std::fabs(glm::dot(a, b)) > 1.0f - 1e-6f; })
+        .Meta("__tostring", [](const Quaternion& q) {
+            return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w);
+        });
+
+    lua::Class<Color>(L, "Engine", "Color")
+        .Constructor([](std::optional<float> r, std::optional<float> g, std::optional<float> b, std::optional<float> a) {
+            return Color(Opt(r), Opt(g), Opt(b), a.value_or(1.0f));
+        })
+        .Field("r", &Color::r)
+        .Field("g", &Color::g)
+        .Field("b", &Color::b)
+        .Field("a", &Color::a)
+        .StaticProperty("white", [] { return Color::white(); })
+        .StaticProperty("black", [] { return Color::black(); })
+        .StaticProperty("red", [] { return Color::red(); })
+        .StaticProperty("green", [] { return Color::green(); })
+        .StaticProperty("blue", [] { return Color::blue(); })
+        .StaticProperty("yellow", [] { return Color(1.0f, 0.92156863f, 0.015686275f, 1.0f); })
+        .StaticProperty("cyan", [] { return Color(0, 1, 1, 1); })
+        .StaticProperty("magenta", [] { return Color(1, 0, 1, 1); })
+        .StaticProperty("gray", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
+        .StaticProperty("grey", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
+        .StaticProperty("clear", [] { return Color::clear(); })
+        .Static("Lerp", [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, math::Clamp01(t)); })
+        .Static("LerpUnclamped", [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, t); })
+        .Meta("__add", [](const Color& a, const Color& b) { return a + b; })
+        .Meta("__sub", [](const Color& a, const Color& b) { return a - b; })
+        .Meta("__mul", lua::Overloads([](const Color& a, const Color& b) { return a * b; },
+                                      [](const Color& a, float s) { return a * s; },
+                                      [](float s, const Color& a) { return a * s; }))
+        .Meta("__div", [](const Color& a, float s) { return a * (1.0f / s); })
+        .Meta("__eq", [](const Color& a, const Color& b) {
+            Vector4 d(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
+            return glm::dot(d, d) < 9.99999944e-11f;
+        })
+        .Meta("__tostring",
+              [](const Color& c) { return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", c.r, c.g, c.b, c.a); });
+
+    lua::Class<Rect>(L, "Engine", "Rect")
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> w, std::optional<float> h) {
+            return Rect(Opt(x), Opt(y), Opt(w), Opt(h));
+        })
+        .Field("x", &Rect::x)
+        .Field("y", &Rect::y)
+        .Field("width", &Rect::width)
+        .Field("height", &Rect::height)
+        .Property("xMin", &Rect::xMin)
+        .Property("yMin", &Rect::yMin)
+        .Property("xMax", &Rect::xMax)
+        .Property("yMax", &Rect::yMax)
+        .Property("position", &Rect::position)
+        .Property("size", &Rect::size)
+        .Property("center", &Rect::center)
+        .Method("Contains", [](const Rect& r, const Vector2& p) { return r.Contains(p); })
+        .Method("Overlaps", [](const Rect& r, const Rect& o) { return r.Overlaps(o); })
+        .StaticProperty("zero", [] { return Rect(); })
+        .Meta("__eq", [](const Rect& a, const Rect& b) { return a == b; })
+        .Meta("__tostring", [](const Rect& r) {
+            return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
+        });
+}
+
+}  // namespace
+
+
+namespace {
+
+void WriteLine(LogType type, const char* s, size_t n, const char* trace, size_t tn) noexcept {
+    try {
+        Debug::Write(type, std::string_view(s, n), std::string_view(trace, tn));
+    } catch (...) {
+    }
+}
+
+// Debug.Log(value, ...): the values as text separated by spaces; errors and warnings carry
+// the Lua stack trace.
+template <LogType Type>
+int LogFn(lua_State* L) {
+    constexpr const char* kName = Type == LogType::Log       ? "Debug.Log"
+                                  : Type == LogType::Warning ? "Debug.LogWarning"
+                                  : Type == LogType::Error   ? "Debug.LogError"
+                                                             : "Debug.LogException";
+    int r = lua::Protect(L, kName, [&] {
+        int n = lua_gettop(L);
+        luaL_Buffer b;
+        luaL_buffinit(L, &b);
+        for (int i = 1; i <= n; ++i) {
+            if (i > 1) luaL_addchar(&b, ' ');
+            luaL_tolstring(L, i, nullptr);
+            luaL_addvalue(&b);
+        }
+        luaL_pushresult(&b);
+        if constexpr (Type == LogType::Log) lua_pushliteral(L, "");
+        else luaL_traceback(L, L, nullptr, 1);
+        size_t len = 0, tlen = 0;
+        const char* msg = lua_tolstring(L, -2, &len);
+        const char* trace = lua_tolstring(L, -1, &tlen);
+        WriteLine(Type, msg, len, trace, tlen);
+        return 0;
+    });
+    return r < 0 ? lua_error(L) : r;
+}
+
+
+// Time, Application (with the pointer family), Screen and Debug.
+void BindRuntime(lua_State* L) {
+    lua::Class<Time>(L, "Engine", "Time")
+        .StaticProperty("deltaTime", &Time::deltaTime)
+        .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
+        .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::SetFixedDeltaTime)
+        .StaticProperty("time", &Time::time)
+        .StaticProperty("unscaledTime", &Time::unscaledTime)
+        .StaticProperty("fixedTime", &Time::fixedTime)
+        .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
+        .StaticProperty("frameCount", &Time::frameCount)
+        .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
+        .StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
+
+    lua::Enum<RuntimePlatform>(L, "Engine", "RuntimePlatform",
+                               {{"OSXEditor", RuntimePlatform::OSXEditor},
+                                {"OSXPlayer", RuntimePlatform::OSXPlayer},
+                                {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
+                                {"WindowsEditor", RuntimePlatform::WindowsEditor},
+                                {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
+                                {"Android", RuntimePlatform::Android},
+                                {"LinuxPlayer", RuntimePlatform::LinuxPlayer},
+                                {"LinuxEditor", RuntimePlatform::LinuxEditor},
+                                {"WebGLPlayer", RuntimePlatform::WebGLPlayer}});
+    lua::Enum<SystemLanguage>(L, "Engine", "SystemLanguage",
+                              {{"Unknown", SystemLanguage::Unknown},
+                               {"English", SystemLanguage::English},
+                               {"Chinese", SystemLanguage::Chinese},
+                               {"ChineseSimplified", SystemLanguage::ChineseSimplified},
+                               {"ChineseTraditional", SystemLanguage::ChineseTraditional},
+                               {"Arabic", SystemLanguage::Arabic},
+                               {"Japanese", SystemLanguage::Japanese},
+                               {"Korean", SystemLanguage::Korean},
+                               {"French", SystemLanguage::French},
+                               {"German", SystemLanguage::German},
+                               {"Spanish", SystemLanguage::Spanish},
+                               {"Russian", SystemLanguage::Russian},
+                               {"Portuguese", SystemLanguage::Portuguese}});
+
+    lua::Enum<PointerFamily>(
+        L, "Engine", "PointerFamily",
+        {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
+
+    lua::Class<Application>(L, "Engine", "Application")
+        .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
+        .StaticProperty("runInBackground", &Application::runInBackground, &Application::SetRunInBackground)
+        .StaticProperty("platform", &Application::platform)
+        .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
+        .StaticProperty("isEditor", [] { return false; })
+        .StaticProperty("isHeadless", &Application::isHeadless)
+        .StaticProperty("persistentDataPath", &Application::persistentDataPath)
+        .StaticProperty("streamingAssetsPath", &Application::builtinPath)
+        .StaticProperty("version", &Application::version)
+        .StaticProperty("systemLanguage", &Application::systemLanguage)
+        .Static("Quit", [](std::optional<int> code) { Application::Quit(code.value_or(0)); });
+
+    lua::Class<Screen>(L, "Engine", "Screen")
+        .StaticProperty("width", &Screen::width)
+        .StaticProperty("height", &Screen::height)
+        .StaticProperty("dpi", &Screen::dpi)
+        .Static("SetResolution", [](int w, int h, std::optional<bool>) { Screen::SetResolution(w, h); });
+
+    lua::Class<Debug>(L, "Engine", "Debug")
+        .RawStatic("Log", &LogFn<LogType::Log>)
+        .RawStatic("LogWarning", &LogFn<LogType::Warning>)
+        .RawStatic("LogError", &LogFn<LogType::Error>)
+        .RawStatic("LogException", &LogFn<LogType::Exception>);
+}
+
+}  // namespace
+
+void RegisterEngineCore(lua_State* L) {
+    BindValueTypes(L);
+    BindObjects(L);
+    BindRuntime(L);
 }
 
 }  // namespace client::bindings

@@ -1,31 +1,14 @@
-// Input, cameras and physics: Input and Touch, the key, phase and orientation enums,
-// Camera and Ray, LayerMask, Physics with RaycastHit, the 3D colliders and Rigidbody,
-// Physics2D with RaycastHit2D and the 2D colliders.
-//
-// Output parameters become extra results: `local ok, hit = Engine.Physics.Raycast(ray)`.
-#include <optional>
+// Input for the scripts: Input and Touch, the key, phase and orientation enums.
 #include <string>
-#include <tuple>
 
 #include "bindings/Bindings.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/LayerMask.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/render/Camera.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
 
 using namespace engine;
-
-namespace {
-float Dist(std::optional<float> d) {
-    return d.value_or(Physics::Infinity);
-}
-}  // namespace
 
 void RegisterEngineInput(lua_State* L) {
     lua::Enum<TouchPhase>(L, "Engine", "TouchPhase",
@@ -34,6 +17,7 @@ void RegisterEngineInput(lua_State* L) {
                            {"Stationary", TouchPhase::Stationary},
                            {"Ended", TouchPhase::Ended},
                            {"Canceled", TouchPhase::Canceled}});
+
     lua::Enum<DeviceOrientation>(L, "Engine", "DeviceOrientation",
                                  {{"Unknown", DeviceOrientation::Unknown},
                                   {"Portrait", DeviceOrientation::Portrait},
@@ -42,6 +26,7 @@ void RegisterEngineInput(lua_State* L) {
                                   {"LandscapeRight", DeviceOrientation::LandscapeRight},
                                   {"FaceUp", DeviceOrientation::FaceUp},
                                   {"FaceDown", DeviceOrientation::FaceDown}});
+
     lua::Enum<KeyCode>(L, "Engine", "KeyCode",
                        {{"None", KeyCode::None},
                         {"Backspace", KeyCode::Backspace},
@@ -60,10 +45,6 @@ void RegisterEngineInput(lua_State* L) {
                         {"Mouse0", KeyCode::Mouse0},
                         {"Mouse1", KeyCode::Mouse1},
                         {"Mouse2", KeyCode::Mouse2}});
-
-    lua::Enum<PointerFamily>(
-        L, "Engine", "PointerFamily",
-        {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
 
     lua::Class<Touch>(L, "Engine", "Touch")
         .Field("fingerId", &Touch::fingerId)
@@ -95,175 +76,6 @@ void RegisterEngineInput(lua_State* L) {
         // The pointer family the game reads (the application's; settable on the Linux build,
         // as --pointer does).
         .StaticProperty("pointerFamily", &Application::pointerFamily, &Application::SetPointerFamily);
-
-    lua::Class<Ray>(L, "Engine", "Ray")
-        .Constructor([](Vector3 origin, Vector3 direction) { return Ray(origin, direction); })
-        .Field("origin", &Ray::origin)
-        .Property(
-            "direction", [](const Ray& r) { return r.direction; },
-            [](Ray& r, Vector3 d) { r = Ray(r.origin, d); })
-        .Method("GetPoint", &Ray::GetPoint);
-
-    lua::Enum(L, "Engine", "CameraClearFlags", kCameraClearFlagsNames);
-    lua::Class<Camera, Behaviour>(L, "Engine", "Camera")
-        .StaticProperty("main", &Camera::main)
-        .StaticProperty("allCamerasCount", &Camera::allCamerasCount)
-        .Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
-        .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
-        .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
-        .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
-        .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
-        .Property("aspect", &Camera::aspect, &Camera::SetAspect)
-        .Property("rect", &Camera::rect, &Camera::SetRect)
-        .Property("pixelRect", &Camera::pixelRect)
-        .Property("pixelWidth", &Camera::pixelWidth)
-        .Property("pixelHeight", &Camera::pixelHeight)
-        .Property("depth", &Camera::depth, &Camera::SetDepth)
-        .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
-        .Property("clearFlags", &Camera::clearFlags, &Camera::SetClearFlags)
-        .Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor)
-        .Method("ResetAspect", &Camera::ResetAspect)
-        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
-        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
-        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
-        .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
-        .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
-        .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
-        .Method("ScreenPointToRay", [](Camera& c, Vector3 p) { return c.ScreenPointToRay(p); })
-        .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
-
-    lua::Class<LayerMask>(L, "Engine", "LayerMask")
-        .Static("NameToLayer", [](const std::string& n) { return LayerMask::NameToLayer(n); })
-        .Static("LayerToName", &LayerMask::LayerToName)
-        .RawStatic("GetMask", [](lua_State* Ls) -> int {
-            int mask = 0;
-            for (int i = 1; i <= lua_gettop(Ls); ++i) {
-                int l = LayerMask::NameToLayer(luaL_checkstring(Ls, i));
-                if (l >= 0) mask |= LayerMask::ShiftedBit(l);
-            }
-            lua_pushinteger(Ls, mask);
-            return 1;
-        });
-
-    lua::Class<RaycastHit>(L, "Engine", "RaycastHit")
-        .Field("point", &RaycastHit::point)
-        .Field("normal", &RaycastHit::normal)
-        .Field("distance", &RaycastHit::distance)
-        .Field("triangleIndex", &RaycastHit::triangleIndex)
-        .Field("barycentricCoordinate", &RaycastHit::barycentricCoordinate)
-        .Field("textureCoord", &RaycastHit::textureCoord)
-        .Property("collider", &RaycastHit::collider)
-        .Property("transform", &RaycastHit::transform)
-        .Property("rigidbody", &RaycastHit::rigidbody);
-
-    lua::Class<Physics>(L, "Engine", "Physics")
-        .Constant("IgnoreRaycastLayer", Physics::IgnoreRaycastLayer)
-        .Constant("DefaultRaycastLayers", Physics::DefaultRaycastLayers)
-        .Constant("AllLayers", Physics::AllLayers)
-        .Static("Raycast",
-                [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
-                    RaycastHit hit;
-                    bool ok =
-                        Physics::Raycast(ray, hit, Dist(d), mask.value_or(Physics::DefaultRaycastLayers));
-                    return std::make_tuple(ok, hit);
-                })
-        .Static("RaycastAll",
-                [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
-                    return Physics::RaycastAll(ray, Dist(d), mask.value_or(Physics::DefaultRaycastLayers));
-                })
-        .StaticProperty("gravity", &Physics::gravity, &Physics::SetGravity)
-        .StaticProperty("queriesHitTriggers", &Physics::queriesHitTriggers, &Physics::SetQueriesHitTriggers)
-        .StaticProperty("autoSimulation", &Physics::autoSimulation, &Physics::SetAutoSimulation)
-        .Static("SyncTransforms", &Physics::SyncTransforms)
-        .Static("Simulate", &Physics::Simulate);
-
-    lua::Class<Collider, Behaviour>(L, "Engine", "Collider")
-        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
-        .Property("attachedRigidbody", &Collider::attachedRigidbody)
-        .Method("Raycast", [](Collider& c, const Ray& ray, float maxDistance) {
-            RaycastHit hit;
-            bool ok = c.Raycast(ray, hit, maxDistance);
-            return std::make_tuple(ok, hit);
-        });
-    lua::Class<BoxCollider, Collider>(L, "Engine", "BoxCollider")
-        .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
-        .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
-    lua::Class<SphereCollider, Collider>(L, "Engine", "SphereCollider")
-        .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
-        .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
-    lua::Class<MeshCollider, Collider>(L, "Engine", "MeshCollider")
-        .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
-        .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex)
-        .Property("triangleCount", &MeshCollider::triangleCount);
-
-    lua::Enum<ForceMode>(L, "Engine", "ForceMode",
-                         {{"Force", ForceMode::Force},
-                          {"Impulse", ForceMode::Impulse},
-                          {"VelocityChange", ForceMode::VelocityChange},
-                          {"Acceleration", ForceMode::Acceleration}});
-    lua::Class<Rigidbody, Component>(L, "Engine", "Rigidbody")
-        .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
-        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
-        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
-        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
-        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
-        .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
-        .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
-        .Property("angularVelocity", &Rigidbody::angularVelocity, &Rigidbody::SetAngularVelocity)
-        .Property("position", &Rigidbody::position)
-        .Method("AddForce", [](Rigidbody& r, Vector3 f,
-                               std::optional<ForceMode> m) { r.AddForce(f, m.value_or(ForceMode::Force)); })
-        .Method("AddTorque", [](Rigidbody& r, Vector3 t,
-                                std::optional<ForceMode> m) { r.AddTorque(t, m.value_or(ForceMode::Force)); })
-        .Method("MovePosition", &Rigidbody::MovePosition)
-        .Method("MoveRotation", &Rigidbody::MoveRotation)
-        .Method("IsSleeping", &Rigidbody::IsSleeping)
-        .Method("WakeUp", &Rigidbody::WakeUp)
-        .Method("Sleep", &Rigidbody::Sleep);
-
-    lua::Class<RaycastHit2D>(L, "Engine", "RaycastHit2D")
-        .Field("point", &RaycastHit2D::point)
-        .Field("normal", &RaycastHit2D::normal)
-        .Field("centroid", &RaycastHit2D::centroid)
-        .Field("distance", &RaycastHit2D::distance)
-        .Field("fraction", &RaycastHit2D::fraction)
-        .Property("collider", &RaycastHit2D::collider)
-        .Property("transform", &RaycastHit2D::transform);
-    lua::Class<Physics2D>(L, "Engine", "Physics2D")
-        .Constant("DefaultRaycastLayers", Physics2D::DefaultRaycastLayers)
-        .Constant("AllLayers", Physics2D::AllLayers)
-        // The hit (its collider nil when nothing is hit).
-        .Static("Raycast",
-                [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
-                    return Physics2D::Raycast(o, d, Dist(dist),
-                                              mask.value_or(Physics2D::DefaultRaycastLayers));
-                })
-        .Static("RaycastAll",
-                [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
-                    return Physics2D::RaycastAll(o, d, Dist(dist),
-                                                 mask.value_or(Physics2D::DefaultRaycastLayers));
-                })
-        .Static("OverlapPoint",
-                [](Vector2 p, std::optional<int> mask) {
-                    return Physics2D::OverlapPoint(p, mask.value_or(Physics2D::DefaultRaycastLayers));
-                })
-        .Static("GetRayIntersection",
-                [](const Ray& ray, std::optional<float> dist, std::optional<int> mask) {
-                    return Physics2D::GetRayIntersection(ray, Dist(dist),
-                                                         mask.value_or(Physics2D::DefaultRaycastLayers));
-                })
-        .StaticProperty("queriesHitTriggers", &Physics2D::queriesHitTriggers,
-                        &Physics2D::SetQueriesHitTriggers)
-        .StaticProperty("queriesStartInColliders", &Physics2D::queriesStartInColliders,
-                        &Physics2D::SetQueriesStartInColliders);
-    lua::Class<Collider2D, Behaviour>(L, "Engine", "Collider2D")
-        .Property("offset", &Collider2D::offset, &Collider2D::SetOffset)
-        .Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger)
-        .Method("OverlapPoint", &Collider2D::OverlapPoint);
-    lua::Class<BoxCollider2D, Collider2D>(L, "Engine", "BoxCollider2D")
-        .Property("size", &BoxCollider2D::size, &BoxCollider2D::SetSize);
-    lua::Class<CircleCollider2D, Collider2D>(L, "Engine", "CircleCollider2D")
-        .Property("radius", &CircleCollider2D::radius, &CircleCollider2D::SetRadius);
 }
 
 }  // namespace client::bindings

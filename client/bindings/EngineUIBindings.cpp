@@ -65,15 +65,7 @@ std::vector<Vector3> Corners(RectTransform& rt, bool world) {
 
 void RegisterEngineUI(lua_State* L) {
     lua::Class<RectTransform, Transform>(L, "Engine", "RectTransform")
-        .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
-        .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
-        .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
-        .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
-        .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
-                  &RectTransform::SetAnchoredPosition3D)
-        .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
-        .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
-        .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+        .Describe()
         .Property("rect", &RectTransform::rect)
         .Method("GetWorldCorners", [](RectTransform& rt) { return Corners(rt, true); })
         .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); })
@@ -119,36 +111,19 @@ void RegisterEngineUI(lua_State* L) {
         .Method("IsActive", &UIBehaviour::IsActive);
 
     lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas")
-        .Property("renderMode", &Canvas::renderMode, &Canvas::SetRenderMode)
-        .Property("worldCamera", &Canvas::worldCamera, &Canvas::SetWorldCamera)
-        .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
-        .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
-        .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::SetSortingOrder)
-        .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting)
+        .Describe()
         .Property("isRootCanvas", &Canvas::isRootCanvas)
         .Property("rootCanvas", &Canvas::rootCanvas)
         .Property("pixelRect", &Canvas::pixelRect)
         .Static("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
     lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
 
-    lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler")
-        .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
-        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-        .Field("scaleFactor", &CanvasScaler::scaleFactor);
+    lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler").Describe();
 
-    lua::Class<CanvasGroup, UIBehaviour>(L, "Engine", "CanvasGroup")
-        .Property("alpha", &CanvasGroup::alpha, &CanvasGroup::SetAlpha)
-        .Property("interactable", &CanvasGroup::interactable, &CanvasGroup::SetInteractable)
-        .Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
-        .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups,
-                  &CanvasGroup::SetIgnoreParentGroups);
+    lua::Class<CanvasGroup, UIBehaviour>(L, "Engine", "CanvasGroup").Describe();
 
     lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic")
-        .Property("color", &Graphic::color, [](Graphic& g, Color c) { g.SetColor(c); })
-        .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
-        .Property("material", &Graphic::material, &Graphic::SetMaterial)
+        .Describe()
         .Property("canvas", &Graphic::canvas)
         .Property("mainTexture", &Graphic::mainTexture)
         .Method("SetAllDirty", &Graphic::SetAllDirty)
@@ -159,12 +134,7 @@ void RegisterEngineUI(lua_State* L) {
         .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
 
     lua::Class<Image, Graphic>(L, "Engine", "Image")
-        .Property("sprite", &Image::sprite, &Image::SetSprite)
-        .Property("type", &Image::type, &Image::SetType)
-        .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
-        .Property("fillMethod", &Image::fillMethod, &Image::SetFillMethod)
-        .Property("fillOrigin", &Image::fillOrigin, &Image::SetFillOrigin)
-        .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect)
+        .Describe()
         .Property("preferredWidth", &Image::preferredWidth)
         .Property("preferredHeight", &Image::preferredHeight)
         .Method("SetNativeSize", &Image::SetNativeSize)
@@ -176,21 +146,11 @@ void RegisterEngineUI(lua_State* L) {
                                                 {"Vertical", Image::FillMethod::Vertical}});
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
-        .Property("texture", &RawImage::texture, &RawImage::SetTexture)
-        .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect)
+        .Describe()
         .Method("SetNativeSize", &RawImage::SetNativeSize);
 
     lua::Class<Text, Graphic>(L, "Engine", "Text")
-        .Property(
-            "text", [](Text& t) { return t.text(); }, [](Text& t, std::string s) { t.SetText(std::move(s)); })
-        .Property("fontSize", &Text::fontSize, &Text::SetFontSize)
-        .Property("fontStyle", &Text::fontStyle, &Text::SetFontStyle)
-        .Property("lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing)
-        .Property("supportRichText", &Text::supportRichText, &Text::SetSupportRichText)
-        .Property("alignment", &Text::alignment, &Text::SetAlignment)
-        .Property("horizontalOverflow", &Text::horizontalOverflow, &Text::SetHorizontalOverflow)
-        .Property("verticalOverflow", &Text::verticalOverflow, &Text::SetVerticalOverflow)
-        .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit)
+        .Describe()
         .Property("preferredWidth", [](Text& t) { return t.preferredWidth(); })
         .Property("preferredHeight", [](Text& t) { return t.preferredHeight(); });
     lua::Enum(L, "Engine", "TextAnchor", kTextAnchorNames);
@@ -204,8 +164,7 @@ void RegisterEngineUI(lua_State* L) {
     BindEvent<ScrollRectEvent, std::function<void(Vector2)>>(L, "ScrollRectEvent");
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable")
-        .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
-        .Property("targetGraphic", &Selectable::targetGraphic, &Selectable::SetTargetGraphic)
+        .Describe()
         .Method("IsInteractable", [](Selectable& s) { return s.IsInteractable(); })
         .Method("Select", [](Selectable& s) { s.Select(); });
 
@@ -214,14 +173,13 @@ void RegisterEngineUI(lua_State* L) {
         .Method("Press", &Button::Press);
 
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
+        .Describe()
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
-        .Property("group", &Toggle::group, &Toggle::SetGroup)
-        .Property("graphic", &Toggle::graphic, &Toggle::SetGraphic)
         .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; })
         .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
 
     lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup")
-        .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+        .Describe()
         .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
         .Method("ActiveToggles", &ToggleGroup::ActiveToggles)
         .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) {
@@ -229,13 +187,9 @@ void RegisterEngineUI(lua_State* L) {
         });
 
     lua::Class<Slider, Selectable>(L, "Engine", "Slider")
+        .Describe()
         .Property("value", &Slider::value, &Slider::SetValue)
         .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
-        .Property("minValue", &Slider::minValue, &Slider::SetMinValue)
-        .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
-        .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
-        .Property("fillRect", &Slider::fillRect, &Slider::SetFillRect)
-        .Property("handleRect", &Slider::handleRect, &Slider::SetHandleRect)
         .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; })
         .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
 
@@ -267,15 +221,7 @@ void RegisterEngineUI(lua_State* L) {
         .Method("IsScrolling", &PointerEventData::IsScrolling);
 
     lua::Class<ScrollRect, UIBehaviour>(L, "Engine", "ScrollRect")
-        .Property("content", &ScrollRect::content, &ScrollRect::SetContent)
-        .Property("viewport", &ScrollRect::viewport, &ScrollRect::SetViewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
-        .Field("movementType", &ScrollRect::movementType)
+        .Describe()
         .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
         .Property(
             "normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); },
@@ -298,9 +244,9 @@ void RegisterEngineUI(lua_State* L) {
                                          {"Clamped", ScrollRect::MovementType::Clamped}});
 
     lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
+        .Describe()
         .StaticProperty("current", [] { return EventSystem::current(); })
         .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
-        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
         .Method("SetSelectedGameObject",
                 [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
         .Method("IsPointerOverGameObject",
@@ -310,38 +256,24 @@ void RegisterEngineUI(lua_State* L) {
         .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
 
     lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
-    lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule")
-        .Field("doubleClickTime", &StandaloneInputModule::doubleClickTime);
+    lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule").Describe();
     lua::Class<BaseRaycaster, UIBehaviour>(L, "Engine", "BaseRaycaster");
-    lua::Class<GraphicRaycaster, BaseRaycaster>(L, "Engine", "GraphicRaycaster")
-        .Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    lua::Class<GraphicRaycaster, BaseRaycaster>(L, "Engine", "GraphicRaycaster").Describe();
     lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
-    lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Field("padding", &RectMask2D::padding);
-    lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
+    lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Describe();
+    lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Describe();
 
     lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
-        .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)
-        .Field("minWidth", &LayoutElement::m_minWidth)
-        .Field("minHeight", &LayoutElement::m_minHeight)
-        .Field("preferredWidth", &LayoutElement::m_preferredWidth)
-        .Field("preferredHeight", &LayoutElement::m_preferredHeight)
-        .Field("flexibleWidth", &LayoutElement::m_flexibleWidth)
-        .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
+        .Describe()
         .Method("SetDirty", &LayoutElement::SetDirty);
     lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
-        .Property(
-            "spacing", [](HorizontalLayoutGroup& g) { return g.spacing; },
-            [](HorizontalLayoutGroup& g, float v) { g.spacing = v; })
+        .Describe()
         .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
     lua::Class<VerticalLayoutGroup, UIBehaviour>(L, "Engine", "VerticalLayoutGroup")
-        .Property(
-            "spacing", [](VerticalLayoutGroup& g) { return g.spacing; },
-            [](VerticalLayoutGroup& g, float v) { g.spacing = v; })
+        .Describe()
         .Method("SetDirty", &VerticalLayoutGroup::SetDirty);
     lua::Class<GridLayoutGroup, UIBehaviour>(L, "Engine", "GridLayoutGroup")
-        .Field("cellSize", &GridLayoutGroup::cellSize)
-        .Field("spacing", &GridLayoutGroup::spacing)
-        .Field("constraintCount", &GridLayoutGroup::constraintCount)
+        .Describe()
         .Property(
             "constraint", [](GridLayoutGroup& g) { return int(g.constraint); },
             [](GridLayoutGroup& g, int v) {
@@ -349,8 +281,7 @@ void RegisterEngineUI(lua_State* L) {
             })
         .Method("SetDirty", &GridLayoutGroup::SetDirty);
     lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
-        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
-        .Field("verticalFit", &ContentSizeFitter::verticalFit)
+        .Describe()
         .Method("SetDirty", &ContentSizeFitter::SetDirty);
 
     lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
@@ -364,15 +295,8 @@ void RegisterEngineUI(lua_State* L) {
                 [](RectTransform& rt) { return LayoutUtility::GetPreferredHeight(&rt); });
 
     lua::Class<UIDissolve, UIBehaviour>(L, "Engine", "UIDissolve")
-        .Property("effectFactor", &UIDissolve::effectFactor, &UIDissolve::SetEffectFactor)
-        .Property("target", &UIDissolve::target, &UIDissolve::SetTarget)
-        .Property("transitionTexture", &UIDissolve::transitionTexture, &UIDissolve::SetTransitionTexture)
+        .Describe()
         .Property("isPlaying", &UIDissolve::isPlaying)
-        .Field("reverse", &UIDissolve::reverse)
-        .Field("duration", &UIDissolve::duration)
-        .Field("delay", &UIDissolve::delay)
-        .Field("loop", &UIDissolve::loop)
-        .Field("loopDelay", &UIDissolve::loopDelay)
         .Method("Play", [](UIDissolve& d, std::optional<bool> reset) { d.Play(reset.value_or(true)); })
         .Method("Stop", [](UIDissolve& d, std::optional<bool> reset) { d.Stop(reset.value_or(false)); });
 }

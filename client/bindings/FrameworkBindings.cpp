@@ -1,9 +1,14 @@
-// The message broadcaster's Lua facade (Game.Messenger) and the per-frame updater.
+// The framework for the scripts: the message broadcaster's Lua facade (Game.Messenger), the
+// per-frame updater, web request handles and the notice-tip dialog.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "bindings/Bindings.h"
 #include "framework/LuaUpdater.h"
 #include "framework/Messenger.h"
+#include "framework/NoticeTip.h"
+#include "framework/WebRequestHandle.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
@@ -64,6 +69,28 @@ void RegisterFramework(lua_State* L) {
         .Property("hasUpdate", &framework::LuaUpdater::hasUpdate)
         .Property("hasLateUpdate", &framework::LuaUpdater::hasLateUpdate)
         .Property("hasFixedUpdate", &framework::LuaUpdater::hasFixedUpdate);
+
+    using framework::WebRequestHandle;
+    lua::Class<WebRequestHandle>(L, "Game", "WebRequestHandle")
+        .Property("isDone", &WebRequestHandle::IsDone)
+        .Property("progress", &WebRequestHandle::Progress)
+        .Property("text", &WebRequestHandle::text)
+        .Property("bytes", &WebRequestHandle::bytes)
+        .Property("error", &WebRequestHandle::error)
+        .Property("hasError", &WebRequestHandle::hasError)
+        .Method("Dispose", &WebRequestHandle::Dispose);
+
+    lua::Class<framework::NoticeTip, engine::MonoBehaviour>(L, "Game", "NoticeTip")
+        .StaticProperty("Instance", [] { return framework::NoticeTip::Instance(); })
+        .StaticProperty("HasInstance", [] { return framework::NoticeTip::HasInstance(); })
+        .Property("dialog", &framework::NoticeTip::dialog)
+        .Property("isShowing", &framework::NoticeTip::isShowing)
+        .Method("ShowOneButtonTip",
+                [](framework::NoticeTip& t, const std::string& title, const std::string& text,
+                   const std::string& button, std::optional<std::function<void()>> callback) {
+                    t.ShowOneButtonTip(title, text, button, callback ? *callback : std::function<void()>());
+                })
+        .Method("DestroySelf", &framework::NoticeTip::DestroySelf);
 }
 
 }  // namespace client::bindings

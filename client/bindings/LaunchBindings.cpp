@@ -1,38 +1,22 @@
-// Setting (the two global addresses), ChannelManager and the channels.
+// The boot for the scripts: GameLaunch (its language table and the updater it starts).
+#include <optional>
 #include <string>
 
 #include "bindings/Bindings.h"
-#include "launch/Channels.h"
-#include "launch/Setting.h"
+#include "launch/GameLaunch.h"
 #include "lua/Class.h"
+#include "update/AssetbundleUpdater.h"
 
 namespace client::bindings {
 
 void RegisterLaunch(lua_State* L) {
-    lua::Class<Setting>(L, "Game", "Setting")
-        .StaticField("SERVER_RESOURCE_ADDR", &Setting::SERVER_RESOURCE_ADDR)
-        .StaticField("REPORT_ERROR_URL", &Setting::REPORT_ERROR_URL);
-
-    lua::Enum<ChannelType>(L, "Game", "ChannelType",
-                           {{"Test", ChannelType::Test}, {"Quillo", ChannelType::Quillo}, {"BetaTest", ChannelType::BetaTest}});
-
-    lua::Class<BaseChannel>(L, "Game", "BaseChannel")
-        .Method("GetBundleID", &BaseChannel::GetBundleID)
-        .Method("GetPackageName", &BaseChannel::GetPackageName)
-        .Method("IsInternalChannel", &BaseChannel::IsInternalChannel)
-        .Method("IsGooglePlay", &BaseChannel::IsGooglePlay)
-        .Property("type", &BaseChannel::type);
-
-    lua::Class<ChannelManager>(L, "Game", "ChannelManager")
-        .StaticProperty("instance", [] { return ChannelManager::instance(); })
-        .Field("channel", &ChannelManager::channel)
-        .Field("packageName", &ChannelManager::packageName)
-        .Field("appVersion", &ChannelManager::appVersion)
-        .Field("resVersion", &ChannelManager::resVersion)
-        .Method("Init", [](ChannelManager& m, const std::string& packageName) { m.Init(packageName); })
-        .Method("CreateChannel", &ChannelManager::CreateChannel)
-        .Method("IsInternalVersion", &ChannelManager::IsInternalVersion)
-        .Method("Dispose", &ChannelManager::Dispose);
+    lua::Class<GameLaunch, engine::MonoBehaviour>(L, "Game", "GameLaunch")
+        .Static("GetLanguage",
+                [](const std::string& id, std::optional<bool> bArbCheck) {
+                    return GameLaunch::GetLanguage(id, bArbCheck.value_or(true));
+                })
+        .Property("updater", [](GameLaunch& g) { return g.updater.get(); })
+        .Property("bootFinished", &GameLaunch::bootFinished);
 }
 
 }  // namespace client::bindings

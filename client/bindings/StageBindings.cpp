@@ -1,10 +1,9 @@
 // The pointer vocabulary (InputUtils, RayCastObject), the stage and shop cameras,
-// CameraAdjust, the finger guides, CustomInputEvent and VibrationController.
+// CameraAdjust, the finger guides and CustomInputEvent.
 #include <optional>
 #include <string>
 #include <tuple>
 
-#include "audio/VibrationController.h"
 #include "bindings/Bindings.h"
 #include "lua/Class.h"
 #include "stage/CameraAdjust.h"
@@ -64,26 +63,22 @@ void RegisterStage(lua_State* L) {
 
     lua::Class<GameStageCamera, MonoBehaviour>(L, "Game", "GameStageCamera")
         .Method("MoveToStage", &GameStageCamera::MoveToStage)
+        .Describe()
         .Property("EnableMove", &GameStageCamera::EnableMove, &GameStageCamera::SetEnableMove)
-        .Field("stageWidth", &GameStageCamera::stageWidth)
-        .Field("minStage", &GameStageCamera::minStage)
-        .Field("maxStage", &GameStageCamera::maxStage)
-        .Field("curStage", &GameStageCamera::curStage)
         .Field("onChangeStage", &GameStageCamera::onChangeStage);
 
     lua::Class<ShopStageCamera, MonoBehaviour>(L, "Game", "ShopStageCamera")
-        .Property("EnableMove", &ShopStageCamera::EnableMove, &ShopStageCamera::SetEnableMove)
-        .Field("maxX", &ShopStageCamera::maxX)
-        .Field("minX", &ShopStageCamera::minX);
+        .Describe()
+        .Property("EnableMove", &ShopStageCamera::EnableMove, &ShopStageCamera::SetEnableMove);
 
     lua::Class<CameraAdjust, MonoBehaviour>(L, "Game", "CameraAdjust");
 
     lua::Class<SceneObjectFingerMove, MonoBehaviour>(L, "Game", "SceneObjectFingerMove");
+
     lua::Class<UIFingerMove, MonoBehaviour>(L, "Game", "UIFingerMove");
+
     lua::Class<FingerMoveTip, MonoBehaviour>(L, "Game", "FingerMoveTip")
-        .Field("moveSpeed", &FingerMoveTip::moveSpeed)
-        .Field("moveWidth", &FingerMoveTip::moveWidth)
-        .Field("moveHeight", &FingerMoveTip::moveHeight)
+        .Describe()
         .Field("moveTime", &FingerMoveTip::moveTime);
 
     // Callbacks receive (target, eventData); reading a callback field tells whether it is set.
@@ -104,14 +99,6 @@ void RegisterStage(lua_State* L) {
         .Property(
             "upHandle", [](const CustomInputEvent& c) { return bool(c.upHandle); },
             [](CustomInputEvent& c, LuaHandler f) { c.upHandle = Wrap(std::move(f)); });
-
-    lua::Class<VibrationController, MonoBehaviour>(L, "Game", "VibrationController")
-        .StaticProperty("Instance", [] { return VibrationController::Instance(); })
-        .Property("vibrate", &VibrationController::vibrate, &VibrationController::SetVibrate)
-        .Method("HapticLightImpact", &VibrationController::HapticLightImpact)
-        .Method("HapticHeavyImpact", &VibrationController::HapticHeavyImpact)
-        .Method("HapticSuccess", &VibrationController::HapticSuccess)
-        .Method("HapticFailure", &VibrationController::HapticFailure);
 }
 
 }  // namespace client::bindings

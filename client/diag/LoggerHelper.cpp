@@ -1,8 +1,8 @@
 #include "diag/LoggerHelper.h"
 
+#include "core/Setting.h"
 #include "engine/core/Time.h"
 #include "framework/Logger.h"
-#include "launch/Setting.h"
 
 namespace client {
 namespace {

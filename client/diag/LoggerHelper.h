@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/MonoSingleton.h"
 #include "engine/core/Debug.h"
-#include "launch/MonoSingleton.h"
 
 namespace client {
 

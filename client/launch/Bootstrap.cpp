@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/web/WebRequest.h"
-#include "launch/ClientSettings.h"
 #include "launch/GameLaunch.h"
 
 namespace client {

@@ -2,6 +2,8 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "audio/VibrationController.h"
+#include "core/Channels.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
@@ -11,24 +13,10 @@
 #include "engine/ui/UI.h"
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
-#include "launch/Channels.h"
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
-
-// The service singletons the launch starts first, when this build has them.
-#if __has_include("audio/AudioPlayer.h")
-#include "audio/AudioPlayer.h"
-#define VX_HAS_AUDIO_PLAYER 1
-#endif
-#if __has_include("audio/VibrationController.h")
-#include "audio/VibrationController.h"
-#define VX_HAS_VIBRATION 1
-#endif
-#if __has_include("sdk/QuilloSDKHelper.h")
-#include "sdk/QuilloSDKHelper.h"
-#define VX_HAS_SDK 1
-#endif
+#include "update/PackageStore.h"
 
 namespace client {
 
@@ -113,15 +101,9 @@ void GameLaunch::Awake() {
     engine::Application::SetRunInBackground(true);
     engine::Application::SetTargetFrameRate(60);
     logoLayer = GameObject::Find("UIRoot/LogoLayer");
-#ifdef VX_HAS_AUDIO_PLAYER
-    AudioPlayer::Instance()->Startup();
-#endif
-#ifdef VX_HAS_VIBRATION
+    // The service singletons the launch starts first (an audio player and the platform SDK
+    // helper join them here when the client gets them).
     VibrationController::Instance()->Startup();
-#endif
-#ifdef VX_HAS_SDK
-    QuilloSDKHelper::Instance()->Startup();
-#endif
 }
 
 void GameLaunch::Start() {
@@ -130,6 +112,8 @@ void GameLaunch::Start() {
 
 engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
+    // A content install that a kill interrupted is finished before anything reads content.
+    PackageStore::FinishInterruptedCommit(engine::Application::persistentDataPath());
     co_await InitAppVersion();
     co_await InitPackageName();
     co_await InitLanguageXml();
@@ -147,6 +131,7 @@ engine::Routine GameLaunch::Boot() {
     co_await engine::NextFrame{};
     co_await InitNoticeTipTemplate();
     if (AssetbundleUpdater* u = updater.get()) u->StartCheckUpdate();
+    else ContentCannotBoot(std::string("the loading screen ") + kLaunchPrefab + " cannot be loaded");
     m_bootFinished = true;
 }
 

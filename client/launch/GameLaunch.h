@@ -9,6 +9,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/MonoBehaviour.h"
+#include "ui/LanguageTable.h"
+#include "update/CannotBoot.h"
 
 namespace client {
 
@@ -16,24 +18,25 @@ class AssetbundleUpdater;
 
 class GameLaunch : public engine::MonoBehaviour {
 public:
-    // Language ids: 1 simplified Chinese, 2 English (and every other language), 3
-    // traditional Chinese; 4 marks a Persian text.
-    // The text of `idString` in the player's language ("LanguageID" preference, else the
-    // system language); empty for an unknown id or before the table is loaded.
-    static std::string GetLanguage(const std::string& idString, bool bArbCheck);
-    // Fills the table from the text of "slanguage.xml" and sets the default language id.
-    // Returns false (with one error line) when the text is not XML with a root element.
-    static bool InitLanguageCfg(const std::string& languageXml);
-    // Forgets the table (tests).
-    static void ClearLanguageCfg();
-    static int defaultLanguageId() { return s_defaultId; }
+    // The language table (ui/LanguageTable.h), by the names the boot, the updater and Lua use.
+    static std::string GetLanguage(const std::string& idString, bool bArbCheck) {
+        return LanguageTable::GetLanguage(idString, bArbCheck);
+    }
+    static bool InitLanguageCfg(const std::string& languageXml) { return LanguageTable::InitLanguageCfg(languageXml); }
+    static void ClearLanguageCfg() { LanguageTable::ClearLanguageCfg(); }
+    static int defaultLanguageId() { return LanguageTable::defaultLanguageId(); }
     static const std::unordered_map<std::string, std::vector<std::string>>& languageDic() {
-        return s_languageDic;
+        return LanguageTable::languageDic();
     }
 
     // Builds the first scene: "UIRoot" (canvas) with "LogoLayer", "LaunchLayer" and
     // "UICamera", the event system, and the "GameLaunch" object with this component.
     static void BuildLaunchScene();
+    // Content that cannot boot (no Lua game, no loading screen): logs the cause, shows the
+    // notice-tip dialog and quits with kCannotBootExitCode (at once when headless, else
+    // when the dialog is pressed); update/CannotBoot.h, which the updater uses too.
+    static constexpr int kCannotBootExitCode = client::kCannotBootExitCode;
+    static void ContentCannotBoot(const std::string& cause) { client::ContentCannotBoot(cause); }
 
     // The templates (engine::Prefab, or a scene object to copy).
     engine::Ref<engine::Object> launchTemplate;
@@ -61,9 +64,6 @@ private:
     static engine::Routine LoadTemplate(const std::string& assetPath, engine::Ref<engine::Object>& out);
 
     bool m_bootFinished = false;
-
-    static inline std::unordered_map<std::string, std::vector<std::string>> s_languageDic;
-    static inline int s_defaultId = 0;
 };
 
 }  // namespace client

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "bindings/Bindings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
@@ -15,6 +14,7 @@
 #include "lua/Class.h"
 #include "lua/CrossState.h"
 #include "lua/LuaEnv.h"
+#include "lua/Sandbox.h"
 #include "script/LuaManager.h"
 
 namespace client {
@@ -213,7 +213,9 @@ bool DriverScript::Start(const std::string& path) {
         return false;
     }
     lua_State* L = r.env->L();
-    RegisterLuaBindings(L);
+    // The game's sandbox, plus require of the files beside the script.
+    lua::ApplySandbox(L, {.fileSearcher = true});
+    LuaManager::InstallBindings(L);
     Bind(L);
     if (lua::Status s = r.env->DoString(kPrelude, "driver"); !s.ok) {
         Report("the Driver table failed: " + s.message);

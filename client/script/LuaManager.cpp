@@ -6,12 +6,12 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
-#include "bindings/Bindings.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "lua/Pb.h"
+#include "lua/Sandbox.h"
 
 namespace client {
 
@@ -42,7 +42,8 @@ void LuaManager::InitLuaEnv() {
     luaEnv = std::make_shared<lua::LuaEnv>();
     HasGameStart = false;
     if (luaEnv->alive()) {
-        RegisterLuaBindings(luaEnv->L());
+        lua::ApplySandbox(luaEnv->L());  // downloaded code: no io, os.execute, loadlib, debug
+        InstallBindings(luaEnv->L());
         luaEnv->AddLoader(&LuaManager::CustomLoader);
         luaEnv->AddBuildin("pb", &lua::OpenPb);
     } else {
@@ -66,15 +67,16 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepa
     return std::nullopt;
 }
 
-void LuaManager::LoadScript(const std::string& scriptName) {
-    SafeDoString(fmt::format("require('{0}')", Quoted(scriptName)));
+bool LuaManager::LoadScript(const std::string& scriptName) {
+    return SafeDoString(fmt::format("require('{0}')", Quoted(scriptName)));
 }
 
-void LuaManager::SafeDoString(const std::string& scriptContent) {
-    if (!luaEnv) return;
+bool LuaManager::SafeDoString(const std::string& scriptContent) {
+    if (!luaEnv) return false;
     std::shared_ptr<lua::LuaEnv> env = luaEnv;  // stays alive even if the call restarts the host
     lua::Status s = env->DoString(scriptContent, "chunk");
     if (!s.ok) lua::LogLuaException(s);
+    return s.ok;
 }
 
 // Each operation below runs scripts, which may destroy the host itself (DestroyImmediate of
@@ -90,14 +92,15 @@ void LuaManager::OnInit() {
     updater->OnInit(luaEnv.get());
 }
 
-void LuaManager::StartGame() {
-    if (!luaEnv) return;
+bool LuaManager::StartGame() {
+    if (!luaEnv) return false;
     engine::Ref<LuaManager> self(this);
-    LoadScript(gameMainScriptName);
-    if (!self) return;
+    const bool loaded = LoadScript(gameMainScriptName);
+    if (!self) return loaded;
     SafeDoString("GameMain.Start()");
-    if (!self) return;
+    if (!self) return loaded;
     HasGameStart = true;
+    return loaded;
 }
 
 void LuaManager::ReloadScript(const std::string& scriptName) {

@@ -12,15 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "core/MonoSingleton.h"
 #include "engine/core/Scene.h"
 #include "framework/LuaUpdater.h"
-#include "launch/MonoSingleton.h"
 #include "lua/LuaEnv.h"
 
 namespace client {
 
 class LuaManager : public MonoSingleton<LuaManager> {
 public:
+    // The Lua bindings (the `Engine` and `Game` tables) sit above the host, so whoever links
+    // both hands them over at start-up (client/Client.cpp); every environment the host or
+    // the driver makes gets them. Until then an environment is bare Lua.
+    using BindingsInstaller = void (*)(lua_State* L);
+    static void SetBindings(BindingsInstaller install) { s_bindings = install; }
+    static void InstallBindings(lua_State* L) {
+        if (s_bindings) s_bindings(L);
+    }
+
     static inline const std::string luaAssetbundleAssetName = "Lua";
     static inline const std::string luaScriptsFolder = "LuaScripts";  // not used at run time
     static inline const std::string commonMainScriptName = "Common.Main";
@@ -36,14 +45,15 @@ public:
 
     // Runs "Common.Main" and sets up the per-frame updater.
     void OnInit();
-    // Runs "GameMain", then "GameMain.Start()".
-    void StartGame();
+    // Runs "GameMain", then "GameMain.Start()". False when "GameMain" cannot be loaded (the
+    // content cannot boot); an error of "GameMain.Start()" itself is only logged.
+    bool StartGame();
     // Dispose(), a new environment, OnInit(). StartGame() must follow.
     void Restart();
     // Forgets the loaded module and requires it again.
     void ReloadScript(const std::string& scriptName);
-    // Runs a Lua text (chunk name "chunk"); errors are logged.
-    void SafeDoString(const std::string& scriptContent);
+    // Runs a Lua text (chunk name "chunk"); errors are logged. False on an error.
+    bool SafeDoString(const std::string& scriptContent);
     lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
     std::shared_ptr<lua::LuaEnv> GetLuaEnvShared() const { return luaEnv; }
     framework::LuaUpdater* GetLuaUpdater() const { return luaUpdater.get(); }
@@ -60,12 +70,13 @@ protected:
 
 private:
     void InitLuaEnv();
-    void LoadScript(const std::string& scriptName);
+    bool LoadScript(const std::string& scriptName);
     void OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode);
 
     std::shared_ptr<lua::LuaEnv> luaEnv;
     engine::Ref<framework::LuaUpdater> luaUpdater;
     int m_sceneLoaded = 0;
+    static inline BindingsInstaller s_bindings = nullptr;
 };
 
 }  // namespace client

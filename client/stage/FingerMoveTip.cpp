@@ -21,8 +21,6 @@ void FingerMoveTip::Update() {
 }
 
 // Object templates.
-VORNIX_REGISTER_COMPONENT(FingerMoveTip, .Field("moveSpeed", &FingerMoveTip::moveSpeed)
-                                             .Field("moveWidth", &FingerMoveTip::moveWidth)
-                                             .Field("moveHeight", &FingerMoveTip::moveHeight));
+VORNIX_REGISTER_COMPONENT(FingerMoveTip, .Describe<FingerMoveTip>());
 
 }  // namespace client

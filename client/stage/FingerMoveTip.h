@@ -9,6 +9,14 @@ namespace client {
 
 class FingerMoveTip : public engine::MonoBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("moveSpeed", &FingerMoveTip::moveSpeed)
+            .Field("moveWidth", &FingerMoveTip::moveWidth)
+            .Field("moveHeight", &FingerMoveTip::moveHeight);
+    }
+
     float moveSpeed = 2;
     float moveWidth = 186;
     float moveHeight = 172;

@@ -81,10 +81,8 @@ void GameStageCamera::StageChanged() {
 }
 
 // Object templates.
-VORNIX_REGISTER_COMPONENT(GameStageCamera, .Field("stageWidth", &GameStageCamera::stageWidth)
-                                               .Field("minStage", &GameStageCamera::minStage)
-                                               .Field("maxStage", &GameStageCamera::maxStage)
-                                               .Field("curStage", &GameStageCamera::curStage)
+// Templates set the flag itself; Lua uses the EnableMove property.
+VORNIX_REGISTER_COMPONENT(GameStageCamera, .Describe<GameStageCamera>()
                                                .Field("bEnableMove", &GameStageCamera::bEnableMove));
 
 }  // namespace client

@@ -12,6 +12,15 @@ namespace client {
 
 class GameStageCamera : public engine::MonoBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("stageWidth", &GameStageCamera::stageWidth)
+            .Field("minStage", &GameStageCamera::minStage)
+            .Field("maxStage", &GameStageCamera::maxStage)
+            .Field("curStage", &GameStageCamera::curStage);
+    }
+
     float stageWidth = 7.2f;
     int minStage = 1;
     int maxStage = 2;

@@ -45,8 +45,8 @@ void ShopStageCamera::Release() {
 }
 
 // Object templates.
-VORNIX_REGISTER_COMPONENT(ShopStageCamera, .Field("maxX", &ShopStageCamera::maxX)
-                                               .Field("minX", &ShopStageCamera::minX)
+// Templates set the flag itself; Lua uses the EnableMove property.
+VORNIX_REGISTER_COMPONENT(ShopStageCamera, .Describe<ShopStageCamera>()
                                                .Field("bEnableMove", &ShopStageCamera::bEnableMove));
 
 }  // namespace client

@@ -10,6 +10,12 @@ namespace client {
 
 class ShopStageCamera : public engine::MonoBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("maxX", &ShopStageCamera::maxX).Field("minX", &ShopStageCamera::minX);
+    }
+
     float maxX = 10;
     float minX = -10;
     engine::Vector3 cameraPos{0, 0, 0};

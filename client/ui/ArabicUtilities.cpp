@@ -3,31 +3,11 @@
 #include <vector>
 
 #include "shaper/ArabicShaper.h"
+#include "text/Utf8.h"
 
 namespace client {
 
 namespace {
-
-// Decodes the next code point of `s` at `i` (advancing it); malformed bytes give U+FFFD.
-char32_t Next(std::string_view s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    std::u32string one = shaper::Utf8ToUtf32(s.substr(i, len));
-    if (one.size() != 1) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return one[0];
-}
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
     std::vector<std::string_view> out;
@@ -47,14 +27,14 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 
 bool ArabicUtilities::HasRtl(std::string_view text) {
     for (size_t i = 0; i < text.size();)
-        if (Next(text, i) >= 1000) return true;
+        if (utf8::Next(text, i) >= 1000) return true;
     return false;
 }
 
 bool ArabicUtilities::IsRtl(std::string_view text) {
     if (text.empty()) return false;
     size_t i = 0;
-    return Next(text, i) > 1000;
+    return utf8::Next(text, i) > 1000;
 }
 
 std::string ArabicUtilities::CleanForPersian(std::string_view text) {
@@ -68,7 +48,7 @@ std::string ArabicUtilities::CleanForPersian(std::string_view text) {
 }
 
 std::string ArabicUtilities::Persian(std::string_view text) {
-    std::u32string s = shaper::Utf8ToUtf32(text);
+    std::u32string s = utf8::Decode(text);
     for (char32_t& c : s)
         if (c == 0x064A) c = 0x06CC;
     s = shaper::ArabicShaper::Fix(s, false, true);
@@ -77,7 +57,7 @@ std::string ArabicUtilities::Persian(std::string_view text) {
     for (char32_t c : s) {
         if (c == 0x200C) continue;
         if (c >= 0x0660 && c <= 0x0669) c = 0x06F0 + (c - 0x0660);
-        shaper::AppendUtf8(out, c);
+        utf8::Append(out, c);
     }
     return out;
 }

@@ -1,25 +1,17 @@
 #include "update/AssetbundleUpdater.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <ctime>
-#include <deque>
-#include <filesystem>
-#include <mutex>
-#include <set>
 #include <thread>
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
-#include "assets/CryptorUtils.h"
-#include "diag/LoggerHelper.h"
+#include "assets/ContentSignature.h"
+#include "core/Channels.h"
+#include "core/ClientSettings.h"
+#include "core/CustomDataStructHelper.h"
+#include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -30,20 +22,19 @@
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
 #include "framework/WebRequestHandle.h"
-#include "launch/Channels.h"
-#include "launch/ClientSettings.h"
-#include "launch/CustomDataStructHelper.h"
-#include "launch/GameLaunch.h"
-#include "launch/Setting.h"
 #include "script/LuaManager.h"
+#include "ui/LanguageTable.h"
 #include "update/BuildUtils.h"
+#include "update/CannotBoot.h"
+#include "update/LanguageKeys.h"
+#include "update/PackageStore.h"
 
 namespace client {
 
 namespace {
 
-std::string L(const char* key) {
-    return GameLaunch::GetLanguage(key, true);
+std::string Language(const char* key) {
+    return LanguageTable::GetLanguage(key, true);
 }
 
 std::string PersistentPath(const std::string& name) {
@@ -78,162 +69,13 @@ std::string Replace0(std::string format, const std::string& value) {
     return format;
 }
 
+// A server text (version, address, size file) is small: a larger body fails the request.
+framework::WebRequestHandle* LimitText(framework::WebRequestHandle* h) {
+    if (h) h->limits.maxBytes = AssetbundleUpdater::MAX_TEXT_BYTES;
+    return h;
+}
+
 }  // namespace
-
-// A worker thread that checks each downloaded package against the server manifest's
-// SHA-256 and writes it into place: a temporary file renamed over the old one, so a
-// package file is always whole. Files are written as they come, without waiting for the
-// disk; a job marked `afterSync` (the version file) first flushes every file stored
-// before it (side by side, so the disk commits them together) and their folders, then is
-// written durably itself. So the version on disk never names packages that a power loss
-// could take back, and nobody but the store waits for the disk.
-class AssetbundleUpdater::PackageStore {
-public:
-    struct Job {
-        std::string name, requestedPath, url, expectedHash, destination;
-        std::vector<uint8_t> bytes;
-        bool report = true;      // a package: its result is handed back
-        bool afterSync = false;  // written durably once everything before it is durable
-    };
-    struct Result {
-        std::string name, requestedPath, url, error;  // error empty: stored
-    };
-
-    PackageStore() : m_thread([this] { Run(); }) {}
-    ~PackageStore() {  // finishes the jobs handed over
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-    void Store(Job job) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_cv.notify_one();
-    }
-    std::vector<Result> TakeResults() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_results, {});
-    }
-    // Every job handed over is done.
-    bool idle() const {
-        std::lock_guard lock(m_mutex);
-        return m_jobs.empty() && !m_busy;
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(m_mutex);
-        while (true) {
-            m_cv.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_jobs.empty()) return;  // stopping
-            Job job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_busy = true;
-            lock.unlock();
-            Result r;
-            if (job.afterSync) {
-                r = StoreDurably(job, m_unflushed);
-                m_unflushed.clear();
-            } else {
-                r = StoreOne(job);
-                if (r.error.empty()) m_unflushed.push_back(job.destination);
-            }
-            lock.lock();
-            m_busy = false;
-            if (job.report)
-                m_results.push_back(std::move(r));
-            else if (!r.error.empty())
-                LoggerHelper::LogToMainThread(LOG_TYPE::LOG_ERR, r.error);
-        }
-    }
-
-    static Result StoreOne(Job& job) {
-        static std::atomic<unsigned> counter{0};
-        Result r{job.name, job.requestedPath, job.url, {}};
-        if (!job.expectedHash.empty()) {
-            std::string got = CryptorUtils::Sha256Hex(job.bytes);
-            if (got != job.expectedHash) {
-                r.error = "SHA-256 " + got + " does not match the manifest's " + job.expectedHash;
-                return r;
-            }
-        }
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(job.destination).parent_path(), ec);
-        std::string tmp =
-            job.destination + ".part" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool ok = fd >= 0;
-        for (size_t off = 0; ok && off < job.bytes.size();) {
-            ssize_t n = ::write(fd, job.bytes.data() + off, job.bytes.size() - off);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                ok = false;
-            else
-                off += size_t(n);
-        }
-        if (fd >= 0 && ::close(fd) != 0) ok = false;
-        if (ok && ::rename(tmp.c_str(), job.destination.c_str()) != 0) ok = false;
-        if (!ok) {
-            r.error =
-                "the package cannot be written to " + job.destination + " (" + std::strerror(errno) + ")";
-            ::unlink(tmp.c_str());
-        }
-        return r;
-    }
-
-    static Result StoreDurably(Job& job, const std::vector<std::string>& before) {
-        Result r{job.name, job.requestedPath, job.url, {}};
-        std::set<std::string> folders;
-        for (auto& f : before) folders.insert(std::filesystem::path(f).parent_path().string());
-        if (!FlushAll(before) || !FlushFolders(folders))
-            r.error = "the stored packages cannot be flushed to disk: " + job.destination + " is not written";
-        else if (!engine::files::WriteBytes(job.destination, job.bytes))
-            r.error = "the file cannot be written to " + job.destination;
-        return r;
-    }
-
-    // Flushes the files from a few threads at once; false when one could not be flushed.
-    static bool FlushAll(const std::vector<std::string>& files) {
-        std::atomic<bool> ok{true};
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            for (size_t k; (k = next++) < files.size();) {
-                int fd = ::open(files[k].c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0 || ::fdatasync(fd) != 0) ok = false;
-                if (fd >= 0) ::close(fd);
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (size_t i = 1; i < std::min<size_t>(files.size(), 8); ++i) helpers.emplace_back(work);
-        work();
-        for (auto& h : helpers) h.join();
-        return ok;
-    }
-
-    static bool FlushFolders(const std::set<std::string>& folders) {
-        bool ok = true;
-        for (auto& d : folders) {
-            int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0 || ::fsync(fd) != 0) ok = false;
-            if (fd >= 0) ::close(fd);
-        }
-        return ok;
-    }
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<Job> m_jobs;
-    std::vector<Result> m_results;
-    std::vector<std::string> m_unflushed;  // stored since the last durable job (store thread)
-    bool m_busy = false;                   // a job is being stored
-    bool m_stop = false;
-    std::thread m_thread;
-};
 
 AssetbundleUpdater::AssetbundleUpdater() = default;
 AssetbundleUpdater::~AssetbundleUpdater() = default;
@@ -260,12 +102,12 @@ void AssetbundleUpdater::Awake() {
 void AssetbundleUpdater::Start() {
     resVersionPath = PersistentPath(BuildUtils::ResVersionFileName);
     timeStamp = LocalMillisecondsSinceEpoch();
-    SetStatus(L("10003"));
+    SetStatus(Language(LanguageKeys::EnteringGame));
 }
 
 void AssetbundleUpdater::OnDestroy() {
     ReleaseDownloads();
-    m_store.reset();  // finishes the writes handed over
+    m_store.reset();  // finishes the work handed over
 }
 
 bool AssetbundleUpdater::versionFileWritten() const {
@@ -294,7 +136,7 @@ void AssetbundleUpdater::StartCheckUpdate() {
 
 engine::Routine AssetbundleUpdater::ShowNetworkError() {
     framework::NoticeTip* tip = framework::NoticeTip::Instance();
-    tip->ShowOneButtonTip(L("10004"), L("10005"), L("10006"));
+    tip->ShowOneButtonTip(Language(LanguageKeys::NetworkErrorTitle), Language(LanguageKeys::NetworkErrorText), Language(LanguageKeys::NetworkErrorButton));
     co_await tip->WaitForResponse();
 }
 
@@ -305,15 +147,20 @@ engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
         co_return;
     }
     const bool isInternal = ChannelManager::instance()->IsInternalVersion();
-    SetStatus(L("10001"));
+    SetStatus(Language(LanguageKeys::Checking));
     co_await InitLocalVersion();
     serverResVersion = clientResVersion;
     co_await GetServerUrl(isInternal);
-    if (m_noServer) {
+    RefuseOlderServerVersion();
+    if (m_noServer || m_refused) {
         StartGame();
         co_return;
     }
     co_await CheckIfNeededDownload(isInternal);
+    if (m_refused) {
+        StartGame();
+        co_return;
+    }
     if (needDownloadGame) {
         framework::NoticeTip* tip = framework::NoticeTip::Instance();
         tip->ShowOneButtonTip("游戏下载", "需要下载新的游戏版本！", "确定");
@@ -337,7 +184,9 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
         builtin = req->text();
         req->Dispose();
     }
-    std::string persistent = engine::files::ReadText(resVersionPath).value_or("");
+    // Stored content that is refused does not count as installed.
+    std::string persistent =
+        AssetBundleManager::persistentContentTrusted() ? engine::files::ReadText(resVersionPath).value_or("") : "";
     clientResVersion =
         !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent) ? persistent : builtin;
     engine::files::WriteText(resVersionPath, clientResVersion);
@@ -345,10 +194,11 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
 
 engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
     auto* mgr = AssetBundleManager::Instance();
+    int attempt = 0;
     while (true) {
         std::string address;
         if (framework::WebRequestHandle* req =
-                mgr->RequestAssetFileAsync(AssetBundleConfig::AssetBundleServerUrlFileName, true)) {
+                LimitText(mgr->RequestAssetFileAsync(AssetBundleConfig::AssetBundleServerUrlFileName, true))) {
             co_await *req;
             if (!Failed(req)) address = req->text();
             req->Dispose();
@@ -365,14 +215,17 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
         co_await FetchServerText(std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal), serverResVersion,
                                  result);
         if (result == FetchResult::Refused) m_noServer = true;
+        if (result == FetchResult::Arrived)
+            co_await VerifyServerFile(BuildUtils::ResVersionFileName, serverResVersion, isInternal, m_versionSignature);
         if (result != FetchResult::Failed || isInternal) co_return;
+        co_await PauseBeforeRetry(attempt);
     }
 }
 
 // One try at a server file: on failure the network-error dialog, then the "Download :"
 // error line. `text` is set only when the file arrived.
 engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::string& text, FetchResult& result) {
-    framework::WebRequestHandle* req = AssetBundleManager::Instance()->DownloadAssetFileAsync(path);
+    framework::WebRequestHandle* req = LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path));
     if (!req) {
         result = FetchResult::Refused;
         co_return;
@@ -393,8 +246,26 @@ engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::strin
 // A server file, fetched until it arrives (or the manager refuses it).
 engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::string& text, bool& arrived) {
     FetchResult result = FetchResult::Failed;
-    while (result == FetchResult::Failed) co_await FetchServerText(path, text, result);
+    for (int attempt = 0;;) {
+        co_await FetchServerText(path, text, result);
+        if (result != FetchResult::Failed) break;
+        co_await PauseBeforeRetry(attempt);
+    }
     arrived = result == FetchResult::Arrived;
+}
+
+engine::Routine AssetbundleUpdater::PauseBeforeRetry(int& attempt) {
+    m_retryDelay = std::min(1 << std::min(attempt, 5), MAX_RETRY_DELAY_SECONDS);
+    ++attempt;
+    SetStatus(Replace0(Language(LanguageKeys::RetryingStatus), std::to_string(m_retryDelay)));
+    // Wall-clock time: headless frames are not paced, so game time would not pace anything.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m_retryDelay);
+    co_await engine::WaitUntil{[until] {
+        if (engine::Application::isHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return std::chrono::steady_clock::now() >= until;
+    }};
+    m_retryDelay = 0;
+    m_shownKb = -1;  // the progress text comes back with the next step
 }
 
 engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
@@ -402,26 +273,110 @@ engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
     bool arrived = false;
     co_await DownloadServerText(std::string(BuildUtils::AppVersionFileName) + Suffix(false), serverAppVersion,
                                 arrived);
-    if (arrived)
+    if (!arrived) co_return;
+    std::string signature;
+    co_await VerifyServerFile(BuildUtils::AppVersionFileName, serverAppVersion, false, signature);
+    if (!m_refused)
         needDownloadGame = BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
+}
+
+engine::Routine AssetbundleUpdater::FetchSignature(std::string name, bool isInternal, std::string& signature) {
+    signature.clear();
+    if (!AssetBundleManager::contentKeys().HasKeys()) co_return;
+    const std::string path = name + ContentSignature::SignatureSuffix + Suffix(isInternal);
+    if (framework::WebRequestHandle* req = LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path))) {
+        req->logFailure = false;  // a missing signature is reported as the refusal
+        co_await *req;
+        if (!Failed(req)) signature = req->text();
+        req->Dispose();
+    }
+}
+
+bool AssetbundleUpdater::AcceptSigned(const std::string& name, const std::string& bytes, const std::string& signature) {
+    const ContentSignature& keys = AssetBundleManager::contentKeys();
+    if (!keys.HasKeys() || (!signature.empty() && keys.Verify(bytes, signature))) return true;
+    m_refused = true;
+    framework::Logger::LogError("Refused content update: the server's " + name +
+                                (signature.empty() ? " has no signature (" + name + ContentSignature::SignatureSuffix + ")"
+                                                   : " is not signed by this build's key") +
+                                "; the game starts with the installed content");
+    return false;
+}
+
+engine::Routine AssetbundleUpdater::VerifyServerFile(std::string name, std::string bytes, bool isInternal,
+                                                     std::string& signature) {
+    co_await FetchSignature(name, isInternal, signature);
+    AcceptSigned(name, bytes, signature);
+}
+
+void AssetbundleUpdater::RefuseOlderServerVersion() {
+    if (m_refused || m_noServer || !AssetBundleManager::contentKeys().HasKeys() ||
+        !BuildUtils::CheckIsNewVersion(serverResVersion, clientResVersion))
+        return;
+    m_refused = true;
+    framework::Logger::LogError("Refused content update: the server's content version " + serverResVersion +
+                                " is older than the installed " + clientResVersion +
+                                "; the game starts with the installed content");
+}
+
+bool AssetbundleUpdater::AcceptHostManifest() {
+    if (!hostManifest || !hostManifest->IsLoaded()) return false;
+    if (!AssetBundleManager::contentKeys().HasKeys()) return true;
+    const std::string name = hostManifest->AssetbundleName();
+    std::vector<uint8_t> bytes = std::move(hostManifest->manifestBytes);
+    hostManifest = std::make_shared<framework::ContentManifest>(name);  // nothing compared unless verified
+    if (bytes.empty()) {
+        m_refused = true;
+        framework::Logger::LogError("Refused content update: the server manifest's bytes did not arrive, so its "
+                                    "signature cannot be checked; the game starts with the installed content");
+        return false;
+    }
+    if (!AcceptSigned(name, std::string(bytes.begin(), bytes.end()), m_manifestSignature)) return false;
+    // Compare what was verified, not the first download.
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes, name);
+    const bool loaded = hostManifest->LoadFromAssetbundle(bundle);
+    if (bundle) bundle->Unload(false);
+    if (!loaded) {
+        m_refused = true;
+        framework::Logger::LogError("Refused content update: the signed server manifest cannot be read");
+        return false;
+    }
+    hostManifest->manifestBytes = std::move(bytes);
+    return true;
 }
 
 engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
     if (needDownloadGame) co_return;
-    if (!isInternal && !BuildUtils::CheckIsNewVersion(clientResVersion, serverResVersion)) co_return;
+    // Stored packages that failed their check are downloaded again even when the versions are equal.
+    const std::vector<std::string> repairs = AssetBundleManager::PackagesToRepair();
+    if (!isInternal && !BuildUtils::CheckIsNewVersion(clientResVersion, serverResVersion) && repairs.empty())
+        co_return;
     auto* mgr = AssetBundleManager::Instance();
     localManifest = mgr->curManifest();
     hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
     std::string path = hostManifest->AssetbundleName() + Suffix(isInternal);
     co_await GetHostManifest(path, isInternal);
+    if (hostManifest->IsLoaded() && !hostManifest->manifestBytes.empty())
+        co_await FetchSignature(hostManifest->AssetbundleName(), isInternal, m_manifestSignature);
     needDownloadList.clear();
-    if (!hostManifest->IsLoaded()) co_return;
+    if (!AcceptHostManifest()) co_return;
     std::vector<std::string> changed;
     if (localManifest) {
         changed = localManifest->CompareTo(*hostManifest);
     } else {
         changed = hostManifest->GetAllAssetBundleNames();
     }
+    // Stored packages that failed their check are fetched again; so are all stored copies
+    // while no signed stored manifest vouches for them.
+    const auto names = hostManifest->GetAllAssetBundleNames();
+    auto addOnce = [&](const std::string& name) {
+        if (std::find(changed.begin(), changed.end(), name) == changed.end()) changed.push_back(name);
+    };
+    for (auto& name : repairs)
+        if (std::find(names.begin(), names.end(), name) != names.end()) addOnce(name);
+    if (!AssetBundleManager::persistentContentTrusted())
+        for (auto& name : names)
+            if (BuildUtils::IsSafePackageName(name) && engine::files::IsFile(PersistentPath(name))) addOnce(name);
     for (auto& name : changed) {
         if (!name.empty() && !BuildUtils::IsSafePackageName(name)) {
             framework::Logger::LogError("Refused package name in the server manifest : " + name);
@@ -433,7 +388,7 @@ engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
 
 engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifestUrl, bool isInternal) {
     auto* mgr = AssetBundleManager::Instance();
-    while (true) {
+    for (int attempt = 0;; co_await PauseBeforeRetry(attempt)) {
         std::string err;
         framework::WebRequestHandle* req = mgr->DownloadAssetBundleAsync(downloadManifestUrl);
         if (!req) co_return;
@@ -473,6 +428,10 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
 
 engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     co_await CheckIfNeededUpdate(isInternal);
+    if (m_refused) {
+        StartGame();
+        co_return;
+    }
     std::erase_if(needDownloadList, [](const std::string& n) { return n.empty(); });
     if (needDownloadList.empty()) {
         co_await UpdateFinish();
@@ -481,10 +440,12 @@ engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     co_await GetDownloadAssetBundlesSize();
     if (ShowUpdatePrompt(downloadSize) || isInternal) {
         framework::NoticeTip* tip = framework::NoticeTip::Instance();
-        tip->ShowOneButtonTip(L("10007"), Replace0(L("10008"), KBSizeToString(downloadSize)), L("10009"));
+        tip->ShowOneButtonTip(Language(LanguageKeys::SizePromptTitle),
+                              Replace0(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
+                              Language(LanguageKeys::SizePromptButton));
         co_await tip->WaitForResponse();
     }
-    SetStatus(L("10001"));
+    SetStatus(Language(LanguageKeys::Checking));
     if (engine::Slider* s = slider.get()) {
         s->SetNormalizedValue(0);
         s->gameObject()->SetActive(true);
@@ -507,11 +468,11 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
                                 arrived);
     if (!arrived) co_return;
     downloadSize = 0;
-    auto sizes = BuildUtils::ParseAssetBundlesSize(text);
+    m_sizes = BuildUtils::ParseAssetBundlesSize(text);
     int64_t total = 0;
     for (auto& name : needDownloadList) {
-        auto it = sizes.find(name);
-        if (it == sizes.end()) {
+        auto it = m_sizes.find(name);
+        if (it == m_sizes.end()) {
             framework::Logger::LogError("no assetbundle size info : " + name);
             continue;
         }
@@ -520,25 +481,43 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
     downloadSize = int(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
+uint64_t AssetbundleUpdater::PackageCap(const std::string& name) const {
+    const uint64_t limit = AssetBundleManager::ServerDownloadLimits().maxBytes;
+    auto it = m_sizes.find(name);
+    if (it == m_sizes.end() || it->second <= 0) return limit;
+    return std::min(limit, uint64_t(it->second) * 1024 + PACKAGE_SIZE_SLACK);
+}
+
 engine::Routine AssetbundleUpdater::StartUpdate() {
-    do {
+    if (!m_store) m_store = std::make_unique<PackageStore>(engine::Application::persistentDataPath());
+    m_installList = needDownloadList;
+    // Packages an interrupted update staged whole are not downloaded again.
+    std::erase_if(needDownloadList, [this](const std::string& name) {
+        if (!hostManifest || !m_store->IsStaged(name, hostManifest->GetAssetBundleHash(name))) return false;
+        ++finishedDownloadCount;
+        ++m_resumed;
+        return true;
+    });
+    if (m_resumed) engine::Debug::Log(fmt::format("Resuming the update: {} of {} packages are staged already",
+                                                  m_resumed, m_installList.size()));
+    int attempt = 0;
+    while (true) {
         downloadingRequest.clear();
         isDownloading = true;
         hasError = false;
         ++m_passes;
         co_await engine::WaitWhile{[this] { return isDownloading; }};
-    } while (!needDownloadList.empty());
-    // Every package is stored: the new manifest goes with them (the store writes the
-    // version file only once all of it is on disk, see UpdateFinish).
-    if (!m_store) m_store = std::make_unique<PackageStore>();
-    if (hostManifest && !hostManifest->manifestBytes.empty()) {
-        const std::string name = hostManifest->AssetbundleName();
-        if (BuildUtils::IsSafePackageName(name))
-            m_store->Store({name, name, {}, {}, PersistentPath(name), hostManifest->manifestBytes, false});
-        else
-            framework::Logger::LogError("Refused package name of the server manifest : " + name);
+        if (needDownloadList.empty()) break;
+        // Failed packages wait for the next pass; the player hears of a package that keeps failing.
+        bool tell = false;
+        for (auto& name : needDownloadList)
+            if (++m_failedPasses[name] >= FAILED_PASSES_BEFORE_DIALOG) tell = true;
+        if (tell) {
+            m_failedPasses.clear();
+            co_await ShowNetworkError();
+        }
+        co_await PauseBeforeRetry(attempt);
     }
-    co_await engine::WaitUntil{[this] { return m_store->idle(); }};
 }
 
 void AssetbundleUpdater::Update() {
@@ -561,15 +540,13 @@ void AssetbundleUpdater::DownloadStep() {
         hasError = true;
         needDownloadList.push_back(name);
     };
-    // Packages the store has checked and written since the last frame.
-    if (m_store) {
-        for (auto& r : m_store->TakeResults()) {
-            --m_storing;
-            if (r.error.empty())
-                ++finishedDownloadCount;
-            else
-                fail(r.name, r.requestedPath, r.url, r.error);
-        }
+    // Packages the store has checked and staged since the last frame.
+    for (auto& r : m_store->TakeResults()) {
+        --m_storing;
+        if (r.error.empty())
+            ++finishedDownloadCount;
+        else
+            fail(r.name, r.requestedPath, r.url, r.error);
     }
     for (size_t i = downloadingRequest.size(); i-- > 0;) {
         framework::WebRequestHandle* h = downloadingRequest[i];
@@ -582,14 +559,11 @@ void AssetbundleUpdater::DownloadStep() {
         } else if (!BuildUtils::IsSafePackageName(name)) {
             fail(name, path, h->url, "refused package name");
         } else {
-            if (!m_store) m_store = std::make_unique<PackageStore>();
-            PackageStore::Job job{name,
-                                  path,
-                                  h->url,
-                                  hostManifest ? hostManifest->GetAssetBundleHash(name) : "",
-                                  PersistentPath(name),
-                                  h->TakeBytes()};
-            m_store->Store(std::move(job));
+            m_store->Stage({.name = name,
+                            .requestedPath = path,
+                            .url = h->url,
+                            .expectedHash = hostManifest ? hostManifest->GetAssetBundleHash(name) : "",
+                            .bytes = h->TakeBytes()});
             ++m_storing;
         }
         h->Dispose();
@@ -609,11 +583,12 @@ void AssetbundleUpdater::DownloadStep() {
             needDownloadList.push_back(name);
             break;
         }
+        h->limits.maxBytes = PackageCap(name);
         downloadingRequest.push_back(h);
     }
     if (downloadingRequest.empty() && m_storing == 0) isDownloading = false;
 
-    // Stored packages, plus the share of each download in flight (a package being stored
+    // Staged packages, plus the share of each download in flight (a package being staged
     // has arrived whole).
     float p = 1.0f;
     if (totalDownloadCount > 0) {
@@ -623,21 +598,60 @@ void AssetbundleUpdater::DownloadStep() {
     }
     if (const int kb = int(p * float(downloadSize)); kb != m_shownKb) {
         m_shownKb = kb;
-        SetStatus(L("10002") + KBSizeToString(kb) + "/" + KBSizeToString(downloadSize));
+        SetStatus(Language(LanguageKeys::DownloadProgress) + KBSizeToString(kb) + "/" + KBSizeToString(downloadSize));
     }
     if (engine::Slider* s = slider.get()) s->SetNormalizedValue(p);
 }
 
-engine::Routine AssetbundleUpdater::UpdateFinish() {
-    SetStatus(L("10003"));
-    if (m_store) {
-        // After a download the store writes the version once the packages are durable.
-        m_store->Store({BuildUtils::ResVersionFileName, {}, {}, {}, resVersionPath,
-                        std::vector<uint8_t>(serverResVersion.begin(), serverResVersion.end()), false, true});
-    } else {
-        engine::files::WriteText(resVersionPath, serverResVersion);
+std::string AssetbundleUpdater::VersionSignature(const std::string& version) const {
+    return version == serverResVersion ? m_versionSignature : std::string();
+}
+
+engine::Routine AssetbundleUpdater::InstallStaged(std::string version, bool& installed) {
+    PackageStore::CommitSet set{.packages = m_installList,
+                                .manifestName = {},
+                                .manifestBytes = {},
+                                .manifestSignature = {},
+                                .versionFileName = BuildUtils::ResVersionFileName,
+                                .versionText = version,
+                                .versionSignature = VersionSignature(version)};
+    if (hostManifest && !hostManifest->manifestBytes.empty()) {
+        const std::string name = hostManifest->AssetbundleName();
+        if (BuildUtils::IsSafePackageName(name)) {
+            set.manifestName = name;
+            set.manifestBytes = hostManifest->manifestBytes;
+            set.manifestSignature = m_manifestSignature;
+        } else {
+            framework::Logger::LogError("Refused package name of the server manifest : " + name);
+        }
     }
-    clientResVersion = serverResVersion;
+    m_store->Commit(std::move(set));
+    co_await engine::WaitWhile{[this] { return m_store->commitState() == PackageStore::CommitState::Running; }};
+    installed = m_store->commitState() == PackageStore::CommitState::Done;
+    if (!installed)
+        framework::Logger::LogError("The update cannot be installed (" + m_store->commitError() +
+                                    "); the installed content is kept");
+}
+
+engine::Routine AssetbundleUpdater::UpdateFinish() {
+    SetStatus(Language(LanguageKeys::EnteringGame));
+    std::string version = serverResVersion;
+    if (!BuildUtils::IsVersionText(version)) {
+        framework::Logger::LogError("The server's content version is not a version text; the installed version " +
+                                    clientResVersion + " is kept");
+        version = clientResVersion;
+    }
+    bool installed = true;
+    if (!m_installList.empty()) {
+        co_await InstallStaged(version, installed);
+        if (installed) AssetBundleManager::ForgetPackagesToRepair();
+    } else {
+        const std::string signature = VersionSignature(version);
+        if (!signature.empty())
+            engine::files::WriteText(resVersionPath + ContentSignature::SignatureSuffix, signature);
+        installed = engine::files::WriteText(resVersionPath, version);
+    }
+    if (installed) clientResVersion = version;
     auto* mgr = AssetBundleManager::Instance();
     co_await mgr->Cleanup();
     co_await mgr->Initialize();
@@ -652,13 +666,17 @@ engine::Routine AssetbundleUpdater::UpdateFinish() {
 }
 
 void AssetbundleUpdater::StartGame() {
-    SetStatus(L("10003"));
+    SetStatus(Language(LanguageKeys::EnteringGame));
     framework::Logger::SetClientVersion(clientResVersion);
     ChannelManager::instance()->resVersion = clientResVersion;
-    LuaManager::Instance()->StartGame();
+    const bool started = LuaManager::Instance()->StartGame();
     CustomDataStructHelper::Instance()->Startup();
-    if (framework::NoticeTip::HasInstance()) framework::NoticeTip::Instance()->DestroySelf();
     m_gameStarted = true;
+    if (!started) {
+        ContentCannotBoot("the game script " + std::string(LuaManager::gameMainScriptName) + " cannot be loaded");
+        return;
+    }
+    if (framework::NoticeTip::HasInstance()) framework::NoticeTip::Instance()->DestroySelf();
 }
 
 }  // namespace client

@@ -5,8 +5,11 @@
 // (docs/boot.md describes the flow, the version files and the server layout).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/MonoBehaviour.h"
@@ -24,10 +27,21 @@ class WebRequestHandle;
 
 namespace client {
 
+class PackageStore;
+
 class AssetbundleUpdater : public engine::MonoBehaviour {
 public:
     static inline int MAX_DOWNLOAD_NUM = 5;
-    static inline int UPDATE_SIZE_LIMIT = 5 * 1024 * 1024;
+    // In kilobytes, the unit of the size file: 5 MiB.
+    static inline int UPDATE_SIZE_LIMIT = 5 * 1024;
+    // Most bytes of a version text, the server address and the size file.
+    static constexpr uint64_t MAX_TEXT_BYTES = 64 * 1024;
+    // Slack over the size a package has in the size file (which rounds up to kilobytes).
+    static constexpr uint64_t PACKAGE_SIZE_SLACK = 64 * 1024;
+    // Pause before a download pass is retried: 1 s, doubling up to 30 s. After this many
+    // failed passes of the same package the network-error dialog is shown.
+    static constexpr int MAX_RETRY_DELAY_SECONDS = 30;
+    static constexpr int FAILED_PASSES_BEFORE_DIALOG = 3;
 
     std::string resVersionPath;
     std::string clientResVersion = "1.0.0";
@@ -60,11 +74,14 @@ public:
     std::string Suffix(bool isInternal) const;
     // StartGame has run (the Lua game has been started).
     bool gameStarted() const { return m_gameStarted; }
-    // The persistent version file is written (after a download it follows the packages
-    // to disk a little after the game has started).
+    // The persistent version file is written (after a download, with the installed set).
     bool versionFileWritten() const;
     // The number of download passes run so far.
     int downloadPasses() const { return m_passes; }
+    // Packages found staged whole by an earlier, interrupted update (not downloaded again).
+    int resumedPackages() const { return m_resumed; }
+    // The pause before the next download pass, in seconds (0 while none is waited for).
+    int retryDelaySeconds() const { return m_retryDelay; }
 
     AssetbundleUpdater();
     AssetbundleUpdater(const AssetbundleUpdater&) = delete;
@@ -93,12 +110,40 @@ private:
     enum class FetchResult { Arrived, Failed, Refused };
     engine::Routine FetchServerText(std::string path, std::string& text, FetchResult& result);
     engine::Routine DownloadServerText(std::string path, std::string& text, bool& arrived);
+    // The growing pause before a failed request or download pass is tried again.
+    engine::Routine PauseBeforeRetry(int& attempt);
+    // When the build has public keys, the server's "<name>.sig" (empty when it does not
+    // arrive); without keys nothing is fetched.
+    engine::Routine FetchSignature(std::string name, bool isInternal, std::string& signature);
+    // Whether `signature` signs `bytes` with a key of the build (true without keys); a
+    // refusal sets m_refused and logs one error line.
+    bool AcceptSigned(const std::string& name, const std::string& bytes, const std::string& signature);
+    // A server version file, fetched as `bytes`, checked against its signature, which
+    // `signature` receives.
+    engine::Routine VerifyServerFile(std::string name, std::string bytes, bool isInternal, std::string& signature);
+    // A server content version older than the installed one (a replayed older signed
+    // release) is refused in builds with keys.
+    void RefuseOlderServerVersion();
     void DownloadStep();
-    // Checks and stores downloaded packages on a worker thread, so the frame does not wait
-    // for the disk.
-    class PackageStore;
+    // The most bytes a package download may bring.
+    uint64_t PackageCap(const std::string& name) const;
+    // The one place a fetched server manifest is accepted before anything is compared
+    // with it or downloaded by it: with keys, only when m_manifestSignature signs its
+    // bytes, and then the manifest is read again from those bytes.
+    bool AcceptHostManifest();
+    // Installs the staged set (packages, manifest, version) and waits for it; false when
+    // the installed content stays as it was.
+    engine::Routine InstallStaged(std::string version, bool& installed);
+    // The signature installed with the version text `version`: the server's, when that is
+    // the server's version (empty without keys).
+    std::string VersionSignature(const std::string& version) const;
+    // Checks and stages downloaded packages on a worker thread (the frame does not wait
+    // for the disk), then installs them as one set.
     std::unique_ptr<PackageStore> m_store;
-    int m_storing = 0;  // packages handed to the store and not yet stored
+    int m_storing = 0;                            // packages handed to the store and not yet staged
+    std::vector<std::string> m_installList;       // every package of this update
+    std::unordered_map<std::string, int> m_sizes;  // of the size file, kilobytes
+    std::map<std::string, int> m_failedPasses;    // per package, since the last dialog
     void SetStatus(const std::string& text);
     void ReleaseDownloads();
 
@@ -106,9 +151,14 @@ private:
     std::string m_suffix;      // its cache-busting suffix
     int m_shownKb = -1;        // downloaded kilobytes in the status line
     bool m_noServer = false;   // no server address: play the installed content
+    bool m_refused = false;    // the server's content is not signed (or older): play the installed content
+    std::string m_manifestSignature;  // the host manifest's signature file, installed beside it
+    std::string m_versionSignature;   // the server content version's, installed beside the version file
     bool m_gameStarted = false;
     bool m_started = false;
     int m_passes = 0;
+    int m_resumed = 0;
+    int m_retryDelay = 0;
 };
 
 }  // namespace client

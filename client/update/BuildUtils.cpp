@@ -1,5 +1,6 @@
 #include "update/BuildUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -75,6 +76,13 @@ bool TryParseInt(std::string_view s, int& out) {
 }
 
 }  // namespace
+
+bool BuildUtils::IsVersionText(std::string_view text) {
+    if (text.size() > 256) return false;
+    std::vector<std::string_view> parts = SplitDots(text);
+    int v = 0;
+    return parts.size() >= 3 && std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return TryParseInt(p, v); });
+}
 
 bool BuildUtils::IsSafePackageName(std::string_view name) {
     if (name.empty() || name.front() == '/') return false;

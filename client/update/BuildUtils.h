@@ -20,6 +20,10 @@ public:
     // and the "parse version error" line.
     static bool CheckIsNewVersion(std::string_view sourceVersion, std::string_view targetVersion);
 
+    // A text that can be recorded as a version: at most 256 characters, three or more
+    // "."-separated decimal integers (white space around each allowed).
+    static bool IsVersionText(std::string_view text);
+
     // Kilobytes as shown to the player: "1023K", or megabytes with one decimal, "1.5M".
     static std::string KBSizeToString(int kbSize);
 

@@ -1,23 +1,25 @@
 #include "framework/WebRequestHandle.h"
 
-#include <deque>
+#include <utility>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Debug.h"
+#include "engine/core/HandlePool.h"
 #include "engine/web/WebRequest.h"
 
 namespace framework {
 
 namespace {
-struct Pool {
-    std::deque<WebRequestHandle*> free;
-    std::vector<std::unique_ptr<WebRequestHandle>> all;  // every handle ever made (owned)
-    int sequence = 0;
+using Pool = engine::HandlePool<WebRequestHandle>;
+// What the process sets once for every handle: the byte package decoder and the listener told
+// of handles disposed before they are done.
+struct Hooks {
     WebRequestHandle::ByteBundleDecoder decoder;
+    WebRequestHandle::DisposeListener onEarlyDispose = nullptr;
 };
-Pool& P() {
-    static auto* p = new Pool();
-    return *p;
+Hooks& H() {
+    static auto* h = new Hooks();
+    return *h;
 }
 const WebRequestHandle::Bytes& NoBytes() {
     static const WebRequestHandle::Bytes empty;
@@ -26,33 +28,24 @@ const WebRequestHandle::Bytes& NoBytes() {
 }  // namespace
 
 WebRequestHandle* WebRequestHandle::Get() {
-    Pool& p = P();
-    if (!p.free.empty()) {
-        WebRequestHandle* h = p.free.front();
-        p.free.pop_front();
-        h->m_inPool = false;
-        return h;
-    }
-    p.all.push_back(std::unique_ptr<WebRequestHandle>(new WebRequestHandle()));
-    p.all.back()->Sequence = ++p.sequence;
-    return p.all.back().get();
+    return Pool::Shared().Get([] { return new WebRequestHandle(); });
 }
 
-void WebRequestHandle::Recycle(WebRequestHandle* h) {
-    if (!h || h->m_inPool) return;
-    h->m_inPool = true;
-    P().free.push_back(h);
-}
+void WebRequestHandle::Recycle(WebRequestHandle* h) { Pool::Shared().Recycle(h); }
 
-size_t WebRequestHandle::PoolSize() { return P().free.size(); }
+size_t WebRequestHandle::PoolSize() { return Pool::Shared().freeCount(); }
 
-void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { P().decoder = std::move(decoder); }
+void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { H().decoder = std::move(decoder); }
+
+void WebRequestHandle::SetDisposeListener(DisposeListener listener) { H().onEarlyDispose = listener; }
 
 void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
     assetbundleName = std::move(name);
     url = std::move(u);
     noCache = nc;
     isAssetBundle = bundle;
+    logFailure = true;
+    limits = {};
     m_request.reset();
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
@@ -62,6 +55,9 @@ void WebRequestHandle::Start() {
     if (m_started) return;
     m_started = true;
     m_request = engine::WebRequest::Get(url, isAssetBundle ? engine::WebRequest::Kind::AssetBundle : engine::WebRequest::Kind::Bytes);
+    m_request->SetMaxBytes(limits.maxBytes);
+    m_request->SetTimeouts(limits.connectSeconds, 0);
+    m_request->SetStallLimit({limits.stallBytesPerSecond, limits.stallSeconds});
     if (!m_request->Send()) {
         engine::Debug::LogError("New uwr failed!!!");
         m_isDone = true;
@@ -72,7 +68,7 @@ void WebRequestHandle::Update() {
     if (m_isDone || !m_request) return;
     if (!m_request->isDone()) return;
     m_isDone = true;
-    if (!m_request->error().empty()) engine::Debug::LogError(m_request->error() + url);
+    if (logFailure && !m_request->error().empty()) engine::Debug::LogError(m_request->error() + url);
 }
 
 float WebRequestHandle::Progress() const {
@@ -109,8 +105,8 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
     // The caller's handle keeps its bytes readable; the manager's own handles hand them over.
     Bytes data = noCache ? m_request->bytes() : m_request->TakeBytes();
     try {
-        if (!P().decoder) throw std::runtime_error("no byte package decoder is set");
-        P().decoder(data);
+        if (!H().decoder) throw std::runtime_error("no byte package decoder is set");
+        H().decoder(data);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() + ")");
         return nullptr;
@@ -120,12 +116,15 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
 }
 
 void WebRequestHandle::Dispose() {
+    if (m_inPool) return;
+    if (!m_isDone && H().onEarlyDispose) H().onEarlyDispose(this);
     if (m_request && !m_request->isDone()) m_request->Abort();
     m_request.reset();
     assetbundleName.clear();
     url.clear();
     noCache = false;
     isAssetBundle = true;
+    limits = {};
     m_isDone = m_started = m_bundleTaken = false;
     m_bundle.Reset();
     Recycle(this);

@@ -18,6 +18,8 @@
 
 namespace engine {
 class AssetBundle;
+template <class>
+class HandlePool;
 class WebRequest;
 }  // namespace engine
 
@@ -34,6 +36,10 @@ public:
     static void Recycle(WebRequestHandle* handle);
     static size_t PoolSize();
     static void SetByteBundleDecoder(ByteBundleDecoder decoder);
+    // Told when a handle is disposed before it is done, before it returns to the pool (the
+    // queue that drives it forgets it).
+    using DisposeListener = void (*)(WebRequestHandle*);
+    static void SetDisposeListener(DisposeListener listener);
 
     void Init(std::string name, std::string url, bool noCache = false, bool isAssetBundle = true);
 
@@ -41,7 +47,16 @@ public:
     std::string url;
     bool noCache = false;
     bool isAssetBundle = true;  // the kind: asset bundle, else raw bytes
+    bool logFailure = true;     // a failed request logs its error and URL (the caller may report it itself)
     int Sequence = 0;           // creation number (kept when reused)
+    // Limits of the transfer, applied when it starts (reset by Init and Dispose).
+    struct Limits {
+        uint64_t maxBytes = 0;     // decoded body cap, 0: none
+        long connectSeconds = 15;  // connect timeout
+        long stallBytesPerSecond = 1;
+        long stallSeconds = 60;
+    };
+    Limits limits;
 
     // Sends the request; an immediate failure logs "New uwr failed!!!" and the handle is done.
     void Start();
@@ -68,6 +83,7 @@ public:
     bool keepWaiting() override { return !IsDone(); }
 
 private:
+    template <class> friend class engine::HandlePool;
     WebRequestHandle() = default;
     std::shared_ptr<engine::WebRequest> m_request;
     bool m_isDone = false;

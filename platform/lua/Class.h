@@ -556,13 +556,15 @@ public:
     Class& Property(const char* name, const G& getter, const S& setter = nullptr) {
         return AddAccessor<detail::PropAccessor<T, G, S>>(name, getter, setter, false);
     }
-    // A public data member, readable and writable.
-    template <class V>
-    Class& Field(const char* name, V T::*member) {
+    // A public data member (of T or of a base class), readable and writable.
+    template <class V, class C>
+    Class& Field(const char* name, V C::*member) {
+        static_assert(std::is_base_of_v<C, T> && !std::is_function_v<V>, "a data member of T or of a base of T");
         return Property(name, member, member);
     }
-    template <class V>
-    Class& ReadOnlyField(const char* name, V T::*member) {
+    template <class V, class C>
+    Class& ReadOnlyField(const char* name, V C::*member) {
+        static_assert(std::is_base_of_v<C, T> && !std::is_function_v<V>, "a data member of T or of a base of T");
         return Property(name, member);
     }
     // A class-wide property: getter function, or a pointer to a variable (then writable).
@@ -585,6 +587,13 @@ public:
     Class& Enum(const char* name, std::initializer_list<std::pair<const char*, E>> values) {
         detail::PushEnumTable(L, values);
         RawSet(name);
+        return *this;
+    }
+
+    // The members T describes for both object templates and Lua (T::Describe, see
+    // engine/assets/ComponentRegistry.h); Lua-only members are added on top.
+    Class& Describe() {
+        T::Describe(*this);
         return *this;
     }
 

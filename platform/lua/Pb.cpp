@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "text/Utf8.h"
+
 namespace lua {
 
 namespace pbuf = google::protobuf;
@@ -38,26 +40,6 @@ std::string TypeName(lua_State* L, int idx) {
     throw PbError{std::string("pb.") + op + ": field '" + path + "': " + what};
 }
 
-bool ValidUtf8(const std::string& s) {
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) return false;
-        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k < len; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------- encoding
 
 int64_t GetInt(lua_State* L, int idx, int64_t lo, int64_t hi, const std::string& path) {
@@ -80,7 +62,7 @@ std::string GetString(lua_State* L, int idx, const pbuf::FieldDescriptor* f, con
     const char* s = lua_tolstring(L, idx, &n);
     std::string out(s, n);
     if (f->type() == pbuf::FieldDescriptor::TYPE_STRING && f->file()->syntax() == pbuf::FileDescriptor::SYNTAX_PROTO3 &&
-        !ValidUtf8(out))
+        !utf8::Valid(out))
         Fail("encode", path, "string is not valid UTF-8 (use a bytes field for binary data)");
     return out;
 }

@@ -4,77 +4,9 @@
 
 #include <vector>
 
+#include "text/Utf8.h"
+
 namespace shaper {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-std::u32string Utf8ToUtf32(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += char32_t(c);
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0)
-            len = 2, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            len = 3, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            len = 4, cp = c & 0x07, min = 0x10000;
-        if (len == 0 || i + len > n) {
-            out += char32_t(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += char32_t(0xFFFD);
-            ++i;
-            continue;
-        }
-        out += cp;
-        i += len;
-    }
-    return out;
-}
-
-std::string Utf32ToUtf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char32_t c : text) AppendUtf8(out, c);
-    return out;
-}
 
 bool IsTashkeel(char32_t c) {
     return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
@@ -141,7 +73,7 @@ std::u32string ArabicShaper::Fix(std::u32string_view text, bool showTashkeel, bo
 }
 
 std::string ArabicShaper::Fix(std::string_view utf8, bool showTashkeel, bool useHinduNumbers) {
-    return Utf32ToUtf8(Fix(Utf8ToUtf32(utf8), showTashkeel, useHinduNumbers));
+    return utf8::Encode(Fix(utf8::Decode(utf8), showTashkeel, useHinduNumbers));
 }
 
 }  // namespace shaper

@@ -10,11 +10,6 @@
 
 namespace shaper {
 
-// UTF-8 <-> UTF-32. Malformed UTF-8 sequences decode to U+FFFD.
-std::u32string Utf8ToUtf32(std::string_view utf8);
-std::string Utf32ToUtf8(std::u32string_view text);
-void AppendUtf8(std::string& out, char32_t cp);
-
 // True for the Arabic combining marks (tashkeel: harakat, tanwin, shadda, sukun,
 // superscript alef, Quranic annotation marks).
 bool IsTashkeel(char32_t cp);

@@ -2,6 +2,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 
 #include "ContentFixture.h"
@@ -224,17 +226,54 @@ TEST_F(ManagerTest, NamesThatLeaveTheContentFoldersAreRefused) {
     EXPECT_EQ(mgr()->DownloadWebResourceAsync("file:///etc/passwd"), nullptr);
 }
 
-TEST_F(ManagerTest, CorruptPackageFileFailsWithOneErrorLine) {
+// A stored package that fails its SHA-256 check against the installed manifest is not
+// used: the built-in copy when that is intact, else none; either way one error line, and the
+// package waits in the repair list for the next version check.
+TEST_F(ManagerTest, DamagedStoredPackageFallsBackToAnIntactBuiltInCopyAndIsListedForRepair) {
+    struct Case {
+        const char* stored;
+        bool builtinIntact;
+    } cases[] = {{"garbage, not a zip", true}, {"", true}, {"garbage, not a zip", false}};
+    const std::string builtin = (temp / "out/builtin/AssetBundles/b.assetbundle").string();
+    const auto original = engine::files::ReadBytes(builtin);
+    ASSERT_TRUE(original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.builtinIntact ? ", built-in intact" : ", built-in damaged"));
+        ASSERT_TRUE(engine::files::WriteBytes(builtin, *original));
+        if (!c.builtinIntact) {
+            ASSERT_TRUE(engine::files::WriteText(builtin, "damaged too"));
+        }
+        ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/b.assetbundle").string(), c.stored));
+        AssetBundleManager::ForgetPackagesToRepair();
+        Run(mgr()->Cleanup());
+        Initialize();
+        log.Clear();
+        auto* text = mgr()->LoadAsset<TextAsset>("B/B.txt");
+        if (c.builtinIntact) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(), "text of B");
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_EQ(log.errors()[0].rfind("Stored package b.assetbundle fails its SHA-256 check", 0), 0u);
+        EXPECT_EQ(AssetBundleManager::PackagesToRepair(), std::vector<std::string>{"b.assetbundle"});
+        // Checked once per run: the asynchronous path reuses the verdict.
+        mgr()->ClearAssetsCache();
+        AssetAsyncLoader* l = mgr()->LoadAssetAsync("B/B.txt");
+        ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
+        EXPECT_EQ(l->asset() != nullptr, c.builtinIntact);
+        l->Dispose();
+        EXPECT_EQ(log.errors().size(), 1u);
+    }
+    // The mapping package is checked the same way when Initialize reads it.
+    ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/assetsmap_bytes.assetbundle").string(), "damaged"));
+    AssetBundleManager::ForgetPackagesToRepair();
+    Run(mgr()->Cleanup());
     Initialize();
-    std::string persistent = (temp / "data/AssetBundles/b.assetbundle").string();
-    ASSERT_TRUE(engine::files::WriteText(persistent, "garbage, not a zip"));  // the persistent copy wins
-    log.Clear();
-    EXPECT_EQ(mgr()->LoadAsset("B/B.txt"), nullptr);
-    EXPECT_EQ(log.errors().size(), 1u);
-    AssetAsyncLoader* l = mgr()->LoadAssetAsync("B/B.txt");
-    ASSERT_TRUE(RunUntil([&] { return l->IsDone(); }));
-    EXPECT_EQ(l->asset(), nullptr);
-    l->Dispose();
+    std::string bundle, asset;
+    EXPECT_TRUE(mgr()->MapAssetPath("A/A.txt", bundle, asset));
+    EXPECT_EQ(AssetBundleManager::PackagesToRepair(), std::vector<std::string>{"assetsmap_bytes.assetbundle"});
 }
 
 TEST_F(ManagerTest, PlainFileRequestsPreferThePersistentCopyUnlessBuiltInOnly) {
@@ -284,16 +323,24 @@ protected:
                 std::lock_guard lock(mutex);
                 paths.push_back(req.path);
             }
+            // A server that does not answer these (until the test ends).
+            if (req.path.rfind("/content/slow", 0) == 0 || req.path.find(".assetbundle") != std::string::npos) {
+                for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                res.status = 503;
+                return;
+            }
             if (req.path == "/content/res_version.bytes") res.set_content("1.2.0", "application/octet-stream");
             else res.status = 404;
         });
         ASSERT_TRUE(http.Start());
     }
     void TearDown() override {
+        release = true;
         http.Stop();
         ContentTest::TearDown();
     }
     testsupport::LocalHttpServer http;
+    std::atomic<bool> release{false};
     std::mutex mutex;
     std::vector<std::string> paths;
 };
@@ -318,6 +365,42 @@ TEST_F(ServerTest, DownloadAssetFileAsyncRequestsTheBaseAddressFollowedByTheName
     missing->Dispose();
     std::lock_guard lock(mutex);
     EXPECT_EQ(paths, (std::vector<std::string>{"/content/res_version.bytes", "/content/nothing.bytes"}));
+}
+
+// A request disposed before it is done (queued or in flight) leaves the queue: its slot
+// serves the next request, and its name can be asked for again.
+TEST_F(ServerTest, RequestsDisposedBeforeTheyAreDoneFreeTheirSlot) {
+    Setting::SERVER_RESOURCE_ADDR = http.Url("/content/");
+    std::vector<framework::WebRequestHandle*> hung;
+    for (int i = 0; i < 4; ++i) hung.push_back(mgr()->DownloadAssetFileAsync("slow" + std::to_string(i)));
+    ASSERT_TRUE(RunUntil([&] { return mgr()->inFlightRequestCount() == 3; }));
+    EXPECT_EQ(mgr()->queuedRequestCount(), 1u);
+    for (auto* h : hung) h->Dispose();
+    EXPECT_EQ(mgr()->inFlightRequestCount(), 0u);
+    EXPECT_EQ(mgr()->queuedRequestCount(), 0u);
+    auto* r = mgr()->DownloadAssetFileAsync("res_version.bytes");
+    ASSERT_TRUE(RunUntil([&] { return r->IsDone(); }));
+    EXPECT_EQ(r->text(), "1.2.0");
+    r->Dispose();
+    auto* again = mgr()->DownloadAssetFileAsync("slow0");
+    ASSERT_NE(again, nullptr);
+    again->Dispose();
+}
+
+// A package load started while a plain request of the same name (the updater downloading
+// that package) is in flight is a request of its own and finishes.
+TEST_F(ServerTest, APackageLoadBesideADownloadOfTheSameNameFinishes) {
+    Initialize();
+    Setting::SERVER_RESOURCE_ADDR = http.Url("/content/");
+    auto* download = mgr()->DownloadAssetFileAsync("a.assetbundle");
+    ASSERT_NE(download, nullptr);
+    AssetBundleAsyncLoader* loader = mgr()->LoadAssetBundleAsync("a.assetbundle");
+    ASSERT_TRUE(RunUntil([&] { return loader->IsDone(); }));
+    EXPECT_NE(loader->assetbundle(), nullptr);
+    EXPECT_FALSE(download->IsDone());
+    loader->Dispose();
+    download->Dispose();
+    EXPECT_EQ(mgr()->inFlightRequestCount(), 0u);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentBuilder.h"
 #include "assets/CryptorUtils.h"
+#include "core/Setting.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/web/WebRequest.h"
-#include "launch/Setting.h"
 #include "support/EngineFixture.h"
 
 namespace testcontent {
@@ -78,10 +78,10 @@ protected:
 
     client::AssetBundleManager* mgr() { return client::AssetBundleManager::Instance(); }
 
-    // Runs frames until `done` holds (true) or the limits pass (false).
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
+    // Runs frames until `done` holds (true) or 30 s of wall-clock time have passed (false).
+    bool RunUntil(const std::function<bool()>& done) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i) {
+        while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
             Frames(1);
             engine::WebRequest::WaitForActivity(2);
@@ -89,9 +89,9 @@ protected:
         return done();
     }
     // Runs a routine to its end.
-    bool Run(engine::Routine r, int maxFrames = 600) {
+    bool Run(engine::Routine r) {
         auto h = engine::routines::Start(std::move(r), nullptr, "test");
-        return RunUntil([&] { return !engine::routines::IsRunning(h); }, maxFrames);
+        return RunUntil([&] { return !engine::routines::IsRunning(h); });
     }
     void Initialize() { ASSERT_TRUE(Run(mgr()->Initialize())); }
 

@@ -62,6 +62,32 @@ TEST_F(CryptorTest, KeysComeFromTheKeyFile) {
     EXPECT_EQ(log.errors().size(), 1u);
 }
 
+// A broken key file is reported by file and field; nothing of what it holds reaches the log.
+TEST_F(CryptorTest, KeyFileErrorsNeverQuoteTheKeys) {
+    const std::string secret = "S3CRETKEYMATERIAL";
+    struct Case {
+        std::string text;
+        std::string expect;  // the start of the one error line
+    } cases[] = {
+        {R"({"AES_KEY": ")" + secret + "\x01" + R"(", "AES_IV": "x"})", "Key file "},
+        {R"({"AES_KEY": ")" + secret + R"(", "AES_IV": 7})", "Key file "},
+        {R"([")" + secret + R"("])", "Key file "},
+        {R"({"AES_KEY": ")" + secret + R"(")", "Key file "},
+    };
+    std::string file = (temp / "keys.json").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(engine::files::WriteText(file, c.text));
+        log.Clear();
+        CryptorUtils::AES_KEY.clear();
+        CryptorUtils::AES_IV.clear();
+        EXPECT_FALSE(CryptorUtils::LoadKeys(file));
+        ASSERT_FALSE(log.errors().empty());
+        EXPECT_EQ(log.errors()[0].rfind(c.expect + file, 0), 0u) << log.errors()[0];
+        for (auto& line : log.lines()) EXPECT_EQ((line.text + line.stack).find("S3CRET"), std::string::npos) << line.text;
+    }
+}
+
 TEST(AssetBundleConfigTest, NamingRule) {
     EXPECT_EQ(AssetBundleConfig::AssetBundleName("Assets/AssetsPackage/Lua"), "lua.assetbundle");
     EXPECT_EQ(AssetBundleConfig::AssetBundleName("AssetsMap.bytes"), "assetsmap_bytes.assetbundle");

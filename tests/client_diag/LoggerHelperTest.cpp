@@ -3,9 +3,9 @@
 
 #include <thread>
 
+#include "core/Setting.h"
 #include "diag/LoggerHelper.h"
 #include "framework/Logger.h"
-#include "launch/Setting.h"
 #include "support/EngineFixture.h"
 
 using namespace client;

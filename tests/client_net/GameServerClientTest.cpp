@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "TestServers.h"
 #include "net/GameServerClient.h"
 #include "net/GameServerExample.h"
 #include "net/protocol/HeartBeatService.h"
 #include "support/EngineFixture.h"
+#include "support/TestServers.h"
 
 using namespace client;
 using namespace nettest;

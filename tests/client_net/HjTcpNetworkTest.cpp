@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "TestServers.h"
 #include "datastruct/StreamBufferPool.h"
 #include "net/HjSemaphore.h"
 #include "net/HjTcpNetwork.h"
 #include "support/EngineFixture.h"
+#include "support/TestServers.h"
 
 using namespace client;
 using namespace nettest;

@@ -1,12 +1,12 @@
 #include <cmath>
 
-#include "StageTestSupport.h"
 #include "engine/ui/UI.h"
 #include "stage/CustomInputEvent.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/InputUtils.h"
 #include "stage/SceneObjectFingerMove.h"
 #include "stage/UIFingerMove.h"
+#include "support/StageTestSupport.h"
 
 using namespace stagetest;
 using client::CustomInputEvent;

@@ -1,4 +1,4 @@
-#include "StageTestSupport.h"
+#include "support/StageTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "stage/InputUtils.h"

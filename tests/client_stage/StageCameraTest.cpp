@@ -1,4 +1,4 @@
-#include "StageTestSupport.h"
+#include "support/StageTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "stage/CameraAdjust.h"
 #include "stage/GameStageCamera.h"

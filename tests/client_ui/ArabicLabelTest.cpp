@@ -2,8 +2,8 @@
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "shaper/ArabicShaper.h"
 #include "support/EngineFixture.h"
+#include "text/Utf8.h"
 #include "ui/ArabicUtilities.h"
 
 using client::ArabicUtilities;
@@ -11,7 +11,7 @@ using engine::TextAnchor;
 
 namespace {
 std::string U8(std::u32string_view s) {
-    return shaper::Utf32ToUtf8(s);
+    return utf8::Encode(s);
 }
 // "salam dust man, in yek matn-e farsi ast" (hello my friend, this is a Persian text) x2
 const std::u32string kPersian =

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "shaper/ArabicShaper.h"
+#include "text/Utf8.h"
 #include "ui/ArabicUtilities.h"
 
 using client::ArabicUtilities;
 
 namespace {
 std::string U8(std::u32string_view s) {
-    return shaper::Utf32ToUtf8(s);
+    return utf8::Encode(s);
 }
 // Ten units per code point, so widths are easy to count.
 float Width(const std::string& s) {
-    return 10.0f * float(shaper::Utf8ToUtf32(s).size());
+    return 10.0f * float(utf8::Decode(s).size());
 }
 }  // namespace
 
@@ -34,7 +34,7 @@ TEST(ArabicUtilities, PersianShaping) {
 
     // Arabic yeh, a zero-width non-joiner, Western and Arabic-Indic digits, a diacritic.
     std::u32string in = U"\u0645\u064A\u200C\u0631\u0648\u062F 12 \u0663\u064E";
-    std::u32string out = shaper::Utf8ToUtf32(ArabicUtilities::Persian(U8(in)));
+    std::u32string out = utf8::Decode(ArabicUtilities::Persian(U8(in)));
     for (char32_t c : out) {
         EXPECT_FALSE(c >= 0x0660 && c <= 0x0669) << std::hex << unsigned(c);
         EXPECT_NE(c, char32_t(0x064A));

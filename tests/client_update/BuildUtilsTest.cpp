@@ -74,3 +74,10 @@ TEST(PackageNames, OnlyNamesInsideTheFolderAreSafe) {
         EXPECT_FALSE(BuildUtils::IsSafePackageName(bad)) << bad;
     EXPECT_FALSE(BuildUtils::IsSafePackageName(std::string("a\0b", 3)));
 }
+
+TEST_F(BuildUtilsTest, VersionTextsThatCanBeRecorded) {
+    for (const char* v : {"1.0.1", "1.0.1\n", " 2 . 10 . 3 ", "1.2.3.4"}) EXPECT_TRUE(BuildUtils::IsVersionText(v)) << v;
+    for (const char* v : {"", "1.0", "1.0.x", "1..0", "<html>", "1.0.1; rm -rf /"}) EXPECT_FALSE(BuildUtils::IsVersionText(v)) << v;
+    EXPECT_FALSE(BuildUtils::IsVersionText(std::string(300, '1') + ".0.0"));
+    EXPECT_TRUE(log.errors().empty());
+}

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "UITestSupport.h"
+#include "text/Utf8.h"
 
 using namespace engine;
 using namespace uitest;
@@ -139,7 +140,7 @@ TEST_F(TextTest, RichTextColourTagsAndMalformedTags) {
         gen.Populate(bad, s);
         int visible = 0;
         std::u32string cps;
-        DecodeUtf8(bad, cps);
+        utf8::Decode(bad, cps);
         for (char32_t c : cps) visible += c != ' ';
         // "<b>x</i>": neither tag matches its partner, so all of it is text.
         EXPECT_EQ(gen.vertexCount(), visible * 4) << bad;

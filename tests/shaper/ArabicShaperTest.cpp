@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shaper/ArabicShaper.h"
+#include "text/Utf8.h"
 
 using shaper::ArabicShaper;
 
@@ -45,10 +46,10 @@ TEST(ArabicShaper, MixedTextLinesAndMirroring) {
 
 TEST(ArabicShaper, Utf8RoundTripAndMalformedInput) {
     std::string s = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // seen lam alef meem
-    EXPECT_EQ(ArabicShaper::Fix(s), shaper::Utf32ToUtf8(U"\uFEE1\uFEFC\uFEB3"));
-    EXPECT_EQ(shaper::Utf8ToUtf32("a\xC3\xA9\xF0\x9F\x98\x80"), U"a\u00E9\U0001F600");
+    EXPECT_EQ(ArabicShaper::Fix(s), utf8::Encode(U"\uFEE1\uFEFC\uFEB3"));
+    EXPECT_EQ(utf8::Decode("a\xC3\xA9\xF0\x9F\x98\x80"), U"a\u00E9\U0001F600");
     // Truncated, overlong and stray bytes decode to U+FFFD, never crash.
-    EXPECT_EQ(shaper::Utf8ToUtf32("\xE2\x82"), U"\uFFFD\uFFFD");
-    EXPECT_EQ(shaper::Utf8ToUtf32("\xC0\x80x\x80"), U"\uFFFD\uFFFDx\uFFFD");
+    EXPECT_EQ(utf8::Decode("\xE2\x82"), U"\uFFFD\uFFFD");
+    EXPECT_EQ(utf8::Decode("\xC0\x80x\x80"), U"\uFFFD\uFFFDx\uFFFD");
     EXPECT_NO_THROW(ArabicShaper::Fix(std::string("\xFF\xD8\n\xD9", 4)));
 }

@@ -26,11 +26,7 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
 
 // The engine's own components (their folders do not depend on this one).
 void RegisterBuiltins() {
-    ComponentRegistry::Register<Transform>()
-        .Property("localPosition", &Transform::SetLocalPosition)
-        .Property("localEulerAngles", &Transform::SetLocalEulerAngles)
-        .Property("localRotation", &Transform::SetLocalRotation)
-        .Property("localScale", &Transform::SetLocalScale);
+    ComponentRegistry::Register<Transform>().Describe<Transform>();
     EnumNames::Register<LightType>({{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
     ComponentRegistry::Register<Light>()
         .Field("type", &Light::type)

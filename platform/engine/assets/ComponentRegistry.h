@@ -2,13 +2,27 @@
 // component types and their fields, so that a template (Prefab.h) can add components and
 // set their fields.
 //
-// A component registers itself in its own source file, next to the class:
+// A component describes its members once, in its class, for both object templates and the
+// Lua bindings (lua::Class::Describe reads the same list):
+//
+//   // PhoneChipModule.h
+//   template <class M>
+//   static void Describe(M& m) {
+//       m.Field("minX", &PhoneChipModule::minX)                             // a public data member
+//           .Field("m_phoneBack", &PhoneChipModule::m_phoneBack)            // Ref<GameObject>, GameObject*
+//           .Property("speed", &PhoneChipModule::speed, &PhoneChipModule::SetSpeed);  // getter, setter
+//   }
+//
+// and registers itself in its own source file, next to the class; members that only
+// templates set go on top (Lua-only ones go on top in its binding):
 //
 //   // PhoneChipModule.cpp
-//   VORNIX_REGISTER_COMPONENT(PhoneChipModule,
-//       .Field("minX", &PhoneChipModule::minX)
-//       .Field("m_phoneBack", &PhoneChipModule::m_phoneBack)          // Ref<GameObject>, GameObject*
-//       .Property("speed", &PhoneChipModule::SetSpeed))               // a setter taking one value
+//   VORNIX_REGISTER_COMPONENT(PhoneChipModule, .Describe<PhoneChipModule>()
+//       .Property("layout", &PhoneChipModule::SetLayout))                  // a setter taking one value
+//
+// Describe lists a class's own members; a base class without an entry of its own is
+// described at each registration (.Describe<Collider>().Describe<BoxCollider>()), a base
+// with an entry is named with .Base("Graphic").
 //
 // The template name is the unqualified class name. Put the registration in the .cpp file
 // that defines the class's first out-of-line virtual function (its destructor, say):
@@ -255,6 +269,17 @@ public:
                 (self->*setter)(std::move(v));
                 return true;
             };
+            return *this;
+        }
+        // A property as a member description gives it: templates set it through the setter.
+        template <class G, class C, class V>
+        Builder& Property(const std::string& name, const G&, void (C::*setter)(V)) {
+            return Property(name, setter);
+        }
+        // The members T describes (T::Describe; see the top of this file).
+        template <class T>
+        Builder& Describe() {
+            T::Describe(*this);
             return *this;
         }
         Builder& Custom(const std::string& name, Setter setter) {

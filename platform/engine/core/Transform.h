@@ -14,6 +14,15 @@ enum class Space { World, Self };
 
 class Transform : public Component {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
+            .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
+            .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+            .Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
+    }
+
     Transform() = default;
     Transform(const Transform& o);  // copies the placement only, not the hierarchy
     ~Transform() override;

@@ -30,6 +30,12 @@ public:
 
     virtual Kind kind() const = 0;
 
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+    }
+
     bool isTrigger() const { return m_isTrigger; }
     void SetIsTrigger(bool v);
     // The rigid body this collider moves with: the nearest Rigidbody on its object or an ancestor.
@@ -54,6 +60,12 @@ private:
 class BoxCollider : public Collider {
 public:
     Kind kind() const override { return Kind::Box; }
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
+            .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+    }
     Vector3 center() const { return m_center; }
     void SetCenter(Vector3 c) { m_center = c, MarkShapeDirty(); }
     Vector3 size() const { return m_size; }
@@ -67,6 +79,12 @@ private:
 class SphereCollider : public Collider {
 public:
     Kind kind() const override { return Kind::Sphere; }
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
+            .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+    }
     Vector3 center() const { return m_center; }
     void SetCenter(Vector3 c) { m_center = c, MarkShapeDirty(); }
     float radius() const { return m_radius; }
@@ -85,6 +103,12 @@ private:
 class MeshCollider : public Collider {
 public:
     Kind kind() const override { return Kind::Mesh; }
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
+            .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex);
+    }
 
     // Copies the mesh's vertices, triangles (all sub-meshes) and first texture coordinates.
     // Changing the mesh later needs SetSharedMesh again. Null clears the geometry.
@@ -119,6 +143,18 @@ public:
     Rigidbody();
     Rigidbody(const Rigidbody& o);
     ~Rigidbody() override;
+
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
+            .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
+            .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
+            .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
+            .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
+            .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
+            .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity);
+    }
 
     float mass() const { return m_mass; }
     void SetMass(float m);

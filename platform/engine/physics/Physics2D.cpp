@@ -344,11 +344,7 @@ int Physics2D::colliderCount() {
     return int(Scene2D::Get().colliders.size());
 }
 
-VORNIX_REGISTER_COMPONENT(BoxCollider2D, .Property("offset", &Collider2D::SetOffset)
-                                             .Property("size", &BoxCollider2D::SetSize)
-                                             .Property("isTrigger", &Collider2D::SetIsTrigger));
-VORNIX_REGISTER_COMPONENT(CircleCollider2D, .Property("offset", &Collider2D::SetOffset)
-                                                .Property("radius", &CircleCollider2D::SetRadius)
-                                                .Property("isTrigger", &Collider2D::SetIsTrigger));
+VORNIX_REGISTER_COMPONENT(BoxCollider2D, .Describe<Collider2D>().Describe<BoxCollider2D>());
+VORNIX_REGISTER_COMPONENT(CircleCollider2D, .Describe<Collider2D>().Describe<CircleCollider2D>());
 
 }  // namespace engine

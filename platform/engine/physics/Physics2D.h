@@ -46,6 +46,13 @@ public:
     ~Collider2D() override;
 
     virtual Kind kind() const = 0;
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("offset", &Collider2D::offset, &Collider2D::SetOffset)
+            .Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger);
+    }
+
     Vector2 offset() const { return m_offset; }
     void SetOffset(Vector2 o) { m_offset = o, MarkShapeDirty(); }
     bool isTrigger() const { return m_isTrigger; }
@@ -69,6 +76,11 @@ private:
 class BoxCollider2D : public Collider2D {
 public:
     Kind kind() const override { return Kind::Box; }
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("size", &BoxCollider2D::size, &BoxCollider2D::SetSize);
+    }
     Vector2 size() const { return m_size; }
     void SetSize(Vector2 s) { m_size = glm::abs(s), MarkShapeDirty(); }
 
@@ -79,6 +91,11 @@ private:
 class CircleCollider2D : public Collider2D {
 public:
     Kind kind() const override { return Kind::Circle; }
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("radius", &CircleCollider2D::radius, &CircleCollider2D::SetRadius);
+    }
     float radius() const { return m_radius; }
     void SetRadius(float r) { m_radius = std::fabs(r), MarkShapeDirty(); }
 

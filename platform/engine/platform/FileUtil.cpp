@@ -44,44 +44,9 @@ std::optional<Out> ReadAll(const std::string& path) {
 }
 
 bool WriteAll(const std::string& path, const void* data, size_t size) {
-    std::error_code ec;
-    fs::path p(path);
-    if (p.has_parent_path()) {
-        fs::create_directories(p.parent_path(), ec);
-        if (ec) {
-            Debug::LogError("Write file failed, cannot create folder " + p.parent_path().string() + ": " + ec.message());
-            return false;
-        }
-    }
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Debug::LogError("Write file failed: " + path + " (" + std::strerror(errno) + ")");
-        return false;
-    }
-    const char* cur = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, cur, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Debug::LogError("Write file failed: " + path + " (" + std::strerror(errno) + ")");
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        cur += n;
-        left -= size_t(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        Debug::LogError("Write file failed: " + path + " (" + std::strerror(errno) + ")");
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string error = SafeWrite(path, data, size, true);
+    if (!error.empty()) Debug::LogError(error);
+    return error.empty();
 }
 
 }  // namespace
@@ -91,6 +56,48 @@ std::optional<Bytes> ReadBytes(const std::string& path) { return ReadAll<Bytes>(
 bool WriteText(const std::string& path, const std::string& text) { return WriteAll(path, text.data(), text.size()); }
 bool WriteBytes(const std::string& path, const Bytes& bytes) { return WriteAll(path, bytes.data(), bytes.size()); }
 bool WriteBytes(const std::string& path, const void* data, size_t size) { return WriteAll(path, data, size); }
+
+std::string SafeWrite(const std::string& path, const void* data, size_t size, bool flush) {
+    std::error_code ec;
+    fs::path p(path);
+    if (p.has_parent_path()) {
+        fs::create_directories(p.parent_path(), ec);
+        if (ec) return "Write file failed, cannot create folder " + p.parent_path().string() + ": " + ec.message();
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    auto fail = [&](int fd) {
+        std::string e = "Write file failed: " + path + " (" + std::strerror(errno) + ")";
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return e;
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(-1);
+    const char* cur = static_cast<const char*>(data);
+    for (size_t left = size; left > 0;) {
+        ssize_t n = ::write(fd, cur, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return fail(fd);
+        }
+        cur += n;
+        left -= size_t(n);
+    }
+    if (flush && ::fdatasync(fd) != 0) return fail(fd);
+    if (::close(fd) != 0) return fail(-1);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(-1);
+    return {};
+}
+
+bool Flush(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 bool DeleteFile(const std::string& path) {
     std::error_code ec;

@@ -17,6 +17,12 @@ std::optional<Bytes> ReadBytes(const std::string& path);
 bool WriteText(const std::string& path, const std::string& text);
 bool WriteBytes(const std::string& path, const Bytes& bytes);
 bool WriteBytes(const std::string& path, const void* data, size_t size);
+// The safe write itself (temporary file in the same folder, renamed into place, folders
+// created as needed), for any thread: logs nothing and gives the error text, empty on
+// success. `flush` waits for the data to reach the disk before the rename.
+std::string SafeWrite(const std::string& path, const void* data, size_t size, bool flush = true);
+// Flushes a file's data, or a folder's entries, to the disk; false when it cannot.
+bool Flush(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Deletes a folder with everything in it; a missing folder is not an error.
 bool DeleteFolder(const std::string& path);

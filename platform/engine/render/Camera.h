@@ -28,6 +28,21 @@ inline constexpr std::pair<const char*, CameraClearFlags> kCameraClearFlagsNames
 
 class Camera : public Behaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
+            .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
+            .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
+            .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
+            .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
+            .Property("rect", &Camera::rect, &Camera::SetRect)
+            .Property("depth", &Camera::depth, &Camera::SetDepth)
+            .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
+            .Property("clearFlags", &Camera::clearFlags, &Camera::SetClearFlags)
+            .Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor);
+    }
+
     Camera() = default;
     Camera(const Camera& o);
     ~Camera() override;

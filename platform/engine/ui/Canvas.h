@@ -23,6 +23,17 @@ inline constexpr std::pair<const char*, RenderMode> kRenderModeNames[] = {
 
 class Canvas final : public UIBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("renderMode", &Canvas::renderMode, &Canvas::SetRenderMode)
+            .Property("worldCamera", &Canvas::worldCamera, &Canvas::SetWorldCamera)
+            .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
+            .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
+            .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::SetSortingOrder)
+            .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting);
+    }
+
     Canvas() = default;
     Canvas(const Canvas& o);
     ~Canvas() override;

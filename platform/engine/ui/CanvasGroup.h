@@ -9,6 +9,15 @@ namespace engine {
 
 class CanvasGroup : public UIBehaviour, public ICanvasRaycastFilter {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("alpha", &CanvasGroup::alpha, &CanvasGroup::SetAlpha)
+            .Property("interactable", &CanvasGroup::interactable, &CanvasGroup::SetInteractable)
+            .Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
+            .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::SetIgnoreParentGroups);
+    }
+
     float alpha() const { return m_alpha; }
     void SetAlpha(float a);
     bool interactable() const { return m_interactable; }

@@ -11,6 +11,16 @@ class Canvas;
 
 class CanvasScaler final : public UIBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+            .Field("referenceResolution", &CanvasScaler::referenceResolution)
+            .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
+            .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+            .Field("scaleFactor", &CanvasScaler::scaleFactor);
+    }
+
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 

@@ -16,6 +16,12 @@ class BaseRaycaster;
 
 class EventSystem : public UIBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+    }
+
     EventSystem() = default;
     EventSystem(const EventSystem& o);
     ~EventSystem() override;

@@ -24,6 +24,14 @@ public:
 
 class Graphic : public UIBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("color", &Graphic::color, &Graphic::SetColor)
+            .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
+            .Property("material", &Graphic::material, &Graphic::SetMaterial);
+    }
+
     Graphic() = default;
     Graphic(const Graphic& o);
     ~Graphic() override;

@@ -11,6 +11,17 @@ class Sprite;
 
 class Image : public Graphic, public ILayoutElement {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("sprite", &Image::sprite, &Image::SetSprite)
+            .Property("type", &Image::type, &Image::SetType)
+            .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+            .Property("fillMethod", &Image::fillMethod, &Image::SetFillMethod)
+            .Property("fillOrigin", &Image::fillOrigin, &Image::SetFillOrigin)
+            .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect);
+    }
+
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1 };
 

@@ -118,6 +118,12 @@ protected:
 
 class StandaloneInputModule : public PointerInputModule {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("doubleClickTime", &StandaloneInputModule::doubleClickTime);
+    }
+
     // Clicks closer together than this (seconds) count up clickCount.
     float doubleClickTime = 0.3f;
     void Process() override;

@@ -67,6 +67,19 @@ struct RectOffset {
 // Overrides the sizes its object reports, or takes it out of layout.
 class LayoutElement : public UIBehaviour, public ILayoutElement, public ILayoutIgnorer {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("ignoreLayout", &LayoutElement::m_ignoreLayout)
+            .Field("minWidth", &LayoutElement::m_minWidth)
+            .Field("minHeight", &LayoutElement::m_minHeight)
+            .Field("preferredWidth", &LayoutElement::m_preferredWidth)
+            .Field("preferredHeight", &LayoutElement::m_preferredHeight)
+            .Field("flexibleWidth", &LayoutElement::m_flexibleWidth)
+            .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
+            .Field("layoutPriority", &LayoutElement::m_layoutPriority);
+    }
+
     bool m_ignoreLayout = false;
     float m_minWidth = -1, m_minHeight = -1;
     float m_preferredWidth = -1, m_preferredHeight = -1;
@@ -126,6 +139,12 @@ private:
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing);
+    }
+
     float spacing = 0;
     bool childForceExpandWidth = true;
     bool childForceExpandHeight = true;
@@ -170,6 +189,14 @@ public:
 // start corner; the number of columns or rows can be fixed or follow the width.
 class GridLayoutGroup : public LayoutGroup {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("cellSize", &GridLayoutGroup::cellSize)
+            .Field("spacing", &GridLayoutGroup::spacing)
+            .Field("constraintCount", &GridLayoutGroup::constraintCount);
+    }
+
     enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
@@ -193,6 +220,13 @@ private:
 // Resizes its own rectangle to its content's minimum or preferred size.
 class ContentSizeFitter : public UIBehaviour, public ILayoutSelfController {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("horizontalFit", &ContentSizeFitter::horizontalFit)
+            .Field("verticalFit", &ContentSizeFitter::verticalFit);
+    }
+
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;

@@ -11,6 +11,12 @@ namespace engine {
 
 class RectMask2D : public UIBehaviour, public ICanvasRaycastFilter {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("padding", &RectMask2D::padding);
+    }
+
     Vector4 padding{0, 0, 0, 0};
     bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) override;
     // The clip rectangle in the mask's local space.
@@ -19,6 +25,12 @@ public:
 
 class Mask : public UIBehaviour, public ICanvasRaycastFilter {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("showMaskGraphic", &Mask::showMaskGraphic);
+    }
+
     bool showMaskGraphic = true;
     bool IsRaycastLocationValid(Vector2 screenPoint, Camera* eventCamera) override;
 };

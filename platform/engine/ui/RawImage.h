@@ -8,6 +8,13 @@ namespace engine {
 
 class RawImage : public Graphic {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("texture", &RawImage::texture, &RawImage::SetTexture)
+            .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect);
+    }
+
     RawImage() = default;
     RawImage(const RawImage& o) = default;
 

@@ -33,6 +33,12 @@ protected:
 
 class GraphicRaycaster : public BaseRaycaster {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics);
+    }
+
     bool ignoreReversedGraphics = true;
 
     void Raycast(PointerEventData& eventData, std::vector<RaycastResult>& results) override;

@@ -24,6 +24,19 @@ public:
 
 class RectTransform final : public Transform {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+            .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+            .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+            .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+            .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+            .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D)
+            .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
+            .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax);
+    }
+
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 

@@ -17,6 +17,20 @@ class ScrollRect : public UIBehaviour,
                    public IEndDragHandler,
                    public IScrollHandler {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("content", &ScrollRect::content, &ScrollRect::SetContent)
+            .Property("viewport", &ScrollRect::viewport, &ScrollRect::SetViewport)
+            .Field("horizontal", &ScrollRect::horizontal)
+            .Field("vertical", &ScrollRect::vertical)
+            .Field("inertia", &ScrollRect::inertia)
+            .Field("elasticity", &ScrollRect::elasticity)
+            .Field("decelerationRate", &ScrollRect::decelerationRate)
+            .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+            .Field("movementType", &ScrollRect::movementType);
+    }
+
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
     using ScrollRectEvent = UIEvent<Vector2>;
 

@@ -29,6 +29,13 @@ class Selectable : public UIBehaviour,
                    public ISelectHandler,
                    public IDeselectHandler {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
+            .Property("targetGraphic", &Selectable::targetGraphic, &Selectable::SetTargetGraphic);
+    }
+
     enum class Transition { None = 0, ColorTint = 1 };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 

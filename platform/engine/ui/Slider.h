@@ -9,6 +9,16 @@ namespace engine {
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("minValue", &Slider::minValue, &Slider::SetMinValue)
+            .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
+            .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
+            .Property("fillRect", &Slider::fillRect, &Slider::SetFillRect)
+            .Property("handleRect", &Slider::handleRect, &Slider::SetHandleRect);
+    }
+
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
     using SliderEvent = UIEvent<float>;
 

@@ -13,6 +13,20 @@ class Font;
 
 class Text : public Graphic, public ILayoutElement {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("text", &Text::text, &Text::SetText)
+            .Property("fontSize", &Text::fontSize, &Text::SetFontSize)
+            .Property("fontStyle", &Text::fontStyle, &Text::SetFontStyle)
+            .Property("lineSpacing", &Text::lineSpacing, &Text::SetLineSpacing)
+            .Property("supportRichText", &Text::supportRichText, &Text::SetSupportRichText)
+            .Property("alignment", &Text::alignment, &Text::SetAlignment)
+            .Property("horizontalOverflow", &Text::horizontalOverflow, &Text::SetHorizontalOverflow)
+            .Property("verticalOverflow", &Text::verticalOverflow, &Text::SetVerticalOverflow)
+            .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit);
+    }
+
     Text() = default;
     Text(const Text& o);
     ~Text() override;

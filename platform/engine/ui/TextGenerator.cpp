@@ -5,58 +5,9 @@
 #include <limits>
 
 #include "engine/ui/Font.h"
+#include "text/Utf8.h"
 
 namespace engine {
-
-void DecodeUtf8(std::string_view s, std::u32string& out) {
-    out.clear();
-    out.reserve(s.size());
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c >> 5) == 0x6) {
-            cp = c & 0x1f;
-            len = 2;
-        } else if ((c >> 4) == 0xe) {
-            cp = c & 0x0f;
-            len = 3;
-        } else if ((c >> 3) == 0x1e) {
-            cp = c & 0x07;
-            len = 4;
-        } else {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        if (i + size_t(len) > n) {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 0x2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        static const char32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < minFor[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-            out.push_back(0xfffd);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(len);
-    }
-}
 
 namespace {
 
@@ -184,7 +135,7 @@ bool IsControl(char32_t c) {
 
 void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s, int basePx) {
     static thread_local std::u32string cps;
-    DecodeUtf8(text, cps);
+    utf8::Decode(text, cps);
     m_items.clear();
     m_items.reserve(cps.size());
     Color32 baseColor = ToColor32(s.color);
@@ -274,12 +225,53 @@ void TextGenerator::Parse(std::string_view text, const TextGenerationSettings& s
     }
 }
 
+struct TextGenerator::LayoutPass {
+    struct Line {
+        size_t start, end;  // items [start, end)
+        float width;
+    };
+    const TextGenerationSettings& s;
+    Font* font;
+    float W, H;  // the generation extents in pixels
+    bool wrap;
+    // Per item: the advance (kerning with the previous visible character of the same size
+    // included) and the glyph; per line: its items and its metrics. Reused between calls.
+    std::vector<float>& adv;
+    std::vector<GlyphInfo>& glyphs;
+    std::vector<Line>& lines;
+    std::vector<FontMetrics>& lineMetrics;
+    float spacing = 1.0f;
+    size_t keep = 0;  // the lines shown (fewer than all when truncated)
+    float blockH = 0;
+};
+
 bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool commit, bool& fits) {
-    Font* font = s.font ? s.font : Font::GetDefault();
-    const size_t n = m_items.size();
-    // Advances, kerning with the previous visible character of the same size.
     static thread_local std::vector<float> adv;
     static thread_local std::vector<GlyphInfo> glyphs;
+    static thread_local std::vector<LayoutPass::Line> lines;
+    static thread_local std::vector<FontMetrics> lineMetrics;
+    const float scale = s.scaleFactor;
+    LayoutPass p{.s = s,
+                 .font = s.font ? s.font : Font::GetDefault(),
+                 .W = std::max(0.0f, s.generationExtents.x * scale),
+                 .H = std::max(0.0f, s.generationExtents.y * scale),
+                 .wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap,
+                 .adv = adv,
+                 .glyphs = glyphs,
+                 .lines = lines,
+                 .lineMetrics = lineMetrics};
+    MeasureGlyphs(p);
+    BreakLines(p);
+    fits = MeasureBlock(p, basePx);
+    if (commit) Emit(p);
+    return true;
+}
+
+void TextGenerator::MeasureGlyphs(LayoutPass& p) const {
+    Font* font = p.font;
+    const size_t n = m_items.size();
+    std::vector<float>& adv = p.adv;
+    std::vector<GlyphInfo>& glyphs = p.glyphs;
     adv.assign(n, 0.0f);
     glyphs.assign(n, GlyphInfo{});
     char32_t prev = 0;
@@ -300,18 +292,16 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
         prev = cp;
         prevSize = it.size;
     }
+}
 
-    const float scale = s.scaleFactor;
-    const float W = std::max(0.0f, s.generationExtents.x * scale);
-    const float H = std::max(0.0f, s.generationExtents.y * scale);
-    const bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap;
-    const float limit = wrap ? W : std::numeric_limits<float>::infinity();
-
-    struct Line {
-        size_t start, end;  // items [start, end)
-        float width;
-    };
-    static thread_local std::vector<Line> lines;
+// Breaks at newlines and, when wrapping, at the last space before the limit (inside a word
+// longer than a line when there is none).
+void TextGenerator::BreakLines(LayoutPass& p) const {
+    const size_t n = m_items.size();
+    const std::vector<float>& adv = p.adv;
+    const bool wrap = p.wrap;
+    const float limit = wrap ? p.W : std::numeric_limits<float>::infinity();
+    std::vector<LayoutPass::Line>& lines = p.lines;
     lines.clear();
     size_t lineStart = 0;
     float pen = 0;
@@ -349,10 +339,17 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
         hasContent = true;
     }
     lines.push_back({lineStart, n, pen});
+}
 
-    // Heights: each line as tall as its largest characters.
+// Heights: each line as tall as its largest characters; lines below the extents are dropped
+// when truncating. True when everything fits.
+bool TextGenerator::MeasureBlock(LayoutPass& p, int basePx) const {
+    const TextGenerationSettings& s = p.s;
+    Font* font = p.font;
+    const std::vector<LayoutPass::Line>& lines = p.lines;
+    std::vector<FontMetrics>& lineMetrics = p.lineMetrics;
+    const float H = p.H;
     const FontMetrics baseMetrics = font->GetMetrics(basePx);
-    static thread_local std::vector<FontMetrics> lineMetrics;
     lineMetrics.assign(lines.size(), baseMetrics);
     for (size_t l = 0; l < lines.size(); ++l) {
         int mx = 0;
@@ -360,7 +357,7 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
             if (!m_items[k].tag) mx = std::max(mx, m_items[k].size);
         if (mx > 0 && mx != basePx) lineMetrics[l] = font->GetMetrics(mx);
     }
-    float spacing = std::isfinite(s.lineSpacing) ? s.lineSpacing : 1.0f;
+    const float spacing = std::isfinite(s.lineSpacing) ? s.lineSpacing : 1.0f;
     size_t keep = lines.size();
     float blockH = 0;
     for (size_t l = 0; l < lines.size(); ++l) {
@@ -374,9 +371,21 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
     blockH = std::max(blockH, 0.0f);
     float maxW = 0;
     for (size_t l = 0; l < keep; ++l) maxW = std::max(maxW, lines[l].width);
-    fits = keep == lines.size() && (wrap || maxW <= W + 0.01f);
-    if (!commit) return true;
+    p.spacing = spacing;
+    p.keep = keep;
+    p.blockH = blockH;
+    return keep == lines.size() && (p.wrap || maxW <= p.W + 0.01f);
+}
 
+// The vertices of the visible glyphs, the line and character infos and the extents.
+void TextGenerator::Emit(const LayoutPass& p) {
+    const TextGenerationSettings& s = p.s;
+    const size_t n = m_items.size();
+    const std::vector<float>& adv = p.adv;
+    const std::vector<GlyphInfo>& glyphs = p.glyphs;
+    const std::vector<FontMetrics>& lineMetrics = p.lineMetrics;
+    const float W = p.W, H = p.H, spacing = p.spacing, blockH = p.blockH;
+    const size_t keep = p.keep;
     m_verts.clear();
     m_lines.clear();
     m_chars.assign(n, UICharInfo{});
@@ -387,20 +396,20 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
     float y = top;
     float exMinX = std::numeric_limits<float>::infinity(), exMaxX = -exMinX;
     for (size_t l = 0; l < keep; ++l) {
-        const Line& ln = lines[l];
+        const LayoutPass::Line& ln = p.lines[l];
         const FontMetrics& fm = lineMetrics[l];
         if (l > 0) y -= (lineMetrics[l].lineHeight * spacing - fm.lineHeight);
         float lineTop = y;
         float baseline = std::round(lineTop - fm.ascender);
         float width = ln.width, inkOffset = 0;
         if (s.alignByGeometry) {
-            float mn = std::numeric_limits<float>::infinity(), mx = -mn, p = 0;
+            float mn = std::numeric_limits<float>::infinity(), mx = -mn, at = 0;
             for (size_t k = ln.start; k < ln.end; ++k) {
                 if (glyphs[k].hasBitmap && !IsSpace(m_items[k].cp)) {
-                    mn = std::min(mn, p + glyphs[k].minX);
-                    mx = std::max(mx, p + glyphs[k].maxX);
+                    mn = std::min(mn, at + glyphs[k].minX);
+                    mx = std::max(mx, at + glyphs[k].maxX);
                 }
-                p += adv[k];
+                at += adv[k];
             }
             if (mn <= mx) {
                 width = mx - mn;
@@ -444,7 +453,6 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, int basePx, bool com
     } else {
         m_extents = Rect(exMinX, top - blockH, exMaxX - exMinX, blockH);
     }
-    return true;
 }
 
 bool TextGenerator::Populate(std::string_view text, const TextGenerationSettings& settings) {

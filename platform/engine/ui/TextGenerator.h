@@ -92,7 +92,15 @@ private:
         int size;  // pixel size
         bool tag;  // part of a rich-text tag: no glyph, no width
     };
+    // Lays the parsed items out at basePixelSize: measures the glyphs, breaks the lines,
+    // measures the block (`fits`: nothing truncated, no line wider than the extents) and,
+    // when `commit`, emits the vertices, lines, characters and extents.
     bool Layout(const TextGenerationSettings& s, int basePixelSize, bool commit, bool& fits);
+    struct LayoutPass;  // the working state of one Layout call
+    void MeasureGlyphs(LayoutPass& p) const;
+    void BreakLines(LayoutPass& p) const;
+    bool MeasureBlock(LayoutPass& p, int basePixelSize) const;
+    void Emit(const LayoutPass& p);
     void Parse(std::string_view text, const TextGenerationSettings& s, int basePixelSize);
 
     std::string m_lastText;
@@ -106,8 +114,5 @@ private:
     int m_visibleChars = 0;
     int m_usedSize = 0;
 };
-
-// UTF-8 to code points; invalid bytes become U+FFFD.
-void DecodeUtf8(std::string_view s, std::u32string& out);
 
 }  // namespace engine

@@ -14,6 +14,13 @@ class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("group", &Toggle::group, &Toggle::SetGroup)
+            .Property("graphic", &Toggle::graphic, &Toggle::SetGraphic);
+    }
+
     enum class ToggleTransition { None = 0, Fade = 1 };
     using ToggleEvent = UIEvent<bool>;
 
@@ -53,6 +60,12 @@ private:
 
 class ToggleGroup : public UIBehaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    }
+
     bool allowSwitchOff = false;
 
     void RegisterToggle(Toggle* t);

@@ -74,7 +74,7 @@ template <class G>
 void LayoutGroupFields(ComponentRegistry::Builder b) {
     b.Custom("padding", ReadPadding)
         .Field("childAlignment", &LayoutGroup::childAlignment)
-        .Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing)
+        .Describe<HorizontalOrVerticalLayoutGroup>()
         .Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth)
         .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight)
         .Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth)
@@ -120,127 +120,65 @@ bool RegisterAll() {
          {"MinSize", ContentSizeFitter::FitMode::MinSize},
          {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
 
-    ComponentRegistry::Register<RectTransform>()
-        .Property("anchorMin", &RectTransform::SetAnchorMin)
-        .Property("anchorMax", &RectTransform::SetAnchorMax)
-        .Property("pivot", &RectTransform::SetPivot)
-        .Property("sizeDelta", &RectTransform::SetSizeDelta)
-        .Property("anchoredPosition", &RectTransform::SetAnchoredPosition)
-        .Property("anchoredPosition3D", &RectTransform::SetAnchoredPosition3D)
-        .Property("offsetMin", &RectTransform::SetOffsetMin)
-        .Property("offsetMax", &RectTransform::SetOffsetMax);
+    ComponentRegistry::Register<RectTransform>().Describe<RectTransform>();
 
     ComponentRegistry::Register<Canvas>()
-        .Property("renderMode", &Canvas::SetRenderMode)
-        .Property("worldCamera", &Canvas::SetWorldCamera)
-        .Property("planeDistance", &Canvas::SetPlaneDistance)
-        .Property("scaleFactor", &Canvas::SetScaleFactor)
+        .Describe<Canvas>()
         .Property("referencePixelsPerUnit", &Canvas::SetReferencePixelsPerUnit)
-        .Property("sortingOrder", &Canvas::SetSortingOrder)
-        .Property("overrideSorting", &Canvas::SetOverrideSorting)
         .Property("pixelPerfect", &Canvas::SetPixelPerfect);
     ComponentRegistry::Register<CanvasScaler>()
-        .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
-        .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("screenMatchMode", &CanvasScaler::screenMatchMode)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
-        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Describe<CanvasScaler>()
         .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
         .Field("physicalUnitDpi", &CanvasScaler::physicalUnitDpi)
         .Field("fallbackScreenDPI", &CanvasScaler::fallbackScreenDPI);
-    ComponentRegistry::Register<CanvasGroup>()
-        .Property("alpha", &CanvasGroup::SetAlpha)
-        .Property("interactable", &CanvasGroup::SetInteractable)
-        .Property("blocksRaycasts", &CanvasGroup::SetBlocksRaycasts)
-        .Property("ignoreParentGroups", &CanvasGroup::SetIgnoreParentGroups);
-    ComponentRegistry::Register<GraphicRaycaster>().Field("ignoreReversedGraphics",
-                                                          &GraphicRaycaster::ignoreReversedGraphics);
+    ComponentRegistry::Register<CanvasGroup>().Describe<CanvasGroup>();
+    ComponentRegistry::Register<GraphicRaycaster>().Describe<GraphicRaycaster>();
     ComponentRegistry::Register<EventSystem>()
+        .Describe<EventSystem>()
         .Field("sendNavigationEvents", &EventSystem::sendNavigationEvents)
-        .Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
         .Property("firstSelectedGameObject", &EventSystem::SetFirstSelectedGameObject);
-    ComponentRegistry::Register<StandaloneInputModule>().Field("doubleClickTime",
-                                                               &StandaloneInputModule::doubleClickTime);
+    ComponentRegistry::Register<StandaloneInputModule>().Describe<StandaloneInputModule>();
 
     ComponentRegistry::Register<Graphic>()
-        .Property("color", &Graphic::SetColor)
-        .Property("raycastTarget", &Graphic::SetRaycastTarget)
-        .Property("raycastPadding", &Graphic::SetRaycastPadding)
-        .Property("material", &Graphic::SetMaterial);
+        .Describe<Graphic>()
+        .Property("raycastPadding", &Graphic::SetRaycastPadding);
     ComponentRegistry::Register<Image>()
         .Base("Graphic")
-        .Property("sprite", &Image::SetSprite)
-        .Property("type", &Image::SetType)
-        .Property("preserveAspect", &Image::SetPreserveAspect)
-        .Property("fillCenter", &Image::SetFillCenter)
-        .Property("fillMethod", &Image::SetFillMethod)
-        .Property("fillAmount", &Image::SetFillAmount)
-        .Property("fillOrigin", &Image::SetFillOrigin);
+        .Describe<Image>()
+        .Property("fillCenter", &Image::SetFillCenter);
     ComponentRegistry::Register<RawImage>()
         .Base("Graphic")
-        .Property("texture", &RawImage::SetTexture)
-        .Property("uvRect", &RawImage::SetUVRect);
+        .Describe<RawImage>();
     ComponentRegistry::Register<Text>()
         .Base("Graphic")
-        .Property("text", &Text::SetText)
-        .Property("fontSize", &Text::SetFontSize)
-        .Property("fontStyle", &Text::SetFontStyle)
-        .Property("lineSpacing", &Text::SetLineSpacing)
-        .Property("supportRichText", &Text::SetSupportRichText)
+        .Describe<Text>()
         .Property("richText", &Text::SetSupportRichText)
-        .Property("alignment", &Text::SetAlignment)
         .Property("alignByGeometry", &Text::SetAlignByGeometry)
-        .Property("horizontalOverflow", &Text::SetHorizontalOverflow)
-        .Property("verticalOverflow", &Text::SetVerticalOverflow)
-        .Property("resizeTextForBestFit", &Text::SetResizeTextForBestFit)
         .Property("resizeTextMinSize", &Text::SetResizeTextMinSize)
         .Property("resizeTextMaxSize", &Text::SetResizeTextMaxSize);
 
     ComponentRegistry::Register<Selectable>()
-        .Property("interactable", &Selectable::SetInteractable)
-        .Property("targetGraphic", &Selectable::SetTargetGraphic)
+        .Describe<Selectable>()
         .Field("transition", &Selectable::transition)
         .Custom("colors", ReadColorBlock);
     ComponentRegistry::Register<Button>().Base("Selectable");
     ComponentRegistry::Register<Toggle>()
         .Base("Selectable")
+        .Describe<Toggle>()
         .Property("isOn", &Toggle::SetIsOnWithoutNotify)
-        .Property("group", &Toggle::SetGroup)
-        .Property("graphic", &Toggle::SetGraphic)
         .Field("toggleTransition", &Toggle::toggleTransition);
-    ComponentRegistry::Register<ToggleGroup>().Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    ComponentRegistry::Register<ToggleGroup>().Describe<ToggleGroup>();
     ComponentRegistry::Register<Slider>()
         .Base("Selectable")
-        .Property("fillRect", &Slider::SetFillRect)
-        .Property("handleRect", &Slider::SetHandleRect)
+        .Describe<Slider>()
         .Property("direction", &Slider::SetDirection)
-        .Property("minValue", &Slider::SetMinValue)
-        .Property("maxValue", &Slider::SetMaxValue)
-        .Property("wholeNumbers", &Slider::SetWholeNumbers)
         .Property("value", &Slider::SetValueWithoutNotify);
-    ComponentRegistry::Register<ScrollRect>()
-        .Property("content", &ScrollRect::SetContent)
-        .Property("viewport", &ScrollRect::SetViewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("movementType", &ScrollRect::movementType)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("decelerationRate", &ScrollRect::decelerationRate)
-        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    ComponentRegistry::Register<ScrollRect>().Describe<ScrollRect>();
     ComponentRegistry::Register<EventTrigger>();
-    ComponentRegistry::Register<RectMask2D>().Field("padding", &RectMask2D::padding);
-    ComponentRegistry::Register<Mask>().Field("showMaskGraphic", &Mask::showMaskGraphic);
+    ComponentRegistry::Register<RectMask2D>().Describe<RectMask2D>();
+    ComponentRegistry::Register<Mask>().Describe<Mask>();
 
-    ComponentRegistry::Register<LayoutElement>()
-        .Field("ignoreLayout", &LayoutElement::m_ignoreLayout)
-        .Field("minWidth", &LayoutElement::m_minWidth)
-        .Field("minHeight", &LayoutElement::m_minHeight)
-        .Field("preferredWidth", &LayoutElement::m_preferredWidth)
-        .Field("preferredHeight", &LayoutElement::m_preferredHeight)
-        .Field("flexibleWidth", &LayoutElement::m_flexibleWidth)
-        .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
-        .Field("layoutPriority", &LayoutElement::m_layoutPriority);
+    ComponentRegistry::Register<LayoutElement>().Describe<LayoutElement>();
     LayoutGroupFields<HorizontalLayoutGroup>(ComponentRegistry::Register<HorizontalLayoutGroup>());
     LayoutGroupFields<VerticalLayoutGroup>(ComponentRegistry::Register<VerticalLayoutGroup>());
     EnumNames::Register<GridLayoutGroup::Corner>({{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
@@ -254,30 +192,19 @@ bool RegisterAll() {
          {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
          {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
     ComponentRegistry::Register<GridLayoutGroup>()
+        .Describe<GridLayoutGroup>()
         .Custom("padding", ReadPadding)
         .Field("childAlignment", &LayoutGroup::childAlignment)
-        .Field("cellSize", &GridLayoutGroup::cellSize)
-        .Field("spacing", &GridLayoutGroup::spacing)
         .Field("startCorner", &GridLayoutGroup::startCorner)
         .Field("startAxis", &GridLayoutGroup::startAxis)
-        .Field("constraint", &GridLayoutGroup::constraint)
-        .Field("constraintCount", &GridLayoutGroup::constraintCount);
-    ComponentRegistry::Register<ContentSizeFitter>()
-        .Field("horizontalFit", &ContentSizeFitter::horizontalFit)
-        .Field("verticalFit", &ContentSizeFitter::verticalFit);
+        .Field("constraint", &GridLayoutGroup::constraint);
+    ComponentRegistry::Register<ContentSizeFitter>().Describe<ContentSizeFitter>();
 
     ComponentRegistry::Register<UIDissolve>()
-        .Property("effectFactor", &UIDissolve::SetEffectFactor)
+        .Describe<UIDissolve>()
         .Property("width", &UIDissolve::SetWidth)
         .Property("softness", &UIDissolve::SetSoftness)
         .Property("color", &UIDissolve::SetColor)
-        .Property("transitionTexture", &UIDissolve::SetTransitionTexture)
-        .Property("target", &UIDissolve::SetTarget)
-        .Field("reverse", &UIDissolve::reverse)
-        .Field("duration", &UIDissolve::duration)
-        .Field("delay", &UIDissolve::delay)
-        .Field("loop", &UIDissolve::loop)
-        .Field("loopDelay", &UIDissolve::loopDelay)
         .Field("playOnEnable", &UIDissolve::playOnEnable)
         .Field("unscaledTime", &UIDissolve::unscaledTime)
         .Custom("player", ReadDissolvePlayer);

@@ -18,6 +18,19 @@ namespace engine {
 
 class UIDissolve : public BaseMeshEffect {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("effectFactor", &UIDissolve::effectFactor, &UIDissolve::SetEffectFactor)
+            .Property("target", &UIDissolve::target, &UIDissolve::SetTarget)
+            .Property("transitionTexture", &UIDissolve::transitionTexture, &UIDissolve::SetTransitionTexture)
+            .Field("reverse", &UIDissolve::reverse)
+            .Field("duration", &UIDissolve::duration)
+            .Field("delay", &UIDissolve::delay)
+            .Field("loop", &UIDissolve::loop)
+            .Field("loopDelay", &UIDissolve::loopDelay);
+    }
+
     UIDissolve();
     UIDissolve(const UIDissolve& o);
     ~UIDissolve() override;

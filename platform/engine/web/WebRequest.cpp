@@ -40,10 +40,16 @@ struct WebMulti {
 
 namespace {
 
+// The body as it is decoded; a body that grows past its cap ends the transfer.
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
-    auto* body = static_cast<std::vector<uint8_t>*>(user);
-    body->insert(body->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + size * n);
-    return size * n;
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t len = size * n;
+    if (sink->maxBytes && sink->body->size() + len > sink->maxBytes) {
+        sink->overCap = true;
+        return 0;  // CURLE_WRITE_ERROR
+    }
+    sink->body->insert(sink->body->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + len);
+    return len;
 }
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
@@ -78,8 +84,8 @@ std::string SchemeOf(const std::string& url) {
     return scheme;
 }
 
-void Configure(CURL* e, const std::string& url, std::vector<uint8_t>* body, std::string* statusLine, uint64_t* expected,
-               char* errbuf, long connectTimeout, long totalTimeout) {
+void Configure(CURL* e, const std::string& url, BodySink* body, std::string* statusLine, uint64_t* expected,
+               char* errbuf, long connectTimeout, long totalTimeout, const WebRequest::StallLimit& stall) {
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -98,15 +104,19 @@ void Configure(CURL* e, const std::string& url, std::vector<uint8_t>* body, std:
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectTimeout);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, totalTimeout);
-    // A transfer that stalls (under 1 byte/s for a minute) fails instead of hanging.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
+    // A transfer that stalls (under the limit's rate for its time) fails instead of hanging.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(stall.bytesPerSecond, 1L));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(stall.seconds, 1L));
 }
 
 // The error text of a finished transfer, empty on success.
-std::string ErrorOf(CURL* e, CURLcode code, const char* errbuf, const std::string& statusLine, long& status,
-                    WebRequest::Result& result) {
+std::string ErrorOf(CURL* e, CURLcode code, const char* errbuf, const std::string& statusLine, const BodySink& sink,
+                    long& status, WebRequest::Result& result) {
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK && sink.overCap) {
+        result = WebRequest::Result::ConnectionError;
+        return "the response is larger than the limit of " + std::to_string(sink.maxBytes) + " bytes";
+    }
     if (code != CURLE_OK) {
         result = WebRequest::Result::ConnectionError;
         return errbuf && errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
@@ -128,6 +138,10 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind) {
 WebRequest::~WebRequest() {
     if (m_easy) curl_easy_cleanup(static_cast<CURL*>(m_easy));
 }
+
+void WebRequest::SetMaxBytes(uint64_t maxBytes) { m_sink.maxBytes = maxBytes; }
+
+void WebRequest::SetStallLimit(StallLimit limit) { m_stall = limit; }
 
 void WebRequest::SetTimeouts(long connectSeconds, long totalSeconds) {
     m_connectTimeout = std::max(connectSeconds, 0L);
@@ -151,7 +165,8 @@ bool WebRequest::Send() {
     CURL* e = curl_easy_init();
     if (!e) return failNow("Cannot create a request");
     m_easy = e;
-    Configure(e, m_url, &m_body, &m_statusLine, &m_expected, m_errbuf, m_connectTimeout, m_totalTimeout);
+    m_sink.body = &m_body;
+    Configure(e, m_url, &m_sink, &m_statusLine, &m_expected, m_errbuf, m_connectTimeout, m_totalTimeout, m_stall);
     if (curl_multi_add_handle(w.multi, e) != CURLM_OK) return failNow("Cannot start the request");
     w.active[e] = shared_from_this();
     // Start at once: connection set-up begins in this frame; completion is seen by Pump.
@@ -162,7 +177,7 @@ bool WebRequest::Send() {
 
 void WebRequest::Finish(int code) {
     CURL* e = static_cast<CURL*>(m_easy);
-    m_error = ErrorOf(e, CURLcode(code), m_errbuf, m_statusLine, m_status, m_result);
+    m_error = ErrorOf(e, CURLcode(code), m_errbuf, m_statusLine, m_sink, m_status, m_result);
     m_done = true;
 }
 
@@ -275,10 +290,11 @@ WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long 
     std::string statusLine;
     uint64_t expected = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
-    Configure(e, url, &r.body, &statusLine, &expected, errbuf, std::min(timeoutSeconds, 15L), timeoutSeconds);
+    BodySink sink{&r.body};
+    Configure(e, url, &sink, &statusLine, &expected, errbuf, std::min(timeoutSeconds, 15L), timeoutSeconds, {});
     CURLcode code = curl_easy_perform(e);
     Result result = Result::InProgress;
-    r.error = ErrorOf(e, code, errbuf, statusLine, r.status, result);
+    r.error = ErrorOf(e, code, errbuf, statusLine, sink, r.status, result);
     r.ok = result == Result::Success;
     curl_easy_cleanup(e);
     return r;

@@ -21,6 +21,13 @@ namespace engine {
 
 class AssetBundle;
 
+// Where a transfer writes its decoded body, and its cap (0: none).
+struct BodySink {
+    std::vector<uint8_t>* body = nullptr;
+    uint64_t maxBytes = 0;
+    bool overCap = false;
+};
+
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
 public:
     enum class Kind { Bytes, AssetBundle };
@@ -61,6 +68,15 @@ public:
 
     // Timeouts in seconds (0: none). Defaults: connect 15 s, whole transfer none.
     void SetTimeouts(long connectSeconds, long totalSeconds);
+    // The most bytes the decoded body may have (0: no cap); a larger body fails the request
+    // with "the response is larger than the limit of N bytes".
+    void SetMaxBytes(uint64_t maxBytes);
+    // A transfer slower than `bytesPerSecond` for `seconds` fails. Default: 1 byte/s, 60 s.
+    struct StallLimit {
+        long bytesPerSecond = 1;
+        long seconds = 60;
+    };
+    void SetStallLimit(StallLimit limit);
 
     // Advances every request in flight (called by the frame loop; safe to call more);
     // returns how many finished.
@@ -107,6 +123,8 @@ private:
     std::vector<uint8_t> m_body;
     uint64_t m_expected = 0;
     long m_connectTimeout = 15, m_totalTimeout = 0;
+    StallLimit m_stall;
+    BodySink m_sink;
     bool m_bundleOpened = false;
     Ref<Object> m_bundle;
     char m_errbuf[256] = {};

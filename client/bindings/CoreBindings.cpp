@@ -1,0 +1,46 @@
+// The client core for the scripts: Setting (the two global addresses), ChannelManager and the
+// channels, CustomDataStructHelper.
+#include <string>
+
+#include "bindings/Bindings.h"
+#include "core/Channels.h"
+#include "core/CustomDataStructHelper.h"
+#include "core/Setting.h"
+#include "lua/Class.h"
+
+namespace client::bindings {
+
+void RegisterCore(lua_State* L) {
+    lua::Class<Setting>(L, "Game", "Setting")
+        .StaticField("SERVER_RESOURCE_ADDR", &Setting::SERVER_RESOURCE_ADDR)
+        .StaticField("REPORT_ERROR_URL", &Setting::REPORT_ERROR_URL);
+
+    lua::Enum<ChannelType>(L, "Game", "ChannelType",
+                           {{"Test", ChannelType::Test}, {"Quillo", ChannelType::Quillo}, {"BetaTest", ChannelType::BetaTest}});
+
+    lua::Class<BaseChannel>(L, "Game", "BaseChannel")
+        .Method("GetBundleID", &BaseChannel::GetBundleID)
+        .Method("GetPackageName", &BaseChannel::GetPackageName)
+        .Method("IsInternalChannel", &BaseChannel::IsInternalChannel)
+        .Method("IsGooglePlay", &BaseChannel::IsGooglePlay)
+        .Property("type", &BaseChannel::type);
+
+    lua::Class<ChannelManager>(L, "Game", "ChannelManager")
+        .StaticProperty("instance", [] { return ChannelManager::instance(); })
+        .Field("channel", &ChannelManager::channel)
+        .Field("packageName", &ChannelManager::packageName)
+        .Field("appVersion", &ChannelManager::appVersion)
+        .Field("resVersion", &ChannelManager::resVersion)
+        .Method("Init", [](ChannelManager& m, const std::string& packageName) { m.Init(packageName); })
+        .Method("CreateChannel", &ChannelManager::CreateChannel)
+        .Method("IsInternalVersion", &ChannelManager::IsInternalVersion)
+        .Method("Dispose", &ChannelManager::Dispose);
+
+    lua::Class<CustomDataStructHelper, engine::MonoBehaviour>(L, "Game", "CustomDataStructHelper")
+        .StaticProperty("Instance", [] { return CustomDataStructHelper::Instance(); })
+        .StaticProperty("HasInstance", [] { return CustomDataStructHelper::HasInstance(); })
+        .Method("Startup", &CustomDataStructHelper::Startup)
+        .Static("ClearPools", [] { CustomDataStructHelper::ClearPools(); });
+}
+
+}  // namespace client::bindings

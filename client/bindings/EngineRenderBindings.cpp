@@ -1,0 +1,41 @@
+// Rendering for the scripts: Camera (with its clear flags) and Ray.
+#include "bindings/Bindings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Ray.h"
+#include "lua/Class.h"
+
+namespace client::bindings {
+
+using namespace engine;
+
+void RegisterEngineRender(lua_State* L) {
+    lua::Class<Ray>(L, "Engine", "Ray")
+        .Constructor([](Vector3 origin, Vector3 direction) { return Ray(origin, direction); })
+        .Field("origin", &Ray::origin)
+        .Property(
+            "direction", [](const Ray& r) { return r.direction; },
+            [](Ray& r, Vector3 d) { r = Ray(r.origin, d); })
+        .Method("GetPoint", &Ray::GetPoint);
+
+    lua::Enum(L, "Engine", "CameraClearFlags", kCameraClearFlagsNames);
+
+    lua::Class<Camera, Behaviour>(L, "Engine", "Camera")
+        .StaticProperty("main", &Camera::main)
+        .StaticProperty("allCamerasCount", &Camera::allCamerasCount)
+        .Describe()
+        .Property("aspect", &Camera::aspect, &Camera::SetAspect)
+        .Property("pixelRect", &Camera::pixelRect)
+        .Property("pixelWidth", &Camera::pixelWidth)
+        .Property("pixelHeight", &Camera::pixelHeight)
+        .Method("ResetAspect", &Camera::ResetAspect)
+        .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+        .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
+        .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+        .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+        .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
+        .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
+        .Method("ScreenPointToRay", [](Camera& c, Vector3 p) { return c.ScreenPointToRay(p); })
+        .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
+}
+
+}  // namespace client::bindings

@@ -1,0 +1,231 @@
+// Signed content end to end: built-in folders with public keys, signed server content over
+// HTTP on 127.0.0.1, and what the client installs, refuses and runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "BootSupport.h"
+#include "ContentServer.h"
+#include "assets/AssetBundleManager.h"
+#include "assets/ContentSignature.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/PackageFormat.h"
+#include "engine/core/Engine.h"
+#include "framework/NoticeTip.h"
+#include "update/AssetbundleUpdater.h"
+
+using namespace boottest;
+using client::ContentSignature;
+using testsupport::ContentServer;
+
+namespace {
+
+const char* kUnsignedWarning =
+    "Content is not signed: the built-in folder has no content_keys.pub, so downloaded content is not checked";
+
+// Rewrites the manifest package at `path` with one hex digit of the first hash changed.
+void ChangeOneHashDigit(const fs::path& path, const std::string& channel) {
+    engine::AssetBundle* b = engine::AssetBundle::LoadFromFile(path.string());
+    ASSERT_NE(b, nullptr);
+    auto* m = b->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
+    ASSERT_NE(m, nullptr);
+    std::string json = m->ToJson();
+    b->Unload(true);
+    size_t at = json.find("\"hash\"");
+    ASSERT_NE(at, std::string::npos);
+    at = json.find('"', at + 7) + 1;
+    json[at] = json[at] == '0' ? '1' : '0';
+    engine::package::PackageWriter w(channel);
+    w.Add("AssetBundleManifest", "AssetBundleManifest", std::vector<uint8_t>(json.begin(), json.end()));
+    auto zip = w.Build();
+    ASSERT_TRUE(zip);
+    WriteFile(path, std::string(zip->begin(), zip->end()));
+}
+
+class SignedUpdateTest : public BootTest {
+public:  // the case tables prepare through a reference
+    std::unique_ptr<ContentServer> server;
+    std::string keyA, keyB, pubB;  // key files
+    Packed v1, v2;
+
+    void SetUp() override {
+        BootTest::SetUp();
+        for (const char* k : {"a", "b"}) {
+            std::string error;
+            ASSERT_TRUE(ContentSignature::GenerateKeyPair((temp / "keys" / k).string(), &error)) << error;
+        }
+        keyA = (temp / "keys/a" / ContentSignature::PrivateKeyFileName).string();
+        keyB = (temp / "keys/b" / ContentSignature::PrivateKeyFileName).string();
+        pubB = (temp / "keys/b" / ContentSignature::PublicKeyFileName).string();
+    }
+
+    // v1 (content 1.0.0) is built in, v2 (a changed Lua game, content `serverRes`) is served.
+    void Prepare(const std::string& dir, const std::string& channel, PackOptions o1, PackOptions o2,
+                 const std::string& serverRes = "1.0.1") {
+        server = std::make_unique<ContentServer>(temp / dir / "out2/server");
+        o1.channel = o2.channel = channel;
+        o1.serverUrl = server->url();
+        v1 = Pack(CopySampleContent(temp / dir / "src1"), temp / dir / "out1", o1);
+        fs::path src2 = CopySampleContent(temp / dir / "src2");
+        std::string game = ReadFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
+        game.replace(game.find("the game has started"), 20, "new content");
+        WriteFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
+        o2.resVersion = serverRes;
+        v2 = Pack(src2, temp / dir / "out2", o2);
+    }
+    PackOptions Signed(std::vector<std::string> keys, std::vector<std::string> publicKeys = {}) const {
+        PackOptions o;
+        o.signKeys = std::move(keys);
+        o.publicKeys = std::move(publicKeys);
+        return o;
+    }
+    // The next launch on the same data folder (PlayedUntilStart boots it).
+    void Relaunch() {
+        EndLaunch();
+        server->ClearRequests();
+    }
+    bool PlayedUntilStart(bool clientMode = false) {
+        Boot(v1.builtin, clientMode);
+        // A download shows the size prompt in the internal channel.
+        if (!RunUntil([&] {
+                return gameStarted() || (framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing());
+            }))
+            return false;
+        if (!gameStarted() && !PressDialog()) return false;
+        return RunUntil([&] { return gameStarted(); });
+    }
+};
+
+TEST_F(SignedUpdateTest, SignedUpdateInstallsRunsAndIsCheckedAgainAtEveryBoot) {
+    Prepare("s", "Quillo", Signed({keyA}), Signed({keyA}));
+    ASSERT_TRUE(PlayedUntilStart());
+    EXPECT_TRUE(VersionFileWritten());
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    EXPECT_FALSE(log.Contains(kUnsignedWarning));
+    for (const char* sig : {"Quillo.sig", "res_version.bytes.sig"})  // installed with the set
+        EXPECT_EQ(ReadFile(persistent(sig)), ReadFile(v2.server / sig)) << sig;
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
+
+    // The next launch verifies the stored manifest and runs the stored content.
+    Relaunch();
+    ASSERT_TRUE(PlayedUntilStart(/*clientMode=*/true));
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+
+    // A stored manifest changed on disk: one error line, the built-in content runs.
+    std::string stored = ReadFile(persistent("Quillo"));
+    stored[stored.size() / 2] ^= 0x20;
+    WriteFile(persistent("Quillo"), stored);
+    Relaunch();
+    ASSERT_TRUE(PlayedUntilStart(/*clientMode=*/true));
+    EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+    EXPECT_FALSE(log.Contains("GameMain.Start: new content"));
+    ASSERT_EQ(log.errors().size(), 1u) << log.errors().front();
+    EXPECT_EQ(log.errors()[0].rfind("Refused the stored content: ", 0), 0u) << log.errors()[0];
+
+    // With the checks on, that launch takes the built-in version and fetches the stored
+    // packages again, so the update repairs the stored content.
+    Relaunch();
+    ASSERT_TRUE(PlayedUntilStart());
+    EXPECT_TRUE(VersionFileWritten());
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_EQ(ReadFile(persistent("Quillo")), ReadFile(v2.server / "Quillo"));
+    EXPECT_EQ(ReadFile(persistent("lua.assetbundle")), ReadFile(v2.server / "lua.assetbundle"));
+    EXPECT_EQ(log.errors().size(), 1u);  // the refusal at boot only
+}
+
+TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentRunning) {
+    struct Case {
+        const char* what;
+        const char* channel;
+        std::function<void(SignedUpdateTest&)> prepare;
+        const char* error;  // the one error line starts so; empty: the update installs
+    } cases[] = {
+        {"rotated key: built in trusts a and b, the server signs with b", "Quillo",
+         [](SignedUpdateTest& t) { t.Prepare("rot", "Quillo", t.Signed({t.keyA}, {t.pubB}), t.Signed({t.keyB})); }, ""},
+        {"manifest changed by one byte", "Quillo",
+         [](SignedUpdateTest& t) {
+             t.Prepare("byte", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             ChangeOneHashDigit(t.v2.server / "Quillo", "Quillo");
+         },
+         "Refused content update: the server's Quillo is not signed by this build's key"},
+        {"manifest signed by another key (internal channel)", "Test",
+         [](SignedUpdateTest& t) {
+             t.Prepare("other", "Test", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             auto b = ContentSignature::Signer::Load(t.keyB, nullptr);
+             const std::string manifest = ReadFile(t.v2.server / "Test");
+             WriteFile(t.v2.server / "Test.sig",
+                       b->Sign({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()}) + "\n");
+         },
+         "Refused content update: the server's Test is not signed by this build's key"},
+        {"missing manifest signature", "Quillo",
+         [](SignedUpdateTest& t) {
+             t.Prepare("nosig", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             fs::remove(t.v2.server / "Quillo.sig");
+         },
+         "Refused content update: the server's Quillo has no signature"},
+        {"unsigned server content", "Quillo",
+         [](SignedUpdateTest& t) { t.Prepare("unsigned", "Quillo", t.Signed({t.keyA}), PackOptions{}); },
+         "Refused content update: the server's res_version.bytes has no signature"},
+        {"content version changed", "Quillo",
+         [](SignedUpdateTest& t) {
+             t.Prepare("ver", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             WriteFile(t.v2.server / "res_version.bytes", "1.0.2");
+         },
+         "Refused content update: the server's res_version.bytes is not signed by this build's key"},
+        {"application version changed", "Quillo",
+         [](SignedUpdateTest& t) {
+             t.Prepare("app", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             WriteFile(t.v2.server / "app_version.bytes", "2.0.0");
+         },
+         "Refused content update: the server's app_version.bytes is not signed by this build's key"},
+        {"replayed older signed release", "Quillo",
+         [](SignedUpdateTest& t) { t.Prepare("old", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}), "0.9.0"); },
+         "Refused content update: the server's content version 0.9.0 is older than the installed 1.0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (server) Relaunch();
+        fs::remove_all(dataDir());
+        c.prepare(*this);
+        ASSERT_TRUE(PlayedUntilStart());
+        if (!*c.error) {
+            EXPECT_TRUE(VersionFileWritten());
+            EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+            EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+        EXPECT_FALSE(log.Contains("GameMain.Start: new content"));
+        ASSERT_EQ(log.errors().size(), 1u) << log.errors().front();
+        EXPECT_EQ(log.errors()[0].rfind(c.error, 0), 0u) << log.errors()[0];
+        EXPECT_TRUE(server->requestedPackages().empty());
+        EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
+        EXPECT_FALSE(fs::exists(persistent(c.channel)));
+        EXPECT_FALSE(engine::Application::isQuitRequested());
+    }
+}
+
+TEST_F(SignedUpdateTest, RefusedStoredManifestIsReportedOnceAlsoWhenTheUpdateRestartsTheContent) {
+    // The server offers the installed version: nothing to download, the manager restarts.
+    Prepare("once", "Quillo", Signed({keyA}), Signed({keyA}), /*serverRes=*/"1.0.0");
+    WriteFile(persistent("Quillo"), "not the stored manifest");
+    ASSERT_TRUE(PlayedUntilStart());
+    EXPECT_EQ(log.Count("Common.Main loaded"), 2);  // restarted
+    EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+    ASSERT_EQ(log.errors().size(), 1u) << log.errors().front();
+    EXPECT_EQ(log.errors()[0].rfind("Refused the stored content: ", 0), 0u) << log.errors()[0];
+}
+
+TEST_F(SignedUpdateTest, UnsignedBuildUpdatesAsBeforeWithOneWarning) {
+    Prepare("u", "Quillo", PackOptions{}, PackOptions{});
+    ASSERT_TRUE(PlayedUntilStart());
+    EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+    EXPECT_EQ(log.Count(kUnsignedWarning), 1);  // also after the restart of the manager
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    EXPECT_FALSE(fs::exists(persistent("Quillo.sig")));
+}
+
+}  // namespace
