@@ -23,6 +23,8 @@ void RegisterLuaBindings(lua_State* L) {
     // Order matters: a folder binds only after the folders whose classes it extends.
     Run("engine/core", bindings::RegisterEngineCore, L);
     Run("engine/render", bindings::RegisterEngineRender, L);
+    Run("engine/anim", bindings::RegisterEngineAnim, L);
+    Run("engine/particles", bindings::RegisterEngineParticles, L);
     Run("engine/assets", bindings::RegisterEngineAssets, L);
     Run("engine/ui", bindings::RegisterEngineUI, L);
     Run("engine/platform", bindings::RegisterEnginePlatform, L);
@@ -41,7 +43,6 @@ void RegisterLuaBindings(lua_State* L) {
     Run("launch", bindings::RegisterLaunch, L);
     Run("datastruct", bindings::RegisterDatastruct, L);
     Run("net", bindings::RegisterNet, L);
-    Run("anim", bindings::RegisterAnim, L);
 }
 
 }  // namespace client

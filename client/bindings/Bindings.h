@@ -16,7 +16,9 @@ void RegisterLuaBindings(lua_State* L);
 namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
 void RegisterEngineCore(lua_State* L);      // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
-void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray
+void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light
+void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation
+void RegisterEngineParticles(lua_State* L); // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
 void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls, event system
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
@@ -35,7 +37,6 @@ void RegisterUpdate(lua_State* L);          // update: BuildUtils, AssetbundleUp
 void RegisterLaunch(lua_State* L);          // launch: GameLaunch
 void RegisterDatastruct(lua_State* L);      // datastruct: StreamBufferPool, StreamBuffer, BinaryReader/Writer
 void RegisterNet(lua_State* L);             // net: GameServerClient, HjTcpNetwork, NetWorkState
-void RegisterAnim(lua_State* L);            // engine/anim, engine/particles: curves, clips, Animator, Animation, ParticleSystem, Light
 }  // namespace bindings
 
 }  // namespace client

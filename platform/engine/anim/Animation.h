@@ -40,6 +40,14 @@ public:
     Animation(const Animation& o);
     ~Animation() override;
 
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("clip", &Animation::clip, &Animation::SetClip)
+            .Field("playAutomatically", &Animation::playAutomatically)
+            .Field("wrapMode", &Animation::wrapMode);
+    }
+
     // The default clip (played by Play() and automatically); added to the clips too.
     AnimationClip* clip() const { return m_clip.get(); }
     void SetClip(AnimationClip* c);

@@ -55,6 +55,11 @@ public:
     AnimationEventListener() = default;
     AnimationEventListener(const AnimationEventListener&) = default;
     ~AnimationEventListener() override;
+
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h): none;
+    // handlers are functions, added from code (On, Off).
+    template <class M>
+    static void Describe(M&) {}
     void On(const std::string& functionName, std::function<void(const AnimationEvent&)> handler);
     void Off(const std::string& functionName);
     bool Receive(const AnimationEvent& e);

@@ -34,6 +34,14 @@ public:
     Animator(const Animator& o);
     ~Animator() override;
 
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                   &Animator::SetRuntimeAnimatorController)
+            .Field("speed", &Animator::speed);
+    }
+
     AnimatorController* runtimeAnimatorController() const { return m_controller.get(); }
     // Sets the controller and starts every layer in its default state.
     void SetRuntimeAnimatorController(AnimatorController* c);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animation.h"
+#include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
@@ -89,15 +90,12 @@ void RegisterAnimComponents() {
                                    {"Loop", WrapMode::Loop},
                                    {"PingPong", WrapMode::PingPong},
                                    {"ClampForever", WrapMode::ClampForever}});
-    ComponentRegistry::Register<Animator>()
-        .Property("runtimeAnimatorController", &Animator::SetRuntimeAnimatorController)
-        .Property("controller", &Animator::SetRuntimeAnimatorController)
-        .Field("speed", &Animator::speed);
-    ComponentRegistry::Register<Animation>()
-        .Property("clip", &Animation::SetClip)
-        .Property("clips", &Animation::SetClips)
-        .Field("playAutomatically", &Animation::playAutomatically)
-        .Field("wrapMode", &Animation::wrapMode);
+    // Template-only names on top of the descriptions: "controller" (a short name of
+    // runtimeAnimatorController) and "clips" (the whole list; scripts use AddClip).
+    ComponentRegistry::Register<Animator>().Describe<Animator>().Property(
+        "controller", &Animator::SetRuntimeAnimatorController);
+    ComponentRegistry::Register<Animation>().Describe<Animation>().Property("clips", &Animation::SetClips);
+    ComponentRegistry::Register<AnimationEventListener>().Describe<AnimationEventListener>();
     // Particle systems: "settings" takes a ".particles" asset; the module keys ("main",
     // "emission", ...) set or override settings inline, in the asset's format.
     auto inline_ = [](const char* key) {
@@ -112,7 +110,7 @@ void RegisterAnimComponents() {
         };
     };
     auto b = ComponentRegistry::Register<ParticleSystem>();
-    b.Property("settings", &ParticleSystem::SetSettings).Field("material", &ParticleSystem::material);
+    b.Describe<ParticleSystem>().Property("settings", &ParticleSystem::SetSettings);
     for (const char* key :
          {"main", "emission", "shape", "colorOverLifetime", "sizeOverLifetime", "rotationOverLifetime",
           "randomSeed", "useAutoRandomSeed", "renderMode", "lengthScale"})

@@ -28,13 +28,7 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
     EnumNames::Register<LightType>({{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
-    ComponentRegistry::Register<Light>()
-        .Field("type", &Light::type)
-        .Field("lightType", &Light::type)  // "type" names the component in templates
-        .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("range", &Light::range)
-        .Field("spotAngle", &Light::spotAngle);
+    ComponentRegistry::Register<Light>().Describe<Light>();
     ComponentRegistry::Register<MeshFilter>()
         .Property("sharedMesh", &MeshFilter::SetSharedMesh)
         .Property("mesh", &MeshFilter::SetSharedMesh);

@@ -159,6 +159,15 @@ public:
     ParticleSystem(const ParticleSystem& o);
     ~ParticleSystem() override;
 
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h). The
+    // modules and the seed have a form of their own on each side: templates give them in the
+    // ".particles" format (a module's keys override, a seed turns the automatic seed off),
+    // Lua reads and writes module values.
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("material", &ParticleSystem::material);
+    }
+
     // Copies the settings and material of an asset (the template field "settings").
     void SetSettings(const ParticleSystemAsset* asset);
     Ref<Material> material;

@@ -10,6 +10,18 @@ enum class LightType { Directional, Point, Spot };
 
 class Light : public Behaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h). The
+    // light's type is "lightType" on both sides ("type" names the component in templates);
+    // Lua keeps "type" too.
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("lightType", &Light::type)
+            .Field("color", &Light::color)
+            .Field("intensity", &Light::intensity)
+            .Field("range", &Light::range)
+            .Field("spotAngle", &Light::spotAngle);
+    }
+
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;
