@@ -19,13 +19,7 @@ using namespace engine;
 namespace {
 
 void BindCurves(lua_State* L) {
-    lua::Enum<WrapMode>(L, "Engine", "WrapMode",
-                        {{"Default", WrapMode::Default},
-                         {"Once", WrapMode::Once},
-                         {"Clamp", WrapMode::Once},
-                         {"Loop", WrapMode::Loop},
-                         {"PingPong", WrapMode::PingPong},
-                         {"ClampForever", WrapMode::ClampForever}});
+    lua::Enum(L, "Engine", "WrapMode", kWrapModeNames);
     lua::Class<Keyframe>(L, "Engine", "Keyframe")
         .Constructor([](std::optional<float> t, std::optional<float> v, std::optional<float> in,
                         std::optional<float> out) {

@@ -13,19 +13,9 @@ namespace client::bindings {
 using namespace engine;
 
 void RegisterEngineParticles(lua_State* L) {
-    lua::Enum<ParticleSystemStopBehavior>(
-        L, "Engine", "ParticleSystemStopBehavior",
-        {{"StopEmittingAndClear", ParticleSystemStopBehavior::StopEmittingAndClear},
-         {"StopEmitting", ParticleSystemStopBehavior::StopEmitting}});
-    lua::Enum<ParticleSystemSimulationSpace>(
-        L, "Engine", "ParticleSystemSimulationSpace",
-        {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}});
-    lua::Enum<ParticleSystemShapeType>(L, "Engine", "ParticleSystemShapeType",
-                                       {{"Sphere", ParticleSystemShapeType::Sphere},
-                                        {"Cone", ParticleSystemShapeType::Cone},
-                                        {"Box", ParticleSystemShapeType::Box},
-                                        {"Circle", ParticleSystemShapeType::Circle},
-                                        {"Edge", ParticleSystemShapeType::Edge}});
+    lua::Enum(L, "Engine", "ParticleSystemStopBehavior", kParticleSystemStopBehaviorNames);
+    lua::Enum(L, "Engine", "ParticleSystemSimulationSpace", kParticleSystemSimulationSpaceNames);
+    lua::Enum(L, "Engine", "ParticleSystemShapeType", kParticleSystemShapeTypeNames);
     lua::Class<MinMaxCurve>(L, "Engine", "MinMaxCurve")
         .Constructor([](float a, std::optional<float> b) { return b ? MinMaxCurve(a, *b) : MinMaxCurve(a); })
         .Property("constant", &MinMaxCurve::constant, [](MinMaxCurve& c, float v) { c = MinMaxCurve(v); })

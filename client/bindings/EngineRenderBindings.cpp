@@ -38,9 +38,7 @@ void RegisterEngineRender(lua_State* L) {
         .Method("ScreenPointToRay", [](Camera& c, Vector3 p) { return c.ScreenPointToRay(p); })
         .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
 
-    lua::Enum<LightType>(
-        L, "Engine", "LightType",
-        {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
+    lua::Enum(L, "Engine", "LightType", kLightTypeNames);
     lua::Class<Light, Behaviour>(L, "Engine", "Light")
         .StaticProperty("main", &Light::main)
         .Describe()

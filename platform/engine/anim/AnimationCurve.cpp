@@ -28,11 +28,7 @@ float WrapTime(float t, float length, WrapMode mode) {
 }
 
 bool ParseWrapMode(const std::string& n, WrapMode& out) {
-    static const std::pair<const char*, WrapMode> names[] = {
-        {"Default", WrapMode::Default},   {"Once", WrapMode::Once},
-        {"Clamp", WrapMode::Once},        {"Loop", WrapMode::Loop},
-        {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
-    for (auto& [s, m] : names)
+    for (auto& [s, m] : kWrapModeNames)
         if (n == s) {
             out = m;
             return true;

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 enum class WrapMode { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
+// The names of the wrap modes in clips, templates and Lua ("Clamp" is another name of Once).
+inline constexpr std::pair<const char*, WrapMode> kWrapModeNames[] = {
+    {"Default", WrapMode::Default},   {"Once", WrapMode::Once},
+    {"Clamp", WrapMode::Once},        {"Loop", WrapMode::Loop},
+    {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
 
 struct Keyframe {
     float time = 0, value = 0, inTangent = 0, outTangent = 0;
@@ -64,7 +70,7 @@ float WrapTime(float t, float length, WrapMode mode);
 inline bool IsRepeating(WrapMode m) {
     return m == WrapMode::Loop || m == WrapMode::PingPong;
 }
-// "Once", "Loop", "PingPong", "ClampForever", "Default"; false for other names.
+// A name of kWrapModeNames; false for other names.
 bool ParseWrapMode(const std::string& name, WrapMode& out);
 
 }  // namespace engine

@@ -85,11 +85,7 @@ void RegisterAnimAssetDecoders() {
 }
 
 void RegisterAnimComponents() {
-    EnumNames::Register<WrapMode>({{"Default", WrapMode::Default},
-                                   {"Once", WrapMode::Once},
-                                   {"Loop", WrapMode::Loop},
-                                   {"PingPong", WrapMode::PingPong},
-                                   {"ClampForever", WrapMode::ClampForever}});
+    EnumNames::Register(kWrapModeNames);
     // Template-only names on top of the descriptions: "controller" (a short name of
     // runtimeAnimatorController) and "clips" (the whole list; scripts use AddClip).
     ComponentRegistry::Register<Animator>().Describe<Animator>().Property(

@@ -27,7 +27,7 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
 // The engine's own components (their folders do not depend on this one).
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
-    EnumNames::Register<LightType>({{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
+    EnumNames::Register(kLightTypeNames);
     ComponentRegistry::Register<Light>().Describe<Light>();
     ComponentRegistry::Register<MeshFilter>()
         .Property("sharedMesh", &MeshFilter::SetSharedMesh)

@@ -376,6 +376,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Sets `out` to the value a name of the table stands for; false for any other value.
+template <class E, size_t N>
+bool FindName(const Json& v, const std::pair<const char*, E> (&names)[N], E& out) {
+    for (auto& [n, e] : names)
+        if (v == n) {
+            out = e;
+            return true;
+        }
+    return false;
+}
+
 struct Reader {
     const ParticleSystemSettings::ErrorFn& error;
 
@@ -492,11 +503,7 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         }
         r.Float(*m, "gravityModifier", p, main.gravityModifier, true);
         if (auto it = m->find("simulationSpace"); it != m->end()) {
-            if (*it == "Local")
-                main.simulationSpace = ParticleSystemSimulationSpace::Local;
-            else if (*it == "World")
-                main.simulationSpace = ParticleSystemSimulationSpace::World;
-            else
+            if (!FindName(*it, kParticleSystemSimulationSpaceNames, main.simulationSpace))
                 error(p + "simulationSpace", "must be Local or World");
         }
         r.Float(*m, "simulationSpeed", p, main.simulationSpeed);
@@ -548,19 +555,8 @@ void ParticleSystemSettings::ReadJson(const Json& j, const ErrorFn& error) {
         const std::string p = "shape.";
         r.Bool(*s, "enabled", p, shape.enabled);
         if (auto it = s->find("shapeType"); it != s->end()) {
-            static const std::pair<const char*, ParticleSystemShapeType> names[] = {
-                {"Sphere", ParticleSystemShapeType::Sphere},
-                {"Cone", ParticleSystemShapeType::Cone},
-                {"Box", ParticleSystemShapeType::Box},
-                {"Circle", ParticleSystemShapeType::Circle},
-                {"Edge", ParticleSystemShapeType::Edge}};
-            bool found = false;
-            for (auto& [n, v] : names)
-                if (*it == n) {
-                    shape.shapeType = v;
-                    found = true;
-                }
-            if (!found) error(p + "shapeType", "must be Sphere, Cone, Box, Circle or Edge");
+            if (!FindName(*it, kParticleSystemShapeTypeNames, shape.shapeType))
+                error(p + "shapeType", "must be Sphere, Cone, Box, Circle or Edge");
         }
         r.Float(*s, "angle", p, shape.angle);
         r.Float(*s, "radius", p, shape.radius);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimationCurve.h"
@@ -49,6 +50,18 @@ struct Gradient {
 enum class ParticleSystemSimulationSpace { Local = 0, World = 1 };
 enum class ParticleSystemShapeType { Sphere = 0, Cone = 4, Box = 5, Circle = 10, Edge = 12 };
 enum class ParticleSystemStopBehavior { StopEmittingAndClear = 0, StopEmitting = 1 };
+// The names of the enumerations in the ".particles" format and in Lua.
+inline constexpr std::pair<const char*, ParticleSystemSimulationSpace> kParticleSystemSimulationSpaceNames[] =
+    {{"Local", ParticleSystemSimulationSpace::Local}, {"World", ParticleSystemSimulationSpace::World}};
+inline constexpr std::pair<const char*, ParticleSystemShapeType> kParticleSystemShapeTypeNames[] = {
+    {"Sphere", ParticleSystemShapeType::Sphere},
+    {"Cone", ParticleSystemShapeType::Cone},
+    {"Box", ParticleSystemShapeType::Box},
+    {"Circle", ParticleSystemShapeType::Circle},
+    {"Edge", ParticleSystemShapeType::Edge}};
+inline constexpr std::pair<const char*, ParticleSystemStopBehavior> kParticleSystemStopBehaviorNames[] = {
+    {"StopEmittingAndClear", ParticleSystemStopBehavior::StopEmittingAndClear},
+    {"StopEmitting", ParticleSystemStopBehavior::StopEmitting}};
 enum class ParticleSystemRenderMode { Billboard = 0, Stretch = 1 };
 
 struct ParticleSystemBurst {

@@ -1,12 +1,16 @@
 // Lights: type, colour and intensity. The first enabled light is the scene's main light.
 #pragma once
 
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
 enum class LightType { Directional, Point, Spot };
+inline constexpr std::pair<const char*, LightType> kLightTypeNames[] = {
+    {"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}};
 
 class Light : public Behaviour {
 public:
