@@ -28,6 +28,7 @@ vornix_pkg(png libpng)
 vornix_pkg(sdl2 sdl2)
 vornix_pkg(egl egl)
 vornix_pkg(gl gl)
+vornix_pkg(glesv2 glesv2)
 vornix_pkg(sndfile sndfile)
 
 # Header-only libraries.

@@ -16,7 +16,7 @@ endif()
 # vornix_library(<name> DIR <folder> [DEPS <targets...>])
 # A static library made of every source below <folder>; its include root is the
 # folder's parent layer (platform/ or client/), so headers are included as
-# "engine/core/GameObject.h" or "launch/Setting.h".
+# "engine/core/GameObject.h" or "core/Setting.h".
 function(vornix_library name)
   cmake_parse_arguments(ARG "" "DIR;ROOT" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/platform/Paths.h"
 #include "launch/Bootstrap.h"
@@ -40,6 +41,15 @@ int main(int argc, char** argv) {
     app.add_flag("--only-check-version", onlyCheckVersion,
                  "With client mode off, check the application version only, then start the game.");
 
+    // Rendering.
+    std::string window;
+    std::vector<std::string> shots;
+    app.add_option("--window", window, "Window size as WIDTHxHEIGHT (default: 720x1280 scaled to fit the desktop).");
+    app.add_option("--screenshot", shots,
+                   "FRAME:PATH: write a PNG of that frame (Time.frameCount) to PATH; repeatable. "
+                   "Headless runs render off-screen only for these frames.");
+    app.add_flag("--render", o.render, "Headless: draw every frame off-screen (a window always draws).");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -48,15 +58,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornix: %s\nRun 'vornix --help' for the options.\n", e.what());
         return 2;
     }
-    if (!screen.empty()) {
-        int w = 0, h = 0;
+    // WIDTHxHEIGHT, both positive.
+    auto size = [](const char* option, const std::string& text, const char* example, int& w, int& h) {
         char tail = 0;
-        if (std::sscanf(screen.c_str(), "%5dx%5d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0) {
-            std::fprintf(stderr, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got '%s')\n", screen.c_str());
+        if (text.empty()) return true;
+        if (std::sscanf(text.c_str(), "%5dx%5d%c", &w, &h, &tail) == 2 && w > 0 && h > 0) return true;
+        std::fprintf(stderr, "vornix: %s takes WIDTHxHEIGHT, for example %s (got '%s')\n", option, example, text.c_str());
+        return false;
+    };
+    if (!size("--screen", screen, "1080x2340", o.screenWidth, o.screenHeight)) return 2;
+    if (!size("--window", window, "540x960", o.windowWidth, o.windowHeight)) return 2;
+    for (const std::string& shot : shots) {
+        int frame = -1, used = 0;
+        if (std::sscanf(shot.c_str(), "%9d:%n", &frame, &used) != 1 || used == 0 || frame < 0 ||
+            shot.size() == size_t(used)) {
+            std::fprintf(stderr, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got '%s')\n",
+                         shot.c_str());
             return 2;
         }
-        o.screenWidth = w;
-        o.screenHeight = h;
+        o.screenshots.emplace_back(frame, shot.substr(size_t(used)));
     }
     if (noClientMode) o.clientMode = false;
     if (onlyCheckVersion) o.onlyCheckVersion = true;

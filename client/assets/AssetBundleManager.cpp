@@ -277,6 +277,21 @@ AssetBundle* AssetBundleManager::LoadBundleFromDisk(const std::string& assetbund
     return AssetBundle::LoadFromFile(path);
 }
 
+std::vector<std::string> AssetBundleManager::DependencyLoadOrder(const std::string& assetbundleName) const {
+    std::vector<std::string> order;
+    if (!manifest) return order;
+    std::set<std::string> seen{assetbundleName};
+    auto visit = [&](auto& self, const std::string& name) -> void {
+        for (const std::string& dep : manifest->GetAllDependencies(name)) {
+            if (dep.empty() || !seen.insert(dep).second) continue;
+            self(self, dep);
+            order.push_back(dep);
+        }
+    };
+    visit(visit, assetbundleName);
+    return order;
+}
+
 engine::Object* AssetBundleManager::LoadAsset(const std::string& assetPath, const std::string&) {
     std::string bundleName, assetName;
     if (!MapAssetPath(assetPath, bundleName, assetName)) {
@@ -285,19 +300,25 @@ engine::Object* AssetBundleManager::LoadAsset(const std::string& assetPath, cons
     }
     if (auto it = assetsCaching.find(assetName); it != assetsCaching.end()) return it->second.get();
     if (!manifest) return nullptr;
-    for (const std::string& dep : manifest->GetAllDependencies(bundleName)) {
-        if (dep.empty() || dep == bundleName || IsAssetBundleLoaded(dep)) continue;
+    // Every package is open before any asset of them is extracted: a material extracted
+    // from one package finds the texture of a package it depends on (even in a cycle).
+    std::vector<std::string> opened;
+    for (const std::string& dep : DependencyLoadOrder(bundleName)) {
+        if (IsAssetBundleLoaded(dep)) continue;
         if (AssetBundle* b = LoadBundleFromDisk(dep)) {
             AddAssetBundleCache(dep, b);
-            AddAssetbundleAssetsCache(dep);
             IncreaseReferenceCount(dep);
+            opened.push_back(dep);
         }
     }
     AssetBundle* b = LoadBundleFromDisk(bundleName);
+    if (b) {
+        AddAssetBundleCache(bundleName, b);
+        IncreaseReferenceCount(bundleName);
+    }
+    for (const std::string& dep : opened) AddAssetbundleAssetsCache(dep);
     if (!b) return nullptr;
-    AddAssetBundleCache(bundleName, b);
     AddAssetbundleAssetsCache(bundleName);
-    IncreaseReferenceCount(bundleName);
     return GetAssetCache(assetName);
 }
 
@@ -327,8 +348,7 @@ AssetBundleAsyncLoader* AssetBundleManager::LoadBundleAsync(const std::string& n
     bool haveDeps = false;
     if (manifest) {
         haveDeps = true;
-        for (const std::string& d : manifest->GetAllDependencies(name)) {
-            if (d.empty() || d == name) continue;
+        for (const std::string& d : DependencyLoadOrder(name)) {
             CreateBundleRequest(d, byteBundle);
             IncreaseReferenceCount(d);
             deps.push_back(d);
@@ -531,9 +551,7 @@ bool AssetBundleManager::UnloadAssetBundle(const std::string& name, bool unloadR
 }
 
 void AssetBundleManager::UnloadAssetBundleDependencies(const std::string& name) {
-    if (!manifest) return;
-    for (const std::string& d : manifest->GetAllDependencies(name))
-        if (!d.empty() && d != name) DecreaseReferenceCount(d);
+    for (const std::string& d : DependencyLoadOrder(name)) DecreaseReferenceCount(d);
 }
 
 bool AssetBundleManager::TryUnloadAssetBundle(const std::string&, bool) { return false; }

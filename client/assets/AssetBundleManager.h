@@ -57,8 +57,9 @@ public:
 
     bool MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const;
 
-    // Synchronous load (dependencies first); `assetType` is not used. None when the path
-    // is not mapped or its package cannot be read.
+    // Synchronous load; `assetType` is not used. None when the path is not mapped or its
+    // package cannot be read. The package and every package it depends on are opened
+    // before any of their assets is extracted, so references between them resolve.
     engine::Object* LoadAsset(const std::string& assetPath, const std::string& assetType = {});
     template <class T>
     T* LoadAsset(const std::string& assetPath) {
@@ -140,6 +141,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The packages a package depends on, each after the packages it depends on itself:
+    // the manifest's dependency lists walked from the package, each package once (safe
+    // with cycles), the package itself left out. Empty without a manifest.
+    std::vector<std::string> DependencyLoadOrder(const std::string& assetbundleName) const;
     AssetBundleAsyncLoader* LoadBundleAsync(const std::string& assetbundleName, bool byteBundle);
     bool CreateBundleRequest(const std::string& assetbundleName, bool byteBundle);
     framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle);

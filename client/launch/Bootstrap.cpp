@@ -7,10 +7,12 @@
 #include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/draw/Graphics.h"
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/web/WebRequest.h"
+#include "engine/window/Window.h"
 #include "launch/GameLaunch.h"
 
 namespace client {
@@ -33,6 +35,17 @@ int RunClient(const LaunchOptions& o) {
     Application::SetHeadless(o.headless);
     Application::SetPointerFamily(o.pointer == "touch" ? PointerFamily::Touch : PointerFamily::Mouse);
     Screen::SetResolution(o.screenWidth, o.screenHeight);
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        std::string error;
+        window = Window::Open({o.windowWidth, o.windowHeight, "Vornix"}, &error);
+        if (!window) {
+            std::fprintf(stderr, "vornix: cannot open a window (%s); use --headless on machines without a display\n",
+                         error.c_str());
+            return 3;
+        }
+    }
+    if (o.render) Graphics::SetRenderEveryFrame(true);
     files::CreateFolder(o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
@@ -50,6 +63,12 @@ int RunClient(const LaunchOptions& o) {
         PlayerLoop::ResetWorld();
         return 2;
     }
+
+    int shotHook = o.screenshots.empty() ? 0 : PlayerLoop::AddHook(LoopPhase::Render, 500, [&o] {
+        for (const auto& [frame, path] : o.screenshots)
+            if (frame == Time::frameCount() && ScreenCapture::CaptureScreenshot(path))
+                Debug::Log("Screenshot of frame " + std::to_string(frame) + " written to " + path);
+    });
 
     if (o.headless) {
         // Headless frames do not sleep; while web requests are in flight and none has just
@@ -75,9 +94,18 @@ int RunClient(const LaunchOptions& o) {
     }
     PlayerLoop::NotifyQuit();
     PlayerPrefs::Save();
+    if (shotHook) {
+        PlayerLoop::RemoveHook(shotHook);
+        for (const auto& [frame, path] : o.screenshots)
+            if (frame >= Time::frameCount())
+                Debug::LogWarning("No screenshot of frame " + std::to_string(frame) + " (" + path +
+                                  "): the run ended at frame " + std::to_string(Time::frameCount()));
+    }
     int code = Application::exitCode();
     if (driving && g_drive.finish) code = g_drive.finish(code);
     PlayerLoop::ResetWorld();
+    window.reset();
+    Graphics::Shutdown();
     return code;
 }
 

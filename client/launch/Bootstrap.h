@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace client {
 
@@ -23,6 +25,11 @@ struct LaunchOptions {
     // Override the updater's "bClientMode" / "bOnlyCheckVersion" settings when given.
     std::optional<bool> clientMode;
     std::optional<bool> onlyCheckVersion;
+    // Rendering: the window's size (0: fit the design resolution to the desktop), frames to
+    // capture as PNGs (frame number, path), and drawing every headless frame off-screen.
+    int windowWidth = 0, windowHeight = 0;
+    std::vector<std::pair<int, std::string>> screenshots;
+    bool render = false;
 };
 
 // The scene the client opens first; registered by the launch code.
@@ -36,7 +43,7 @@ struct DriveHooks {
 };
 void SetDriveHooks(DriveHooks hooks);
 
-// Runs the client; returns the process exit code.
+// Runs the client; returns the process exit code (3: a window was wanted and none could be opened).
 int RunClient(const LaunchOptions& options);
 
 }  // namespace client

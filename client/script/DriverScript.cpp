@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
+#include "engine/draw/Graphics.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvents.h"
 #include "engine/platform/FileUtil.h"
@@ -190,8 +191,7 @@ void Bind(lua_State* L) {
         .Static("LogLines", [] { return R().lines; })
         .Static("Screenshot", [](const std::string& path) {
             if (R().screenshot) return R().screenshot(path);
-            engine::Debug::LogWarning("Driver.Screenshot: rendering is not available in this build; no screenshot written to " + path);
-            return false;
+            return engine::ScreenCapture::CaptureScreenshot(path);
         });
 }
 

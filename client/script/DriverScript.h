@@ -32,7 +32,7 @@ public:
     static int exitCode();   // valid once finished
     static lua::LuaEnv* env();
 
-    // Where Driver.Screenshot writes through once rendering exists; returns success.
+    // Replaces what Driver.Screenshot does (default: an off-screen render written as a PNG).
     static void SetScreenshotHandler(std::function<bool(const std::string& path)> handler);
 };
 

@@ -10,6 +10,8 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "support/LocalHttpServer.h"
 
 using namespace client;
@@ -311,6 +313,92 @@ TEST_F(ManagerTest, CleanupForgetsEverythingAndInitializeStartsAgain) {
     Initialize();
     EXPECT_TRUE(mgr()->IsAssetBundleResident("shared.assetbundle"));
     EXPECT_NE(mgr()->LoadAsset("A/A.txt"), nullptr);
+}
+
+// Templates whose materials and textures lie in packages they depend on: "repair" ->
+// "models" -> "textures", shaped like the sample's repair templates (and "models" sorts
+// before "textures"), and two packages that depend on each other.
+class DependencyTest : public testcontent::ContentTest {
+protected:
+    void WriteContent(const std::filesystem::path& src) override {
+        testcontent::WriteSource(src, R"(, {"path": "Repair"}, {"path": "Models"}, {"path": "Textures"},
+            {"path": "Left"}, {"path": "Right"})");
+        auto assets = src / "Assets/AssetsPackage";
+        auto renderer = [](const std::string& material) {
+            return R"({"name": "Copy", "components": [{"type": "MeshRenderer", "sharedMaterials": [{"asset": ")" +
+                   material + R"("}]}]})";
+        };
+        auto textured = [](const std::string& texture) {
+            return R"({"textures": {"_MainTex": {"asset": ")" + texture + R"("}}})";
+        };
+        testcontent::WritePng(assets / "Textures/skin.png");
+        testcontent::Write(assets / "Models/skin.mat", textured("Textures/skin.png"));
+        testcontent::Write(assets / "Repair/Hand.prefab", renderer("Models/skin.mat"));
+        testcontent::WritePng(assets / "Left/left.png");
+        testcontent::Write(assets / "Right/right.mat", textured("Left/left.png"));
+        testcontent::Write(assets / "Left/Left.prefab", renderer("Right/right.mat"));
+    }
+};
+
+// Every package a package depends on is open before any asset of it is extracted, so the
+// copy of a template gets its material's texture, whether or not a dependency was cached
+// before; each package is read once.
+TEST_F(DependencyTest, SynchronousLoadResolvesReferencesIntoPackagesItDependsOn) {
+    struct Case {
+        const char* what;
+        const char* cachedBefore;  // an asset loaded first, or none
+        const char* load;
+        const char* texture;
+        std::vector<std::string> packages;
+    } cases[] = {
+        {"nothing cached", nullptr, "Repair/Hand.prefab", "Textures/skin.png",
+         {"repair.assetbundle", "models.assetbundle", "textures.assetbundle"}},
+        {"the texture's package cached", "Textures/skin.png", "Repair/Hand.prefab", "Textures/skin.png",
+         {"repair.assetbundle", "models.assetbundle", "textures.assetbundle"}},
+        {"the material's package cached", "Models/skin.mat", "Repair/Hand.prefab", "Textures/skin.png",
+         {"repair.assetbundle", "models.assetbundle", "textures.assetbundle"}},
+        {"packages that depend on each other", nullptr, "Left/Left.prefab", "Left/left.png",
+         {"left.assetbundle", "right.assetbundle"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Run(mgr()->Cleanup()));
+        Initialize();
+        log.Clear();
+        if (c.cachedBefore) {
+            ASSERT_NE(mgr()->LoadAsset(c.cachedBefore), nullptr);
+        }
+        engine::GameObject* copy = engine::InstantiateObject(mgr()->LoadAsset(c.load));
+        ASSERT_NE(copy, nullptr);
+        auto* renderer = copy->GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(renderer && renderer->sharedMaterial());
+        EXPECT_NE(renderer->sharedMaterial()->mainTexture(), nullptr);
+        EXPECT_EQ(renderer->sharedMaterial()->mainTexture(), mgr()->GetAssetCache(c.texture));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{});
+        for (const std::string& p : c.packages) EXPECT_EQ(mgr()->GetReferenceCount(p), 1) << p;
+    }
+}
+
+// The sample content as the build packs it: every template of it loads through the
+// manager with the textures of its materials, each as the first load of a fresh manager.
+TEST_F(ManagerTest, EverySampleTemplateLoadsWithItsTextures) {
+    const std::filesystem::path builtin = testsupport::BuildDir() / "data/builtin";
+    ASSERT_TRUE(engine::files::IsFile((builtin / "AssetBundles/Test").string())) << "the build packs the sample into " << builtin;
+    engine::Application::SetBuiltinPath(builtin.string());
+    Initialize();
+    std::vector<std::string> templates;
+    for (const std::string& package : mgr()->curAssetsPathMapping()->GetAllAssetBundleNames())
+        for (const std::string& path : mgr()->curAssetsPathMapping()->GetAllPath(package))
+            if (path.ends_with(".prefab")) templates.push_back(path);
+    EXPECT_NE(std::find(templates.begin(), templates.end(), "Models/Phone/Phone.prefab"), templates.end());
+    for (const std::string& path : templates) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(Run(mgr()->Cleanup()));
+        Initialize();
+        log.Clear();
+        EXPECT_NE(mgr()->LoadAsset(path), nullptr);
+        EXPECT_FALSE(log.Contains("is not loaded"));
+    }
 }
 
 // A content server on 127.0.0.1 that records the paths it was asked for.

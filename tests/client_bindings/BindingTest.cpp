@@ -11,6 +11,7 @@
 
 #include "core/Channels.h"
 #include "core/Setting.h"
+#include "engine/assets/Prefab.h"
 #include "support/LuaFixture.h"
 
 using namespace engine;
@@ -140,6 +141,24 @@ TEST_F(BindingTest, ComponentsComeBackAsTheirOwnClass) {
         local copy = Engine.Object.Instantiate(go)
         assert(copy.name == "Holder(Clone)" and copy:GetComponent(Game.Probe).label == "from C++")
     )lua");
+}
+
+TEST_F(BindingTest, ObjectTemplatesInstantiateFromLua) {
+    std::string error;
+    std::unique_ptr<Prefab> stage = Prefab::Parse(
+        R"({"name": "Stage", "children": [{"name": "Backdrop"}]})", "Models/Stage/Stage.prefab", &error);
+    ASSERT_NE(stage, nullptr) << error;
+    GameObject* holder = GameObject::Create("Holder");
+    env->SetGlobal("template", static_cast<Object*>(stage.get()));
+    env->SetGlobal("holder", holder->transform());
+    Run(R"lua(
+        local placed = Engine.Object.Instantiate(template)
+        assert(placed.name == "Stage(Clone)", tostring(placed.name))
+        assert(placed.transform:Find("Backdrop") ~= nil)
+        local under = Engine.Object.Instantiate(template, holder)
+        assert(under.transform.parent == holder)
+    )lua");
+    EXPECT_EQ(holder->transform()->childCount(), 1);
 }
 
 TEST_F(BindingTest, DestroyedObjectsRaiseErrorsNeverCrash) {

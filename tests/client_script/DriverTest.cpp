@@ -6,6 +6,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/FileUtil.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/UI.h"
 #include "lua/LuaEnv.h"
 #include "script/DriverScript.h"
 #include "script/LuaManager.h"
@@ -167,14 +169,39 @@ TEST_F(DriverTest, TheGamesGlobalsLogLinesAndScreenshots) {
           if line == "shop opened by driver" then found = true end
         end
         Driver.Check(found, "log lines")
-        Driver.Check(Driver.Screenshot("shot.png") == false, "no renderer yet")
         Driver.Game().Shop = nil
     )lua"),
               0)
         << err;
     EXPECT_EQ(host->GetLuaEnv()->GetGlobal<int>("score"), 15);
     EXPECT_FALSE(host->GetLuaEnv()->GetGlobal<lua::Value>("Shop").has_value());
-    EXPECT_EQ(log.Count("Driver.Screenshot: rendering is not available in this build; no screenshot written to shot.png"), 1);
+}
+
+// The driver's environment is sandboxed and still takes screenshots.
+TEST_F(DriverTest, ScreenshotsDrawTheCurrentFrameIntoAPng) {
+    Screen::SetResolution(64, 48);
+    auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    GameObject* go = GameObject::Create("Red", canvas->transform());
+    go->AddComponent<RectTransform>()->SetSizeDelta({20, 20});
+    go->AddComponent<Image>()->SetColor(Color::red());
+    std::string shot = (temp / "shots" / "a.png").string();
+    std::string blocked = (temp / "file" / "b.png").string();
+    ASSERT_TRUE(files::WriteText((temp / "file").string(), "not a folder"));
+    EXPECT_EQ(Drive("Driver.Check(io == nil and dofile == nil and os.execute == nil, 'sandboxed')\n"
+                    "Driver.Check(Driver.Screenshot('" + shot + "') == true, 'written')\n"
+                    "Driver.Check(Driver.Screenshot('" + blocked + "') == false, 'unwritable path')\n"),
+              0)
+        << err;
+    auto png = files::ReadBytes(shot);
+    ASSERT_TRUE(png.has_value());
+    auto tex = Texture2D::FromPNG(*png);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width(), 64);
+    EXPECT_EQ(tex->height(), 48);
+    Color32 centre = tex->GetPixel32(32, 24), corner = tex->GetPixel32(2, 2);
+    EXPECT_TRUE(centre.r > 250 && centre.g < 5 && centre.b < 5) << int(centre.r) << "," << int(centre.g);
+    EXPECT_TRUE(corner.r < 5 && corner.g < 5 && corner.b < 5) << "no camera: black";
+    EXPECT_EQ(log.errors().size(), 1u);
 }
 
 TEST_F(DriverTest, ProxiesOfARestartedGameRaiseInsteadOfCrashing) {

@@ -36,6 +36,7 @@ struct State {
     Vector2 lastTouch{0, 0};
 
     std::array<bool, Input::kMaxKey> keyHeld{}, keyDown{}, keyUp{}, keyChanged{};
+    std::string inputString;  // typed this frame
 
     DeviceOrientation orientation = DeviceOrientation::Unknown;
     std::map<std::string, float, std::less<>> sensitivity;
@@ -115,6 +116,9 @@ bool Apply(State& s, const InputEvent& e) {
             s.anyButtonChanged = true;
             return true;
         }
+        case T::Text:
+            s.inputString += e.text;
+            return true;
         case T::Scroll:
             s.scroll += e.position;
             s.mouseSeen = true;
@@ -236,6 +240,7 @@ void Input::Sample() {
     s.keyDown.fill(false);
     s.keyUp.fill(false);
     s.keyChanged.fill(false);
+    s.inputString.clear();
 
     while (!s.queue.empty()) {
         if (!Apply(s, s.queue.front())) break;
@@ -251,6 +256,8 @@ void Input::Reset() {
     s.hooked = hooked;
     s.mouseDevice = device;
 }
+
+const std::string& Input::inputString() { return S().inputString; }
 
 bool Input::mousePresent() {
     const State& s = S();
@@ -426,6 +433,13 @@ void InputInjector::MouseUp(int b) {
 void InputInjector::Scroll(float dx, float dy) {
     Push(Ev(IT::Scroll, 0, {dx, dy}));
 }
+void InputInjector::Text(std::string utf8) {
+    InputEvent e;
+    e.type = IT::Text;
+    e.text = std::move(utf8);
+    Push(e);
+}
+
 void InputInjector::KeyDown(KeyCode k) {
     Push(Ev(IT::KeyDown, int(k)));
 }

@@ -6,6 +6,7 @@
 // Screen positions are in pixels with the origin at the bottom-left corner, y upwards.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -154,6 +155,8 @@ public:
     static bool GetKeyUp(KeyCode key);
     static bool anyKey();
     static bool anyKeyDown();
+    // Characters typed this frame (UTF-8).
+    static const std::string& inputString();
 
     static DeviceOrientation deviceOrientation();
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "engine/core/Math.h"
 #include "engine/input/Input.h"
@@ -31,11 +32,13 @@ struct InputEvent {
         TouchEnd,
         TouchCancel,
         Orientation,
+        Text,  // typed characters (UTF-8 in `text`)
     };
     Type type = Type::MouseMove;
     int code = 0;              // button, finger id, key code or orientation
     Vector2 position{0, 0};    // screen pixels (moves, begins, ends) or scroll amount
     bool hasPosition = false;  // TouchEnd: whether the touch moves to `position` as it ends
+    std::string text;
 };
 
 class InputInjector {
@@ -55,6 +58,7 @@ public:
     static void KeyDown(KeyCode key);
     static void KeyUp(KeyCode key);
     static void SetOrientation(DeviceOrientation o);
+    static void Text(std::string utf8);
 
     // Events not yet applied.
     static size_t pendingCount();

@@ -239,6 +239,7 @@ std::string InputReplay::Format(const std::vector<TimedInputEvent>& events) {
     std::ostringstream o;
     o << "vornix-replay 1\n";
     for (const auto& te : events) {
+        if (!te.quit && te.event.type == T::Text) continue;  // typed text is not part of the format
         o << te.time << ' ';
         if (te.quit) {
             o << "Quit\n";
@@ -279,6 +280,8 @@ std::string InputReplay::Format(const std::vector<TimedInputEvent>& events) {
                 break;
             case T::KeyUp:
                 o << "KeyUp " << KeyName(KeyCode(e.code));
+                break;
+            case T::Text:
                 break;
             case T::Orientation:
                 o << "Orientation "

@@ -53,7 +53,7 @@ std::unique_ptr<Texture2D> Texture2D::FromPNG(const std::vector<uint8_t>& png, s
     return t;
 }
 
-std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+std::vector<uint8_t> Texture2D::EncodeToPNG(bool fast) const {
     if (m_width == 0 || m_height == 0) return {};
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -61,6 +61,7 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
     img.width = png_uint_32(m_width);
     img.height = png_uint_32(m_height);
     img.format = PNG_FORMAT_RGBA;
+    if (fast) img.flags |= PNG_IMAGE_FLAG_FAST;
     png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(img));
     png_alloc_size_t size = 0;
     if (!png_image_write_get_memory_size(img, size, 0, m_pixels.data(), stride, nullptr)) return {};

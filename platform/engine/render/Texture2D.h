@@ -36,7 +36,8 @@ public:
         return LoadImage(png.data(), png.size(), error);
     }
     static std::unique_ptr<Texture2D> FromPNG(const std::vector<uint8_t>& png, std::string* error = nullptr);
-    std::vector<uint8_t> EncodeToPNG() const;
+    // PNG bytes; `fast` trades size for speed (screenshots).
+    std::vector<uint8_t> EncodeToPNG(bool fast = false) const;
 
     Color32 GetPixel32(int x, int y) const;  // clamped to the edges
     Color GetPixel(int x, int y) const;
@@ -50,7 +51,15 @@ public:
     void Resize(int width, int height);  // pixels cleared to transparent black
 
     // Marks the pixels as changed (renderers re-upload when the version moves).
-    void Apply() { ++m_version; }
+    void Apply() {
+        ++m_version;
+        MarkAllChanged();
+    }
+    // The same when only the rectangle (x, y, w, h) changed: the renderer uploads just that.
+    void ApplyRegion(int x, int y, int w, int h) {
+        ++m_version;
+        MarkChanged({x, y, w, h});
+    }
     uint32_t version() const { return m_version; }
 
     // A sprite covering the whole texture (pivot in the centre, 100 pixels per unit),

@@ -164,6 +164,7 @@ GlyphInfo Font::GetGlyph(char32_t c, int px, FontStyle style) {
 void Font::ResetAtlas() {
     std::fill(m_atlas->m_pixels.begin(), m_atlas->m_pixels.end(), uint8_t(0));
     ++m_atlas->m_version;
+    m_atlas->MarkAllChanged();
     m_glyphs.clear();
     m_ascii.clear();
     m_lastAscii = nullptr;
@@ -194,6 +195,7 @@ bool Font::Pack(int w, int h, int& x, int& y) {
 // The glyph's bitmap now lies in the atlas at (x, y), w x h pixels.
 void Font::AtlasWritten(GlyphInfo& g, int x, int y, int w, int h) {
     ++m_atlas->m_version;
+    m_atlas->MarkChanged({x, y, w, h});
     float W = float(m_atlas->m_width), H = float(m_atlas->m_height);
     g.uvTopLeft = Vector2(x / W, 1.0f - y / H);
     g.uvBottomRight = Vector2((x + w) / W, 1.0f - (y + h) / H);

@@ -1,0 +1,340 @@
+// Rendering at 720 x 1280, off-screen (Mesa's software rasterizer without a GPU):
+// - a frame of the UI stress case (2,000 glyph and image quads in 40 batches over a
+//   full-screen panel) plus one lit mesh of 20,000 triangles, through the engine, and the
+//   same draws issued directly through GL in the same context (the ratio of the two is
+//   the renderer's overhead);
+// - the CPU side of the UI part of that frame (batching, vertex upload; no GPU wait);
+// - a screenshot: read-back plus fast PNG encoding.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/draw/Graphics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlesDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/UI.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 720, kH = 1280;
+
+// A UV sphere of rings x segments quads: 2 * 100 * 100 = 20,000 triangles.
+std::unique_ptr<Mesh> Sphere(int rings, int segments) {
+    auto m = std::make_unique<Mesh>("Sphere");
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= segments; ++s) {
+            float th = float(M_PI) * float(r) / float(rings), ph = 2 * float(M_PI) * float(s) / float(segments);
+            Vector3 p(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
+            m->vertices.push_back(p);
+            m->normals.push_back(p);
+            m->uv.push_back({float(s) / float(segments), float(r) / float(rings)});
+        }
+    std::vector<int> tris;
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            int a = r * (segments + 1) + s, b = a + segments + 1;
+            for (int i : {a, b, a + 1, a + 1, b, b + 1}) tris.push_back(i);
+        }
+    m->SetTriangles(tris);
+    return m;
+}
+
+// Forwards to a real device and keeps what the frame asked for, for the direct-GL replay;
+// or (capture off) forwards everything but the draws: uploads without GPU work.
+class CaptureDevice final : public gfx::RenderDevice {
+public:
+    explicit CaptureDevice(gfx::RenderDevice& d, bool capture = true) : inner(d), capturing(capture) {}
+    struct MeshData {
+        std::vector<gfx::Vertex> vertices;
+        std::vector<uint32_t> indices;
+        bool dynamic = false;
+    };
+    int maxTextureSize() const override { return inner.maxTextureSize(); }
+    uint32_t CreateTexture(int w, int h, gfx::PixelFormat f, const void* p) override { return inner.CreateTexture(w, h, f, p); }
+    void UpdateTexture(uint32_t t, gfx::IntRect r, const void* p, int l) override { inner.UpdateTexture(t, r, p, l); }
+    void SetSampling(uint32_t t, bool b, bool r) override { inner.SetSampling(t, b, r); }
+    void DestroyTexture(uint32_t t) override { inner.DestroyTexture(t); }
+    uint32_t CreateMesh() override { return inner.CreateMesh(); }
+    void UpdateMesh(uint32_t mesh, const gfx::Vertex* v, size_t nv, const uint32_t* i, size_t ni, bool dynamic) override {
+        if (capturing) meshes[mesh] = {std::vector<gfx::Vertex>(v, v + nv), std::vector<uint32_t>(i, i + ni), dynamic};
+        inner.UpdateMesh(mesh, v, nv, i, ni, dynamic);
+    }
+    void DestroyMesh(uint32_t m) override { inner.DestroyMesh(m); }
+    uint32_t Program(std::string_view n) override { return inner.Program(n); }
+    uint32_t CreateTarget(uint32_t c, int w, int h) override { return inner.CreateTarget(c, w, h); }
+    void DestroyTarget(uint32_t t) override { inner.DestroyTarget(t); }
+    void SetScreenSize(int w, int h) override { inner.SetScreenSize(w, h); }
+    void BeginPass(const gfx::PassDesc& p) override { inner.BeginPass(p); }
+    void SetLights(const gfx::Lights& l) override {
+        lights = l;
+        inner.SetLights(l);
+    }
+    void Draw(const gfx::DrawItem& d) override {
+        if (!capturing) return;
+        draws.push_back(d);
+        inner.Draw(d);
+    }
+    bool ReadPixels(uint32_t t, gfx::IntRect r, std::vector<Color32>& o) override { return inner.ReadPixels(t, r, o); }
+    void Present() override { inner.Present(); }
+
+    gfx::RenderDevice& inner;
+    bool capturing;
+    std::map<uint32_t, MeshData> meshes;
+    std::vector<gfx::DrawItem> draws;
+    gfx::Lights lights;
+};
+
+struct StressScene {
+    explicit StressScene(bool withMesh) {
+        PlayerLoop::ResetWorld();
+        Screen::SetResolution(kW, kH);
+        GameObject* camGo = GameObject::Create("Camera");
+        camGo->transform()->SetPosition({0, 0, -4});
+        auto* cam = camGo->AddComponent<Camera>();
+        cam->SetClearFlags(CameraClearFlags::SolidColor);
+        GameObject::Create("Sun")->AddComponent<Light>();
+        sphere = Sphere(100, 100);
+        GameObject* ball = GameObject::Create("Ball");
+        ball->AddComponent<MeshFilter>()->SetSharedMesh(sphere.get());
+        ball->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+        ball->SetActive(withMesh);
+
+        texA = std::make_unique<Texture2D>(32, 32, "A");
+        texA->Fill({200, 80, 80, 255});
+        texA->Apply();
+        texB = std::make_unique<Texture2D>(32, 32, "B");
+        texB->Fill({80, 200, 80, 255});
+        texB->Apply();
+        auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
+        auto rect = [&](const char* name, Transform* parent, Vector2 size, Vector2 pos) {
+            GameObject* go = GameObject::Create(name, parent);
+            auto* rt = go->AddComponent<RectTransform>();
+            rt->SetSizeDelta(size);
+            rt->SetAnchoredPosition(pos);
+            return go;
+        };
+        rect("Panel", canvas->transform(), {float(kW), float(kH)}, {0, 0})->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.3f));
+        for (int g = 0; g < 40; ++g) {
+            float y = -600 + float(g) * 30;
+            if (g % 2 == 0) {  // 50 image quads on one texture
+                Texture2D* t = (g / 2) % 2 ? texB.get() : texA.get();
+                for (int i = 0; i < 50; ++i)
+                    rect("Icon", canvas->transform(), {12, 24}, {-350 + float(i) * 14, y})
+                        ->AddComponent<Image>()
+                        ->SetSprite(t->defaultSprite());
+            } else {  // 50 glyph quads
+                auto* text = rect("Label", canvas->transform(), {float(kW), 30}, {0, y})->AddComponent<Text>();
+                text->SetFontSize(18);
+                text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+                text->SetText("REPAIRTHEPHONESCREENWITHAGLASSFILMANDPRESSBUBBLESX");
+            }
+        }
+        Canvas::ForceUpdateCanvases();
+    }
+    ~StressScene() { PlayerLoop::ResetWorld(); }
+    std::unique_ptr<Mesh> sphere;
+    Material lit{"Standard"};
+    std::unique_ptr<Texture2D> texA, texB;
+};
+
+// The captured frame replayed with plain GL calls into a framebuffer of its own.
+struct DirectGL {
+    explicit DirectGL(const CaptureDevice& cap) : draws(cap.draws) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(2, rb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kW, kH);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kW, kH);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+        for (auto& [id, m] : cap.meshes) {
+            Buffers& b = buffers[id];
+            b.data = &m;
+            glGenVertexArrays(1, &b.vao);
+            glGenBuffers(2, b.bo);
+            glBindVertexArray(b.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, b.bo[0]);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.bo[1]);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(gfx::Vertex)), m.vertices.data(),
+                         m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
+                         m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            const GLint n[7] = {3, 3, 2, 4, 2, 2, 2};
+            const size_t off[7] = {offsetof(gfx::Vertex, position), offsetof(gfx::Vertex, normal),
+                                   offsetof(gfx::Vertex, uv0),      offsetof(gfx::Vertex, color),
+                                   offsetof(gfx::Vertex, uv1),      offsetof(gfx::Vertex, uv2),
+                                   offsetof(gfx::Vertex, uv3)};
+            for (GLuint a = 0; a < 7; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribPointer(a, n[a], a == 3 ? GL_UNSIGNED_BYTE : GL_FLOAT, a == 3, sizeof(gfx::Vertex),
+                                      reinterpret_cast<const void*>(off[a]));
+            }
+        }
+        for (const auto& d : draws) {
+            GLuint p = d.program;
+            if (locations.count(p)) continue;
+            Loc& l = locations[p];
+            l.mvp = glGetUniformLocation(p, "u_mvp");
+            l.model = glGetUniformLocation(p, "u_model");
+            l.color = glGetUniformLocation(p, "u_color");
+            glUseProgram(p);
+            if (GLint c = glGetUniformLocation(p, "u_lightCount"); c >= 0) {
+                const gfx::Lights& L = cap.lights;
+                glUniform1i(c, L.count);
+                glUniform4fv(glGetUniformLocation(p, "u_lightPos"), 4, glm::value_ptr(L.position[0]));
+                glUniform4fv(glGetUniformLocation(p, "u_lightColor"), 4, glm::value_ptr(L.color[0]));
+                glUniform4fv(glGetUniformLocation(p, "u_lightSpot"), 4, glm::value_ptr(L.spot[0]));
+                glUniform4fv(glGetUniformLocation(p, "u_ambient"), 1, glm::value_ptr(L.ambient));
+            }
+        }
+    }
+    ~DirectGL() {
+        for (auto& [id, b] : buffers) {
+            glDeleteVertexArrays(1, &b.vao);
+            glDeleteBuffers(2, b.bo);
+        }
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(2, rb);
+    }
+    void Frame() {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, kW, kH);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.2f, 0.3f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        for (auto& [id, b] : buffers)
+            if (b.data->dynamic) {  // the UI stream is rewritten every frame, as the engine does
+                glBindVertexArray(b.vao);
+                glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(b.data->vertices.size() * sizeof(gfx::Vertex)),
+                                b.data->vertices.data());
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(b.data->indices.size() * 4), b.data->indices.data());
+            }
+        for (const auto& d : draws) {
+            const Loc& l = locations[d.program];
+            glUseProgram(d.program);
+            glBindVertexArray(buffers[d.mesh].vao);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, d.textures[0]);
+            if (d.blend == gfx::BlendMode::Alpha) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            if (d.depthTest) glEnable(GL_DEPTH_TEST);
+            else glDisable(GL_DEPTH_TEST);
+            glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+            glUniformMatrix4fv(l.mvp, 1, GL_FALSE, glm::value_ptr(d.uniforms.mvp));
+            if (l.model >= 0) glUniformMatrix4fv(l.model, 1, GL_FALSE, glm::value_ptr(d.uniforms.model));
+            glUniform4fv(l.color, 1, glm::value_ptr(d.uniforms.color));
+            glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(size_t(d.firstIndex) * 4));
+        }
+        glFinish();
+    }
+    struct Buffers {
+        GLuint vao = 0, bo[2] = {0, 0};
+        const CaptureDevice::MeshData* data = nullptr;
+    };
+    struct Loc {
+        GLint mvp = -1, model = -1, color = -1;
+    };
+    std::vector<gfx::DrawItem> draws;
+    std::map<uint32_t, Buffers> buffers;
+    std::map<GLuint, Loc> locations;
+    GLuint fbo = 0, rb[2] = {0, 0};
+};
+
+// Our frame and the same draws through plain GL, alternating, so that the machine's load
+// weighs on both alike; the ratio is the renderer's overhead.
+void BM_Frame_EngineVsDirectGL(benchmark::State& state) {
+    StressScene scene(true);
+    FrameRenderer* r = Graphics::renderer();
+    if (!r) return state.SkipWithError("no off-screen rendering");
+    gfx::GlesDevice device(true);
+    CaptureDevice capture(device);
+    FrameRenderer recorder(capture);
+    recorder.Render();
+    capture.draws.clear();
+    recorder.Render();  // the steady-state frame
+    DirectGL direct(capture);
+    Graphics::RenderNow();
+    glFinish();
+    direct.Frame();
+    using Clock = std::chrono::steady_clock;
+    double engine = 0, plain = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        Graphics::RenderNow();
+        glFinish();
+        auto t1 = Clock::now();
+        direct.Frame();
+        auto t2 = Clock::now();
+        engine += std::chrono::duration<double>(t1 - t0).count();
+        plain += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double n = double(state.iterations());
+    state.counters["engine_ms"] = engine / n * 1000;
+    state.counters["directGL_ms"] = plain / n * 1000;
+    state.counters["ratio"] = engine / plain;
+    state.counters["draws"] = float(r->stats().draws);
+    state.counters["uiBatches"] = float(r->stats().uiBatches);
+    state.counters["uiQuads"] = float(r->stats().uiVertices / 4);
+}
+BENCHMARK(BM_Frame_EngineVsDirectGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Batching and the vertex upload of the UI stress case; the draws are not issued (with a
+// software rasterizer they would run the vertex stage on this thread).
+void BM_UIFrame_CPU(benchmark::State& state) {
+    StressScene scene(false);
+    if (!Graphics::renderer()) return state.SkipWithError("no off-screen rendering");
+    gfx::GlesDevice device(true);
+    CaptureDevice uploads(device, false);
+    FrameRenderer r(uploads);
+    r.Render();
+    glFinish();
+    for (auto _ : state) r.Render();
+    glFinish();
+    state.counters["uiQuads"] = float(r.stats().uiVertices / 4);
+    state.counters["uiBatches"] = float(r.stats().uiBatches);
+}
+BENCHMARK(BM_UIFrame_CPU)->Unit(benchmark::kMicrosecond);
+
+void BM_Screenshot_ReadbackAndPng(benchmark::State& state) {
+    StressScene scene(true);
+    if (!Graphics::RenderNow()) return state.SkipWithError("no off-screen rendering");
+    glFinish();
+    std::vector<Color32> px;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        int w = 0, h = 0;
+        Graphics::ReadScreen(px, w, h);
+        Texture2D tex(w, h);
+        tex.SetPixels32(std::move(px));
+        bytes = tex.EncodeToPNG(true).size();
+        px.clear();
+    }
+    state.counters["pngKB"] = float(bytes) / 1024.0f;
+}
+BENCHMARK(BM_Screenshot_ReadbackAndPng)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

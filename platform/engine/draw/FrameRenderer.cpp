@@ -1,0 +1,656 @@
+#include "engine/draw/FrameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/draw/SpriteRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+using gfx::IntRect;
+
+enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
+
+// Component roles (bits).
+constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64;
+
+struct FrameRenderer::TextureEntry {
+    Ref<Texture> ref;
+    TextureKind kind = TextureKind::Other;
+    uint32_t texture = 0, target = 0;
+    uint64_t version = 0;
+    int width = 0, height = 0;  // on the device
+    FilterMode filter = FilterMode::Bilinear;
+    TextureWrapMode wrap = TextureWrapMode::Clamp;
+    bool sampling = false;
+    bool warned = false;
+};
+
+struct FrameRenderer::MeshEntry {
+    Ref<Mesh> ref;
+    uint32_t mesh = 0;
+    uint32_t version = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
+};
+
+struct FrameRenderer::Clip {
+    bool scissor = false;
+    IntRect rect;
+    uint8_t stencil = 0;  // masks around
+    float alpha = 1;      // of the canvas groups around
+};
+
+struct FrameRenderer::Batch {
+    const Material* material = nullptr;
+    uint32_t program = 0, tex0 = 0, tex1 = 0;
+    gfx::StencilMode stencil = gfx::StencilMode::Off;
+    uint8_t ref = 0;
+    bool colorWrite = true;
+    bool scissor = false;
+    IntRect scissorRect;
+    uint32_t first = 0, count = 0;
+
+    bool SameState(const Batch& o) const {
+        return material == o.material && program == o.program && tex0 == o.tex0 && tex1 == o.tex1 &&
+               stencil == o.stencil && ref == o.ref && colorWrite == o.colorWrite && scissor == o.scissor &&
+               (!scissor || scissorRect == o.scissorRect);
+    }
+};
+
+struct FrameRenderer::UIStream {
+    std::vector<gfx::Vertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<Batch> batches;
+    std::vector<MeshRenderer*> renderers;  // of the frame
+    std::vector<SpriteRenderer*> sprites;
+    struct Transparent {
+        float distance;
+        gfx::DrawItem item;
+    };
+    std::vector<Transparent> transparent;
+};
+
+namespace {
+
+IntRect ToIntRect(Rect r) {
+    int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+    int x1 = int(std::lround(r.x + r.width)), y1 = int(std::lround(r.y + r.height));
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+IntRect Intersect(IntRect a, IntRect b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+bool Usable(const Camera* c) { return c && c->isActiveAndEnabled(); }
+
+bool IsOverlay(const Canvas* c) {
+    return c->renderMode() == RenderMode::ScreenSpaceOverlay ||
+           (c->renderMode() == RenderMode::ScreenSpaceCamera && !Usable(c->worldCamera()));
+}
+
+Color32 Tinted(Color32 c, const Color& t) {
+    return {ColorChannelToByte(c.r / 255.0f * t.r), ColorChannelToByte(c.g / 255.0f * t.g),
+            ColorChannelToByte(c.b / 255.0f * t.b), ColorChannelToByte(c.a / 255.0f * t.a)};
+}
+
+Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(gfx::RenderDevice& device) : m_device(device), m_ui(std::make_unique<UIStream>()) {}
+
+FrameRenderer::~FrameRenderer() {
+    for (auto& [k, e] : m_textures) {
+        if (e.target) m_device.DestroyTarget(e.target);
+        if (e.texture) m_device.DestroyTexture(e.texture);
+    }
+    for (auto& [k, e] : m_meshes) m_device.DestroyMesh(e.mesh);
+    for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
+}
+
+void FrameRenderer::CollectGarbage() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.ref.get() == it->first) {
+            ++it;
+            continue;
+        }
+        if (it->second.target) m_device.DestroyTarget(it->second.target);
+        if (it->second.texture) m_device.DestroyTexture(it->second.texture);
+        it = m_textures.erase(it);
+    }
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (it->second.ref.get() == it->first) {
+            ++it;
+            continue;
+        }
+        m_device.DestroyMesh(it->second.mesh);
+        it = m_meshes.erase(it);
+    }
+}
+
+uint32_t FrameRenderer::TargetFor(RenderTexture* rt) {
+    if (!rt || !TextureFor(rt)) return 0;
+    return m_textures[rt].target;
+}
+
+uint32_t FrameRenderer::TextureFor(Texture* t) {
+    if (!t) return 0;
+    TextureEntry& e = m_textures[t];
+    if (e.ref.get() != t) {
+        if (e.target) m_device.DestroyTarget(e.target);
+        if (e.texture) m_device.DestroyTexture(e.texture);
+        e = {};
+        e.ref = Ref<Texture>(t);
+        e.kind = dynamic_cast<Texture2D*>(t)       ? TextureKind::Texture2D
+                 : dynamic_cast<FontAtlas*>(t)     ? TextureKind::Atlas
+                 : dynamic_cast<RenderTexture*>(t) ? TextureKind::Target
+                                                   : TextureKind::Other;
+    }
+    auto recreate = [&](int w, int h, gfx::PixelFormat f, const void* pixels) {
+        if (e.target) m_device.DestroyTarget(e.target);
+        if (e.texture) m_device.DestroyTexture(e.texture);
+        e.target = 0;
+        e.texture = m_device.CreateTexture(w, h, f, pixels);
+        e.width = w, e.height = h;
+        e.sampling = false;
+    };
+    if (e.kind == TextureKind::Target) {
+        auto* rt = static_cast<RenderTexture*>(t);
+        if (!e.texture || e.version != rt->version()) {
+            recreate(rt->width(), rt->height(), gfx::PixelFormat::RGBA8, nullptr);
+            e.target = m_device.CreateTarget(e.texture, rt->width(), rt->height());
+            e.version = rt->version();
+        }
+    } else if (e.kind == TextureKind::Texture2D) {
+        auto* t2 = static_cast<Texture2D*>(t);
+        int max = m_device.maxTextureSize();
+        int w = t2->width(), h = t2->height();
+        if (w <= 0 || h <= 0) return 0;
+        bool tooLarge = w > max || h > max;
+        if (!e.texture || e.version != t2->version()) {
+            Texture::Region r;
+            bool all = t2->TakeChanged(r) || !e.texture || tooLarge || e.width != w || e.height != h;
+            if (tooLarge) {
+                // Scaled down to fit (nearest texel), keeping the aspect.
+                float f = float(max) / float(std::max(w, h));
+                int sw = std::max(1, int(float(w) * f)), sh = std::max(1, int(float(h) * f));
+                if (!e.warned) {
+                    e.warned = true;
+                    Debug::LogWarning("Texture '" + t2->name() + "' (" + std::to_string(w) + "x" + std::to_string(h) +
+                                      ") is larger than the device allows (" + std::to_string(max) + "); drawn at " +
+                                      std::to_string(sw) + "x" + std::to_string(sh));
+                }
+                std::vector<Color32> scaled(size_t(sw) * size_t(sh));
+                for (int y = 0; y < sh; ++y)
+                    for (int x = 0; x < sw; ++x) scaled[size_t(y) * sw + x] = t2->GetPixel32(x * w / sw, y * h / sh);
+                recreate(sw, sh, gfx::PixelFormat::RGBA8, scaled.data());
+            } else if (all) {
+                recreate(w, h, gfx::PixelFormat::RGBA8, t2->GetPixels32().data());
+            } else {
+                r.x = std::clamp(r.x, 0, w), r.y = std::clamp(r.y, 0, h);
+                r.w = std::min(r.w, w - r.x), r.h = std::min(r.h, h - r.y);
+                if (r.w > 0 && r.h > 0)
+                    m_device.UpdateTexture(e.texture, {r.x, r.y, r.w, r.h},
+                                           t2->GetPixels32().data() + size_t(r.y) * size_t(w) + size_t(r.x), w);
+            }
+            e.version = t2->version();
+        }
+    } else if (e.kind == TextureKind::Atlas) {
+        auto* atlas = static_cast<FontAtlas*>(t);
+        // The atlas keeps its top row first; the device wants the bottom row first.
+        int w = atlas->width(), h = atlas->height();
+        if (!e.texture || e.version != atlas->version()) {
+            Texture::Region r;
+            bool all = atlas->TakeChanged(r) || !e.texture;
+            if (all) r = {0, 0, w, h};
+            r.x = std::clamp(r.x, 0, w), r.y = std::clamp(r.y, 0, h);
+            r.w = std::min(r.w, w - r.x), r.h = std::min(r.h, h - r.y);
+            std::vector<uint8_t> rows(size_t(std::max(r.w, 0)) * size_t(std::max(r.h, 0)));
+            const auto& px = atlas->pixels();
+            for (int y = 0; y < r.h; ++y)
+                std::copy_n(px.begin() + ptrdiff_t(size_t(r.y + r.h - 1 - y) * size_t(w) + size_t(r.x)), r.w,
+                            rows.begin() + ptrdiff_t(size_t(y) * size_t(r.w)));
+            if (all) recreate(w, h, gfx::PixelFormat::R8, rows.data());
+            else if (r.w > 0 && r.h > 0) m_device.UpdateTexture(e.texture, {r.x, h - r.y - r.h, r.w, r.h}, rows.data(), r.w);
+            e.version = atlas->version();
+        }
+    } else {
+        return 0;
+    }
+    if (!e.sampling || e.filter != t->filterMode || e.wrap != t->wrapMode) {
+        e.sampling = true;
+        e.filter = t->filterMode, e.wrap = t->wrapMode;
+        m_device.SetSampling(e.texture, e.filter != FilterMode::Point, e.wrap == TextureWrapMode::Repeat);
+    }
+    return e.texture;
+}
+
+uint8_t FrameRenderer::RoleOf(const Component* c) {
+    const std::type_info* type = &typeid(*c);
+    auto it = m_roles.find(type);
+    if (it != m_roles.end()) return it->second;
+    uint8_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
+                   (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
+                   (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
+                   (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0);
+    m_roles.emplace(type, role);
+    return role;
+}
+
+const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
+    if (!mesh || mesh->vertices.empty()) return nullptr;
+    MeshEntry& e = m_meshes[mesh];
+    if (e.ref.get() != mesh) {
+        if (e.mesh) m_device.DestroyMesh(e.mesh);
+        e = {};
+        e.ref = Ref<Mesh>(const_cast<Mesh*>(mesh));
+    }
+    if (e.mesh && e.version == mesh->version()) return &e;
+    if (!e.mesh) e.mesh = m_device.CreateMesh();
+    e.version = mesh->version();
+    size_t n = mesh->vertices.size();
+    std::vector<gfx::Vertex> v(n);
+    bool hasN = mesh->normals.size() == n, hasUV = mesh->uv.size() == n, hasC = mesh->colors.size() == n;
+    for (size_t i = 0; i < n; ++i) {
+        v[i].position = mesh->vertices[i];
+        v[i].normal = hasN ? mesh->normals[i] : Vector3(0, 0, -1);
+        if (hasUV) v[i].uv0 = mesh->uv[i];
+        if (hasC) v[i].color = ToColor32(mesh->colors[i]);
+    }
+    std::vector<uint32_t> idx;
+    e.subMeshes.clear();
+    for (int s = 0; s < mesh->subMeshCount(); ++s) {
+        const auto& tris = mesh->GetTriangles(s);
+        uint32_t first = uint32_t(idx.size());
+        for (int i : tris)
+            if (i >= 0 && size_t(i) < n) idx.push_back(uint32_t(i));
+        idx.resize(first + (idx.size() - first) / 3 * 3);
+        e.subMeshes.emplace_back(first, uint32_t(idx.size()) - first);
+    }
+    m_device.UpdateMesh(e.mesh, v.data(), v.size(), idx.data(), idx.size(), false);
+    return &e;
+}
+
+void FrameRenderer::CollectScene() {
+    gfx::Lights l;
+    l.ambient = ToVector(ambientLight);
+    m_ui->renderers.clear();
+    m_ui->sprites.clear();
+    ForEachGameObject(
+        [&](GameObject* go) {
+            for (auto& c : go->components()) {
+                uint8_t role = RoleOf(c.get());
+                if (!(role & (kMeshRenderer | kLight | kSprite))) continue;
+                if (role & kSprite) {
+                    auto* r = static_cast<SpriteRenderer*>(c.get());
+                    if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
+                } else if (role & kMeshRenderer) {
+                    auto* r = static_cast<MeshRenderer*>(c.get());
+                    if (r->enabled()) m_ui->renderers.push_back(r);
+                } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
+                    Transform* t = light->transform();
+                    int i = l.count++;
+                    Color col = light->color;
+                    l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity, col.b * light->intensity,
+                                         light->range);
+                    if (light->type == LightType::Directional) l.position[i] = Vector4(t->forward(), 0);
+                    else l.position[i] = Vector4(t->position(), 1);
+                    l.spot[i] = light->type == LightType::Spot
+                                    ? Vector4(t->forward(), std::cos(glm::radians(light->spotAngle * 0.5f)))
+                                    : Vector4(0, 0, 1, -2);
+                }
+            }
+            return true;
+        },
+        false);
+    m_device.SetLights(l);
+}
+
+void FrameRenderer::Render() {
+    m_stats = {};
+    m_uiMeshUsed = 0;
+    m_lastMaterial = nullptr;
+    CollectGarbage();
+    int W = Screen::width(), H = Screen::height();
+    m_device.SetScreenSize(W, H);
+    CollectScene();
+    std::vector<Camera*> cameras;
+    bool screenCleared = false;  // a camera clears the screen's colour (and so its depth)
+    for (Camera* cam : Camera::CamerasInRenderOrder()) {
+        if (!Usable(cam)) continue;
+        cameras.push_back(cam);
+        CameraClearFlags f = cam->clearFlags();
+        screenCleared |= !cam->targetTexture() && (f == CameraClearFlags::Skybox || f == CameraClearFlags::SolidColor);
+    }
+    if (!screenCleared) {  // nothing clears the screen: black
+        gfx::PassDesc pass;
+        pass.viewport = {0, 0, W, H};
+        pass.clearColor = pass.clearDepth = true;
+        pass.color = Color(0, 0, 0, 1);
+        m_device.BeginPass(pass);
+        ++m_stats.passes;
+    }
+    for (Camera* cam : cameras) RenderCamera(cam);
+
+    std::vector<Canvas*> overlays;
+    for (Canvas* c : Canvas::allCanvases())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && IsOverlay(c)) overlays.push_back(c);
+    std::stable_sort(overlays.begin(), overlays.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    if (!overlays.empty()) {
+        // No clear: overlays test no depth, and masks leave the stencil as they found it.
+        gfx::PassDesc pass;
+        pass.viewport = {0, 0, W, H};
+        m_device.BeginPass(pass);
+        ++m_stats.passes;
+        Matrix4x4 ortho = glm::ortho(0.0f, float(W), 0.0f, float(H), -100000.0f, 100000.0f);
+        for (Canvas* c : overlays) DrawCanvas(c, ortho, pass.viewport, false);
+    }
+}
+
+void FrameRenderer::RenderCamera(Camera* cam) {
+    uint32_t target = 0;
+    if (Texture* t = cam->targetTexture()) {
+        auto* rt = dynamic_cast<RenderTexture*>(t);
+        target = TargetFor(rt);
+        if (!target) return;
+    }
+    gfx::PassDesc pass;
+    pass.target = target;
+    pass.viewport = ToIntRect(cam->pixelRect());
+    CameraClearFlags f = cam->clearFlags();
+    pass.clearColor = f == CameraClearFlags::Skybox || f == CameraClearFlags::SolidColor;
+    pass.clearDepth = f != CameraClearFlags::Nothing;
+    pass.color = cam->backgroundColor();
+    if (target == 0) pass.color.a = 1;  // the screen is opaque
+    m_device.BeginPass(pass);
+    ++m_stats.passes;
+    Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    DrawMeshes(cam, viewProj);
+
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : Canvas::allCanvases()) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas() || IsOverlay(c)) continue;
+        bool seen = c->renderMode() == RenderMode::ScreenSpaceCamera
+                        ? c->worldCamera() == cam
+                        : ((cam->cullingMask() >> (c->gameObject()->layer() & 31)) & 1) != 0;
+        if (seen) canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    for (Canvas* c : canvases) DrawCanvas(c, viewProj, pass.viewport, true);
+}
+
+void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
+    auto& transparent = m_ui->transparent;
+    transparent.clear();
+    Vector3 eye = cam->transform()->position();
+    for (MeshRenderer* r : m_ui->renderers) {
+        GameObject* go = r->gameObject();
+        if (!((cam->cullingMask() >> (go->layer() & 31)) & 1)) continue;
+        auto* mf = go->GetComponent<MeshFilter>();
+        const MeshEntry* me = mf ? MeshFor(mf->sharedMesh()) : nullptr;
+        if (!me) continue;
+        std::vector<Material*> mats = r->sharedMaterials();
+        if (mats.empty()) continue;
+        const Matrix4x4& model = go->transform()->localToWorldMatrix();
+        for (size_t s = 0; s < me->subMeshes.size(); ++s) {
+            Material* mat = mats[std::min(s, mats.size() - 1)];
+            if (!mat || me->subMeshes[s].second == 0) continue;
+            gfx::DrawItem d;
+            d.program = m_device.Program(mat->shader());
+            if (!d.program) continue;
+            d.mesh = me->mesh;
+            d.firstIndex = me->subMeshes[s].first;
+            d.indexCount = me->subMeshes[s].second;
+            d.textures[0] = TextureFor(mat->mainTexture());
+            d.uniforms.mvp = viewProj * model;
+            d.uniforms.model = model;
+            d.uniforms.color = ToVector(mat->color());
+            if (mat->renderQueue >= 2500) {
+                d.blend = gfx::BlendMode::Alpha;
+                d.depthWrite = false;
+                transparent.push_back({glm::length(Vector3(model[3]) - eye), d});
+                continue;
+            }
+            m_device.Draw(d);
+            ++m_stats.draws;
+        }
+    }
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const auto& a, const auto& b) { return a.distance > b.distance; });
+    for (auto& t : transparent) {
+        m_device.Draw(t.item);
+        ++m_stats.draws;
+    }
+    DrawSprites(cam, viewProj);
+}
+
+void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
+    struct Item {
+        SpriteRenderer* r;
+        float distance;
+    };
+    std::vector<Item> items;
+    Vector3 eye = cam->transform()->position();
+    for (SpriteRenderer* r : m_ui->sprites)
+        if ((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1)
+            items.push_back({r, glm::length(r->transform()->position() - eye)});
+    if (items.empty()) return;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.r->sortingOrder != b.r->sortingOrder ? a.r->sortingOrder < b.r->sortingOrder : a.distance > b.distance;
+    });
+    UIStream& s = *m_ui;
+    s.vertices.clear();
+    s.indices.clear();
+    s.batches.clear();
+    for (const Item& it : items) {
+        SpriteRenderer* r = it.r;
+        Sprite* sp = r->sprite();
+        Material* mat = r->sharedMaterial() ? r->sharedMaterial() : SpriteRenderer::defaultMaterial();
+        Batch b;
+        b.material = mat;
+        b.program = m_device.Program(mat->shader());
+        if (!b.program) continue;
+        b.tex0 = TextureFor(sp->texture());
+        Rect q = r->localRect();
+        Vector4 uv = sp->uv();
+        if (r->flipX) std::swap(uv.x, uv.z);
+        if (r->flipY) std::swap(uv.y, uv.w);
+        const Matrix4x4& m = r->transform()->localToWorldMatrix();
+        uint32_t base = uint32_t(s.vertices.size());
+        Color32 col = ToColor32(r->color);
+        const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (Vector2 c : corners) {
+            gfx::Vertex v;
+            v.position = Vector3(m * Vector4(q.x + c.x * q.width, q.y + c.y * q.height, 0, 1));
+            v.uv0 = Vector2(c.x ? uv.z : uv.x, c.y ? uv.w : uv.y);
+            v.color = col;
+            s.vertices.push_back(v);
+        }
+        uint32_t first = uint32_t(s.indices.size());
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) s.indices.push_back(base + i);
+        if (!s.batches.empty() && s.batches.back().SameState(b)) {
+            s.batches.back().count += 6;
+            continue;
+        }
+        b.first = first;
+        b.count = 6;
+        s.batches.push_back(b);
+    }
+    FlushStream(viewProj, true);
+}
+
+void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRect viewport, bool depthTest) {
+    UIStream& s = *m_ui;
+    s.vertices.clear();
+    s.indices.clear();
+    s.batches.clear();
+    Clip top;
+    top.alpha = CanvasGroup::GetAlpha(canvas->transform()->parent());
+    WalkCanvas(canvas->transform(), top, viewProj, viewport);
+    m_stats.uiBatches += int(s.batches.size());
+    m_stats.uiVertices += int(s.vertices.size());
+    FlushStream(viewProj, depthTest);
+}
+
+void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
+    UIStream& s = *m_ui;
+    if (s.batches.empty()) return;
+    if (m_uiMeshUsed == m_uiMeshes.size()) m_uiMeshes.push_back(m_device.CreateMesh());
+    uint32_t mesh = m_uiMeshes[m_uiMeshUsed++];
+    m_device.UpdateMesh(mesh, s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(), true);
+    for (const Batch& b : s.batches) {
+        gfx::DrawItem d;
+        d.program = b.program;
+        d.mesh = mesh;
+        d.firstIndex = b.first;
+        d.indexCount = b.count;
+        d.textures[0] = b.tex0;
+        d.textures[1] = b.tex1;
+        d.blend = gfx::BlendMode::Alpha;
+        d.depthTest = depthTest;
+        d.depthWrite = false;
+        d.colorWrite = b.colorWrite;
+        d.stencil = b.stencil;
+        d.stencilRef = b.ref;
+        d.scissor = b.scissor;
+        d.scissorRect = b.scissorRect;
+        d.uniforms.mvp = viewProj;
+        d.uniforms.color = ToVector(b.material->color());
+        if (b.material->HasProperty("_DissolveColor")) d.uniforms.params0 = ToVector(b.material->GetColor("_DissolveColor"));
+        m_device.Draw(d);
+        ++m_stats.draws;
+    }
+}
+
+void FrameRenderer::WalkCanvas(Transform* t, const Clip& clip, const Matrix4x4& viewProj, IntRect viewport) {
+    GameObject* go = t->gameObject();
+    if (!go || !go->activeInHierarchy()) return;
+    Graphic* g = nullptr;
+    RectMask2D* rectMask = nullptr;
+    Mask* mask = nullptr;
+    float groups = 1;
+    bool ignoreParents = false;
+    for (auto& c : go->components()) {
+        Component* p = c.get();
+        uint8_t role = RoleOf(p);
+        if (role & kGroup) {
+            auto* cg = static_cast<CanvasGroup*>(p);
+            if (cg->isActiveAndEnabled()) groups *= cg->alpha(), ignoreParents |= cg->ignoreParentGroups();
+        }
+        if (!g && (role & kGraphic)) g = static_cast<Graphic*>(p);
+        if (!rectMask && (role & kRectMask)) rectMask = static_cast<RectMask2D*>(p);
+        if (!mask && (role & kMask)) mask = static_cast<Mask*>(p);
+    }
+    if (g && !g->enabled()) g = nullptr;
+    Clip inner = clip;
+    inner.alpha = ignoreParents ? groups : clip.alpha * groups;  // as CanvasGroup::GetAlpha
+    if (rectMask && rectMask->enabled()) {
+        Rect r = rectMask->clipRect();
+        const Matrix4x4& m = t->localToWorldMatrix();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vector2 corner : {Vector2(r.x, r.y), Vector2(r.x + r.width, r.y), Vector2(r.x, r.y + r.height),
+                               Vector2(r.x + r.width, r.y + r.height)}) {
+            Vector4 p = viewProj * (m * Vector4(corner, 0, 1));
+            if (p.w <= 1e-6f) continue;
+            float px = float(viewport.x) + (p.x / p.w * 0.5f + 0.5f) * float(viewport.w);
+            float py = float(viewport.y) + (p.y / p.w * 0.5f + 0.5f) * float(viewport.h);
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+        IntRect px = x1 >= x0 ? IntRect{int(std::lround(x0)), int(std::lround(y0)), int(std::lround(x1)) - int(std::lround(x0)),
+                                        int(std::lround(y1)) - int(std::lround(y0))}
+                              : IntRect{};
+        inner.rect = clip.scissor ? Intersect(clip.rect, px) : px;
+        inner.scissor = true;
+    }
+    bool masking = mask && mask->enabled() && g && clip.stencil < 255;
+    if (masking) {
+        EmitGraphic(g, inner, gfx::StencilMode::Increment, clip.stencil, mask->showMaskGraphic);
+        inner.stencil = uint8_t(clip.stencil + 1);
+    } else if (g) {
+        EmitGraphic(g, inner, inner.stencil ? gfx::StencilMode::Test : gfx::StencilMode::Off, inner.stencil, true);
+    }
+    for (Transform* child : t->children()) WalkCanvas(child, inner, viewProj, viewport);
+    if (masking) EmitGraphic(g, inner, gfx::StencilMode::Decrement, inner.stencil, false);
+}
+
+void FrameRenderer::EmitGraphic(Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite) {
+    if (clip.scissor && clip.rect.empty()) return;
+    Color tint = g->tint();  // renderColor(), with the group alpha of the walk
+    tint.a *= clip.alpha;
+    bool writesStencil = stencil == gfx::StencilMode::Increment || stencil == gfx::StencilMode::Decrement;
+    if (!writesStencil && !(tint.a * g->color().a > 0)) return;  // fully transparent
+    const UIMesh& mesh = g->mesh();
+    if (mesh.indices.empty()) return;
+    Material* mat = g->material();
+    if (!mat) return;
+    Batch b;
+    b.material = mat;
+    if (mat != m_lastMaterial || mat->shader() != m_lastShader) {  // consecutive graphics share materials
+        m_lastMaterial = mat;
+        m_lastShader = mat->shader();
+        m_lastProgram = m_device.Program(m_lastShader);
+    }
+    b.program = m_lastProgram;
+    if (!b.program) return;
+    b.tex0 = TextureFor(g->mainTexture());
+    if (Texture* tr = mat->GetTexture("_TransitionTex")) b.tex1 = TextureFor(tr);
+    b.stencil = stencil;
+    b.ref = ref;
+    b.colorWrite = colorWrite;
+    b.scissor = clip.scissor;
+    b.scissorRect = clip.rect;
+
+    UIStream& s = *m_ui;
+    uint32_t base = uint32_t(s.vertices.size());
+    const Matrix4x4& m = g->transform()->localToWorldMatrix();
+    bool white = tint == Color::white();
+    s.vertices.resize(base + mesh.vertices.size());
+    gfx::Vertex* out = s.vertices.data() + base;
+    for (const UIVertex& v : mesh.vertices) {
+        out->position = Vector3(m * Vector4(v.position, 1));
+        out->normal = v.normal;
+        out->uv0 = v.uv0;
+        out->color = white ? v.color : Tinted(v.color, tint);
+        out->uv1 = v.uv1;
+        out->uv2 = v.uv2;
+        out->uv3 = v.uv3;
+        ++out;
+    }
+    uint32_t first = uint32_t(s.indices.size());
+    s.indices.resize(first + mesh.indices.size());
+    uint32_t* idx = s.indices.data() + first;
+    for (uint32_t i : mesh.indices) *idx++ = base + i;
+    if (!s.batches.empty()) {
+        Batch& last = s.batches.back();
+        if (last.SameState(b) && last.first + last.count == first) {
+            last.count += uint32_t(mesh.indices.size());
+            return;
+        }
+    }
+    b.first = first;
+    b.count = uint32_t(mesh.indices.size());
+    s.batches.push_back(b);
+}
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+// The frame renderer: draws what the engine holds through a render device, in the engine's
+// order. Cameras by depth, each clearing as its clear flags say, into the screen or its
+// target texture: opaque meshes, then transparent ones back to front (lit by the scene's
+// lights), sprites by sorting order, then the screen-space-camera and world-space
+// canvases it sees. Then the overlay canvases by sorting order over the whole screen. When
+// no camera clears the screen's colour, the frame starts by clearing it to black.
+//
+// UI: each canvas is one vertex stream per frame (vertices in world space, colours times
+// the tint and canvas-group alpha); consecutive graphics with the same material, texture
+// and clip share a draw. RectMask2D clips by scissor (nested masks intersect), Mask by
+// stencil (the mask graphic increments, its content tests, the graphic decrements after).
+//
+// Device resources follow engine objects: textures by version (only the changed region
+// when the texture knows it; larger than the device allows: scaled down, one warning),
+// meshes by version, render textures as targets; those of destroyed objects are freed.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+class Camera;
+class Canvas;
+class Component;
+class Material;
+class Mesh;
+class RenderTexture;
+class Texture;
+
+class FrameRenderer {
+public:
+    explicit FrameRenderer(gfx::RenderDevice& device);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // Draws the whole frame into the screen target (Screen::width x Screen::height).
+    // Canvas meshes should be up to date (Canvas::ForceUpdateCanvases).
+    void Render();
+
+    struct Stats {
+        int passes = 0;
+        int draws = 0;
+        int uiBatches = 0;
+        int uiVertices = 0;
+    };
+    const Stats& stats() const { return m_stats; }
+
+    // Device handles for engine objects (uploaded or refreshed first); 0 for none.
+    uint32_t TextureFor(Texture* texture);
+    uint32_t TargetFor(RenderTexture* texture);
+    gfx::RenderDevice& device() { return m_device; }
+
+    Color ambientLight{0.25f, 0.25f, 0.25f, 1};
+
+private:
+    struct TextureEntry;
+    struct MeshEntry;
+    struct Batch;
+    struct UIStream;
+    struct Clip;
+
+    void CollectGarbage();
+    void CollectScene();  // the frame's mesh renderers, and its lights into the device
+    void RenderCamera(Camera* cam);
+    void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
+    void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
+    // Uploads the frame stream (UI or sprites) and issues its batches.
+    void FlushStream(const Matrix4x4& viewProj, bool depthTest);
+    void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);
+    void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
+    void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
+    const MeshEntry* MeshFor(const Mesh* mesh);
+    // What a component is to the renderer (Role bits), found once per concrete class.
+    uint8_t RoleOf(const class Component* c);
+
+    gfx::RenderDevice& m_device;
+    std::map<const Object*, TextureEntry> m_textures;
+    std::map<const Object*, MeshEntry> m_meshes;
+    std::unique_ptr<UIStream> m_ui;
+    std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
+    size_t m_uiMeshUsed = 0;
+    std::unordered_map<const std::type_info*, uint8_t> m_roles;
+    const Material* m_lastMaterial = nullptr;  // this frame's
+    std::string m_lastShader;
+    uint32_t m_lastProgram = 0;
+    Stats m_stats;
+};
+
+}  // namespace engine

@@ -1,0 +1,474 @@
+#include "engine/render/GlesDevice.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Debug.h"
+#include "engine/render/Shaders.h"
+
+namespace engine::gfx {
+
+namespace {
+
+struct ProgramInfo {
+    GLuint id = 0;
+    GLint mvp = -1, model = -1, color = -1, params0 = -1, tex0 = -1, tex1 = -1;
+    GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1;
+    uint64_t lightsSeen = 0;  // the lights generation last uploaded
+};
+
+struct MeshInfo {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    size_t vboBytes = 0, iboBytes = 0;
+};
+
+struct TargetInfo {
+    GLuint fbo = 0, depthStencil = 0;
+    int width = 0, height = 0;
+};
+
+GLuint Compile(GLenum type, std::string_view src, std::string& log) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.data();
+    GLint n = GLint(src.size());
+    glShaderSource(s, 1, &p, &n);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {};
+        glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+struct GlesDevice::State {
+    bool offscreen = false;
+    std::function<void()> present;
+    std::map<std::string, ProgramInfo, std::less<>> programs;  // by table name; id 0 = failed
+    std::map<uint32_t, ProgramInfo*> programById;
+    std::map<uint32_t, MeshInfo> meshes;
+    std::map<uint32_t, TargetInfo> targets;
+    uint32_t nextId = 1;
+    TargetInfo screen;  // fbo 0 for a window
+    GLuint screenColor = 0;
+    Lights lights;
+    uint64_t lightsGeneration = 1;
+    // Cached state.
+    GLuint boundProgram = 0, boundVao = 0;
+    GLuint boundTex[2] = {0, 0};
+    int blend = -1, depthTest = -1, depthWrite = -1, colorWrite = -1, cull = -1, scissor = -1;
+    int stencil = -1, stencilRef = -1;
+    IntRect scissorRect{-1, -1, -1, -1};
+    GLuint white = 0;
+
+    void Enable(GLenum cap, int& cached, bool on) {
+        if (cached == int(on)) return;
+        cached = int(on);
+        on ? glEnable(cap) : glDisable(cap);
+    }
+    void ResetCache() {
+        boundProgram = boundVao = 0;
+        boundTex[0] = boundTex[1] = 0;
+        blend = depthTest = depthWrite = colorWrite = cull = scissor = stencil = stencilRef = -1;
+        scissorRect = {-1, -1, -1, -1};
+    }
+    GLuint Fbo(uint32_t target) const {
+        if (target == 0) return screen.fbo;
+        auto it = targets.find(target);
+        return it == targets.end() ? screen.fbo : it->second.fbo;
+    }
+};
+
+GlesDevice::GlesDevice(bool offscreen, std::function<void()> present) : m(std::make_unique<State>()) {
+    m->offscreen = offscreen;
+    m->present = std::move(present);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m->white = CreateTexture(1, 1, PixelFormat::RGBA8, white);
+    glDepthFunc(GL_LEQUAL);
+}
+
+GlesDevice::~GlesDevice() {
+    for (auto& [name, p] : m->programs)
+        if (p.id) glDeleteProgram(p.id);
+    for (auto& [id, mesh] : m->meshes) {
+        glDeleteVertexArrays(1, &mesh.vao);
+        glDeleteBuffers(1, &mesh.vbo);
+        glDeleteBuffers(1, &mesh.ibo);
+    }
+    for (auto& [id, t] : m->targets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.depthStencil);
+    }
+    if (m->offscreen && m->screen.fbo) {
+        glDeleteFramebuffers(1, &m->screen.fbo);
+        glDeleteRenderbuffers(1, &m->screen.depthStencil);
+        glDeleteRenderbuffers(1, &m->screenColor);
+    }
+    glDeleteTextures(1, &m->white);
+}
+
+const char* GlesDevice::RendererName() {
+    const GLubyte* s = glGetString(GL_RENDERER);
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+int GlesDevice::maxTextureSize() const {
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+    return v > 0 ? v : 2048;
+}
+
+uint32_t GlesDevice::CreateTexture(int width, int height, PixelFormat format, const void* pixels) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t);
+    m->boundTex[0] = t;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (format == PixelFormat::R8) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        // Coverage textures sample as white with the coverage in alpha.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+void GlesDevice::UpdateTexture(uint32_t texture, IntRect r, const void* pixels, int rowLength) {
+    if (!texture || r.empty()) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    m->boundTex[0] = texture;
+    GLint swz = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, &swz);
+    bool r8 = swz == GL_RED;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void GlesDevice::SetSampling(uint32_t texture, bool bilinear, bool repeat) {
+    if (!texture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    m->boundTex[0] = texture;
+    GLint f = bilinear ? GL_LINEAR : GL_NEAREST, w = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+}
+
+void GlesDevice::DestroyTexture(uint32_t texture) {
+    if (!texture) return;
+    GLuint t = texture;
+    glDeleteTextures(1, &t);
+    for (GLuint& b : m->boundTex)
+        if (b == t) b = 0;
+}
+
+uint32_t GlesDevice::CreateMesh() {
+    MeshInfo info;
+    glGenVertexArrays(1, &info.vao);
+    glGenBuffers(1, &info.vbo);
+    glGenBuffers(1, &info.ibo);
+    glBindVertexArray(info.vao);
+    m->boundVao = info.vao;
+    glBindBuffer(GL_ARRAY_BUFFER, info.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, info.ibo);
+    auto attr = [](GLuint loc, GLint n, GLenum type, GLboolean norm, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, type, norm, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+    };
+    attr(0, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, position));
+    attr(1, 3, GL_FLOAT, GL_FALSE, offsetof(Vertex, normal));
+    attr(2, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv0));
+    attr(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Vertex, color));
+    attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv1));
+    attr(5, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv2));
+    attr(6, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv3));
+    uint32_t id = m->nextId++;
+    m->meshes[id] = info;
+    return id;
+}
+
+void GlesDevice::UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
+                            size_t indexCount, bool dynamic) {
+    auto it = m->meshes.find(mesh);
+    if (it == m->meshes.end()) return;
+    MeshInfo& info = it->second;
+    glBindVertexArray(info.vao);
+    m->boundVao = info.vao;
+    GLenum usage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    size_t vb = vertexCount * sizeof(Vertex), ib = indexCount * sizeof(uint32_t);
+    glBindBuffer(GL_ARRAY_BUFFER, info.vbo);
+    if (dynamic && vb <= info.vboBytes) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), vertices);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vb), vertices, usage);
+        info.vboBytes = vb;
+    }
+    if (dynamic && ib <= info.iboBytes) {
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), indices);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ib), indices, usage);
+        info.iboBytes = ib;
+    }
+}
+
+void GlesDevice::DestroyMesh(uint32_t mesh) {
+    auto it = m->meshes.find(mesh);
+    if (it == m->meshes.end()) return;
+    if (m->boundVao == it->second.vao) {
+        glBindVertexArray(0);
+        m->boundVao = 0;
+    }
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    m->meshes.erase(it);
+}
+
+uint32_t GlesDevice::Program(std::string_view shaderName) {
+    const ShaderSource& src = FindShader(shaderName);
+    auto it = m->programs.find(src.name);
+    if (it == m->programs.end()) {
+        ProgramInfo p;
+        std::string log;
+        GLuint vs = Compile(GL_VERTEX_SHADER, src.vertex, log);
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, src.fragment, log) : 0;
+        if (vs && fs) {
+            p.id = glCreateProgram();
+            glAttachShader(p.id, vs);
+            glAttachShader(p.id, fs);
+            glLinkProgram(p.id);
+            GLint ok = 0;
+            glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                char buf[1024] = {};
+                glGetProgramInfoLog(p.id, sizeof buf - 1, nullptr, buf);
+                log = buf;
+                glDeleteProgram(p.id);
+                p.id = 0;
+            }
+        }
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        if (!p.id) {
+            while (!log.empty() && (log.back() == '\n' || log.back() == '\0')) log.pop_back();
+            Debug::LogError("Shader '" + std::string(src.name) + "' cannot be built: " + log);
+        } else {
+            auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+            p.mvp = loc("u_mvp"), p.model = loc("u_model"), p.color = loc("u_color"), p.params0 = loc("u_params0");
+            p.tex0 = loc("u_tex0"), p.tex1 = loc("u_tex1");
+            p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"), p.lightColor = loc("u_lightColor");
+            p.lightSpot = loc("u_lightSpot"), p.ambient = loc("u_ambient");
+            glUseProgram(p.id);
+            m->boundProgram = p.id;
+            if (p.tex0 >= 0) glUniform1i(p.tex0, 0);
+            if (p.tex1 >= 0) glUniform1i(p.tex1, 1);
+        }
+        it = m->programs.emplace(std::string(src.name), p).first;
+        if (p.id) m->programById[p.id] = &it->second;
+    }
+    return it->second.id;
+}
+
+uint32_t GlesDevice::CreateTarget(uint32_t colorTexture, int width, int height) {
+    TargetInfo t;
+    t.width = width, t.height = height;
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Debug::LogError("Render target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
+    uint32_t id = m->nextId++;
+    m->targets[id] = t;
+    return id;
+}
+
+void GlesDevice::DestroyTarget(uint32_t target) {
+    auto it = m->targets.find(target);
+    if (it == m->targets.end()) return;
+    glDeleteFramebuffers(1, &it->second.fbo);
+    glDeleteRenderbuffers(1, &it->second.depthStencil);
+    m->targets.erase(it);
+}
+
+void GlesDevice::SetScreenSize(int width, int height) {
+    if (m->screen.width == width && m->screen.height == height) return;
+    m->screen.width = width, m->screen.height = height;
+    if (!m->offscreen) return;
+    if (!m->screen.fbo) {
+        glGenFramebuffers(1, &m->screen.fbo);
+        glGenRenderbuffers(1, &m->screen.depthStencil);
+        glGenRenderbuffers(1, &m->screenColor);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m->screen.fbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, m->screenColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m->screenColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, m->screen.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m->screen.depthStencil);
+}
+
+void GlesDevice::BeginPass(const PassDesc& pass) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m->Fbo(pass.target));
+    glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.w, pass.viewport.h);
+    if (pass.clearColor || pass.clearDepth) {
+        // Clears are limited to the viewport.
+        m->Enable(GL_SCISSOR_TEST, m->scissor, true);
+        glScissor(pass.viewport.x, pass.viewport.y, pass.viewport.w, pass.viewport.h);
+        m->scissorRect = pass.viewport;
+        GLbitfield bits = 0;
+        if (pass.clearColor) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m->colorWrite = 1;
+            glClearColor(pass.color.r, pass.color.g, pass.color.b, pass.color.a);
+            bits |= GL_COLOR_BUFFER_BIT;
+        }
+        if (pass.clearDepth) {
+            glDepthMask(GL_TRUE);
+            m->depthWrite = 1;
+            glStencilMask(0xff);
+            glClearDepthf(1.0f);
+            glClearStencil(0);
+            bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        }
+        glClear(bits);
+    }
+}
+
+void GlesDevice::SetLights(const Lights& lights) {
+    m->lights = lights;
+    ++m->lightsGeneration;
+}
+
+void GlesDevice::Draw(const DrawItem& d) {
+    auto pit = m->programById.find(d.program);
+    auto mit = m->meshes.find(d.mesh);
+    if (pit == m->programById.end() || mit == m->meshes.end() || d.indexCount == 0) return;
+    ProgramInfo& p = *pit->second;
+    State& s = *m;
+    if (s.boundProgram != p.id) {
+        glUseProgram(p.id);
+        s.boundProgram = p.id;
+    }
+    if (s.boundVao != mit->second.vao) {
+        glBindVertexArray(mit->second.vao);
+        s.boundVao = mit->second.vao;
+    }
+    for (int i = 0; i < 2; ++i) {
+        GLuint t = d.textures[i] ? d.textures[i] : s.white;
+        if (s.boundTex[i] != t) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, t);
+            s.boundTex[i] = t;
+        }
+    }
+    bool alpha = d.blend == BlendMode::Alpha;
+    if (s.blend != int(alpha)) {
+        s.blend = int(alpha);
+        if (alpha) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    s.Enable(GL_DEPTH_TEST, s.depthTest, d.depthTest);
+    if (s.depthWrite != int(d.depthWrite)) {
+        s.depthWrite = int(d.depthWrite);
+        glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    }
+    if (s.colorWrite != int(d.colorWrite)) {
+        s.colorWrite = int(d.colorWrite);
+        GLboolean c = d.colorWrite ? GL_TRUE : GL_FALSE;
+        glColorMask(c, c, c, c);
+    }
+    if (s.cull != int(d.cull)) {
+        s.cull = int(d.cull);
+        if (d.cull == CullMode::None) glDisable(GL_CULL_FACE);
+        else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(d.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+        }
+    }
+    s.Enable(GL_SCISSOR_TEST, s.scissor, d.scissor);
+    if (d.scissor && !(s.scissorRect == d.scissorRect)) {
+        s.scissorRect = d.scissorRect;
+        glScissor(d.scissorRect.x, d.scissorRect.y, std::max(d.scissorRect.w, 0), std::max(d.scissorRect.h, 0));
+    }
+    if (s.stencil != int(d.stencil) || s.stencilRef != d.stencilRef) {
+        s.stencil = int(d.stencil);
+        s.stencilRef = d.stencilRef;
+        if (d.stencil == StencilMode::Off) {
+            glDisable(GL_STENCIL_TEST);
+        } else {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, d.stencilRef, 0xff);
+            GLenum op = d.stencil == StencilMode::Increment ? GL_INCR
+                        : d.stencil == StencilMode::Decrement ? GL_DECR
+                                                                : GL_KEEP;
+            glStencilMask(d.stencil == StencilMode::Test ? 0x00 : 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, op);
+        }
+    }
+    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(d.uniforms.mvp));
+    if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.uniforms.model));
+    glUniform4fv(p.color, 1, glm::value_ptr(d.uniforms.color));
+    if (p.params0 >= 0) glUniform4fv(p.params0, 1, glm::value_ptr(d.uniforms.params0));
+    if (p.lightCount >= 0 && p.lightsSeen != s.lightsGeneration) {
+        p.lightsSeen = s.lightsGeneration;
+        const Lights& l = s.lights;
+        glUniform1i(p.lightCount, l.count);
+        glUniform4fv(p.lightPos, Lights::kMax, glm::value_ptr(l.position[0]));
+        glUniform4fv(p.lightColor, Lights::kMax, glm::value_ptr(l.color[0]));
+        glUniform4fv(p.lightSpot, Lights::kMax, glm::value_ptr(l.spot[0]));
+        glUniform4fv(p.ambient, 1, glm::value_ptr(l.ambient));
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(size_t(d.firstIndex) * sizeof(uint32_t)));
+}
+
+bool GlesDevice::ReadPixels(uint32_t target, IntRect r, std::vector<Color32>& out) {
+    if (r.empty()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m->Fbo(target));
+    out.resize(size_t(r.w) * size_t(r.h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlesDevice::Present() {
+    if (m->present) m->present();
+    else glFlush();
+}
+
+}  // namespace engine::gfx

@@ -1,0 +1,118 @@
+// The render device: what a frame renderer needs from a graphics API. Handles are small
+// integers (0 = none). Textures hold RGBA8 or R8 pixels (an R8 texture samples as white
+// with the value in alpha), rows from the bottom. Meshes are one vertex format with
+// 32-bit indices. Programs come from the built-in shader table by shader name. A render
+// target draws into a texture with its own depth and stencil; target 0 is the screen.
+// Implementations: GlesDevice (OpenGL ES 3.0) and NullDevice (records what it is asked).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine::gfx {
+
+struct Vertex {
+    Vector3 position{0};
+    Vector3 normal{0, 0, -1};
+    Vector2 uv0{0};
+    Color32 color{255, 255, 255, 255};
+    Vector2 uv1{0}, uv2{0}, uv3{0};
+};
+
+struct IntRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool operator==(const IntRect&) const = default;
+};
+
+enum class PixelFormat { RGBA8, R8 };
+enum class BlendMode { Opaque, Alpha };
+enum class CullMode { None, Back, Front };
+// Stencil use of a draw, against `ref`: Test draws where the stencil equals ref; Increment
+// and Decrement draw where it equals ref and step it up or down.
+enum class StencilMode { Off, Test, Increment, Decrement };
+
+struct Uniforms {
+    Matrix4x4 mvp{1.0f};
+    Matrix4x4 model{1.0f};
+    Vector4 color{1.0f};
+    Vector4 params0{0.0f};  // shader-specific (dissolve: edge colour)
+};
+
+// Up to four lights for lit programs, in world space. position.w is 0 for a directional
+// light (xyz: direction the light travels) and 1 for point and spot lights; color is rgb
+// times intensity with the range in w; spot is the spot direction with cos(half angle) in
+// w (-2 for none).
+struct Lights {
+    static constexpr int kMax = 4;
+    int count = 0;
+    Vector4 position[kMax]{};
+    Vector4 color[kMax]{};
+    Vector4 spot[kMax]{};
+    Vector4 ambient{0.25f, 0.25f, 0.25f, 1};
+};
+
+struct DrawItem {
+    uint32_t program = 0;
+    uint32_t mesh = 0;
+    uint32_t firstIndex = 0, indexCount = 0;
+    uint32_t textures[2] = {0, 0};
+    BlendMode blend = BlendMode::Opaque;
+    bool depthTest = true, depthWrite = true, colorWrite = true;
+    CullMode cull = CullMode::None;
+    StencilMode stencil = StencilMode::Off;
+    uint8_t stencilRef = 0;
+    bool scissor = false;
+    IntRect scissorRect;
+    Uniforms uniforms;
+};
+
+struct PassDesc {
+    uint32_t target = 0;  // 0: the screen
+    IntRect viewport;
+    bool clearColor = false, clearDepth = false;  // clearDepth clears the stencil too
+    Color color;
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual int maxTextureSize() const = 0;
+
+    // `pixels` (may be null) is width * height texels, tightly packed.
+    virtual uint32_t CreateTexture(int width, int height, PixelFormat format, const void* pixels) = 0;
+    // Replaces a region; `pixels` starts at the region's first texel in rows of `rowLength` texels.
+    virtual void UpdateTexture(uint32_t texture, IntRect region, const void* pixels, int rowLength) = 0;
+    virtual void SetSampling(uint32_t texture, bool bilinear, bool repeat) = 0;
+    virtual void DestroyTexture(uint32_t texture) = 0;
+
+    virtual uint32_t CreateMesh() = 0;
+    // Replaces the mesh's vertices and indices (`dynamic`: rewritten often, as UI batches are).
+    virtual void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
+                            size_t indexCount, bool dynamic) = 0;
+    virtual void DestroyMesh(uint32_t mesh) = 0;
+
+    // The program of a shader name (see Shaders.h); 0 when it cannot be built (logged once).
+    virtual uint32_t Program(std::string_view shaderName) = 0;
+
+    // A target drawing into `colorTexture` (RGBA8, width x height) with depth and stencil.
+    virtual uint32_t CreateTarget(uint32_t colorTexture, int width, int height) = 0;
+    virtual void DestroyTarget(uint32_t target) = 0;
+    // Size of the screen target (an off-screen screen follows it; a window's is its own).
+    virtual void SetScreenSize(int width, int height) = 0;
+
+    virtual void BeginPass(const PassDesc& pass) = 0;
+    virtual void SetLights(const Lights& lights) = 0;
+    virtual void Draw(const DrawItem& item) = 0;
+    // RGBA pixels of a region of a target, rows from the bottom; false when it cannot be read.
+    virtual bool ReadPixels(uint32_t target, IntRect region, std::vector<Color32>& out) = 0;
+    // Ends the frame (a window swaps its buffers).
+    virtual void Present() = 0;
+};
+
+}  // namespace engine::gfx

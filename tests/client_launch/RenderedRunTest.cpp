@@ -1,0 +1,96 @@
+// The client binary's drawn runs: frame 120 of the sample content rendered off-screen, a
+// windowed run under a virtual X server (xvfb-run) that takes a screenshot and ends through
+// the normal quit path on SIGTERM, and a windowed run without a display.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture2D.h"
+#include "support/EngineFixture.h"
+
+#ifdef VORNIX_CLIENT_BINARY
+
+namespace {
+
+using namespace engine;
+
+int Shell(const std::string& cmd) {
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+const std::string kClient = std::string("'") + VORNIX_CLIENT_BINARY + "'";
+
+// Headless, off-screen: frame 120 of the sample content shows the phone on its stage and
+// the loading screen's status line.
+TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
+    testsupport::TempDir temp;
+    auto shot = temp / "first.png";
+    ASSERT_EQ(Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() + "' --data-dir '" +
+                    (temp / "data").string() + "' >/dev/null 2>&1"),
+              0);
+    std::string bytes = ReadAll(shot);
+    auto tex = Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->width(), 720);
+    ASSERT_EQ(tex->height(), 1280);
+    auto differs = [](Color32 a, Color32 b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+    };
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(280, 450), top = tex->GetPixel32(300, 880);
+    EXPECT_TRUE(differs(stage, phone) && differs(stage, top)) << "the phone covers the middle of the screen (two points on its back)";
+    EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
+    int ink = 0;  // the status line's white text near the bottom
+    for (int y = 220; y < 300; ++y)
+        for (int x = 200; x < 520; ++x) {
+            Color32 c = tex->GetPixel32(x, y);
+            ink += c.r > 230 && c.g > 230 && c.b > 230;
+        }
+    EXPECT_GT(ink, 50);
+}
+
+// In a window: a screenshot of a frame, then SIGTERM ends the run through the normal quit
+// path (waits bounded by 20 seconds for the screenshot).
+TEST(RenderedRunTest, AWindowedRunTakesAScreenshotAndQuitsOnSigterm) {
+    if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is needed";
+    testsupport::TempDir temp;
+    auto shot = temp / "windowed.png", out = temp / "out.txt", script = temp / "run.sh";
+    std::ofstream(script) << kClient << " --window 180x320 --screenshot 10:'" << shot.string() << "' --data-dir '"
+                          << (temp / "data").string() << "' >'" << out.string()
+                          << "' 2>&1 & pid=$!\nfor i in $(seq 200); do [ -f '" << shot.string()
+                          << "' ] && break; sleep 0.1; done\nsleep 0.5\nkill -TERM $pid\nwait $pid\n";
+    EXPECT_EQ(Shell("xvfb-run -a -s '-screen 0 640x480x24' sh '" + script.string() + "'"), 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::string text = ReadAll(out);
+    EXPECT_NE(text.find("GameMain.OnApplicationQuit"), std::string::npos) << text;
+}
+
+TEST(RenderedRunTest, AWindowedRunWithoutADisplayExitsWithThree) {
+    testsupport::TempDir temp;
+    auto err = temp / "stderr.txt";
+    EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + kClient + " --frames 5 --data-dir '" +
+                    (temp / "data").string() + "' 2>'" + err.string() + "' >/dev/null"),
+              3);
+    std::ifstream in(err);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(in, line)) ++lines, all += line;
+    EXPECT_EQ(lines, 1) << all;
+    EXPECT_NE(all.find("vornix: cannot open a window"), std::string::npos) << all;
+}
+
+}  // namespace
+
+#endif  // VORNIX_CLIENT_BINARY

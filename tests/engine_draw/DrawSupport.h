@@ -1,0 +1,113 @@
+// Helpers for the drawing tests: UI and scene objects, a cube mesh, and pixel probes of
+// the screen read back from the off-screen renderer (a PNG artifact when a probe fails).
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/draw/Graphics.h"
+#include "engine/draw/SpriteRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/UI.h"
+#include "support/EngineFixture.h"
+
+namespace drawtest {
+
+using namespace engine;
+
+inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 size, Vector2 pos = {0, 0}) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(pos);
+    return rt;
+}
+
+template <class G = Image>
+G* MakeGraphic(const std::string& name, Transform* parent, Vector2 size, Vector2 pos = {0, 0}, Color c = Color::white()) {
+    G* g = MakeRect(name, parent, size, pos)->gameObject()->template AddComponent<G>();
+    g->SetColor(c);
+    return g;
+}
+
+inline Canvas* MakeCanvas(RenderMode mode = RenderMode::ScreenSpaceOverlay, Camera* cam = nullptr) {
+    auto* c = GameObject::Create("Canvas")->AddComponent<Canvas>();
+    c->SetRenderMode(mode);
+    if (cam) c->SetWorldCamera(cam);
+    return c;
+}
+
+inline Camera* MakeCamera(const std::string& name, Color background, Vector3 pos = {0, 0, -10}) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(pos);
+    auto* cam = go->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(background);
+    return cam;
+}
+
+// A cube of side `size` centred on the origin, one normal per face.
+inline std::unique_ptr<Mesh> MakeCube(float size = 1) {
+    auto mesh = std::make_unique<Mesh>("Cube");
+    float h = size * 0.5f;
+    const Vector3 n[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    std::vector<int> tris;
+    for (const Vector3& f : n) {
+        Vector3 u = std::abs(f.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        Vector3 v = glm::cross(f, u);
+        int base = mesh->vertexCount();
+        for (Vector2 c : {Vector2(-1, -1), Vector2(1, -1), Vector2(1, 1), Vector2(-1, 1)}) {
+            mesh->vertices.push_back((f + u * c.x + v * c.y) * h);
+            mesh->normals.push_back(f);
+            mesh->uv.push_back((c + 1.0f) * 0.5f);
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) tris.push_back(base + i);
+    }
+    mesh->SetTriangles(tris);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+struct Probe {
+    int x, y;  // screen pixels from the bottom-left
+    Color32 expected;
+};
+
+// The screen as drawn now.
+struct Shot {
+    std::vector<Color32> pixels;
+    int width = 0, height = 0;
+    Color32 At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+inline bool Take(Shot& shot) {
+    return Graphics::RenderNow() && Graphics::ReadScreen(shot.pixels, shot.width, shot.height);
+}
+
+inline bool Near(Color32 a, Color32 b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// Writes the shot as <build>/artifacts/<name>.png for a failed probe.
+inline void WriteArtifact(const Shot& shot, const std::string& name) {
+    Texture2D tex(shot.width, shot.height);
+    tex.SetPixels32(shot.pixels);
+    auto dir = testsupport::BuildDir() / "artifacts";
+    std::filesystem::create_directories(dir);
+    auto png = tex.EncodeToPNG(true);
+    FILE* f = std::fopen((dir / (name + ".png")).c_str(), "wb");
+    if (!f) return;
+    std::fwrite(png.data(), 1, png.size(), f);
+    std::fclose(f);
+    ADD_FAILURE() << "screen written to " << (dir / (name + ".png")).string();
+}
+
+}  // namespace drawtest

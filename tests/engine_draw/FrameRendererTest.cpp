@@ -1,0 +1,247 @@
+// The frame renderer's logic on the recording device: UI batches, stencil and scissor
+// state, uploads by version (and by region), resources of destroyed objects, oversized
+// textures, passes per camera.
+#include "DrawSupport.h"
+#include "engine/assets/Prefab.h"
+#include "engine/render/NullDevice.h"
+
+namespace drawtest {
+namespace {
+
+class FrameRendererTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Screen::SetResolution(200, 200);
+        renderer = std::make_unique<FrameRenderer>(device);
+    }
+    void TearDown() override {
+        renderer.reset();
+        EngineTest::TearDown();
+    }
+    void Draw() {
+        device.ClearFrame();
+        Canvas::ForceUpdateCanvases();
+        renderer->Render();
+    }
+    std::vector<gfx::DrawItem> Draws() const {
+        std::vector<gfx::DrawItem> out;
+        for (auto& p : device.passes) out.insert(out.end(), p.draws.begin(), p.draws.end());
+        return out;
+    }
+    gfx::NullDevice device;
+    std::unique_ptr<FrameRenderer> renderer;
+};
+
+TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform* root)> build;
+        std::vector<gfx::StencilMode> batches;  // stencil mode of each draw, in order
+        int scissored;
+    };
+    using S = gfx::StencilMode;
+    Font* font = Font::GetDefault();
+    const std::vector<Case> cases = {
+        {"ten plain images: one draw",
+         [](Transform* root) {
+             for (int i = 0; i < 10; ++i) MakeGraphic("I", root, {10, 10}, {float(i * 12), 0});
+         },
+         {S::Off}, 0},
+        {"image, text, image, text: the texture changes each time",
+         [font](Transform* root) {
+             for (int i = 0; i < 2; ++i) {
+                 MakeGraphic("I", root, {10, 10});
+                 Text* t = MakeGraphic<Text>("T", root, {80, 20});
+                 t->SetFont(font);
+                 t->SetText("ab");
+             }
+         },
+         {S::Off, S::Off, S::Off, S::Off}, 0},
+        {"two clip rectangles: two draws, both scissored",
+         [](Transform* root) {
+             for (float x : {-50.0f, 50.0f}) {
+                 RectTransform* clip = MakeRect("Clip", root, {40, 40}, {x, 0});
+                 clip->gameObject()->AddComponent<RectMask2D>();
+                 MakeGraphic("A", clip, {10, 10});
+                 MakeGraphic("B", clip, {10, 10});
+             }
+         },
+         {S::Off, S::Off}, 2},
+        {"a mask: write, content, then undo",
+         [](Transform* root) {
+             Image* m = MakeGraphic("Mask", root, {50, 50});
+             m->gameObject()->AddComponent<Mask>();
+             MakeGraphic("A", m->transform(), {10, 10});
+             MakeGraphic("B", m->transform(), {10, 10});
+             MakeGraphic("After", root, {10, 10});
+         },
+         {S::Increment, S::Test, S::Decrement, S::Off}, 0},
+        {"invisible graphics (alpha 0, inactive, disabled) draw nothing",
+         [](Transform* root) {
+             MakeGraphic("Clear", root, {10, 10}, {0, 0}, Color::clear());
+             MakeGraphic("Inactive", root, {10, 10})->gameObject()->SetActive(false);
+             MakeGraphic("Disabled", root, {10, 10})->SetEnabled(false);
+             RectTransform* g = MakeRect("Group", root, {10, 10});
+             g->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0);
+             MakeGraphic("InGroup", g, {10, 10});
+         },
+         {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas* canvas = MakeCanvas();
+        c.build(canvas->transform());
+        Draw();
+        auto draws = Draws();
+        ASSERT_EQ(draws.size(), c.batches.size());
+        int scissored = 0;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            EXPECT_EQ(draws[i].stencil, c.batches[i]) << i;
+            EXPECT_EQ(device.ProgramName(draws[i].program), "UI/Default");
+            scissored += draws[i].scissor;
+        }
+        EXPECT_EQ(scissored, c.scissored);
+        EXPECT_EQ(renderer->stats().uiBatches, int(c.batches.size()));
+        PlayerLoop::ResetWorld();
+    }
+}
+
+TEST_F(FrameRendererTest, TexturesUploadByVersionAndRegionAndAreFreedWithTheirObject) {
+    Canvas* canvas = MakeCanvas();
+    auto tex = std::make_unique<Texture2D>(16, 16, "Painted");
+    MakeGraphic<RawImage>("Raw", canvas->transform(), {50, 50})->SetTexture(tex.get());
+    Draw();
+    ASSERT_EQ(device.textures.size(), 1u);
+    auto& rec = device.textures.begin()->second;
+    EXPECT_EQ(rec.uploads, 1);
+    Draw();
+    EXPECT_EQ(rec.uploads, 1) << "unchanged: no upload";
+    tex->SetPixel32(3, 4, {1, 2, 3, 4});
+    tex->ApplyRegion(3, 4, 2, 5);
+    Draw();
+    EXPECT_EQ(rec.uploads, 2);
+    EXPECT_EQ(rec.lastRegion, (gfx::IntRect{3, 4, 2, 5}));
+    tex->Apply();
+    Draw();
+    ASSERT_EQ(device.textures.size(), 1u);
+    EXPECT_EQ(device.textures.begin()->second.lastRegion, (gfx::IntRect{0, 0, 16, 16})) << "whole texture again";
+    tex.reset();
+    Draw();
+    EXPECT_TRUE(device.textures.empty()) << "freed with its object";
+}
+
+TEST_F(FrameRendererTest, FontAtlasUploadsOnlyTheNewGlyphsRows) {
+    Canvas* canvas = MakeCanvas();
+    Text* t = MakeGraphic<Text>("T", canvas->transform(), {150, 30});
+    t->SetText("a");
+    Draw();
+    auto* atlas = dynamic_cast<FontAtlas*>(t->mainTexture());
+    ASSERT_NE(atlas, nullptr);
+    int before = 0;
+    for (auto& [id, r] : device.textures)
+        if (r.format == gfx::PixelFormat::R8) before = r.uploads;
+    t->SetText("a Z");
+    Draw();
+    for (auto& [id, r] : device.textures) {
+        if (r.format != gfx::PixelFormat::R8) continue;
+        EXPECT_EQ(r.uploads, before + 1);
+        EXPECT_LT(r.lastRegion.w, atlas->width());
+        EXPECT_LT(r.lastRegion.h, atlas->height());
+    }
+}
+
+TEST_F(FrameRendererTest, OversizedTextureIsScaledDownWithOneWarning) {
+    device.maxSize = 64;
+    Canvas* canvas = MakeCanvas();
+    auto tex = std::make_unique<Texture2D>(256, 32, "Wide");
+    MakeGraphic<RawImage>("Raw", canvas->transform(), {50, 50})->SetTexture(tex.get());
+    Draw();
+    tex->Apply();
+    Draw();
+    ASSERT_EQ(device.textures.size(), 1u);
+    EXPECT_EQ(device.textures.begin()->second.width, 64);
+    EXPECT_EQ(device.textures.begin()->second.height, 8);
+    EXPECT_EQ(log.Count("Texture 'Wide' (256x32) is larger than the device allows (64); drawn at 64x8"), 1);
+}
+
+TEST_F(FrameRendererTest, CamerasMeshesAndPasses) {
+    Camera* rtCam = MakeCamera("ToTexture", Color::red());
+    auto rt = std::make_unique<RenderTexture>(32, 16);
+    rtCam->SetTargetTexture(rt.get());
+    rtCam->SetDepth(-5);
+    Camera* main = MakeCamera("Main", Color::blue());
+    main->SetClearFlags(CameraClearFlags::Depth);
+    main->SetRect(Rect(0.5f, 0, 0.5f, 1));
+    auto mesh = MakeCube();
+    Material lit("Standard"), custom("Custom/Glass");
+    custom.renderQueue = 3000;
+    GameObject* a = GameObject::Create("A");
+    a->AddComponent<MeshFilter>()->SetSharedMesh(mesh.get());
+    a->AddComponent<MeshRenderer>()->SetSharedMaterials({&lit});
+    GameObject* b = GameObject::Create("B");
+    b->AddComponent<MeshFilter>()->SetSharedMesh(mesh.get());
+    b->AddComponent<MeshRenderer>()->SetSharedMaterials({&custom});
+    Draw();
+    // No camera clears the screen's colour: a black clear first; then the render-texture
+    // camera (lower depth), then main, whose depth clear is limited to its viewport. No
+    // overlay canvas: no overlay pass.
+    ASSERT_EQ(device.passes.size(), 3u);
+    EXPECT_EQ(device.passes[0].desc.target, 0u);
+    EXPECT_TRUE(device.passes[0].desc.clearColor && device.passes[0].desc.clearDepth);
+    EXPECT_EQ(device.passes[0].desc.viewport, (gfx::IntRect{0, 0, 200, 200}));
+    device.passes.erase(device.passes.begin());
+    EXPECT_NE(device.passes[0].desc.target, 0u);
+    EXPECT_EQ(device.passes[0].desc.viewport, (gfx::IntRect{0, 0, 32, 16}));
+    EXPECT_TRUE(device.passes[0].desc.clearColor);
+    EXPECT_EQ(device.passes[1].desc.target, 0u);
+    EXPECT_EQ(device.passes[1].desc.viewport, (gfx::IntRect{100, 0, 100, 200}));
+    EXPECT_FALSE(device.passes[1].desc.clearColor);
+    EXPECT_TRUE(device.passes[1].desc.clearDepth);
+    ASSERT_EQ(device.passes[1].draws.size(), 2u);
+    EXPECT_EQ(device.passes[1].draws[0].blend, gfx::BlendMode::Opaque);
+    EXPECT_EQ(device.passes[1].draws[1].blend, gfx::BlendMode::Alpha) << "transparent after opaque";
+    EXPECT_EQ(device.ProgramName(device.passes[1].draws[1].program), "Standard") << "unknown names draw lit";
+    // One device mesh for the shared mesh, uploaded again only when it changes.
+    auto meshUploads = [&] {
+        int n = 0;
+        for (auto& [id, m] : device.meshes) n += m.uploads;
+        return n;
+    };
+    int uploads = meshUploads();
+    Draw();
+    EXPECT_EQ(meshUploads(), uploads);
+    mesh->MarkChanged();
+    Draw();
+    EXPECT_EQ(meshUploads(), uploads + 1);
+}
+
+TEST_F(FrameRendererTest, SpriteRenderersComeFromTemplatesAndBatchByTexture) {
+    auto prefab = Prefab::Parse(R"({"name": "Sprites", "children": [
+        {"name": "A", "components": [{"type": "SpriteRenderer", "color": [1, 0, 0, 1], "flipX": true, "sortingOrder": 2}]},
+        {"name": "B", "components": [{"type": "SpriteRenderer"}]}]})",
+                                "test.prefab");
+    ASSERT_NE(prefab, nullptr);
+    GameObject* root = InstantiateObject(prefab.get());
+    ASSERT_NE(root, nullptr);
+    auto* a = root->transform()->GetChild(0)->gameObject()->GetComponent<SpriteRenderer>();
+    auto* b = root->transform()->GetChild(1)->gameObject()->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->color, Color::red());
+    EXPECT_TRUE(a->flipX);
+    EXPECT_EQ(a->sortingOrder, 2);
+    EXPECT_TRUE(log.errors().empty());
+    Texture2D tex(4, 4);
+    a->SetSprite(tex.defaultSprite());
+    b->SetSprite(tex.defaultSprite());
+    MakeCamera("Camera", Color::black());
+    Draw();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u) << "one texture, one material: one draw";
+    EXPECT_EQ(draws[0].indexCount, 12u);
+    EXPECT_EQ(device.ProgramName(draws[0].program), "Sprites/Default");
+    EXPECT_EQ(draws[0].blend, gfx::BlendMode::Alpha);
+}
+
+}  // namespace
+}  // namespace drawtest

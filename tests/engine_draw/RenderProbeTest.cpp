@@ -1,0 +1,267 @@
+// Off-screen rendering on the software rasterizer, checked by probing pixels at the
+// centres of known areas (±3 per channel).
+#include "DrawSupport.h"
+#include "engine/render/Shaders.h"
+
+namespace drawtest {
+namespace {
+
+constexpr int kSize = 128;
+constexpr int kTolerance = 3;
+const Color32 kGrey{128, 128, 128, 255};
+
+class RenderProbeTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Screen::SetResolution(kSize, kSize);
+    }
+    void TearDown() override {
+        keep.clear();
+        EngineTest::TearDown();
+    }
+public:
+    template <class T>
+    T* Keep(std::unique_ptr<T> p) {
+        T* raw = p.get();
+        keep.push_back(std::shared_ptr<T>(std::move(p)));
+        return raw;
+    }
+    std::vector<std::shared_ptr<void>> keep;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(RenderProbeTest&)> build;
+    std::vector<Probe> probes;
+};
+
+// A grey full-screen backdrop on an overlay canvas.
+Canvas* Backdrop() {
+    Canvas* c = MakeCanvas();
+    MakeGraphic("Backdrop", c->transform(), {kSize, kSize}, {0, 0}, Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    return c;
+}
+
+TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
+    const std::vector<Case> cases = {
+        {"image colour and tint",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             MakeGraphic("Red", c->transform(), {40, 40}, {-30, 0}, Color::red());
+             Image* tinted = MakeGraphic("Tinted", c->transform(), {40, 40}, {30, 0}, Color(0, 1, 0));
+             tinted->CrossFadeColor(Color(0.5f, 0.5f, 0.5f), 0, true, true);
+         },
+         {{34, 64, {255, 0, 0, 255}}, {94, 64, {0, 128, 0, 255}}, {64, 120, kGrey}}},
+        {"canvas-group alpha over a known background",
+         [](RenderProbeTest&) {
+             Canvas* c = MakeCanvas();
+             MakeGraphic("Black", c->transform(), {kSize, kSize}, {0, 0}, Color::black());
+             RectTransform* group = MakeRect("Group", c->transform(), {kSize, kSize});
+             group->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+             MakeGraphic("White", group, {60, 60}, {0, 0}, Color::white());
+         },
+         {{64, 64, kGrey}, {5, 5, {0, 0, 0, 255}}}},
+        {"nested canvas groups multiply, up to one that ignores its parents",
+         [](RenderProbeTest&) {
+             Canvas* c = MakeCanvas();
+             MakeGraphic("Black", c->transform(), {kSize, kSize}, {0, 0}, Color::black());
+             RectTransform* outer = MakeRect("Outer", c->transform(), {kSize, kSize});
+             outer->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+             RectTransform* nested = MakeRect("Nested", outer, {60, 60}, {-32, 0});
+             nested->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+             MakeGraphic("Quarter", nested, {40, 40}, {0, 0}, Color::white());
+             RectTransform* own = MakeRect("Own", outer, {60, 60}, {32, 0});
+             auto* g = own->gameObject()->AddComponent<CanvasGroup>();
+             g->SetIgnoreParentGroups(true);
+             MakeGraphic("Full", own, {40, 40}, {0, 0}, Color::white());
+         },
+         {{32, 64, {64, 64, 64, 255}}, {96, 64, {255, 255, 255, 255}}}},
+        {"RectMask2D inside vs outside",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             RectTransform* clip = MakeRect("Clip", c->transform(), {40, 40});
+             clip->gameObject()->AddComponent<RectMask2D>();
+             MakeGraphic("Blue", clip, {120, 120}, {0, 0}, Color::blue());
+         },
+         {{64, 64, {0, 0, 255, 255}}, {64, 90, kGrey}, {30, 64, kGrey}}},
+        {"Mask by stencil (a diamond: corners of its box stay outside)",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             Image* shape = MakeGraphic("Shape", c->transform(), {60, 60});
+             shape->transform()->SetLocalEulerAngles({0, 0, 45});
+             shape->gameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+             MakeGraphic("Green", shape->transform(), {200, 200}, {0, 0}, Color::green());
+             // A second masked child after the first: the stencil still holds.
+             MakeGraphic("Red", shape->transform(), {10, 10}, {0, 0}, Color::red());
+         },
+         {{64, 64, {255, 0, 0, 255}}, {64, 94, {0, 255, 0, 255}}, {40, 40, kGrey}, {88, 88, kGrey}}},
+        {"lit mesh centre vs the clear colour in a corner",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color(0.2f, 0.4f, 0.6f));
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);
+             GameObject* cube = GameObject::Create("Cube");
+             cube->AddComponent<MeshFilter>()->SetSharedMesh(t.Keep(MakeCube(2)));
+             Material* m = t.Keep(std::make_unique<Material>("Standard"));
+             m->SetColor(Color(0.5f, 0.5f, 0.5f));
+             cube->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+             GameObject* sun = GameObject::Create("Sun");
+             auto* light = sun->AddComponent<Light>();
+             light->intensity = 0.5f;  // travels along +z, onto the face the camera sees
+             // 0.5 * (0.25 ambient + 0.5) = 0.375
+         },
+         {{64, 64, {96, 96, 96, 255}}, {3, 3, {51, 102, 153, 255}}, {124, 124, {51, 102, 153, 255}}}},
+        {"a camera renders into a render texture shown by a raw image",
+         [](RenderProbeTest& t) {
+             RenderTexture* rt = t.Keep(std::make_unique<RenderTexture>(32, 32));
+             Camera* off = MakeCamera("Off", Color(1, 0, 1, 1));
+             off->SetTargetTexture(rt);
+             off->SetDepth(-1);
+             Canvas* c = Backdrop();
+             MakeGraphic<RawImage>("Shown", c->transform(), {50, 50})->SetTexture(rt);
+         },
+         {{64, 64, {255, 0, 255, 255}}, {10, 64, kGrey}}},
+        {"a world-space canvas seen by a camera",
+         [](RenderProbeTest&) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(1);  // 2 world units over 128 pixels
+             Canvas* c = MakeCanvas(RenderMode::WorldSpace, cam);
+             auto* rt = c->GetComponent<RectTransform>();
+             rt->SetSizeDelta({100, 100});
+             rt->SetPosition(Vector3(0));  // placed by hand in world space
+             rt->SetLocalScale(Vector3(0.01f));  // one unit wide
+             MakeGraphic("Yellow", c->transform(), {100, 100}, {0, 0}, Color(1, 1, 0));
+         },
+         {{64, 64, {255, 255, 0, 255}}, {8, 8, {0, 0, 0, 255}}}},
+        {"sprites: flipped, and drawn by sorting order",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);  // 32 pixels a unit
+             Texture2D* pair = t.Keep(std::make_unique<Texture2D>(2, 1));
+             pair->SetPixel32(0, 0, {255, 0, 0, 255});
+             pair->SetPixel32(1, 0, {0, 0, 255, 255});
+             pair->filterMode = FilterMode::Point;
+             pair->Apply();
+             auto* a = GameObject::Create("Pair")->AddComponent<SpriteRenderer>();
+             a->SetSprite(t.Keep(Sprite::Create(pair, Rect(0, 0, 2, 1), {0.5f, 0.5f}, 1)));
+             a->flipX = true;
+             Texture2D* white = t.Keep(std::make_unique<Texture2D>(1, 1));
+             white->Fill({255, 255, 255, 255});
+             white->Apply();
+             auto* b = GameObject::Create("Behind")->AddComponent<SpriteRenderer>();
+             b->SetSprite(t.Keep(Sprite::Create(white, Rect(0, 0, 1, 1), {0.5f, 0.5f}, 1)));
+             b->color = Color::green();
+             b->sortingOrder = -1;
+             b->transform()->SetPosition({-0.5f, 0.75f, 0});
+         },
+         {{48, 64, {0, 0, 255, 255}}, {80, 64, {255, 0, 0, 255}}, {48, 76, {0, 0, 255, 255}}, {48, 96, {0, 255, 0, 255}}}},
+        {"two cameras: depth order and viewports",
+         [](RenderProbeTest&) {
+             Camera* right = MakeCamera("Right", Color::green());
+             right->SetDepth(1);
+             right->SetRect(Rect(0.5f, 0, 0.5f, 1));
+             MakeCamera("Full", Color::red())->SetDepth(0);  // enabled last, drawn first
+         },
+         {{32, 64, {255, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}}},
+        {"UI dissolve: the transition texture's dark half is gone",
+         [](RenderProbeTest& t) {
+             Canvas* c = Backdrop();
+             Image* img = MakeGraphic("Dissolving", c->transform(), {100, 100}, {0, 0}, Color::red());
+             auto* d = img->gameObject()->AddComponent<UIDissolve>();
+             Texture2D* tr = t.Keep(std::make_unique<Texture2D>(2, 1));
+             tr->SetPixel32(0, 0, {0, 0, 0, 0});
+             tr->SetPixel32(1, 0, {255, 255, 255, 255});
+             tr->filterMode = FilterMode::Point;
+             tr->Apply();
+             d->SetTransitionTexture(tr);
+             d->SetWidth(0);
+             d->SetEffectFactor(0.5f);
+         },
+         {{40, 64, kGrey}, {88, 64, {255, 0, 0, 255}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.build(*this);
+        Shot shot;
+        ASSERT_TRUE(Take(shot));
+        bool failed = false;
+        for (const Probe& p : c.probes) {
+            Color32 got = shot.At(p.x, p.y);
+            if (!Near(got, p.expected, kTolerance)) {
+                failed = true;
+                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g) << ","
+                              << int(got.b) << " expected " << int(p.expected.r) << "," << int(p.expected.g) << ","
+                              << int(p.expected.b);
+            }
+        }
+        if (failed) WriteArtifact(shot, std::string("probe-") + std::to_string(&c - cases.data()));
+        PlayerLoop::ResetWorld();
+        keep.clear();
+    }
+}
+
+// Text has ink inside its rectangle and none outside.
+TEST_F(RenderProbeTest, TextHasInkOnlyInsideItsRectangle) {
+    Canvas* c = MakeCanvas();
+    MakeGraphic("White", c->transform(), {kSize, kSize}, {0, 0}, Color::white());
+    Text* text = MakeGraphic<Text>("Label", c->transform(), {100, 30}, {0, 0}, Color::black());
+    text->SetFontSize(24);
+    text->SetText("HHHH");
+    Shot shot;
+    ASSERT_TRUE(Take(shot));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            bool ink = shot.At(x, y).r < 128;
+            bool in = x >= 14 && x < 114 && y >= 49 && y < 79;
+            (in ? inside : outside) += ink;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    if (inside <= 100 || outside) WriteArtifact(shot, "text");
+}
+
+// A render texture read back as a Texture2D, and the screen as one.
+TEST_F(RenderProbeTest, RenderTextureAndScreenReadBack) {
+    RenderTexture* rt = Keep(std::make_unique<RenderTexture>(8, 4, 24, "Target"));
+    Camera* cam = MakeCamera("Off", Color(0, 1, 1, 1));
+    cam->SetTargetTexture(rt);
+    Camera* screen = MakeCamera("Screen", Color(1, 0, 0, 1));
+    screen->SetDepth(5);
+    ASSERT_TRUE(Graphics::RenderNow());
+    auto copy = Graphics::ReadPixels(rt);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->width(), 8);
+    EXPECT_EQ(copy->height(), 4);
+    EXPECT_TRUE(Near(copy->GetPixel32(7, 3), {0, 255, 255, 255}, kTolerance));
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->width(), kSize);
+    EXPECT_TRUE(Near(shot->GetPixel32(1, 1), {255, 0, 0, 255}, kTolerance));
+    EXPECT_EQ(shot->GetPixel32(1, 1).a, 255) << "the screen is opaque";
+}
+
+// A program that does not build: its name and the driver's message once, and nothing drawn.
+TEST_F(RenderProbeTest, AShaderThatFailsToBuildIsReportedOnceAndDrawsNothing) {
+    gfx::RegisterShader("Test/Broken", std::string(gfx::DefaultVertexShader()),
+                        "#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = nope; }\n");
+    Camera* cam = MakeCamera("Camera", Color(0, 0, 1));
+    cam->SetOrthographic(true);
+    GameObject* cube = GameObject::Create("Cube");
+    cube->AddComponent<MeshFilter>()->SetSharedMesh(Keep(MakeCube(4)));
+    cube->AddComponent<MeshRenderer>()->SetSharedMaterial(Keep(std::make_unique<Material>("Test/Broken")));
+    Shot shot;
+    ASSERT_TRUE(Take(shot));
+    ASSERT_TRUE(Take(shot));
+    int reports = 0;
+    for (const auto& l : log.lines()) reports += l.text.rfind("Shader 'Test/Broken' cannot be built: ", 0) == 0;
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(log.Contains("nope")) << "the driver's message";
+    EXPECT_TRUE(Near(shot.At(64, 64), {0, 0, 255, 255}, kTolerance));
+}
+
+}  // namespace
+}  // namespace drawtest
