@@ -23,6 +23,8 @@ void RegisterLuaBindings(lua_State* L) {
     // Order matters: a folder binds only after the folders whose classes it extends.
     Run("engine/core", bindings::RegisterEngineCore, L);
     Run("engine/render", bindings::RegisterEngineRender, L);
+    Run("engine/anim", bindings::RegisterEngineAnim, L);
+    Run("engine/particles", bindings::RegisterEngineParticles, L);
     Run("engine/assets", bindings::RegisterEngineAssets, L);
     Run("engine/ui", bindings::RegisterEngineUI, L);
     Run("engine/platform", bindings::RegisterEnginePlatform, L);

@@ -16,7 +16,9 @@ void RegisterLuaBindings(lua_State* L);
 namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
 void RegisterEngineCore(lua_State* L);      // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
-void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray
+void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light
+void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation
+void RegisterEngineParticles(lua_State* L); // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
 void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls, event system
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs

@@ -1,8 +1,9 @@
-// The asset types scripts read directly: TextAsset and AssetBundle.
+// The asset types scripts read directly: TextAsset, Prefab and AssetBundle.
 #include <string>
 
 #include "bindings/Bindings.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "lua/Class.h"
 
@@ -15,6 +16,9 @@ void RegisterEngineAssets(lua_State* L) {
     lua::Class<TextAsset, engine::Object>(L, "Engine", "TextAsset")
         .Property("text", &TextAsset::text)
         .Property("bytes", &TextAsset::bytes);
+
+    // Object templates: Engine.Object.Instantiate(template[, parent[, worldPositionStays]]).
+    lua::Class<engine::Prefab, engine::Object>(L, "Engine", "Prefab").Property("path", &engine::Prefab::path);
 
     lua::Class<AssetBundle, engine::Object>(L, "Engine", "AssetBundle")
         .Property("bundleName", &AssetBundle::bundleName)

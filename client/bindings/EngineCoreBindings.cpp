@@ -131,8 +131,9 @@ void BindObjects(lua_State* L) {
                             InstantiateGameObject(original.gameObject(), parent.value_or(nullptr), false, &map);
                         return copy ? dynamic_cast<Component*>(map.Find(&original)) : nullptr;
                     },
-                    [](Object& original, std::optional<Transform*> parent) {  // an object template
-                        return InstantiateObject(&original, parent.value_or(nullptr), false);
+                    [](Object& original, std::optional<Transform*> parent,
+                       std::optional<bool> stays) {  // an object template
+                        return InstantiateObject(&original, parent.value_or(nullptr), stays.value_or(false));
                     }))
         .Static("DontDestroyOnLoad", lua::Overloads([](GameObject& g) { DontDestroyOnLoad(&g); },
                                                     [](Component& c) { DontDestroyOnLoad(c.gameObject()); }))

@@ -1,6 +1,7 @@
-// Rendering for the scripts: Camera (with its clear flags) and Ray.
+// Rendering for the scripts: Camera (with its clear flags), Ray and Light.
 #include "bindings/Bindings.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Ray.h"
 #include "lua/Class.h"
 
@@ -36,6 +37,12 @@ void RegisterEngineRender(lua_State* L) {
         .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
         .Method("ScreenPointToRay", [](Camera& c, Vector3 p) { return c.ScreenPointToRay(p); })
         .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
+
+    lua::Enum(L, "Engine", "LightType", kLightTypeNames);
+    lua::Class<Light, Behaviour>(L, "Engine", "Light")
+        .StaticProperty("main", &Light::main)
+        .Describe()
+        .Field("type", &Light::type);  // "lightType" in templates, where "type" names the component
 }
 
 }  // namespace client::bindings

@@ -192,6 +192,10 @@ TEST_F(PackerTest, BadInputFailsNamingTheFile) {
     };
     for (const Case& c : {Case{"Assets/AssetsPackage/UI/One.prefab", "{\"name\": ", "One.prefab: invalid JSON"},
                           Case{"Assets/AssetsPackage/UI/One.prefab", R"({"x": {"asset": "Nope/gone.png"}})", "'Nope/gone.png'"},
+                          Case{"Assets/AssetsPackage/UI/grab.anim", "{\"curves\": [", "grab.anim: invalid JSON"},
+                          Case{"Assets/AssetsPackage/UI/hand.controller",
+                               R"({"layers": [{"states": [{"name": "grab", "clip": {"asset": "UI/gone.anim"}}]}]})",
+                               "'UI/gone.anim'"},
                           Case{"Assets/AssetsPackage/Shared/dot.png", "not a png", "dot.png: not a PNG"},
                           Case{"pack.json", R"({"packages": [{"path": "../x"}]})", "pack.json: rule path '../x'"},
                           Case{"keys.json", R"({"AES_KEY": "AAAA", "AES_IV": "AAAA"})", "keys.json: AES key must be 32 bytes"}}) {

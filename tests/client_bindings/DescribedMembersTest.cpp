@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimationBinding.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Light.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
@@ -87,6 +92,10 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"GridLayoutGroup", "Engine.GridLayoutGroup", Described<GridLayoutGroup>()},
         {"ContentSizeFitter", "Engine.ContentSizeFitter", Described<ContentSizeFitter>()},
         {"UIDissolve", "Engine.UIDissolve", Described<UIDissolve>()},
+        {"Animator", "Engine.Animator", Described<Animator>()},
+        {"Animation", "Engine.Animation", Described<Animation>()},
+        {"ParticleSystem", "Engine.ParticleSystem", Described<ParticleSystem>()},
+        {"Light", "Engine.Light", Described<Light>()},
     };
     for (const Case& c : cases) {
         const ComponentRegistry::Entry* entry = ComponentRegistry::Find(c.component);
@@ -102,6 +111,35 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         }
         Run(code);
     }
+}
+
+// A component that describes no member still has a template entry and a Lua class.
+TEST_F(DescribedMembersTest, AComponentWithoutDescribedMembersIsATemplateTypeAndALuaClass) {
+    using namespace engine;
+    EXPECT_TRUE(Described<AnimationEventListener>().empty());
+    ASSERT_NE(ComponentRegistry::Find("AnimationEventListener"), nullptr);
+    Run("local c = Engine.GameObject('probe'):AddComponent(Engine.AnimationEventListener)\n"
+        "assert(c ~= nil and c.On ~= nil and c.Off ~= nil)\n");
+}
+
+// The names that stay on one side, each for its reason.
+TEST_F(DescribedMembersTest, NamesOnOneSideOnly) {
+    using namespace engine;
+    const ComponentRegistry::Entry* animator = ComponentRegistry::Find("Animator");
+    const ComponentRegistry::Entry* animation = ComponentRegistry::Find("Animation");
+    const ComponentRegistry::Entry* particles = ComponentRegistry::Find("ParticleSystem");
+    ASSERT_TRUE(animator && animation && particles);
+    EXPECT_NE(animator->FindField("controller"), nullptr);
+    EXPECT_NE(animation->FindField("clips"), nullptr);
+    for (const char* key : {"settings", "main", "emission", "shape", "randomSeed", "useAutoRandomSeed"})
+        EXPECT_NE(particles->FindField(key), nullptr) << key;
+    Run("local go = Engine.GameObject('probe')\n"
+        "local l = go:AddComponent(Engine.Light)\n"
+        "l.type = Engine.LightType.Spot\n"
+        "assert(l.lightType == Engine.LightType.Spot)\n"
+        "local ps = go:AddComponent(Engine.ParticleSystem)\n"
+        "ps.randomSeed = 5\n"
+        "assert(ps.randomSeed == 5 and ps.main ~= nil)\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The decoders of the engine's asset types (see AssetBundle.h and PackageFormat.h).
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AnimAssets.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetPaths.h"
@@ -136,6 +137,7 @@ void RegisterBuiltinAssetDecoders() {
         return t;
     });
     AssetDecoders::Register("Sprite", DecodeSprite);
+    RegisterAnimAssetDecoders();
     AssetDecoders::Register("Material", DecodeMaterial);
     AssetDecoders::Register("Mesh", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
         std::string err;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/assets/AnimAssets.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -26,13 +27,8 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
 // The engine's own components (their folders do not depend on this one).
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
-    EnumNames::Register<LightType>({{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
-    ComponentRegistry::Register<Light>()
-        .Field("type", &Light::type)
-        .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("range", &Light::range)
-        .Field("spotAngle", &Light::spotAngle);
+    EnumNames::Register(kLightTypeNames);
+    ComponentRegistry::Register<Light>().Describe<Light>();
     ComponentRegistry::Register<MeshFilter>()
         .Property("sharedMesh", &MeshFilter::SetSharedMesh)
         .Property("mesh", &MeshFilter::SetSharedMesh);
@@ -55,6 +51,7 @@ void EnsureBuiltins() {
     if (done) return;
     done = true;
     RegisterBuiltins();
+    RegisterAnimComponents();
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ std::string AssetTypeForPath(const std::string& path) {
     if (EndsWith(p, ".sprite")) return "Sprite";
     if (EndsWith(p, ".mat")) return "Material";
     if (EndsWith(p, ".obj")) return "Mesh";
+    if (EndsWith(p, ".anim")) return "AnimationClip";
+    if (EndsWith(p, ".controller")) return "AnimatorController";
+    if (EndsWith(p, ".particles")) return "ParticleSystemAsset";
     if (EndsWith(p, ".wav") || EndsWith(p, ".ogg")) return "AudioClip";
     return "TextAsset";
 }

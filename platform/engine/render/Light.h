@@ -1,15 +1,31 @@
 // Lights: type, colour and intensity. The first enabled light is the scene's main light.
 #pragma once
 
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
 enum class LightType { Directional, Point, Spot };
+inline constexpr std::pair<const char*, LightType> kLightTypeNames[] = {
+    {"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}};
 
 class Light : public Behaviour {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h). The
+    // light's type is "lightType" on both sides ("type" names the component in templates);
+    // Lua keeps "type" too.
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("lightType", &Light::type)
+            .Field("color", &Light::color)
+            .Field("intensity", &Light::intensity)
+            .Field("range", &Light::range)
+            .Field("spotAngle", &Light::spotAngle);
+    }
+
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;

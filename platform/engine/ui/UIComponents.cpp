@@ -1,6 +1,7 @@
 // Object-template registration of the UI components: type names are the class names,
 // field names the engine's property names (anchorMin, sizeDelta, fontSize, ...), and
 // enumerations may be given by their value names ("MiddleCenter", "Elastic").
+#include "engine/anim/AnimationBinding.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
@@ -207,6 +208,15 @@ bool RegisterAll() {
         .Field("playOnEnable", &UIDissolve::playOnEnable)
         .Field("unscaledTime", &UIDissolve::unscaledTime)
         .Custom("player", ReadDissolvePlayer);
+    // A graphic's colour as clips animate it ("color.r" ... "color.a").
+    AnimatedProperties::Register<Graphic>("Graphic", "color.r", [](Graphic& g) { return g.color().r; },
+                                          [](Graphic& g, float v) { Color c = g.color(); c.r = v; g.SetColor(c); });
+    AnimatedProperties::Register<Graphic>("Graphic", "color.g", [](Graphic& g) { return g.color().g; },
+                                          [](Graphic& g, float v) { Color c = g.color(); c.g = v; g.SetColor(c); });
+    AnimatedProperties::Register<Graphic>("Graphic", "color.b", [](Graphic& g) { return g.color().b; },
+                                          [](Graphic& g, float v) { Color c = g.color(); c.b = v; g.SetColor(c); });
+    AnimatedProperties::Register<Graphic>("Graphic", "color.a", [](Graphic& g) { return g.color().a; },
+                                          [](Graphic& g, float v) { Color c = g.color(); c.a = v; g.SetColor(c); });
     return true;
 }
 }  // namespace

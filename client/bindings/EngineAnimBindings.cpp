@@ -1,0 +1,186 @@
+// engine/anim for the scripts: Keyframe, AnimationCurve, AnimationEvent, AnimationClip,
+// AnimatorController, Animator, AnimatorStateInfo, Animation, AnimationState and
+// AnimationEventListener.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/Bindings.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/AnimationBinding.h"
+#include "engine/anim/Animator.h"
+#include "lua/Class.h"
+
+namespace client::bindings {
+
+using namespace engine;
+
+namespace {
+
+void BindCurves(lua_State* L) {
+    lua::Enum(L, "Engine", "WrapMode", kWrapModeNames);
+    lua::Class<Keyframe>(L, "Engine", "Keyframe")
+        .Constructor([](std::optional<float> t, std::optional<float> v, std::optional<float> in,
+                        std::optional<float> out) {
+            return Keyframe(t.value_or(0.0f), v.value_or(0.0f), in.value_or(0.0f), out.value_or(0.0f));
+        })
+        .Field("time", &Keyframe::time)
+        .Field("value", &Keyframe::value)
+        .Field("inTangent", &Keyframe::inTangent)
+        .Field("outTangent", &Keyframe::outTangent);
+    lua::Class<AnimationCurve>(L, "Engine", "AnimationCurve")
+        .Constructor([](std::optional<std::vector<Keyframe>> keys) {
+            return AnimationCurve(keys.value_or(std::vector<Keyframe>{}));
+        })
+        .Property(
+            "keys", [](AnimationCurve& c) { return c.keys(); },
+            [](AnimationCurve& c, std::vector<Keyframe> k) { c.SetKeys(std::move(k)); })
+        .Property("length", &AnimationCurve::length)
+        .Field("preWrapMode", &AnimationCurve::preWrapMode)
+        .Field("postWrapMode", &AnimationCurve::postWrapMode)
+        .Method("Evaluate", [](AnimationCurve& c, float t) { return c.Evaluate(t); })
+        .Method("AddKey", lua::Overloads([](AnimationCurve& c, float t, float v) { return c.AddKey(t, v); },
+                                         [](AnimationCurve& c, const Keyframe& k) { return c.AddKey(k); }))
+        .Method("MoveKey", &AnimationCurve::MoveKey)
+        .Method("RemoveKey", &AnimationCurve::RemoveKey)
+        .Static("Linear", &AnimationCurve::Linear)
+        .Static("Constant", &AnimationCurve::Constant)
+        .Static("EaseInOut", &AnimationCurve::EaseInOut);
+    lua::Class<AnimationEvent>(L, "Engine", "AnimationEvent")
+        .Constructor([] { return AnimationEvent(); })
+        .Field("time", &AnimationEvent::time)
+        .Field("functionName", &AnimationEvent::functionName)
+        .Field("stringParameter", &AnimationEvent::stringParameter)
+        .Field("floatParameter", &AnimationEvent::floatParameter)
+        .Field("intParameter", &AnimationEvent::intParameter);
+    lua::Class<AnimationClip, Object>(L, "Engine", "AnimationClip")
+        .Constructor([](std::optional<std::string> name) {
+            return AnimationClip::Create(name.value_or(std::string()));
+        })
+        .Property("length", &AnimationClip::length, &AnimationClip::SetLength)
+        .Field("frameRate", &AnimationClip::frameRate)
+        .Field("wrapMode", &AnimationClip::wrapMode)
+        .Field("legacy", &AnimationClip::legacy)
+        .Property("isLooping", &AnimationClip::isLooping)
+        .Property(
+            "events", [](AnimationClip& c) { return c.events(); },
+            [](AnimationClip& c, std::vector<AnimationEvent> e) { c.SetEvents(std::move(e)); })
+        // SetCurve(path, typeName or nil, property, curve): a curve without keys removes it.
+        .Method("SetCurve",
+                [](AnimationClip& c, const std::string& path, std::optional<std::string> type,
+                   const std::string& property, const AnimationCurve& curve) {
+                    c.SetCurve(path, type.value_or(std::string()), property, curve);
+                })
+        .Method("ClearCurves", &AnimationClip::ClearCurves)
+        // AddEvent(evt) or AddEvent(time, functionName[, stringParameter]): the hook for events
+        // added at run time; they take effect on the next update of the players.
+        .Method("AddEvent", lua::Overloads([](AnimationClip& c, const AnimationEvent& e) { c.AddEvent(e); },
+                                           [](AnimationClip& c, float time, const std::string& fn,
+                                              std::optional<std::string> s) {
+                                               AnimationEvent e;
+                                               e.time = time;
+                                               e.functionName = fn;
+                                               e.stringParameter = s.value_or(std::string());
+                                               c.AddEvent(std::move(e));
+                                           }));
+}
+
+void BindAnimator(lua_State* L) {
+    lua::Class<AnimatorController, Object>(L, "Engine", "RuntimeAnimatorController")
+        .Property("animationClips", &AnimatorController::animationClips)
+        .Property("layerCount", [](AnimatorController& c) { return int(c.layers.size()); })
+        .Method("GetStateNames", [](AnimatorController& c, std::optional<int> layer) {
+            std::vector<std::string> out;
+            size_t l = size_t(std::max(0, layer.value_or(0)));
+            if (l < c.layers.size())
+                for (auto& s : c.layers[l].states) out.push_back(s.name);
+            return out;
+        });
+    lua::Class<AnimatorStateInfo>(L, "Engine", "AnimatorStateInfo")
+        .ReadOnlyField("fullPathHash", &AnimatorStateInfo::fullPathHash)
+        .ReadOnlyField("shortNameHash", &AnimatorStateInfo::shortNameHash)
+        .ReadOnlyField("nameHash", &AnimatorStateInfo::nameHash)
+        .ReadOnlyField("normalizedTime", &AnimatorStateInfo::normalizedTime)
+        .ReadOnlyField("length", &AnimatorStateInfo::length)
+        .ReadOnlyField("speed", &AnimatorStateInfo::speed)
+        .ReadOnlyField("loop", &AnimatorStateInfo::loop)
+        .Method("IsName", &AnimatorStateInfo::IsName);
+    lua::Class<Animator, Behaviour>(L, "Engine", "Animator")
+        .Describe()
+        .Property("layerCount", &Animator::layerCount)
+        .Method("Play",
+                lua::Overloads(
+                    [](Animator& a, const std::string& s, std::optional<int> l, std::optional<float> t) {
+                        a.Play(s, l.value_or(-1), t.value_or(Animator::kKeepTime));
+                    },
+                    [](Animator& a, int hash, std::optional<int> l, std::optional<float> t) {
+                        a.Play(hash, l.value_or(-1), t.value_or(Animator::kKeepTime));
+                    }))
+        .Method("CrossFade",
+                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
+                    a.CrossFade(s, d, l.value_or(-1), t.value_or(Animator::kKeepTime));
+                })
+        .Method("CrossFadeInFixedTime",
+                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
+                    a.CrossFadeInFixedTime(s, d, l.value_or(-1), t.value_or(Animator::kKeepTime));
+                })
+        .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
+        .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
+        .Method("IsInTransition", &Animator::IsInTransition)
+        .Method("HasState", &Animator::HasState)
+        .Method("GetLayerName", &Animator::GetLayerName)
+        .Method("GetLayerWeight", &Animator::GetLayerWeight)
+        .Method("SetLayerWeight", &Animator::SetLayerWeight)
+        .Method("SetFloat", &Animator::SetFloat)
+        .Method("GetFloat", &Animator::GetFloat)
+        .Method("SetInteger", &Animator::SetInteger)
+        .Method("GetInteger", &Animator::GetInteger)
+        .Method("SetBool", &Animator::SetBool)
+        .Method("GetBool", &Animator::GetBool)
+        .Method("SetTrigger", &Animator::SetTrigger)
+        .Method("ResetTrigger", &Animator::ResetTrigger)
+        .Method("Rebind", &Animator::Rebind)
+        .Method("Update", &Animator::Update)
+        .Static("StringToHash", &Animator::StringToHash);
+}
+
+void BindAnimation(lua_State* L) {
+    lua::Class<AnimationState, Object>(L, "Engine", "AnimationState")
+        .Property("clip", &AnimationState::clip)
+        .Property("length", &AnimationState::length)
+        .Field("speed", &AnimationState::speed)
+        .Field("time", &AnimationState::time)
+        .Field("weight", &AnimationState::weight)
+        .Field("enabled", &AnimationState::enabled)
+        .Field("wrapMode", &AnimationState::wrapMode)
+        .Property("normalizedTime", &AnimationState::normalizedTime, &AnimationState::SetNormalizedTime);
+    lua::Class<Animation, Behaviour>(L, "Engine", "Animation")
+        .Describe()
+        .Property("isPlaying", &Animation::isPlaying)
+        .Method("Play", [](Animation& a, std::optional<std::string> n) { return n ? a.Play(*n) : a.Play(); })
+        .Method("CrossFade", [](Animation& a, const std::string& n,
+                                std::optional<float> f) { a.CrossFade(n, f.value_or(0.3f)); })
+        .Method("Stop", [](Animation& a, std::optional<std::string> n) { n ? a.Stop(*n) : a.Stop(); })
+        .Method("Rewind", [](Animation& a, std::optional<std::string> n) { n ? a.Rewind(*n) : a.Rewind(); })
+        .Method("IsPlaying", &Animation::IsPlaying)
+        .Method("GetState", &Animation::GetState)
+        .Method("AddClip", &Animation::AddClip)
+        .Method("RemoveClip", &Animation::RemoveClip)
+        .Method("GetClipCount", &Animation::GetClipCount)
+        .Method("Sample", &Animation::Sample);
+    lua::Class<AnimationEventListener, Behaviour>(L, "Engine", "AnimationEventListener")
+        .Describe()
+        .Method("On", &AnimationEventListener::On)
+        .Method("Off", &AnimationEventListener::Off);
+}
+
+}  // namespace
+
+void RegisterEngineAnim(lua_State* L) {
+    BindCurves(L);
+    BindAnimator(L);
+    BindAnimation(L);
+}
+
+}  // namespace client::bindings

@@ -1,0 +1,76 @@
+// Animation curves: keyframes with in/out tangents, evaluated as cubic Hermite segments.
+// An infinite tangent makes a constant step (the left key's value holds until the next key).
+// Outside its keys a curve wraps by its pre- and post-wrap modes.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class WrapMode { Default = 0, Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
+// The names of the wrap modes in clips, templates and Lua ("Clamp" is another name of Once).
+inline constexpr std::pair<const char*, WrapMode> kWrapModeNames[] = {
+    {"Default", WrapMode::Default},   {"Once", WrapMode::Once},
+    {"Clamp", WrapMode::Once},        {"Loop", WrapMode::Loop},
+    {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
+
+struct Keyframe {
+    float time = 0, value = 0, inTangent = 0, outTangent = 0;
+    Keyframe() = default;
+    Keyframe(float t, float v, float in = 0, float out = 0)
+        : time(t), value(v), inTangent(in), outTangent(out) {}
+};
+
+class AnimationCurve {
+public:
+    AnimationCurve() = default;
+    explicit AnimationCurve(std::vector<Keyframe> keys);
+
+    // The value at `time`. `hint` (optional) caches the last segment for coherent reads.
+    float Evaluate(float time) const { return Evaluate(time, nullptr); }
+    float Evaluate(float time, int* hint) const;
+
+    // Inserts a key in time order; returns its index, or -1 when a key already has that time.
+    int AddKey(float time, float value);
+    int AddKey(const Keyframe& k);
+    // Replaces key `index` (kept in time order); returns its new index, -1 when out of range.
+    int MoveKey(int index, const Keyframe& k);
+    void RemoveKey(int index);
+    // Replaces every key. Keys out of order are sorted and keys with the time of an earlier
+    // key dropped; the return value says whether the keys were already strictly ascending.
+    bool SetKeys(std::vector<Keyframe> keys);
+    const std::vector<Keyframe>& keys() const { return m_keys; }
+    int length() const { return int(m_keys.size()); }
+    // Time span of the keys (0 for fewer than two).
+    float duration() const { return m_keys.size() < 2 ? 0.0f : m_keys.back().time - m_keys.front().time; }
+
+    // Sets the tangents of every key to the slopes of the straight lines between keys.
+    void MakeLinear();
+    // Makes every segment a constant step.
+    void MakeConstant();
+
+    WrapMode preWrapMode = WrapMode::ClampForever;
+    WrapMode postWrapMode = WrapMode::ClampForever;
+
+    static AnimationCurve Linear(float t0, float v0, float t1, float v1);
+    static AnimationCurve Constant(float t0, float t1, float v);
+    static AnimationCurve EaseInOut(float t0, float v0, float t1, float v1);
+
+private:
+    float EvaluateInside(float t, int* hint) const;
+    std::vector<Keyframe> m_keys;
+};
+
+// Maps a time onto [0, length] by a wrap mode: Loop repeats, PingPong reflects, the clamping
+// modes clamp. `length` <= 0 gives 0.
+float WrapTime(float t, float length, WrapMode mode);
+// True for the wrap modes that repeat (Loop, PingPong).
+inline bool IsRepeating(WrapMode m) {
+    return m == WrapMode::Loop || m == WrapMode::PingPong;
+}
+// A name of kWrapModeNames; false for other names.
+bool ParseWrapMode(const std::string& name, WrapMode& out);
+
+}  // namespace engine
