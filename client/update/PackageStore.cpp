@@ -43,7 +43,9 @@ void ReadCrashPoint(int& stageAt, int& commitAt) {
 
 std::string Under(const std::string& folder, const std::string& name) { return engine::files::Join(folder, name); }
 
-// Flushes the files from a few threads at once (the disk commits them together).
+// Flushes the files from several threads at once: the disk commits concurrent flushes
+// together, so the more run side by side the fewer commits (a flush mostly waits).
+constexpr size_t kFlushThreads = 24;
 bool FlushFiles(const std::vector<std::string>& files) {
     std::atomic<bool> ok{true};
     std::atomic<size_t> next{0};
@@ -52,19 +54,9 @@ bool FlushFiles(const std::vector<std::string>& files) {
             if (!engine::files::Flush(files[k])) ok = false;
     };
     std::vector<std::thread> helpers;
-    for (size_t i = 1; i < std::min<size_t>(files.size(), 8); ++i) helpers.emplace_back(work);
+    for (size_t i = 1; i < std::min<size_t>(files.size(), kFlushThreads); ++i) helpers.emplace_back(work);
     work();
     for (auto& h : helpers) h.join();
-    return ok;
-}
-
-// Flushes the folders holding `files` (their new entries).
-bool FlushFoldersOf(const std::vector<std::string>& files, const std::string& extra) {
-    std::set<std::string> folders{extra};
-    for (auto& f : files) folders.insert(fs::path(f).parent_path().string());
-    bool ok = true;
-    for (auto& d : folders)
-        if (!engine::files::Flush(d)) ok = false;
     return ok;
 }
 
@@ -156,7 +148,8 @@ PackageStore::Result PackageStore::StageOne(Job& job) {
         r.error = "SHA-256 " + got + " does not match the manifest's " + job.expectedHash;
         return r;
     }
-    // Not flushed here: the commit flushes every staged file at once.
+    // Not flushed here (a flush per file as it comes makes the disk commit each alone and
+    // holds up the next): the commit flushes every staged file at once.
     r.error = engine::files::SafeWrite(Under(StagingFolder(m_dataDir), job.name), job.bytes.data(), job.bytes.size(),
                                        /*flush=*/false);
     if (r.error.empty() && ++m_staged == m_stageCrashAt) CrashNow();
@@ -178,16 +171,25 @@ void PackageStore::Commit(CommitSet set) {
         m_commitError.clear();
     }
     Post([this, set = std::move(set)] {
-        std::string error = CommitAll(set);
-        std::lock_guard lock(m_mutex);
-        m_commit = error.empty() ? CommitState::Done : CommitState::Failed;
-        m_commitError = error;
+        std::vector<std::string> names;
+        std::string error = CommitAll(set, names);
+        {
+            std::lock_guard lock(m_mutex);
+            m_commit = error.empty() ? CommitState::Done : CommitState::Failed;
+            m_commitError = error;
+        }
+        if (!error.empty()) return;
+        // The set is in place; a kill from here on leaves the journal to the next boot.
+        if (std::string e = FinishJournal(m_dataDir, names, m_commitCrashAt); !e.empty())
+            engine::Debug::LogError("The content install is in place but not yet on disk (" + e +
+                                    "); the next boot finishes it");
+        if (m_commitCrashAt == -3) CrashNow();
     });
 }
 
-std::string PackageStore::CommitAll(const CommitSet& set) {
+std::string PackageStore::CommitAll(const CommitSet& set, std::vector<std::string>& names) {
     const std::string staging = StagingFolder(m_dataDir);
-    std::vector<std::string> names = set.packages;
+    names = set.packages;
     auto stage = [&](const std::string& name, const void* data, size_t size) {
         names.push_back(name);
         return engine::files::SafeWrite(Under(staging, name), data, size, false);
@@ -209,40 +211,54 @@ std::string PackageStore::CommitAll(const CommitSet& set) {
         !e.empty())
         return e;
 
-    // Everything staged reaches the disk before the journal says to move it.
+    // Everything staged reaches the disk before the journal says to move it: the staged
+    // files, their folders and the journal's own bytes together, then the journal is
+    // renamed into place.
     std::vector<std::string> files;
     for (auto& n : names) files.push_back(Under(staging, n));
-    if (!FlushFiles(files) || !FlushFoldersOf(files, staging))
-        return "the staged files cannot be flushed to disk in " + staging;
-
     std::string journal = std::string(kJournalHeader) + "\n";
     for (auto& n : names) journal += n + "\n";
-    if (auto e = engine::files::SafeWrite(JournalPath(m_dataDir), journal.data(), journal.size(), true); !e.empty())
-        return e;
-    engine::files::Flush(m_dataDir);
+    const std::string journalPart = JournalPath(m_dataDir) + ".part";
+    if (auto e = engine::files::SafeWrite(journalPart, journal.data(), journal.size(), false); !e.empty()) return e;
+    std::vector<std::string> toFlush = files;
+    std::set<std::string> folders{staging};
+    for (auto& f : files) folders.insert(fs::path(f).parent_path().string());
+    toFlush.insert(toFlush.end(), folders.begin(), folders.end());
+    toFlush.push_back(journalPart);
+    if (!FlushFiles(toFlush)) return "the staged files cannot be flushed to disk in " + staging;
+    std::error_code ec;
+    fs::rename(journalPart, JournalPath(m_dataDir), ec);
+    if (ec) return "cannot write the journal " + JournalPath(m_dataDir) + ": " + ec.message();
+    if (!engine::files::Flush(m_dataDir)) return "the journal cannot be flushed to disk in " + m_dataDir;
     if (m_commitCrashAt == 0) CrashNow();
-    if (auto e = ApplyJournal(m_dataDir, names, m_commitCrashAt); !e.empty()) return e;
-    if (m_commitCrashAt == -3) CrashNow();
-    return {};
+    return MoveAll(m_dataDir, names, m_commitCrashAt);
 }
 
-std::string PackageStore::ApplyJournal(const std::string& dataDir, const std::vector<std::string>& names,
-                                       int crashAfter) {
+std::string PackageStore::MoveAll(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter) {
     const std::string staging = StagingFolder(dataDir), installed = InstalledFolder(dataDir);
-    std::vector<std::string> moved;
+    std::set<std::string> made;  // folders that exist
     int count = 0;
     for (auto& n : names) {
         const std::string from = Under(staging, n), to = Under(installed, n);
         std::error_code ec;
-        if (fs::exists(from, ec)) {  // a file already moved by an interrupted run is not there
-            fs::create_directories(fs::path(to).parent_path(), ec);
-            fs::rename(from, to, ec);
-            if (ec) return "cannot move " + from + " to " + to + ": " + ec.message();
-        }
-        moved.push_back(to);
+        if (const std::string folder = fs::path(to).parent_path().string(); made.insert(folder).second)
+            fs::create_directories(folder, ec);
+        fs::rename(from, to, ec);
+        // A file already moved by an interrupted run is not there.
+        if (std::error_code gone; ec && (ec != std::errc::no_such_file_or_directory || fs::exists(from, gone)))
+            return "cannot move " + from + " to " + to + ": " + ec.message();
         if (++count == crashAfter) CrashNow();
     }
-    if (!FlushFoldersOf(moved, installed)) return "the installed files cannot be flushed to disk in " + installed;
+    return {};
+}
+
+std::string PackageStore::FinishJournal(const std::string& dataDir, const std::vector<std::string>& names,
+                                        int crashAfter) {
+    const std::string staging = StagingFolder(dataDir), installed = InstalledFolder(dataDir);
+    std::set<std::string> folders{installed};
+    for (auto& n : names) folders.insert(fs::path(Under(installed, n)).parent_path().string());
+    if (!FlushFiles({folders.begin(), folders.end()}))
+        return "the installed files cannot be flushed to disk in " + installed;
     if (crashAfter == -2) CrashNow();
     std::error_code ec;
     fs::remove(JournalPath(dataDir), ec);
@@ -254,6 +270,8 @@ std::string PackageStore::ApplyJournal(const std::string& dataDir, const std::ve
 
 bool PackageStore::FinishInterruptedCommit(const std::string& dataDir) {
     const std::string path = JournalPath(dataDir);
+    std::error_code ec;
+    fs::remove(path + ".part", ec);  // a journal that was never complete
     if (!engine::files::IsFile(path)) return true;
     auto text = engine::files::ReadText(path);
     std::vector<std::string> names;
@@ -276,7 +294,9 @@ bool PackageStore::FinishInterruptedCommit(const std::string& dataDir) {
     }
     engine::Debug::Log("Finishing the content install that was interrupted (" + std::to_string(names.size()) +
                        " files)");
-    if (std::string e = ApplyJournal(dataDir, names, -1); !e.empty()) {
+    std::string e = MoveAll(dataDir, names, -1);
+    if (e.empty()) e = FinishJournal(dataDir, names, -1);
+    if (!e.empty()) {
         engine::Debug::LogError("The interrupted content install cannot be finished: " + e);
         return false;
     }

@@ -1,10 +1,12 @@
 // Installs downloaded content as one set. Packages are checked against the server
 // manifest's SHA-256 and written into a staging folder of the writable folder on a worker
 // thread (the frame never waits for the disk). Once every changed package is staged, the
-// commit stages the manifest and the version file too (with their signatures), flushes them, writes a journal that
-// lists every move, moves the files into "AssetBundles", and deletes the journal. A boot
-// that finds a journal finishes its moves first (FinishInterruptedCommit), so a kill at any
-// moment leaves either the complete old content or the complete new content.
+// commit stages the manifest and the version file too (with their signatures), flushes
+// them all at once, writes a journal that lists every move, moves the files into
+// "AssetBundles" (the commit is done: the new set is in place), then flushes the moves and
+// deletes the journal. A boot that finds a journal finishes its moves first
+// (FinishInterruptedCommit), so a kill at any moment leaves either the complete old
+// content or the complete new content.
 //
 // Staged files stay until a commit: an interrupted update resumes with what is staged.
 //
@@ -66,7 +68,9 @@ public:
     std::vector<Result> TakeResults();
     // Whether `name` is staged whole: its bytes have the SHA-256 `expectedHash`.
     bool IsStaged(const std::string& name, const std::string& expectedHash) const;
-    // Installs the set on the worker thread, after the packages staged before it.
+    // Installs the set on the worker thread, after the packages staged before it. The
+    // state is Done once the set is in place; the store is idle once the moves are on disk
+    // and the journal is gone.
     void Commit(CommitSet set);
     CommitState commitState() const;
     std::string commitError() const;
@@ -81,8 +85,11 @@ private:
     void Run();
     void Post(std::function<void()> work);
     Result StageOne(Job& job);
-    std::string CommitAll(const CommitSet& set);
-    static std::string ApplyJournal(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter);
+    std::string CommitAll(const CommitSet& set, std::vector<std::string>& names);
+    // The moves of a journal (those not made yet), then (FinishJournal) their flush and the
+    // journal's removal.
+    static std::string MoveAll(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter);
+    static std::string FinishJournal(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter);
 
     std::string m_dataDir;
     int m_stageCrashAt = -1;   // fault injection for crash tests (VORNIX_CRASH_POINT)

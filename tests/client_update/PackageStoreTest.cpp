@@ -111,4 +111,18 @@ TEST_F(PackageStoreTest, ABootFinishesAnInterruptedCommit) {
     EXPECT_TRUE(PackageStore::FinishInterruptedCommit(data()));  // no journal: nothing to do
 }
 
+// A journal whose writing was cut off before it was renamed into place is no journal: a
+// boot removes it and moves nothing.
+TEST_F(PackageStoreTest, ABootDropsAJournalThatWasNeverComplete) {
+    const std::string staging = PackageStore::StagingFolder(data()), installed = PackageStore::InstalledFolder(data());
+    ASSERT_TRUE(engine::files::WriteText(installed + "/a.assetbundle", "old a"));
+    ASSERT_TRUE(engine::files::WriteText(staging + "/a.assetbundle", "new a"));
+    ASSERT_TRUE(engine::files::WriteText(PackageStore::JournalPath(data()) + ".part", "vornix-install-journal 1\na.assetbundle\n"));
+    EXPECT_TRUE(PackageStore::FinishInterruptedCommit(data()));
+    EXPECT_FALSE(fs::exists(PackageStore::JournalPath(data()) + ".part"));
+    EXPECT_EQ(Installed("a.assetbundle"), "old a");
+    EXPECT_EQ(Read(staging + "/a.assetbundle"), "new a");  // kept for a resumed update
+    EXPECT_TRUE(log.errors().empty());
+}
+
 }  // namespace
