@@ -7,6 +7,7 @@
 #include "BootSupport.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/CryptorUtils.h"
+#include "audio/VibrationController.h"
 #include "core/Channels.h"
 #include "core/CustomDataStructHelper.h"
 #include "core/Setting.h"
@@ -18,10 +19,6 @@
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 
-#if __has_include("audio/VibrationController.h")
-#include "audio/VibrationController.h"
-#define VX_TEST_VIBRATION 1
-#endif
 
 using namespace boottest;
 using engine::GameObject;
@@ -51,9 +48,7 @@ TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     ASSERT_NE(launch(), nullptr);
     ASSERT_NE(launch()->logoLayer.get(), nullptr);
-#ifdef VX_TEST_VIBRATION
     EXPECT_TRUE(client::VibrationController::HasInstance());  // services started on creation
-#endif
 
     std::vector<FrameState> states;
     engine::Ref<GameObject> camera(GameObject::Find("UIRoot/UICamera"));
