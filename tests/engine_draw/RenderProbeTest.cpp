@@ -215,6 +215,13 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              world->transform()->SetPosition({1, 1, 0});
          },
          {{32, 96, {255, 0, 0, 255}}, {32, 64, {0, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}, {96, 96, {0, 0, 0, 255}}}},
+        {"billboards face a perspective camera looking along -x (a quad in the XY plane would be edge-on)",
+         [](RenderProbeTest&) {
+             Camera* cam = MakeCamera("Camera", Color::black(), {10, 0, 0});
+             cam->transform()->SetLocalEulerAngles({0, -90, 0});
+             MakeBurst("Facing", {0, 0, 0}, Color(1, 1, 0), 2, 3);
+         },
+         {{64, 64, {255, 255, 0, 255}}, {66, 66, {255, 255, 0, 255}}, {4, 4, {0, 0, 0, 255}}}},
         {"a stretched billboard lies along the velocity, size + speed * length scale long",
          [](RenderProbeTest& t) {
              Camera* cam = MakeCamera("Camera", Color::black());
