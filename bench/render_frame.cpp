@@ -4,6 +4,8 @@
 //   same draws issued directly through GL in the same context (the ratio of the two is
 //   the renderer's overhead);
 // - the CPU side of the UI part of that frame (batching, vertex upload; no GPU wait);
+// - the CPU side of drawing 100 particle systems of 1,000 particles each (quads built and
+//   uploaded, one mesh a system; the draws not issued);
 // - a screenshot: read-back plus fast PNG encoding.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/draw/Graphics.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlesDevice.h"
 #include "engine/render/Light.h"
@@ -300,11 +303,9 @@ void BM_Frame_EngineVsDirectGL(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_EngineVsDirectGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// Batching and the vertex upload of the UI stress case; the draws are not issued (with a
-// software rasterizer they would run the vertex stage on this thread).
-void BM_UIFrame_CPU(benchmark::State& state) {
-    StressScene scene(false);
-    if (!Graphics::renderer()) return state.SkipWithError("no off-screen rendering");
+// Frames of the scene as it is through a renderer of their own whose device uploads but
+// issues no draws, one warm-up frame first; the last frame's counts.
+FrameRenderer::Stats RenderUploadsOnly(benchmark::State& state) {
     gfx::GlesDevice device(true);
     CaptureDevice uploads(device, false);
     FrameRenderer r(uploads);
@@ -312,10 +313,51 @@ void BM_UIFrame_CPU(benchmark::State& state) {
     glFinish();
     for (auto _ : state) r.Render();
     glFinish();
-    state.counters["uiQuads"] = float(r.stats().uiVertices / 4);
-    state.counters["uiBatches"] = float(r.stats().uiBatches);
+    return r.stats();
+}
+
+// Batching and the vertex upload of the UI stress case; the draws are not issued (with a
+// software rasterizer they would run the vertex stage on this thread).
+void BM_UIFrame_CPU(benchmark::State& state) {
+    StressScene scene(false);
+    if (!Graphics::renderer()) return state.SkipWithError("no off-screen rendering");
+    FrameRenderer::Stats stats = RenderUploadsOnly(state);
+    state.counters["uiQuads"] = float(stats.uiVertices / 4);
+    state.counters["uiBatches"] = float(stats.uiBatches);
 }
 BENCHMARK(BM_UIFrame_CPU)->Unit(benchmark::kMicrosecond);
+
+// 100 systems x 1,000 particles (half billboards, half stretched) in front of a camera.
+void BM_Particles_CPU(benchmark::State& state) {
+    PlayerLoop::ResetWorld();
+    Screen::SetResolution(kW, kH);
+    if (!Graphics::renderer()) return state.SkipWithError("no off-screen rendering");
+    GameObject* camGo = GameObject::Create("Camera");
+    camGo->transform()->SetPosition({0, 0, -20});
+    camGo->AddComponent<Camera>()->SetClearFlags(CameraClearFlags::SolidColor);
+    for (int i = 0; i < 100; ++i) {
+        GameObject* go = GameObject::Create("Effect");
+        go->transform()->SetPosition({float(i % 10) - 4.5f, float(i / 10) - 4.5f, float(i % 7)});
+        auto* ps = go->AddComponent<ParticleSystem>();
+        ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+        ps->useAutoRandomSeed = false;
+        ps->randomSeed = uint32_t(i + 1);
+        ps->shape.shapeType = ParticleSystemShapeType::Sphere;
+        ps->shape.radius = 0.5f;
+        ps->main.startLifetime = 100;
+        ps->main.startSize = MinMaxCurve(0.05f, 0.2f);
+        ps->main.startRotation = MinMaxCurve(0, 360);
+        ps->main.maxParticles = 1000;
+        ps->main.simulationSpace = i % 2 ? ParticleSystemSimulationSpace::World : ParticleSystemSimulationSpace::Local;
+        if (i % 2) ps->renderMode = ParticleSystemRenderMode::Stretch;
+        ps->Emit(1000);
+    }
+    FrameRenderer::Stats stats = RenderUploadsOnly(state);
+    state.counters["systems"] = float(stats.particleSystems);
+    state.counters["quads"] = float(stats.particleQuads);
+    PlayerLoop::ResetWorld();
+}
+BENCHMARK(BM_Particles_CPU)->Unit(benchmark::kMicrosecond);
 
 void BM_Screenshot_ReadbackAndPng(benchmark::State& state) {
     StressScene scene(true);

@@ -11,6 +11,7 @@
 
 #include "engine/draw/Graphics.h"
 #include "engine/draw/SpriteRenderer.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -74,6 +75,27 @@ inline std::unique_ptr<Mesh> MakeCube(float size = 1) {
     mesh->SetTriangles(tris);
     mesh->RecalculateBounds();
     return mesh;
+}
+
+// A stopped particle system at `pos` holding `count` particles emitted at its origin
+// (no shape, no speed unless given, fixed seed): a known burst.
+inline ParticleSystem* MakeBurst(const std::string& name, Vector3 pos, Color color, float size, int count,
+                                 Material* material = nullptr, float speed = 0) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(pos);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    ps->useAutoRandomSeed = false;
+    ps->randomSeed = 7;
+    ps->shape.enabled = false;
+    ps->emission.enabled = false;
+    ps->main.startSpeed = speed;
+    ps->main.startSize = size;
+    ps->main.startColor = MinMaxGradient(color);
+    ps->main.startLifetime = 100;
+    ps->material = Ref<Material>(material);
+    ps->Emit(count);
+    return ps;
 }
 
 struct Probe {

@@ -4,6 +4,7 @@
 #include "DrawSupport.h"
 #include "engine/assets/Prefab.h"
 #include "engine/render/NullDevice.h"
+#include "engine/render/Shaders.h"
 
 namespace drawtest {
 namespace {
@@ -241,6 +242,68 @@ TEST_F(FrameRendererTest, SpriteRenderersComeFromTemplatesAndBatchByTexture) {
     EXPECT_EQ(draws[0].indexCount, 12u);
     EXPECT_EQ(device.ProgramName(draws[0].program), "Sprites/Default");
     EXPECT_EQ(draws[0].blend, gfx::BlendMode::Alpha);
+}
+
+// Particle systems: after the opaque meshes, one draw a system back to front, a quad a
+// particle, blended as the material's shader says, culled by layer, capped per frame, and
+// one device mesh a system reused from frame to frame.
+TEST_F(FrameRendererTest, ParticleSystemsDrawAQuadAParticleBackToFront) {
+    Camera* cam = MakeCamera("Camera", Color::black());  // at z = -10, looking along +z
+    auto cube = MakeCube();
+    Material opaque("Standard");
+    GameObject* box = GameObject::Create("Box");
+    box->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(&opaque);
+    Material additive("Particles/Additive");
+    MakeBurst("Near", {0, 0, -5}, Color::white(), 1, 3);
+    MakeBurst("Far", {0, 0, 5}, Color::white(), 1, 5, &additive);
+    MakeBurst("Middle", {0, 0, 0}, Color::white(), 1, 4);
+    ParticleSystem* hidden = MakeBurst("Hidden", {0, 0, 1}, Color::white(), 1, 6);
+    hidden->gameObject()->SetLayer(5);
+    cam->SetCullingMask(~(1 << 5));
+    Draw();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 4u) << "the cube and three systems; the hidden layer is culled";
+    EXPECT_EQ(draws[0].blend, gfx::BlendMode::Opaque);
+    const uint32_t quads[3] = {5, 4, 3};  // far, middle, near
+    for (int i = 0; i < 3; ++i) {
+        const gfx::DrawItem& d = draws[size_t(i) + 1];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.indexCount, quads[i] * 6) << "a quad a particle";
+        EXPECT_EQ(device.meshes[d.mesh].vertices, quads[i] * 4);
+        EXPECT_EQ(d.blend, i == 0 ? gfx::BlendMode::Additive : gfx::BlendMode::Alpha);
+        EXPECT_EQ(device.ProgramName(d.program), i == 0 ? "Particles/Additive" : "Particles/Alpha");
+        EXPECT_TRUE(d.depthTest);
+        EXPECT_FALSE(d.depthWrite);
+        EXPECT_NE(d.textures[0], 0u) << "the soft round default texture";
+    }
+    EXPECT_EQ(renderer->stats().particleQuads, 12);
+    EXPECT_EQ(renderer->stats().particleSystems, 3);
+    EXPECT_EQ(gfx::FindShader("Particles/Soft").name, "Particles/Alpha") << "the family's entry";
+
+    // Warm: the same meshes, one upload each a frame.
+    const size_t meshes = device.meshes.size();
+    const int uploads = device.meshes[draws[1].mesh].uploads;
+    Draw();
+    EXPECT_EQ(device.meshes.size(), meshes);
+    EXPECT_EQ(device.meshes[draws[1].mesh].uploads, uploads + 1);
+
+    // The cap: systems in scene order take quads while there are any left (3 + 4 of 5).
+    renderer->maxParticleQuads = 7;
+    Draw();
+    draws = Draws();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[1].indexCount + draws[2].indexCount, 7u * 6);
+    EXPECT_EQ(renderer->stats().particleQuads, 7);
+
+    // A destroyed system's mesh is freed on the next frame.
+    renderer->maxParticleQuads = 1000;
+    Draw();
+    const size_t before = device.meshes.size();
+    DestroyImmediate(GameObject::Find("Near"));
+    Draw();
+    EXPECT_EQ(device.meshes.size(), before - 1);
+    EXPECT_EQ(renderer->stats().particleQuads, 9);
 }
 
 }  // namespace

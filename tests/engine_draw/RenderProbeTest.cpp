@@ -181,6 +181,66 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              d->SetEffectFactor(0.5f);
          },
          {{40, 64, kGrey}, {88, 64, {255, 0, 0, 255}}}},
+        {"a burst of particles: their colour times the material's at the centre, the clear colour far away",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);  // 32 pixels a unit
+             Material* m = t.Keep(std::make_unique<Material>("Particles/Alpha"));
+             m->SetColor(Color(0.5f, 1, 1));
+             MakeBurst("Burst", {0, 0, 0}, Color(1, 0.5f, 1), 1, 20, m);
+         },
+         {{64, 64, {128, 128, 255, 255}}, {5, 5, {0, 0, 0, 255}}, {64, 100, {0, 0, 0, 255}}}},
+        {"particles: additive vs alpha over a grey background",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color(0.5f, 0.5f, 0.5f));
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);
+             const Color quarter(0.25f, 0.25f, 0.25f, 0.5f);
+             MakeBurst("Alpha", {-1, 0, 0}, quarter, 1, 1);  // 0.5 * 0.25 + 0.5 * 0.5
+             MakeBurst("Additive", {1, 0, 0}, quarter, 1, 1,
+                       t.Keep(std::make_unique<Material>("Particles/Additive")));  // 0.5 + 0.5 * 0.25
+         },
+         {{32, 64, {96, 96, 96, 255}}, {96, 64, {159, 159, 159, 255}}, {64, 110, kGrey}}},
+        {"particles: local space follows the system, world space stays",
+         [](RenderProbeTest&) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);
+             ParticleSystem* local = MakeBurst("Local", {-1, 0, 0}, Color::red(), 0.5f, 4);
+             ParticleSystem* world = MakeBurst("World", {1, 0, 0}, Color::green(), 0.5f, 0);
+             world->main.simulationSpace = ParticleSystemSimulationSpace::World;
+             world->Emit(4);
+             local->transform()->SetPosition({-1, 1, 0});
+             world->transform()->SetPosition({1, 1, 0});
+         },
+         {{32, 96, {255, 0, 0, 255}}, {32, 64, {0, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}, {96, 96, {0, 0, 0, 255}}}},
+        {"billboards face a perspective camera looking along -x (a quad in the XY plane would be edge-on)",
+         [](RenderProbeTest&) {
+             Camera* cam = MakeCamera("Camera", Color::black(), {10, 0, 0});
+             cam->transform()->SetLocalEulerAngles({0, -90, 0});
+             MakeBurst("Facing", {0, 0, 0}, Color(1, 1, 0), 2, 3);
+         },
+         {{64, 64, {255, 255, 0, 255}}, {66, 66, {255, 255, 0, 255}}, {4, 4, {0, 0, 0, 255}}}},
+        {"a stretched billboard lies along the velocity, size + speed * length scale long",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);
+             Texture2D* white = t.Keep(std::make_unique<Texture2D>(1, 1));
+             white->Fill({255, 255, 255, 255});
+             white->Apply();
+             Material* m = t.Keep(std::make_unique<Material>("Particles/Alpha"));
+             m->SetMainTexture(white);
+             GameObject* go = GameObject::Create("Turned");
+             go->transform()->SetLocalEulerAngles({0, 90, 0});  // local +z (the emission) is world +x
+             ParticleSystem* ps = MakeBurst("Stretched", {0, 0, 0}, Color::blue(), 0.25f, 0, m, 1);
+             ps->transform()->SetParent(go->transform(), false);
+             ps->renderMode = ParticleSystemRenderMode::Stretch;
+             ps->lengthScale = 1;
+             ps->Emit(1);  // 1.25 long on x, 0.25 wide
+         },
+         {{82, 64, {0, 0, 255, 255}}, {46, 64, {0, 0, 255, 255}}, {64, 76, {0, 0, 0, 255}}, {92, 64, {0, 0, 0, 255}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/draw/ParticleQuads.h"
 #include "engine/draw/SpriteRenderer.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -28,7 +30,8 @@ using gfx::IntRect;
 enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
-constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64;
+constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
+                  kParticles = 128;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -47,6 +50,11 @@ struct FrameRenderer::MeshEntry {
     uint32_t mesh = 0;
     uint32_t version = 0;
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
+};
+
+struct FrameRenderer::ParticleEntry {
+    Ref<ParticleSystem> ref;
+    uint32_t mesh = 0;
 };
 
 struct FrameRenderer::Clip {
@@ -79,6 +87,7 @@ struct FrameRenderer::UIStream {
     std::vector<Batch> batches;
     std::vector<MeshRenderer*> renderers;  // of the frame
     std::vector<SpriteRenderer*> sprites;
+    std::vector<ParticleSystem*> particles;
     struct Transparent {
         float distance;
         gfx::DrawItem item;
@@ -124,6 +133,7 @@ FrameRenderer::~FrameRenderer() {
         if (e.texture) m_device.DestroyTexture(e.texture);
     }
     for (auto& [k, e] : m_meshes) m_device.DestroyMesh(e.mesh);
+    for (auto& [k, e] : m_particles) m_device.DestroyMesh(e.mesh);
     for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
 }
 
@@ -137,14 +147,16 @@ void FrameRenderer::CollectGarbage() {
         if (it->second.texture) m_device.DestroyTexture(it->second.texture);
         it = m_textures.erase(it);
     }
-    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
-        if (it->second.ref.get() == it->first) {
-            ++it;
-            continue;
-        }
-        m_device.DestroyMesh(it->second.mesh);
-        it = m_meshes.erase(it);
-    }
+    // Entries holding one device mesh each: meshes and particle systems.
+    auto dropDead = [this](auto& entries) {
+        std::erase_if(entries, [this](const auto& kv) {
+            if (kv.second.ref.get() == kv.first) return false;
+            m_device.DestroyMesh(kv.second.mesh);
+            return true;
+        });
+    };
+    dropDead(m_meshes);
+    dropDead(m_particles);
 }
 
 uint32_t FrameRenderer::TargetFor(RenderTexture* rt) {
@@ -251,7 +263,8 @@ uint8_t FrameRenderer::RoleOf(const Component* c) {
     uint8_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
                    (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
                    (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
-                   (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0);
+                   (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
+                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0);
     m_roles.emplace(type, role);
     return role;
 }
@@ -295,12 +308,16 @@ void FrameRenderer::CollectScene() {
     l.ambient = ToVector(ambientLight);
     m_ui->renderers.clear();
     m_ui->sprites.clear();
+    m_ui->particles.clear();
     ForEachGameObject(
         [&](GameObject* go) {
             for (auto& c : go->components()) {
                 uint8_t role = RoleOf(c.get());
-                if (!(role & (kMeshRenderer | kLight | kSprite))) continue;
-                if (role & kSprite) {
+                if (!(role & (kMeshRenderer | kLight | kSprite | kParticles))) continue;
+                if (role & kParticles) {
+                    auto* p = static_cast<ParticleSystem*>(c.get());
+                    if (p->isActiveAndEnabled() && p->particleCount() > 0) m_ui->particles.push_back(p);
+                } else if (role & kSprite) {
                     auto* r = static_cast<SpriteRenderer*>(c.get());
                     if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
                 } else if (role & kMeshRenderer) {
@@ -329,6 +346,7 @@ void FrameRenderer::Render() {
     m_stats = {};
     m_uiMeshUsed = 0;
     m_lastMaterial = nullptr;
+    m_particleQuadsLeft = std::max(maxParticleQuads, 0);
     CollectGarbage();
     int W = Screen::width(), H = Screen::height();
     m_device.SetScreenSize(W, H);
@@ -436,6 +454,7 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
             ++m_stats.draws;
         }
     }
+    CollectParticles(cam, viewProj);
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const auto& a, const auto& b) { return a.distance > b.distance; });
     for (auto& t : transparent) {
@@ -443,6 +462,46 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
         ++m_stats.draws;
     }
     DrawSprites(cam, viewProj);
+}
+
+void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
+    if (m_ui->particles.empty()) return;
+    Transform* ct = cam->transform();
+    ParticleView view{ct->position(), ct->right(), ct->up(), ct->forward()};
+    for (ParticleSystem* p : m_ui->particles) {
+        if (m_particleQuadsLeft <= 0) break;
+        GameObject* go = p->gameObject();
+        if (!((cam->cullingMask() >> (go->layer() & 31)) & 1)) continue;
+        Material* mat = p->material ? p->material.get() : DefaultParticleMaterial();
+        gfx::DrawItem d;
+        d.program = m_device.Program(mat->shader());
+        if (!d.program) continue;
+        size_t want = std::min(size_t(p->particleCount()), size_t(m_particleQuadsLeft));
+        if (m_particleVertices.size() < want * 4) m_particleVertices.resize(want * 4);
+        size_t quads = WriteParticleQuads(*p, view, want, m_particleVertices.data());
+        if (!quads) continue;
+        GrowQuadIndices(m_quadIndices, quads);
+        ParticleEntry& e = m_particles[p];
+        if (e.ref.get() != p) {
+            if (e.mesh) m_device.DestroyMesh(e.mesh);
+            e = {};
+            e.ref = Ref<ParticleSystem>(p);
+        }
+        if (!e.mesh) e.mesh = m_device.CreateMesh();
+        m_device.UpdateMesh(e.mesh, m_particleVertices.data(), quads * 4, m_quadIndices.data(), quads * 6, true);
+        m_particleQuadsLeft -= int(quads);
+        m_stats.particleQuads += int(quads);
+        ++m_stats.particleSystems;
+        d.mesh = e.mesh;
+        d.indexCount = uint32_t(quads * 6);
+        Texture* tex = mat->mainTexture();
+        d.textures[0] = TextureFor(tex ? tex : DefaultParticleTexture());
+        d.blend = ParticleBlend(*mat);
+        d.depthWrite = false;
+        d.uniforms.mvp = viewProj;
+        d.uniforms.color = ToVector(mat->color());
+        m_ui->transparent.push_back({glm::length(go->transform()->position() - view.eye), d});
+    }
 }
 
 void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {

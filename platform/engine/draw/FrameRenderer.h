@@ -1,7 +1,8 @@
 // The frame renderer: draws what the engine holds through a render device, in the engine's
 // order. Cameras by depth, each clearing as its clear flags say, into the screen or its
 // target texture: opaque meshes, then transparent ones back to front (lit by the scene's
-// lights), sprites by sorting order, then the screen-space-camera and world-space
+// lights; particle systems are in the transparent pass, each one item at its transform's
+// distance), sprites by sorting order, then the screen-space-camera and world-space
 // canvases it sees. Then the overlay canvases by sorting order over the whole screen. When
 // no camera clears the screen's colour, the frame starts by clearing it to black.
 //
@@ -9,6 +10,11 @@
 // the tint and canvas-group alpha); consecutive graphics with the same material, texture
 // and clip share a draw. RectMask2D clips by scissor (nested masks intersect), Mask by
 // stencil (the mask graphic increments, its content tests, the graphic decrements after).
+//
+// Particles: each system a camera sees becomes quads (engine/draw/ParticleQuads.h) in one
+// dynamic device mesh of its own, coloured by the particle times the material's colour,
+// textured by the material's main texture (a soft round one when it has none), blended as
+// the material's shader says; at most `maxParticleQuads` quads a frame.
 //
 // Device resources follow engine objects: textures by version (only the changed region
 // when the texture knows it; larger than the device allows: scaled down, one warning),
@@ -51,6 +57,8 @@ public:
         int draws = 0;
         int uiBatches = 0;
         int uiVertices = 0;
+        int particleSystems = 0;  // particle draws
+        int particleQuads = 0;
     };
     const Stats& stats() const { return m_stats; }
 
@@ -60,6 +68,8 @@ public:
     gfx::RenderDevice& device() { return m_device; }
 
     Color ambientLight{0.25f, 0.25f, 0.25f, 1};
+    // Particle quads drawn in one frame at the most (over all cameras); the rest are skipped.
+    int maxParticleQuads = 200000;
 
 private:
     struct TextureEntry;
@@ -67,12 +77,15 @@ private:
     struct Batch;
     struct UIStream;
     struct Clip;
+    struct ParticleEntry;
 
     void CollectGarbage();
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
     void RenderCamera(Camera* cam);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
     void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
+    // The camera's particle systems as transparent items.
+    void CollectParticles(Camera* cam, const Matrix4x4& viewProj);
     // Uploads the frame stream (UI or sprites) and issues its batches.
     void FlushStream(const Matrix4x4& viewProj, bool depthTest);
     void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);
@@ -85,6 +98,10 @@ private:
     gfx::RenderDevice& m_device;
     std::map<const Object*, TextureEntry> m_textures;
     std::map<const Object*, MeshEntry> m_meshes;
+    std::map<const Object*, ParticleEntry> m_particles;
+    std::vector<gfx::Vertex> m_particleVertices;  // scratch, reused
+    std::vector<uint32_t> m_quadIndices;
+    int m_particleQuadsLeft = 0;
     std::unique_ptr<UIStream> m_ui;
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;

@@ -6,7 +6,8 @@
 //
 // For drawing, `particles()` gives each live particle's position (in the system's local
 // space or in world space, see `main.simulationSpace`), size, rotation and colour, and
-// `material` the material to draw them with (billboards, or stretched along the velocity).
+// `material` the material to draw them with (billboards, or stretched along the velocity);
+// the frame renderer draws them (engine/draw/ParticleQuads.h, docs/render.md).
 #pragma once
 
 #include <cstdint>

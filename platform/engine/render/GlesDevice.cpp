@@ -392,14 +392,15 @@ void GlesDevice::Draw(const DrawItem& d) {
             s.boundTex[i] = t;
         }
     }
-    bool alpha = d.blend == BlendMode::Alpha;
-    if (s.blend != int(alpha)) {
-        s.blend = int(alpha);
-        if (alpha) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        } else {
+    if (s.blend != int(d.blend)) {
+        s.blend = int(d.blend);
+        if (d.blend == BlendMode::Opaque) {
             glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            // Additive adds the source weighted by its alpha; both keep the target's alpha as alpha blending does.
+            glBlendFuncSeparate(GL_SRC_ALPHA, d.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
         }
     }
     s.Enable(GL_DEPTH_TEST, s.depthTest, d.depthTest);

@@ -31,7 +31,8 @@ struct IntRect {
 };
 
 enum class PixelFormat { RGBA8, R8 };
-enum class BlendMode { Opaque, Alpha };
+// Alpha: source over by its alpha; Additive: the source times its alpha added to the target.
+enum class BlendMode { Opaque, Alpha, Additive };
 enum class CullMode { None, Back, Front };
 // Stencil use of a draw, against `ref`: Test draws where the stencil equals ref; Increment
 // and Decrement draw where it equals ref and step it up or down.

@@ -110,6 +110,8 @@ constexpr ShaderSource kTable[] = {
     {"UI/Default", kVertex, kUnlit},
     {"UI/Dissolve", kVertex, kDissolve},
     {"Sprites/Default", kVertex, kUnlit},
+    {"Particles/Alpha", kVertex, kUnlit},
+    {"Particles/Additive", kVertex, kUnlit},
 };
 
 struct Registered {
@@ -142,6 +144,7 @@ const ShaderSource& FindShader(std::string_view name) {
     if (family("UI/")) return kTable[2];
     if (family("Unlit/")) return kTable[1];
     if (family("Sprites/")) return kTable[4];
+    if (family("Particles/")) return kTable[5];
     return kTable[0];
 }
 

@@ -19,8 +19,9 @@ struct ShaderSource {
 };
 
 // The entry for a name: an exact match, else by family ("UI/..." draws as "UI/Default",
-// "Unlit/..." as "Unlit/Texture", "Sprites/..." as "Sprites/Default", anything else as
-// the lit "Standard").
+// "Unlit/..." as "Unlit/Texture", "Sprites/..." as "Sprites/Default", "Particles/..." as
+// "Particles/Alpha", anything else as the lit "Standard"). "Particles/Additive" is drawn
+// with additive blending, every other particle material with alpha blending.
 const ShaderSource& FindShader(std::string_view name);
 // Every built-in entry (for tests and tools).
 std::span<const ShaderSource> AllShaders();
