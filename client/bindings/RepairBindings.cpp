@@ -1,6 +1,7 @@
 // The repair modules: added with AddComponent, prepared and answered through callback words.
 #include "bindings/Bindings.h"
 #include "lua/Class.h"
+#include "repair/PhoneBatteryModule.h"
 #include "repair/PhoneChipModule.h"
 
 namespace client::bindings {
@@ -9,9 +10,17 @@ using namespace engine;
 
 namespace {
 
+// Both modules' steps have the same names and values.
 template <class M>
 lua::Class<M, MonoBehaviour>& ModuleCommon(lua::Class<M, MonoBehaviour>& c) {
     return c
+        .template Enum<typename M::ModuleStep>("ModuleStep", {{"START_STEP", M::START_STEP},
+                                                               {"WAIT_STEP", M::WAIT_STEP},
+                                                               {"BACKOFF_STEP", M::BACKOFF_STEP},
+                                                               {"PICKUP_STEP", M::PICKUP_STEP},
+                                                               {"PICKBACK_STEP", M::PICKBACK_STEP},
+                                                               {"PUTIN_STEP", M::PUTIN_STEP},
+                                                               {"END_STEP", M::END_STEP}})
         .Method("InitCallBack",
                 [](M& m, std::optional<std::function<void(std::string)>> f) {
                     if (f) m.InitCallBack(std::move(*f));
@@ -26,14 +35,13 @@ void RegisterRepair(lua_State* L) {
     lua::Class<PhoneChipModule, MonoBehaviour> chip(L, "Game", "PhoneChipModule");
     ModuleCommon(chip)
         .Method("ReadyPhoneChips", &PhoneChipModule::ReadyPhoneChips)
-        .Method("ReadyPickUp", &PhoneChipModule::ReadyPickUp)
-        .Enum<PhoneChipModule::ModuleStep>("ModuleStep", {{"START_STEP", PhoneChipModule::START_STEP},
-                                                           {"WAIT_STEP", PhoneChipModule::WAIT_STEP},
-                                                           {"BACKOFF_STEP", PhoneChipModule::BACKOFF_STEP},
-                                                           {"PICKUP_STEP", PhoneChipModule::PICKUP_STEP},
-                                                           {"PICKBACK_STEP", PhoneChipModule::PICKBACK_STEP},
-                                                           {"PUTIN_STEP", PhoneChipModule::PUTIN_STEP},
-                                                           {"END_STEP", PhoneChipModule::END_STEP}});
+        .Method("ReadyPickUp", &PhoneChipModule::ReadyPickUp);
+
+    lua::Class<PhoneBatteryModule, MonoBehaviour> battery(L, "Game", "PhoneBatteryModule");
+    ModuleCommon(battery)
+        .Method("ReadyPhoneBattery", &PhoneBatteryModule::ReadyPhoneBattery)
+        .Method("ReadyBattery", &PhoneBatteryModule::ReadyBattery)
+        .Method("ReadyPickUp", &PhoneBatteryModule::ReadyPickUp);
 }
 
 }  // namespace client::bindings
