@@ -23,8 +23,8 @@ void PhoneBatteryModule::OnDestroy() {
 }
 
 void PhoneBatteryModule::ReadyPhoneBattery(bool bBackOff, const std::string& smokePath, const std::string& powerPath) {
-    GameObject* smoke = Template("ReadyPhoneBattery", smokePath);
-    GameObject* power = smoke ? Template("ReadyPhoneBattery", powerPath) : nullptr;
+    Object* smoke = Template("ReadyPhoneBattery", smokePath);
+    Object* power = smoke ? Template("ReadyPhoneBattery", powerPath) : nullptr;
     if (!power) return;
     m_smokeTemplate = smoke;
     m_powerTemplate = power;
@@ -78,8 +78,8 @@ void PhoneBatteryModule::ShowBatterySmoke() {
 void PhoneBatteryModule::ReadyPickUp(const std::string& handPath, const std::string& chipboxPath) {
     GameObject* good = m_goodBattery.get();
     if (!good) return LogMissing("ReadyPickUp", "object", "Good_battery");
-    GameObject* handTemplate = Template("ReadyPickUp", handPath);
-    GameObject* boxTemplate = handTemplate ? Template("ReadyPickUp", chipboxPath) : nullptr;
+    Object* handTemplate = Template("ReadyPickUp", handPath);
+    Object* boxTemplate = handTemplate ? Template("ReadyPickUp", chipboxPath) : nullptr;
     if (!boxTemplate) return;
     m_hand = BringInHand(handTemplate, m_handOutPosition, m_handPosition, m_handAnimator);
     GameObject* box = Copy(boxTemplate, ToolParent());

@@ -39,8 +39,8 @@ public:
     engine::Ref<engine::GameObject> m_chipbox;
     engine::Ref<engine::GameObject> m_hand;
     engine::Ref<engine::Animator> m_handAnimator;
-    engine::Ref<engine::GameObject> m_smokeTemplate;
-    engine::Ref<engine::GameObject> m_powerTemplate;
+    engine::Ref<engine::Object> m_smokeTemplate;
+    engine::Ref<engine::Object> m_powerTemplate;
     engine::Ref<engine::GameObject> m_smokeEffect;
     engine::Ref<engine::GameObject> m_powerEffect;
     engine::Ref<engine::GameObject> m_putinBox;

@@ -89,8 +89,8 @@ void PhoneChipModule::BackOff() {
 }
 
 void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string& chipboxPath) {
-    GameObject* handTemplate = Template("ReadyPickUp", handPath);
-    GameObject* boxTemplate = handTemplate ? Template("ReadyPickUp", chipboxPath) : nullptr;
+    Object* handTemplate = Template("ReadyPickUp", handPath);
+    Object* boxTemplate = handTemplate ? Template("ReadyPickUp", chipboxPath) : nullptr;
     if (!boxTemplate) return;
     m_hand = BringInHand(handTemplate, m_handOutPosition, m_handPosition, m_handAnimator);
     GameObject* box = Copy(boxTemplate, ToolParent());

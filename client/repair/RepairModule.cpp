@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "assets/AssetBundleManager.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
@@ -32,14 +33,17 @@ Transform* RepairModule::Child(std::string_view operation, std::string_view path
     return t;
 }
 
-GameObject* RepairModule::Template(std::string_view operation, const std::string& path) const {
-    auto* go = AssetBundleManager::Instance()->LoadAsset<GameObject>(path);
-    if (!go) LogMissing(operation, "template", path);
-    return go;
+Object* RepairModule::Template(std::string_view operation, const std::string& path) const {
+    Object* t = AssetBundleManager::Instance()->LoadAsset(path);
+    if (!dynamic_cast<Prefab*>(t) && !dynamic_cast<GameObject*>(t)) {
+        LogMissing(operation, "template", path);
+        return nullptr;
+    }
+    return t;
 }
 
-GameObject* RepairModule::Copy(const GameObject* original, Transform* parent) {
-    return Instantiate(original, parent, false);
+GameObject* RepairModule::Copy(const Object* original, Transform* parent) {
+    return InstantiateObject(original, parent, false);
 }
 
 Texture* RepairModule::LoadTexture(std::string_view operation, const std::string& path) const {
@@ -101,7 +105,7 @@ void RepairModule::PutCoverBack(Transform* cover, Vector3 to, std::function<void
     });
 }
 
-GameObject* RepairModule::BringInHand(const GameObject* handTemplate, Vector3 outPosition, Vector3 restPosition,
+GameObject* RepairModule::BringInHand(const Object* handTemplate, Vector3 outPosition, Vector3 restPosition,
                                       Ref<Animator>& animator) {
     GameObject* hand = Copy(handTemplate, ToolParent());
     hand->transform()->SetLocalPosition(outPosition);

@@ -43,9 +43,10 @@ protected:
     // The child (a name or a path of names) of the module's object; logs and gives none when missing.
     engine::Transform* Child(std::string_view operation, std::string_view path) const;
     // An object template loaded by asset path; logs and gives none when it does not load.
-    engine::GameObject* Template(std::string_view operation, const std::string& path) const;
-    // A copy of `original` under `parent` (local placement values kept, relative to `parent`).
-    static engine::GameObject* Copy(const engine::GameObject* original, engine::Transform* parent);
+    engine::Object* Template(std::string_view operation, const std::string& path) const;
+    // A copy of a template or a game object under `parent` (local placement values kept,
+    // relative to `parent`).
+    static engine::GameObject* Copy(const engine::Object* original, engine::Transform* parent);
     // A texture loaded by asset path; logs and gives none when it does not load.
     engine::Texture* LoadTexture(std::string_view operation, const std::string& path) const;
     // The module's parent: tools that move over the phone become its children.
@@ -71,7 +72,7 @@ protected:
     static void PutCoverBack(engine::Transform* cover, engine::Vector3 to, std::function<void()> done);
     // The hand template copied under the module's parent at local `outPosition`, moving to
     // world `restPosition` in 0.5 s; `animator` is its first animator.
-    engine::GameObject* BringInHand(const engine::GameObject* handTemplate, engine::Vector3 outPosition,
+    engine::GameObject* BringInHand(const engine::Object* handTemplate, engine::Vector3 outPosition,
                                     engine::Vector3 restPosition, engine::Ref<engine::Animator>& animator);
     static void Play(const engine::Ref<engine::Animator>& animator, const char* state);
     // `f` wrapped so that it does nothing once the module is gone (tweens outlive it).
