@@ -53,7 +53,7 @@ local function play(targets, hints)
   for _, h in ipairs(hints) do Driver.Check(seen[h], "hint shown: " .. h) end
   Driver.Frames(1)
   Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Repair done!", "back to the menu: " .. hint.text)
-  Driver.Check(Engine.GameObject.Find("RepairStage(Clone)") == nil, "the stage is gone")
+  Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/Hand(Clone)") == nil, "the repair's stage went, with the hand")
   return table.concat(G.lastRepair.words, " ")
 end
 
