@@ -1,6 +1,6 @@
--- The sample game's repair menu played through touches only: "Chip repair" and then
--- "Battery repair" from the button to the last word, with a hint per word, and back to the
--- menu each time.
+-- The sample game's repair menu: "Chip repair" played through touches, then "Battery
+-- repair" with the mouse (as in the window), from the button to the last word, with a hint
+-- per word, and back to the menu each time.
 
 Driver.Check(Driver.Until(function()
   local g = Driver.Game()
@@ -12,11 +12,18 @@ local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.C
 local buttons = G.menu.transform:Find("Buttons")
 local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text)
 
+local mouse = false
+local function down(x, y)
+  if mouse then Driver.MouseMove(x, y) Driver.Frames(1) Driver.MouseDown(0) else Driver.TouchBegin(0, x, y) end
+  Driver.Frames(1)
+end
+local function up(x, y)
+  if mouse then Driver.MouseMove(x, y) Driver.Frames(1) Driver.MouseUp(0) else Driver.TouchEnd(0, x, y) end
+  Driver.Frames(1)
+end
 local function touch(s)
-  Driver.TouchBegin(0, s.x, s.y)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, s.x, s.y)
-  Driver.Frames(1)
+  down(s.x, s.y)
+  up(s.x, s.y)
 end
 local function worldTap(p) touch(Engine.Camera.main:WorldToScreenPoint(p)) end
 
@@ -35,10 +42,8 @@ end
 local function play(targets, hints)
   local module = G.repair.module
   local seen = {}
-  Driver.TouchBegin(0, 360, 400)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, 360, 560)
-  Driver.Frames(1)
+  down(360, 400)
+  up(360, 560)
   local ok = Driver.Until(function()
     if G.repair == nil then return true end
     local step = module.m_step
@@ -83,7 +88,9 @@ Driver.Check(words == "BackOffShow BackOffOK 1 ReadyPickUpOK PickUpOK 0 2 ReadyP
   .. "PickUpOK 2 1 ReadyPickBack PickBackOK ReadyPutIn PutInOK 2 ReadyPickBack PickBackOK ReadyPutIn PutInOK 3 ReadyPickBack "
   .. "PickBackOK ReadyPutIn PutInOK PutInShowOK PutBackShellOK", "the chip run from the menu: " .. words)
 
--- The battery: the damaged one, the good one in the box, its place.
+-- The battery, with the mouse: the damaged one, the good one in the box, its place.
+mouse = true
+Engine.Input.pointerFamily = Engine.PointerFamily.Mouse
 press("BatteryButton", "Battery repair")
 phone = G.repair.phone.transform
 stage = G.repair.stage.transform
