@@ -39,6 +39,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("audio", bindings::RegisterAudio, L);
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
+    Run("repair", bindings::RegisterRepair, L);
     Run("update", bindings::RegisterUpdate, L);
     Run("launch", bindings::RegisterLaunch, L);
     Run("datastruct", bindings::RegisterDatastruct, L);

@@ -33,8 +33,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 const std::string kClient = std::string("'") + VORNIX_CLIENT_BINARY + "'";
 
-// Headless, off-screen: frame 120 of the sample content shows the phone on its stage and
-// the loading screen's status line.
+// Headless, off-screen: frame 120 of the sample content shows the repair menu's buttons
+// over the phone on its stage, and the loading screen's status line.
 TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     testsupport::TempDir temp;
     auto shot = temp / "first.png";
@@ -49,8 +49,11 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     auto differs = [](Color32 a, Color32 b) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
     };
-    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(280, 450), top = tex->GetPixel32(300, 880);
-    EXPECT_TRUE(differs(stage, phone) && differs(stage, top)) << "the phone covers the middle of the screen (two points on its back)";
+    // Rows from the bottom: the phone lies in the lower third, the "Chip repair" button
+    // (blue) is a little above the middle.
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(360, 700);
+    EXPECT_TRUE(differs(stage, phone)) << "the phone's back cover";
+    EXPECT_TRUE(differs(stage, button) && button.b > button.r + 60) << "the menu's first button";
     EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
     int ink = 0;  // the status line's white text near the bottom
     for (int y = 220; y < 300; ++y)

@@ -7,6 +7,9 @@ Driver.Check(Driver.Until(function()
 end, 900), "the game environment is up")
 
 Engine.Input.pointerFamily = Engine.PointerFamily.Touch
+-- The game's own stage (and its main camera) goes first.
+Driver.Game().GameMain.ClearStage()
+Driver.Frames(1)
 
 -- An orthographic stage camera: 720 x 1280 screen, size 6.4, so 100 pixels are one unit.
 local go = Engine.GameObject("StageCamera")

@@ -1,0 +1,290 @@
+#include "repair/PhoneChipModule.h"
+
+#include <algorithm>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/physics/Collider.h"
+#include "tween/Shortcuts.h"
+
+namespace client {
+
+using namespace engine;
+
+namespace {
+
+bool Contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// The first index from 0 not in `done`, plus 1; 0 when every index is done.
+int FirstOpen(size_t count, const std::vector<int>& done) {
+    for (int i = 0; i < int(count); ++i)
+        if (!Contains(done, i)) return i + 1;
+    return 0;
+}
+
+void RemoveAll(std::string& s, std::string_view what) {
+    for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
+}
+
+}  // namespace
+
+PhoneChipModule::~PhoneChipModule() = default;
+
+void PhoneChipModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
+
+void PhoneChipModule::Update() { RunStep(this, kHandlers); }
+
+void PhoneChipModule::OnDestroy() {
+    DestroyCopy(m_hand);
+    DestroyCopy(m_chipbox);
+    m_putInBoxs.clear();
+}
+
+void PhoneChipModule::ReadyPhoneChips(bool bBackOff, const std::vector<std::string>& chipNames,
+                                      const std::string& normalTexture) {
+    std::vector<Transform*> chips;
+    for (const std::string& name : chipNames) {
+        Transform* chip = Child("ReadyPhoneChips", name);
+        if (!chip) return;
+        chips.push_back(chip);
+    }
+    Texture* texture = normalTexture.empty() ? nullptr : LoadTexture("ReadyPhoneChips", normalTexture);
+    m_chipNames = chipNames;
+    for (size_t i = 0; i < chips.size(); ++i) {
+        Transform* chip = chips[i];
+        m_phoneChips.emplace_back(chip);
+        AddPutInBox(chip, int(i));
+        EnsureMeshCollider(chip->gameObject(), true);
+        GameObject* good = Copy(chip->gameObject(), ToolParent());
+        std::vector<Transform*> children = good->transform()->children();
+        for (Transform* c : children) DestroyImmediate(c->gameObject());
+        good->SetName("Good_" + chipNames[i]);
+        SetMainTexture(good, texture);
+        good->SetActive(false);
+        m_goodChips.emplace_back(good);
+    }
+    if (bBackOff) {
+        m_step = WAIT_STEP;
+        LuaCallBack("ReadyPickUp");
+    } else {
+        m_step = BACKOFF_STEP;
+    }
+}
+
+void PhoneChipModule::AddPutInBox(Transform* chip, int idx) {
+    GameObject* box = AddTapBox("PutInBox" + std::to_string(idx + 1), chip->parent(), chip->position());
+    box->SetActive(false);
+    m_putInBoxs.emplace_back(box);
+}
+
+void PhoneChipModule::UpdateBackOff() {
+    if (SwipedUp(m_lastTouchPosition)) BackOff();
+}
+
+void PhoneChipModule::BackOff() {
+    Transform* back = m_phoneBack.get();
+    if (!back) return LogMissing("BackOff", "child", "Phone_back");
+    LuaCallBack("BackOffShow");
+    m_step = WAIT_STEP;
+    LiftCoverOff(back, nullptr, Alive([this] { LuaCallBack("BackOffOK"); }));
+}
+
+void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string& chipboxPath) {
+    Object* handTemplate = Template("ReadyPickUp", handPath);
+    Object* boxTemplate = handTemplate ? Template("ReadyPickUp", chipboxPath) : nullptr;
+    if (!boxTemplate) return;
+    m_hand = BringInHand(handTemplate, m_handOutPosition, m_handPosition, m_handAnimator);
+    GameObject* box = Copy(boxTemplate, ToolParent());
+    m_chipbox = box;
+    box->transform()->SetLocalPosition(Vector3(-5, 0, 3.2f));
+    tween::DOLocalMoveX(box->transform(), 0, 0.5f)->OnComplete(Alive([this] {
+        m_step = PICKUP_STEP;
+        LuaCallBack(GetPickUpIdx());
+        LuaCallBack("ReadyPickUpOK");
+    }));
+}
+
+int PhoneChipModule::GetPickUpIdx() const { return FirstOpen(m_chipNames.size(), m_pickUpIdxs); }
+int PhoneChipModule::GetPutInIdx() const { return FirstOpen(m_chipNames.size(), m_putInIdxs); }
+
+void PhoneChipModule::UpdatePickUp() {
+    std::string name = TappedName();
+    if (name.empty()) return;
+    auto it = std::find(m_chipNames.begin(), m_chipNames.end(), name);
+    if (it == m_chipNames.end()) return;
+    int idx = int(it - m_chipNames.begin());
+    if (Contains(m_pickUpIdxs, idx)) return;
+    m_chipidx = idx;
+    LuaCallBack("PickUpOK");
+    PickUpShow();
+}
+
+void PhoneChipModule::PickUpShow() {
+    m_step = WAIT_STEP;
+    Transform* chip = size_t(m_chipidx) < m_phoneChips.size() ? m_phoneChips[size_t(m_chipidx)].get() : nullptr;
+    Transform* hand = m_hand ? m_hand->transform() : nullptr;
+    if (!chip || !hand) return LogMissing("PickUpShow", "object", chip ? "hand" : m_chipNames[size_t(m_chipidx)]);
+    tween::DOMove(hand, chip->position() + Vector3(0, 0.1f, 0), 0.5f)->OnComplete(Alive([this] {
+        Transform* chip = m_phoneChips[size_t(m_chipidx)].get();
+        Transform* hand = m_hand ? m_hand->transform() : nullptr;
+        if (!chip || !hand) return;
+        Play(m_handAnimator, "grab");
+        chip->SetParent(hand, true);
+        tween::DOLocalMove(chip, Vector3(0), 0.42f);
+        tween::DOLocalRotate(chip, m_grabAngle, 0.42f)->OnComplete(Alive([this] {
+            Transform* hand = m_hand ? m_hand->transform() : nullptr;
+            if (!hand) return;
+            tween::DOLocalMoveY(hand, 0.8f, 0.3f)->OnComplete(Alive([this] {
+                Transform* hand = m_hand ? m_hand->transform() : nullptr;
+                if (!hand || !m_chipbox) return;
+                Vector3 box = m_chipbox->transform()->position();
+                tween::DOLocalMove(hand, Vector3(box.x, m_handPosition.y, box.z), 0.5f)->OnComplete(Alive([this] {
+                    Play(m_handAnimator, "idle1");
+                    PutChipInBox();
+                    if (!m_hand) return;
+                    tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)
+                        ->SetDelay(0.5f)
+                        ->OnComplete(Alive([this] {
+                            m_pickUpIdxs.push_back(m_chipidx);
+                            LuaCallBack(m_chipidx);
+                            if (m_pickUpIdxs.size() >= m_goodChips.size()) {
+                                MoveChipBoxOut();
+                            } else {
+                                m_step = PICKUP_STEP;
+                                LuaCallBack(GetPickUpIdx());
+                                LuaCallBack("ReadyPickUpOK");
+                            }
+                        }));
+                }));
+            }));
+        }));
+    }));
+}
+
+void PhoneChipModule::PutChipInBox() {
+    Transform* chip = m_phoneChips[size_t(m_chipidx)].get();
+    if (!chip || !m_chipbox) return;
+    chip->SetParent(m_chipbox->transform(), true);
+    chip->gameObject()->AddComponent<Rigidbody>();
+}
+
+void PhoneChipModule::MoveChipBoxOut() {
+    Transform* box = m_chipbox ? m_chipbox->transform() : nullptr;
+    if (!box) return LogMissing("MoveChipBoxOut", "object", "chip box");
+    tween::DOLocalMoveX(box, -5, 0.5f)->OnComplete(Alive([this] {
+        ShowGoodChips();
+        if (!m_chipbox) return;
+        tween::DOLocalMoveX(m_chipbox->transform(), 0, 0.5f)->OnComplete(Alive([this] {
+            m_step = PICKBACK_STEP;
+            LuaCallBack(GetPutInIdx());
+            LuaCallBack("ReadyPickBack");
+        }));
+    }));
+}
+
+void PhoneChipModule::ShowGoodChips() {
+    size_t n = m_goodChips.size();
+    float a = n >= 2 ? -1.2f / float(n) : 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        if (i < m_phoneChips.size())
+            if (Transform* broken = m_phoneChips[i].get()) Destroy(broken->gameObject());
+        if (GameObject* good = m_goodChips[i].get(); good && m_chipbox) {
+            good->transform()->SetParent(m_chipbox->transform(), false);
+            good->transform()->SetLocalPosition(Vector3(a * (1.0f - float(i)), 0.2f, 0));
+            good->transform()->SetLocalEulerAngles(Vector3(90, -180, 90));
+            good->SetActive(true);
+        }
+        if (GameObject* box = m_putInBoxs[i].get()) box->SetActive(true);
+    }
+    m_phoneChips.clear();
+}
+
+void PhoneChipModule::UpdatePickBack() {
+    std::string name = TappedName();
+    if (name.empty()) return;
+    RemoveAll(name, "Good_");
+    auto it = std::find(m_chipNames.begin(), m_chipNames.end(), name);
+    if (it == m_chipNames.end()) return;
+    int idx = int(it - m_chipNames.begin());
+    if (Contains(m_putInIdxs, idx)) return;
+    m_goodidx = idx;
+    LuaCallBack("PickBackOK");
+    PickBackShow();
+}
+
+void PhoneChipModule::PickBackShow() {
+    m_step = WAIT_STEP;
+    GameObject* good = m_goodChips[size_t(m_goodidx)].get();
+    if (!good || !m_hand) return LogMissing("PickBackShow", "object", good ? "hand" : "Good_" + m_chipNames[size_t(m_goodidx)]);
+    tween::DOMove(m_hand->transform(), good->transform()->position() + Vector3(0, 0.1f, 0), 0.5f)
+        ->OnComplete(Alive([this] {
+            GameObject* good = m_goodChips[size_t(m_goodidx)].get();
+            if (!good || !m_hand) return;
+            good->transform()->SetParent(m_hand->transform(), true);
+            Play(m_handAnimator, "grab");
+            tween::DOLocalMove(good->transform(), Vector3(0), 0.4f)->OnComplete(Alive([this] {
+                GameObject* good = m_goodChips[size_t(m_goodidx)].get();
+                if (!good || !m_hand) return;
+                tween::DOLocalRotate(good->transform(), m_grabAngle, 0.24f);
+                tween::DOLocalMoveY(m_hand->transform(), 0.8f, 0.3f)->OnComplete(Alive([this] {
+                    m_step = PUTIN_STEP;
+                    LuaCallBack("ReadyPutIn");
+                }));
+            }));
+        }));
+}
+
+void PhoneChipModule::UpdatePutIn() {
+    std::string name = TappedName();
+    if (name.empty() || name != "PutInBox" + std::to_string(m_goodidx + 1)) return;
+    LuaCallBack("PutInOK");
+    StartPutInShow();
+}
+
+void PhoneChipModule::StartPutInShow() {
+    m_step = WAIT_STEP;
+    GameObject* box = m_putInBoxs[size_t(m_goodidx)].get();
+    if (!box || !m_hand) return LogMissing("StartPutInShow", "object", box ? "hand" : "PutInBox" + std::to_string(m_goodidx + 1));
+    Vector3 at = box->transform()->position();
+    tween::DOMove(m_hand->transform(), Vector3(at.x, 0.8f, at.z), 0.5f)->OnComplete(Alive([this] {
+        StartCoroutine(PutInShow(), "PutInShow");
+    }));
+}
+
+Routine PhoneChipModule::PutInShow() {
+    Play(m_handAnimator, "release");
+    co_await Seconds{0.4f};
+    GameObject* good = m_goodChips[size_t(m_goodidx)].get();
+    if (!good || !m_hand) co_return;
+    good->transform()->SetParent(transform(), true);
+    tween::DOLocalMoveX(m_hand->transform(), m_handOutPosition.x, 0.5f);
+    co_await Seconds{0.1f};
+    good = m_goodChips[size_t(m_goodidx)].get();
+    GameObject* box = m_putInBoxs[size_t(m_goodidx)].get();
+    if (!good || !box) co_return;
+    tween::DOLocalRotate(good->transform(), Vector3(0), 0.24f);
+    tween::DOMove(good->transform(), box->transform()->position(), 0.4f)->OnComplete(Alive([this] {
+        if (!m_hand) return;
+        tween::DOLocalMoveY(m_hand->transform(), 0.8f, 0.3f)->OnComplete(Alive([this] {
+            m_putInIdxs.push_back(m_goodidx);
+            if (GameObject* box = m_putInBoxs[size_t(m_goodidx)].get()) Destroy(box);
+            if (m_putInIdxs.size() < m_goodChips.size()) {
+                m_step = PICKBACK_STEP;
+                LuaCallBack(GetPutInIdx());
+                LuaCallBack("ReadyPickBack");
+            } else {
+                if (m_chipbox) tween::DOLocalMoveX(m_chipbox->transform(), -5, 0.5f);
+                LuaCallBack("PutInShowOK");
+            }
+        }));
+    }));
+}
+
+void PhoneChipModule::PutBackShell(Vector3 backLocalPosition) {
+    Transform* back = m_phoneBack.get();
+    if (!back) return LogMissing("PutBackShell", "child", "Phone_back");
+    PutCoverBack(back, backLocalPosition, Alive([this] { LuaCallBack("PutBackShellOK"); }));
+}
+
+VORNIX_REGISTER_COMPONENT(PhoneChipModule, .Field("m_step", &PhoneChipModule::m_step));
+
+}  // namespace client

@@ -1,0 +1,92 @@
+// What every repair module shares: the one-string callback and its words, the current step
+// with its per-frame handler, template copies, and the one error line for a missing child,
+// template or texture (the module then stays in its step).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/MonoBehaviour.h"
+#include "engine/render/Texture.h"
+
+namespace client {
+
+class RepairModule : public engine::MonoBehaviour {
+public:
+    using Callback = std::function<void(std::string)>;
+
+    // Stores the callback; an empty one keeps the stored one.
+    void InitCallBack(Callback callback);
+
+    int m_step = 0;
+
+protected:
+    explicit RepairModule(std::string_view moduleName) : m_moduleName(moduleName) {}
+    RepairModule(const RepairModule&) = default;
+
+    // Sends one word to the stored callback, synchronously; nothing without a callback.
+    void LuaCallBack(const std::string& param);
+    void LuaCallBack(int index) { LuaCallBack(std::to_string(index)); }
+
+    // Runs the handler of the current step, if it has one.
+    template <class M, size_t N>
+    void RunStep(M* self, const std::array<void (M::*)(), N>& handlers) {
+        if (m_step >= 0 && size_t(m_step) < N && handlers[size_t(m_step)]) (self->*handlers[size_t(m_step)])();
+    }
+
+    // Logs "<Module>.<operation>: missing <what> '<name>'".
+    void LogMissing(std::string_view operation, std::string_view what, std::string_view name) const;
+    // The child (a name or a path of names) of the module's object; logs and gives none when missing.
+    engine::Transform* Child(std::string_view operation, std::string_view path) const;
+    // An object template loaded by asset path; logs and gives none when it does not load.
+    engine::Object* Template(std::string_view operation, const std::string& path) const;
+    // A copy of a template or a game object under `parent` (local placement values kept,
+    // relative to `parent`).
+    static engine::GameObject* Copy(const engine::Object* original, engine::Transform* parent);
+    // A texture loaded by asset path; logs and gives none when it does not load.
+    engine::Texture* LoadTexture(std::string_view operation, const std::string& path) const;
+    // The module's parent: tools that move over the phone become its children.
+    engine::Transform* ToolParent() const;
+    // Destroys the object if it is still alive and forgets it.
+    static void DestroyCopy(engine::Ref<engine::GameObject>& copy);
+    // A new empty object "name" under `parent` at world position `at`, with a 0.2 box collider.
+    static engine::GameObject* AddTapBox(const std::string& name, engine::Transform* parent, engine::Vector3 at);
+    // Makes sure the object has a mesh collider.
+    static void EnsureMeshCollider(engine::GameObject* go, bool convex);
+    // Sets the main texture of the object's own material instance.
+    static void SetMainTexture(engine::GameObject* go, engine::Texture* texture);
+
+    // Touch 0 in a swipe-up step: a touch start is stored in `last`; a touch end more than
+    // 100 px higher than `last` answers true.
+    static bool SwipedUp(engine::Vector2& last);
+    // The name of the object under touch 0 in the frame it begins; empty otherwise.
+    static std::string TappedName();
+    // The cover lifts to local z -0.4 in 0.5 s, then `lifted` runs and it moves to local y 5
+    // in 1 s, then `done` runs.
+    static void LiftCoverOff(engine::Transform* cover, std::function<void()> lifted, std::function<void()> done);
+    // The cover moves to local y of `to` in 1 s, then to its local z in 0.5 s, then `done` runs.
+    static void PutCoverBack(engine::Transform* cover, engine::Vector3 to, std::function<void()> done);
+    // The hand template copied under the module's parent at local `outPosition`, moving to
+    // world `restPosition` in 0.5 s; `animator` is its first animator.
+    engine::GameObject* BringInHand(const engine::Object* handTemplate, engine::Vector3 outPosition,
+                                    engine::Vector3 restPosition, engine::Ref<engine::Animator>& animator);
+    static void Play(const engine::Ref<engine::Animator>& animator, const char* state);
+    // `f` wrapped so that it does nothing once the module is gone (tweens outlive it).
+    template <class F>
+    std::function<void()> Alive(F f) {
+        return [self = engine::Ref<RepairModule>(this), f = std::move(f)] {
+            if (self) f();
+        };
+    }
+
+    Callback m_callback;
+
+private:
+    std::string_view m_moduleName;
+};
+
+}  // namespace client
