@@ -281,7 +281,7 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& t) const {
 }
 
 void Animator::CheckTransitions(Layer& l, const AnimatorControllerLayer& cl) {
-    if (l.fading || l.cur.state < 0) return;
+    if (l.fading || l.cur.state < 0 || cl.transitions.empty()) return;
     const AnimationClip* clip = cl.states[size_t(l.cur.state)].clip.get();
     const float len = clip ? clip->length() : 0;
     const bool loop = clip && clip->isLooping();
@@ -372,7 +372,7 @@ void Animator::Update(float seconds) {
     } else {
         Blend();
     }
-    DispatchEvents();
+    if (!m_events.empty()) DispatchEvents();
 }
 
 void Animator::Blend() {
