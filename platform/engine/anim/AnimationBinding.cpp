@@ -244,6 +244,10 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
 AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const AnimationClip* clip,
                                                   const char* ownerKind) {
     if (!clip || !root) return nullptr;
+    if (!m_bindings.empty()) {  // the usual case: one clip, bound already
+        ClipBinding* first = m_bindings.front().get();
+        if (first->id == clip->id() && first->version == clip->version()) return first;
+    }
     ClipBinding* b = nullptr;
     for (auto& x : m_bindings)
         if (x->id == clip->id()) b = x.get();
@@ -343,7 +347,8 @@ Vector3 AnimationMixer::GroupValue(const Transform* t, int what) {
 }
 
 namespace {
-// The rotation of Euler angles in degrees (Z, then X, then Y, as math::Euler), in closed form.
+// The rotation of Euler angles in degrees (Z, then X, then Y, as math::Euler), in closed form:
+// of unit length (to rounding), so written without normalizing.
 Quaternion EulerToQuaternion(Vector3 deg) {
     const Vector3 h = deg * (0.5f * math::Deg2Rad);
     const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y),

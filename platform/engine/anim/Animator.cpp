@@ -330,6 +330,7 @@ void Animator::Advance(const AnimatorControllerLayer& cl, Playhead& p, float dt,
     p.fresh = false;
     if (!clip) return;
     if (!clip->isLooping()) p.time = std::min(p.time, std::max(p.prevTime, clip->length()));
+    if (clip->events().empty()) return;
     m_collect.clear();
     clip->CollectEvents(p.prevTime, p.time, fresh, m_collect);
     for (const AnimationEvent* e : m_collect) ev.emplace_back(*e, Ref<AnimationClip>(clip));

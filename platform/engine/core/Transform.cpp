@@ -44,7 +44,7 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
 
 void Transform::SetLocalPositionRotationScale(const Vector3* p, const Quaternion* q, const Vector3* s) {
     if (p) m_localPosition = *p;
-    if (q) m_localRotation = glm::normalize(*q);
+    if (q) m_localRotation = *q;
     if (s) m_localScale = *s;
     m_dirty = false;
     MarkDirty();
