@@ -41,6 +41,34 @@ TEST_F(HierarchyTest, SetParentKeepsOrResetsTheWorldPlacement) {
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
 }
 
+TEST_F(HierarchyTest, OneWriteSetsTheGivenPartsOfThePlacementAndMovesTheChildren) {
+    auto* parent = GameObject::Create("P");
+    auto* child = GameObject::Create("C", parent->transform());
+    child->transform()->SetLocalPosition({1, 0, 0});
+    ExpectNear(child->transform()->position(), {1, 0, 0});  // the matrices are clean now
+
+    const Vector3 p(0, 5, 0), s(2, 2, 2);
+    const Quaternion q = math::Euler(0, 90, 0);
+    parent->transform()->SetLocalPositionRotationScale(&p, &q, &s);
+    ExpectNear(parent->transform()->localPosition(), p);
+    ExpectNear(parent->transform()->localScale(), s);
+    ExpectNear(parent->transform()->localEulerAngles(), {0, 90, 0});
+    ExpectNear(child->transform()->position(), {0, 5, -2});
+
+    // Only the position: the rotation and scale stay.
+    const Vector3 p2(3, 0, 0);
+    parent->transform()->SetLocalPositionRotationScale(&p2, nullptr, nullptr);
+    ExpectNear(parent->transform()->localScale(), s);
+    ExpectNear(parent->transform()->localEulerAngles(), {0, 90, 0});
+    ExpectNear(child->transform()->position(), {3, 0, -2});
+
+    // Only the scale.
+    const Vector3 s2(1, 1, 1);
+    parent->transform()->SetLocalPositionRotationScale(nullptr, nullptr, &s2);
+    ExpectNear(parent->transform()->localPosition(), p2);
+    ExpectNear(child->transform()->position(), {3, 0, -1});
+}
+
 TEST_F(HierarchyTest, FindByPathSiblingOrderAndCycles) {
     auto* ui = GameObject::Create("UIRoot");
     auto* a = GameObject::Create("LogoLayer", ui->transform());

@@ -244,6 +244,10 @@ int AnimationMixer::ChannelFor(Transform* root, const CurveBinding& c, const std
 AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const AnimationClip* clip,
                                                   const char* ownerKind) {
     if (!clip || !root) return nullptr;
+    if (!m_bindings.empty()) {  // the usual case: one clip, bound already
+        ClipBinding* first = m_bindings.front().get();
+        if (first->id == clip->id() && first->version == clip->version()) return first;
+    }
     ClipBinding* b = nullptr;
     for (auto& x : m_bindings)
         if (x->id == clip->id()) b = x.get();
@@ -282,6 +286,18 @@ AnimationMixer::ClipBinding* AnimationMixer::Bind(Transform* root, const Animati
         v->curve[c.axis] = int(i);
         v->full = v->curve[0] >= 0 && v->curve[1] >= 0 && v->curve[2] >= 0;
     }
+    // The plans of one transform side by side, in the order the transforms first appear, so
+    // that ApplyOne writes each transform once.
+    std::vector<const Transform*> order;
+    for (auto& v : b->vectors)
+        if (const Transform* t = m_groups[size_t(v.group)].transform;
+            std::find(order.begin(), order.end(), t) == order.end())
+            order.push_back(t);
+    auto rank = [&](const ClipBinding::VectorPlan& v) {
+        return std::find(order.begin(), order.end(), m_groups[size_t(v.group)].transform) - order.begin();
+    };
+    std::stable_sort(b->vectors.begin(), b->vectors.end(),
+                     [&](const auto& x, const auto& y) { return rank(x) < rank(y); });
     return b;
 }
 
@@ -309,7 +325,7 @@ void AnimationMixer::Add(ClipBinding& b, float clipTime, float weight) {
         const int ch = b.channelOf[i];
         if (ch < 0) continue;
         Slot& x = m_slots[size_t(ch)];
-        x.layerAcc += weight * curves[i].curve.Evaluate(clipTime, &b.hints[i]);
+        x.layerAcc += weight * curves[i].curve.Evaluate(clipTime, b.hints[i]);
         x.layerCov += weight;
     }
 }
@@ -331,7 +347,8 @@ Vector3 AnimationMixer::GroupValue(const Transform* t, int what) {
 }
 
 namespace {
-// The rotation of Euler angles in degrees (Z, then X, then Y, as math::Euler), in closed form.
+// The rotation of Euler angles in degrees (Z, then X, then Y, as math::Euler), in closed form:
+// of unit length (to rounding), so written without normalizing.
 Quaternion EulerToQuaternion(Vector3 deg) {
     const Vector3 h = deg * (0.5f * math::Deg2Rad);
     const float cx = std::cos(h.x), sx = std::sin(h.x), cy = std::cos(h.y), sy = std::sin(h.y),
@@ -341,13 +358,22 @@ Quaternion EulerToQuaternion(Vector3 deg) {
 }
 }  // namespace
 
-void AnimationMixer::SetGroup(Transform* t, int what, Vector3 v) {
-    if (what == 0)
-        t->SetLocalPosition(v);
-    else if (what == 1)
-        t->SetLocalRotation(EulerToQuaternion(v));
-    else
-        t->SetLocalScale(v);
+void AnimationMixer::TransformWrite::Put(Transform* t, int what, Vector3 v) {
+    if (t != transform) {
+        Flush();
+        transform = t;
+    }
+    value[what] = v;
+    set[what] = true;
+}
+
+void AnimationMixer::TransformWrite::Flush() {
+    if (!transform) return;
+    const Quaternion q = set[1] ? EulerToQuaternion(value[1]) : Quaternion(1, 0, 0, 0);
+    transform->SetLocalPositionRotationScale(set[0] ? &value[0] : nullptr, set[1] ? &q : nullptr,
+                                             set[2] ? &value[2] : nullptr);
+    transform = nullptr;
+    set[0] = set[1] = set[2] = false;
 }
 
 float AnimationMixer::Base(size_t i, float current) {
@@ -360,20 +386,26 @@ float AnimationMixer::Base(size_t i, float current) {
 void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
     ++m_tick;
     const auto& curves = b.clip->curves();
+    TransformWrite write;  // the plans of one transform are side by side (Bind)
+    const Group* alive = nullptr;  // the group whose transform was last found alive
     for (auto& plan : b.vectors) {
         Group& g = m_groups[size_t(plan.group)];
-        if (ResolveObject(g.id) != g.transform) continue;
+        if (!alive || g.transform != alive->transform || !(g.id == alive->id)) {
+            if (ResolveObject(g.id) != g.transform) continue;
+            alive = &g;
+        }
         const bool gap = g.written + 1 != m_tick;
         g.written = m_tick;
         Vector3 v = plan.full && !gap ? Vector3(0) : GroupValue(g.transform, g.what);
         if (gap) g.base = v;
         for (int a = 0; a < 3; ++a)
             if (const int c = plan.curve[a]; c >= 0)
-                v[a] = curves[size_t(c)].curve.Evaluate(clipTime, &plan.hint[a]);
-        SetGroup(g.transform, g.what, v);
+                v[a] = curves[size_t(c)].curve.Evaluate(clipTime, plan.hint[a]);
+        write.Put(g.transform, g.what, v);
     }
+    write.Flush();
     for (auto& o : b.others) {
-        m_slots[size_t(o.channel)].acc = curves[size_t(o.curve)].curve.Evaluate(clipTime, &o.hint);
+        m_slots[size_t(o.channel)].acc = curves[size_t(o.curve)].curve.Evaluate(clipTime, o.hint);
         m_slots[size_t(o.channel)].cov = 1;
         ApplyChannel(size_t(o.channel));
     }
@@ -382,6 +414,7 @@ void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
 void AnimationMixer::Apply() {
     constexpr float kFull = 0.9999f;
     ++m_tick;
+    TransformWrite write;
     for (Group& g : m_groups) {
         float cov[3];
         bool any = false, full = true;
@@ -400,8 +433,9 @@ void AnimationMixer::Apply() {
             const float acc = m_slots[size_t(g.channel[a])].acc;
             v[a] = cov[a] >= kFull ? acc : acc + (1 - cov[a]) * g.base[a];
         }
-        SetGroup(g.transform, g.what, v);
+        write.Put(g.transform, g.what, v);
     }
+    write.Flush();
     for (size_t i = 0; i < m_channels.size(); ++i)
         if (m_channels[i].kind != Kind::Vector && m_slots[i].cov > 0) ApplyChannel(i);
 }

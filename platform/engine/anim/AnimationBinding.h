@@ -135,7 +135,15 @@ private:
     };
     int ChannelFor(Transform* t, const CurveBinding& c, const std::string& owner);
     void Warn(const std::string& owner, const std::string& message);
-    static void SetGroup(Transform* t, int what, Vector3 v);
+    // The vectors of one transform that this frame writes, set together in one write.
+    struct TransformWrite {
+        Transform* transform = nullptr;
+        Vector3 value[3];
+        bool set[3] = {false, false, false};
+        // Stages `v` as vector `what` of `t`; a staged other transform is written first.
+        void Put(Transform* t, int what, Vector3 v);
+        void Flush();
+    };
     static Vector3 GroupValue(const Transform* t, int what);
     void ApplyChannel(size_t i);
     float Base(size_t channel, float current);

@@ -68,12 +68,8 @@ float AnimationCurve::EvaluateInside(float t, int* hint) const {
     }
     const Keyframe& a = m_keys[size_t(i)];
     const Keyframe& b = m_keys[size_t(i) + 1];
-    const float dt = b.time - a.time;
     if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent)) return t >= b.time ? b.value : a.value;
-    const float s = (t - a.time) / dt;
-    const float s2 = s * s, s3 = s2 * s;
-    const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+    return Hermite(a, b, t);
 }
 
 int AnimationCurve::AddKey(float time, float value) {

@@ -3,6 +3,7 @@
 // Outside its keys a curve wraps by its pre- and post-wrap modes.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,18 @@ public:
     // The value at `time`. `hint` (optional) caches the last segment for coherent reads.
     float Evaluate(float time) const { return Evaluate(time, nullptr); }
     float Evaluate(float time, int* hint) const;
+    // The same as Evaluate(time, &hint), with the usual case inline: `time` inside the
+    // segment the hint names, a smooth one.
+    float Evaluate(float time, int& hint) const {
+        const size_t i = size_t(hint);
+        if (hint >= 0 && i + 1 < m_keys.size()) {
+            const Keyframe& a = m_keys[i];
+            const Keyframe& b = m_keys[i + 1];
+            if (time >= a.time && time <= b.time && std::isfinite(a.outTangent) && std::isfinite(b.inTangent))
+                return Hermite(a, b, time);
+        }
+        return Evaluate(time, &hint);
+    }
 
     // Inserts a key in time order; returns its index, or -1 when a key already has that time.
     int AddKey(float time, float value);
@@ -60,6 +73,14 @@ public:
 
 private:
     float EvaluateInside(float t, int* hint) const;
+    // The smooth segment from `a` to `b` at `t`.
+    static float Hermite(const Keyframe& a, const Keyframe& b, float t) {
+        const float dt = b.time - a.time;
+        const float s = (t - a.time) / dt;
+        const float s2 = s * s, s3 = s2 * s;
+        const float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+        return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+    }
     std::vector<Keyframe> m_keys;
 };
 

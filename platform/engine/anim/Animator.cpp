@@ -281,7 +281,7 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& t) const {
 }
 
 void Animator::CheckTransitions(Layer& l, const AnimatorControllerLayer& cl) {
-    if (l.fading || l.cur.state < 0) return;
+    if (l.fading || l.cur.state < 0 || cl.transitions.empty()) return;
     const AnimationClip* clip = cl.states[size_t(l.cur.state)].clip.get();
     const float len = clip ? clip->length() : 0;
     const bool loop = clip && clip->isLooping();
@@ -330,6 +330,7 @@ void Animator::Advance(const AnimatorControllerLayer& cl, Playhead& p, float dt,
     p.fresh = false;
     if (!clip) return;
     if (!clip->isLooping()) p.time = std::min(p.time, std::max(p.prevTime, clip->length()));
+    if (clip->events().empty()) return;
     m_collect.clear();
     clip->CollectEvents(p.prevTime, p.time, fresh, m_collect);
     for (const AnimationEvent* e : m_collect) ev.emplace_back(*e, Ref<AnimationClip>(clip));
@@ -372,7 +373,7 @@ void Animator::Update(float seconds) {
     } else {
         Blend();
     }
-    DispatchEvents();
+    if (!m_events.empty()) DispatchEvents();
 }
 
 void Animator::Blend() {

@@ -42,6 +42,14 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionRotationScale(const Vector3* p, const Quaternion* q, const Vector3* s) {
+    if (p) m_localPosition = *p;
+    if (q) m_localRotation = *q;
+    if (s) m_localScale = *s;
+    m_dirty = false;
+    MarkDirty();
+}
+
 Matrix4x4 Transform::localMatrix() const {
     Matrix4x4 m = glm::translate(Matrix4x4(1.0f), m_localPosition);
     m *= glm::mat4_cast(m_localRotation);

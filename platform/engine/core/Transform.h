@@ -37,6 +37,11 @@ public:
     Vector3 localScale() const { return m_localScale; }
     void SetLocalScale(Vector3 s);
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
+    // Sets those of the local position, rotation and scale that are given (null: kept as
+    // they are) in one write: the transform and its descendants are marked dirty once.
+    // `q` must be of unit length and is stored as given (SetLocalRotation normalizes): the
+    // write is for rotations made unit already, such as from Euler angles in closed form.
+    void SetLocalPositionRotationScale(const Vector3* p, const Quaternion* q, const Vector3* s);
 
     // World placement.
     Vector3 position() const;
