@@ -14,8 +14,6 @@ void PhoneBatteryModule::Awake() {
     m_phoneBattery = transform()->Find("Phone_battery");
 }
 
-void PhoneBatteryModule::Update() { RunStep(this, kHandlers); }
-
 void PhoneBatteryModule::OnDestroy() {
     DestroyCopy(m_hand);
     DestroyCopy(m_chipbox);

@@ -3,7 +3,6 @@
 // the box, then tap the battery's place so that the hand lays it in (docs/repair.md).
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "engine/core/Routine.h"
@@ -32,7 +31,6 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -43,13 +41,9 @@ private:
     void StartPutInShow();
     engine::Routine PutInShow() override;
     void BackOff() override;
-    void UpdatePickUp();
-    void UpdatePickBack();
-    void UpdatePutIn();
-
-    static constexpr std::array<void (PhoneBatteryModule::*)(), 6> kHandlers{
-        nullptr, nullptr, &PhoneBatteryModule::UpdateBackOff, &PhoneBatteryModule::UpdatePickUp,
-        &PhoneBatteryModule::UpdatePickBack, &PhoneBatteryModule::UpdatePutIn};
+    void UpdatePickUp() override;
+    void UpdatePickBack() override;
+    void UpdatePutIn() override;
 };
 
 }  // namespace client

@@ -31,8 +31,6 @@ PhoneChipModule::~PhoneChipModule() = default;
 
 void PhoneChipModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
 
-void PhoneChipModule::Update() { RunStep(this, kHandlers); }
-
 void PhoneChipModule::OnDestroy() {
     DestroyCopy(m_hand);
     DestroyCopy(m_chipbox);

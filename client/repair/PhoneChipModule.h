@@ -3,7 +3,6 @@
 // lays it in. Progress goes to the scripts as callback words (docs/repair.md).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -48,13 +46,9 @@ private:
     void StartPutInShow();
     engine::Routine PutInShow() override;
     void BackOff() override;
-    void UpdatePickUp();
-    void UpdatePickBack();
-    void UpdatePutIn();
-
-    static constexpr std::array<void (PhoneChipModule::*)(), 6> kHandlers{
-        nullptr, nullptr, &PhoneChipModule::UpdateBackOff, &PhoneChipModule::UpdatePickUp,
-        &PhoneChipModule::UpdatePickBack, &PhoneChipModule::UpdatePutIn};
+    void UpdatePickUp() override;
+    void UpdatePickBack() override;
+    void UpdatePutIn() override;
 };
 
 }  // namespace client

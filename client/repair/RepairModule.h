@@ -49,6 +49,9 @@ public:
     void PutBackShell(engine::Vector3 backLocalPosition);
 
 protected:
+    // Each frame: the handler of the current step (kHandlers).
+    void Update() override { RunStep(this, kHandlers); }
+
     // `handOut` and `handRest`: where the hand comes in from and where it waits (local and world).
     RepairModule(std::string_view moduleName, engine::Vector3 handOut, engine::Vector3 handRest)
         : m_handOutPosition(handOut), m_handPosition(handRest), m_moduleName(moduleName) {}
@@ -108,6 +111,11 @@ protected:
     // when it is up, "BackOffOK" when it is gone.
     void TakeBackOff(std::function<void()> lifted);
     virtual void BackOff() = 0;
+    // The handlers of the steps that wait for a touch: a tap on a broken part, on a good part,
+    // on the good part's place.
+    virtual void UpdatePickUp() = 0;
+    virtual void UpdatePickBack() = 0;
+    virtual void UpdatePutIn() = 0;
     // The hand moves over `part()` in 0.5 s, grabs it (the part moves into the hand and turns
     // to the grab angle in 0.42 s), lifts to local y 0.8 in 0.3 s, then `lifted` runs.
     void GrabAndLift(std::function<engine::Transform*()> part, std::function<void()> lifted);
@@ -138,6 +146,10 @@ protected:
     }
 
     Callback m_callback;
+
+    static constexpr std::array<void (RepairModule::*)(), 6> kHandlers{
+        nullptr, nullptr, &RepairModule::UpdateBackOff, &RepairModule::UpdatePickUp,
+        &RepairModule::UpdatePickBack, &RepairModule::UpdatePutIn};
 
 private:
     std::string_view m_moduleName;
