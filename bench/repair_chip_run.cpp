@@ -2,18 +2,12 @@
 // three good chips laid in and the cover back, played by injected touches. Reports the
 // median and the 99th percentile of the frame time (the module, its tweens, the animator,
 // physics and a ray cast per tap) over every frame of the run.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 
-#include "assets/AssetBundleManager.h"
-#include "assets/ContentBuilder.h"
+#include "SampleContent.h"
 #include "engine/assets/Prefab.h"
-#include "engine/core/Engine.h"
 #include "engine/input/InputEvents.h"
 #include "engine/render/Camera.h"
 #include "repair/PhoneChipModule.h"
@@ -23,24 +17,13 @@ using namespace engine;
 
 namespace {
 
-fs::path SourceRoot() { return fs::path(__FILE__).parent_path().parent_path(); }
-
 void BM_ChipRepairRun(benchmark::State& state) {
-    fs::path root = fs::temp_directory_path() / ("vornix-bench-repair-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    client::ContentBuildOptions o;
-    o.source = (SourceRoot() / "content").string();
-    o.out = root.string();
-    if (auto r = client::BuildContent(o); !r.ok) return state.SkipWithError(r.error.c_str());
+    fs::path root = bench::TempDir("repair");
+    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok) return state.SkipWithError(r.error.c_str());
     PlayerLoop::ResetWorld();
     Screen::SetResolution(720, 1280);
     Application::SetPointerFamily(PointerFamily::Touch);
-    Application::SetBuiltinPath((root / "builtin").string());
-    Application::SetPersistentDataPath((root / "data").string());
-    client::AssetBundleManager::ManifestBundleName = "Test";
-    auto* mgr = client::AssetBundleManager::Instance();
-    auto h = routines::Start(mgr->Initialize(), nullptr, "init");
-    for (int i = 0; i < 1000 && routines::IsRunning(h); ++i) PlayerLoop::Step(1.0f / 60.0f);
+    auto* mgr = bench::StartAssetManager(root);
 
     std::vector<double> frames;
     for (auto _ : state) {
@@ -107,10 +90,4 @@ BENCHMARK(BM_ChipRepairRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    engine::Debug::SetConsoleLevel(engine::LogType::Warning);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

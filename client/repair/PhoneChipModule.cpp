@@ -31,8 +31,6 @@ PhoneChipModule::~PhoneChipModule() = default;
 
 void PhoneChipModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
 
-void PhoneChipModule::Update() { RunStep(this, kHandlers); }
-
 void PhoneChipModule::OnDestroy() {
     DestroyCopy(m_hand);
     DestroyCopy(m_chipbox);
@@ -76,26 +74,11 @@ void PhoneChipModule::AddPutInBox(Transform* chip, int idx) {
     m_putInBoxs.emplace_back(box);
 }
 
-void PhoneChipModule::UpdateBackOff() {
-    if (SwipedUp(m_lastTouchPosition)) BackOff();
-}
-
-void PhoneChipModule::BackOff() {
-    Transform* back = m_phoneBack.get();
-    if (!back) return LogMissing("BackOff", "child", "Phone_back");
-    LuaCallBack("BackOffShow");
-    m_step = WAIT_STEP;
-    LiftCoverOff(back, nullptr, Alive([this] { LuaCallBack("BackOffOK"); }));
-}
+void PhoneChipModule::BackOff() { TakeBackOff(nullptr); }
 
 void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string& chipboxPath) {
-    Object* handTemplate = Template("ReadyPickUp", handPath);
-    Object* boxTemplate = handTemplate ? Template("ReadyPickUp", chipboxPath) : nullptr;
-    if (!boxTemplate) return;
-    m_hand = BringInHand(handTemplate, m_handOutPosition, m_handPosition, m_handAnimator);
-    GameObject* box = Copy(boxTemplate, ToolParent());
-    m_chipbox = box;
-    box->transform()->SetLocalPosition(Vector3(-5, 0, 3.2f));
+    GameObject* box = BringInHandAndBox(handPath, chipboxPath);
+    if (!box) return;
     tween::DOLocalMoveX(box->transform(), 0, 0.5f)->OnComplete(Alive([this] {
         m_step = PICKUP_STEP;
         LuaCallBack(GetPickUpIdx());
@@ -123,41 +106,27 @@ void PhoneChipModule::PickUpShow() {
     Transform* chip = size_t(m_chipidx) < m_phoneChips.size() ? m_phoneChips[size_t(m_chipidx)].get() : nullptr;
     Transform* hand = m_hand ? m_hand->transform() : nullptr;
     if (!chip || !hand) return LogMissing("PickUpShow", "object", chip ? "hand" : m_chipNames[size_t(m_chipidx)]);
-    tween::DOMove(hand, chip->position() + Vector3(0, 0.1f, 0), 0.5f)->OnComplete(Alive([this] {
-        Transform* chip = m_phoneChips[size_t(m_chipidx)].get();
+    GrabAndLift([this] { return m_phoneChips[size_t(m_chipidx)].get(); }, [this] {
         Transform* hand = m_hand ? m_hand->transform() : nullptr;
-        if (!chip || !hand) return;
-        Play(m_handAnimator, "grab");
-        chip->SetParent(hand, true);
-        tween::DOLocalMove(chip, Vector3(0), 0.42f);
-        tween::DOLocalRotate(chip, m_grabAngle, 0.42f)->OnComplete(Alive([this] {
-            Transform* hand = m_hand ? m_hand->transform() : nullptr;
-            if (!hand) return;
-            tween::DOLocalMoveY(hand, 0.8f, 0.3f)->OnComplete(Alive([this] {
-                Transform* hand = m_hand ? m_hand->transform() : nullptr;
-                if (!hand || !m_chipbox) return;
-                Vector3 box = m_chipbox->transform()->position();
-                tween::DOLocalMove(hand, Vector3(box.x, m_handPosition.y, box.z), 0.5f)->OnComplete(Alive([this] {
-                    Play(m_handAnimator, "idle1");
-                    PutChipInBox();
-                    if (!m_hand) return;
-                    tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)
-                        ->SetDelay(0.5f)
-                        ->OnComplete(Alive([this] {
-                            m_pickUpIdxs.push_back(m_chipidx);
-                            LuaCallBack(m_chipidx);
-                            if (m_pickUpIdxs.size() >= m_goodChips.size()) {
-                                MoveChipBoxOut();
-                            } else {
-                                m_step = PICKUP_STEP;
-                                LuaCallBack(GetPickUpIdx());
-                                LuaCallBack("ReadyPickUpOK");
-                            }
-                        }));
-                }));
+        if (!hand || !m_chipbox) return;
+        Vector3 box = m_chipbox->transform()->position();
+        tween::DOLocalMove(hand, Vector3(box.x, m_handPosition.y, box.z), 0.5f)->OnComplete(Alive([this] {
+            Play(m_handAnimator, "idle1");
+            PutChipInBox();
+            if (!m_hand) return;
+            tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)->SetDelay(0.5f)->OnComplete(Alive([this] {
+                m_pickUpIdxs.push_back(m_chipidx);
+                LuaCallBack(m_chipidx);
+                if (m_pickUpIdxs.size() >= m_goodChips.size()) {
+                    MoveChipBoxOut();
+                } else {
+                    m_step = PICKUP_STEP;
+                    LuaCallBack(GetPickUpIdx());
+                    LuaCallBack("ReadyPickUpOK");
+                }
             }));
         }));
-    }));
+    });
 }
 
 void PhoneChipModule::PutChipInBox() {
@@ -212,25 +181,7 @@ void PhoneChipModule::UpdatePickBack() {
 }
 
 void PhoneChipModule::PickBackShow() {
-    m_step = WAIT_STEP;
-    GameObject* good = m_goodChips[size_t(m_goodidx)].get();
-    if (!good || !m_hand) return LogMissing("PickBackShow", "object", good ? "hand" : "Good_" + m_chipNames[size_t(m_goodidx)]);
-    tween::DOMove(m_hand->transform(), good->transform()->position() + Vector3(0, 0.1f, 0), 0.5f)
-        ->OnComplete(Alive([this] {
-            GameObject* good = m_goodChips[size_t(m_goodidx)].get();
-            if (!good || !m_hand) return;
-            good->transform()->SetParent(m_hand->transform(), true);
-            Play(m_handAnimator, "grab");
-            tween::DOLocalMove(good->transform(), Vector3(0), 0.4f)->OnComplete(Alive([this] {
-                GameObject* good = m_goodChips[size_t(m_goodidx)].get();
-                if (!good || !m_hand) return;
-                tween::DOLocalRotate(good->transform(), m_grabAngle, 0.24f);
-                tween::DOLocalMoveY(m_hand->transform(), 0.8f, 0.3f)->OnComplete(Alive([this] {
-                    m_step = PUTIN_STEP;
-                    LuaCallBack("ReadyPutIn");
-                }));
-            }));
-        }));
+    PickBackGood([this] { return m_goodChips[size_t(m_goodidx)].get(); }, "Good_" + m_chipNames[size_t(m_goodidx)]);
 }
 
 void PhoneChipModule::UpdatePutIn() {
@@ -241,48 +192,23 @@ void PhoneChipModule::UpdatePutIn() {
 }
 
 void PhoneChipModule::StartPutInShow() {
-    m_step = WAIT_STEP;
-    GameObject* box = m_putInBoxs[size_t(m_goodidx)].get();
-    if (!box || !m_hand) return LogMissing("StartPutInShow", "object", box ? "hand" : "PutInBox" + std::to_string(m_goodidx + 1));
-    Vector3 at = box->transform()->position();
-    tween::DOMove(m_hand->transform(), Vector3(at.x, 0.8f, at.z), 0.5f)->OnComplete(Alive([this] {
-        StartCoroutine(PutInShow(), "PutInShow");
-    }));
+    MoveHandToPutIn(m_putInBoxs[size_t(m_goodidx)].get(), "PutInBox" + std::to_string(m_goodidx + 1));
 }
 
 Routine PhoneChipModule::PutInShow() {
-    Play(m_handAnimator, "release");
-    co_await Seconds{0.4f};
-    GameObject* good = m_goodChips[size_t(m_goodidx)].get();
-    if (!good || !m_hand) co_return;
-    good->transform()->SetParent(transform(), true);
-    tween::DOLocalMoveX(m_hand->transform(), m_handOutPosition.x, 0.5f);
-    co_await Seconds{0.1f};
-    good = m_goodChips[size_t(m_goodidx)].get();
-    GameObject* box = m_putInBoxs[size_t(m_goodidx)].get();
-    if (!good || !box) co_return;
-    tween::DOLocalRotate(good->transform(), Vector3(0), 0.24f);
-    tween::DOMove(good->transform(), box->transform()->position(), 0.4f)->OnComplete(Alive([this] {
-        if (!m_hand) return;
-        tween::DOLocalMoveY(m_hand->transform(), 0.8f, 0.3f)->OnComplete(Alive([this] {
-            m_putInIdxs.push_back(m_goodidx);
-            if (GameObject* box = m_putInBoxs[size_t(m_goodidx)].get()) Destroy(box);
-            if (m_putInIdxs.size() < m_goodChips.size()) {
-                m_step = PICKBACK_STEP;
-                LuaCallBack(GetPutInIdx());
-                LuaCallBack("ReadyPickBack");
-            } else {
-                if (m_chipbox) tween::DOLocalMoveX(m_chipbox->transform(), -5, 0.5f);
-                LuaCallBack("PutInShowOK");
-            }
-        }));
-    }));
-}
-
-void PhoneChipModule::PutBackShell(Vector3 backLocalPosition) {
-    Transform* back = m_phoneBack.get();
-    if (!back) return LogMissing("PutBackShell", "child", "Phone_back");
-    PutCoverBack(back, backLocalPosition, Alive([this] { LuaCallBack("PutBackShellOK"); }));
+    return LayGoodIn([this] { return m_goodChips[size_t(m_goodidx)].get(); },
+                     [this] { return m_putInBoxs[size_t(m_goodidx)].get(); }, nullptr, [this] {
+                         m_putInIdxs.push_back(m_goodidx);
+                         if (GameObject* box = m_putInBoxs[size_t(m_goodidx)].get()) Destroy(box);
+                         if (m_putInIdxs.size() < m_goodChips.size()) {
+                             m_step = PICKBACK_STEP;
+                             LuaCallBack(GetPutInIdx());
+                             LuaCallBack("ReadyPickBack");
+                         } else {
+                             if (m_chipbox) tween::DOLocalMoveX(m_chipbox->transform(), -5, 0.5f);
+                             LuaCallBack("PutInShowOK");
+                         }
+                     });
 }
 
 VORNIX_REGISTER_COMPONENT(PhoneChipModule, .Field("m_step", &PhoneChipModule::m_step));

@@ -3,7 +3,6 @@
 // lays it in. Progress goes to the scripts as callback words (docs/repair.md).
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -15,35 +14,16 @@ namespace client {
 
 class PhoneChipModule : public RepairModule {
 public:
-    enum ModuleStep {
-        START_STEP = 0,
-        WAIT_STEP = 1,
-        BACKOFF_STEP = 2,
-        PICKUP_STEP = 3,
-        PICKBACK_STEP = 4,
-        PUTIN_STEP = 5,
-        END_STEP = 6,
-    };
-
-    PhoneChipModule() : RepairModule("PhoneChipModule") {}
+    PhoneChipModule() : RepairModule("PhoneChipModule", {-5, 1.2f, 2}, {-0.75f, 1.2f, 2}) {}
     PhoneChipModule(const PhoneChipModule&) = default;
     ~PhoneChipModule() override;
 
     void ReadyPhoneChips(bool bBackOff, const std::vector<std::string>& chipNames, const std::string& normalTexture);
     void ReadyPickUp(const std::string& handPath, const std::string& chipboxPath);
-    void PutBackShell(engine::Vector3 backLocalPosition);
 
-    engine::Vector2 m_lastTouchPosition{0, 0};
-    engine::Ref<engine::Transform> m_phoneBack;
     std::vector<engine::Ref<engine::Transform>> m_phoneChips;
     std::vector<engine::Ref<engine::GameObject>> m_goodChips;
     std::vector<engine::Ref<engine::GameObject>> m_putInBoxs;
-    engine::Ref<engine::GameObject> m_chipbox;
-    engine::Ref<engine::GameObject> m_hand;
-    engine::Ref<engine::Animator> m_handAnimator;
-    engine::Vector3 m_handOutPosition{-5, 1.2f, 2};
-    engine::Vector3 m_handPosition{-0.75f, 1.2f, 2};
-    engine::Vector3 m_grabAngle{122, 36, -120};
     std::vector<int> m_pickUpIdxs;
     std::vector<int> m_putInIdxs;
     int m_chipidx = 0;
@@ -52,7 +32,6 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -65,16 +44,11 @@ private:
     void PickUpShow();
     void PickBackShow();
     void StartPutInShow();
-    engine::Routine PutInShow();
-    void BackOff();
-    void UpdateBackOff();
-    void UpdatePickUp();
-    void UpdatePickBack();
-    void UpdatePutIn();
-
-    static constexpr std::array<void (PhoneChipModule::*)(), 6> kHandlers{
-        nullptr, nullptr, &PhoneChipModule::UpdateBackOff, &PhoneChipModule::UpdatePickUp,
-        &PhoneChipModule::UpdatePickBack, &PhoneChipModule::UpdatePutIn};
+    engine::Routine PutInShow() override;
+    void BackOff() override;
+    void UpdatePickUp() override;
+    void UpdatePickBack() override;
+    void UpdatePutIn() override;
 };
 
 }  // namespace client

@@ -1,6 +1,7 @@
 // What every repair module shares: the one-string callback and its words, the current step
 // with its per-frame handler, template copies, and the one error line for a missing child,
-// template or texture (the module then stays in its step).
+// template or texture (the module then stays in its step); and the hand's sequences that every
+// module plays the same way with its own parts.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/MonoBehaviour.h"
+#include "engine/core/Routine.h"
 #include "engine/render/Texture.h"
 
 namespace client {
@@ -19,13 +21,40 @@ class RepairModule : public engine::MonoBehaviour {
 public:
     using Callback = std::function<void(std::string)>;
 
+    // Both modules go through the same steps.
+    enum ModuleStep {
+        START_STEP = 0,
+        WAIT_STEP = 1,
+        BACKOFF_STEP = 2,
+        PICKUP_STEP = 3,
+        PICKBACK_STEP = 4,
+        PUTIN_STEP = 5,
+        END_STEP = 6,
+    };
+
     // Stores the callback; an empty one keeps the stored one.
     void InitCallBack(Callback callback);
 
     int m_step = 0;
+    engine::Vector2 m_lastTouchPosition{0, 0};
+    engine::Ref<engine::Transform> m_phoneBack;
+    engine::Ref<engine::GameObject> m_chipbox;
+    engine::Ref<engine::GameObject> m_hand;
+    engine::Ref<engine::Animator> m_handAnimator;
+    engine::Vector3 m_handOutPosition;
+    engine::Vector3 m_handPosition;
+    engine::Vector3 m_grabAngle{122, 36, -120};
+
+    // The back cover moves back to `backLocalPosition` (PutCoverBack), then "PutBackShellOK".
+    void PutBackShell(engine::Vector3 backLocalPosition);
 
 protected:
-    explicit RepairModule(std::string_view moduleName) : m_moduleName(moduleName) {}
+    // Each frame: the handler of the current step (kHandlers).
+    void Update() override { RunStep(this, kHandlers); }
+
+    // `handOut` and `handRest`: where the hand comes in from and where it waits (local and world).
+    RepairModule(std::string_view moduleName, engine::Vector3 handOut, engine::Vector3 handRest)
+        : m_handOutPosition(handOut), m_handPosition(handRest), m_moduleName(moduleName) {}
     RepairModule(const RepairModule&) = default;
 
     // Sends one word to the stored callback, synchronously; nothing without a callback.
@@ -75,6 +104,39 @@ protected:
     engine::GameObject* BringInHand(const engine::Object* handTemplate, engine::Vector3 outPosition,
                                     engine::Vector3 restPosition, engine::Ref<engine::Animator>& animator);
     static void Play(const engine::Ref<engine::Animator>& animator, const char* state);
+
+    // A swipe up in the back-off step takes the back cover off.
+    void UpdateBackOff();
+    // "BackOffShow", the wait step, then the cover lifts off (LiftCoverOff): `lifted` runs
+    // when it is up, "BackOffOK" when it is gone.
+    void TakeBackOff(std::function<void()> lifted);
+    virtual void BackOff() = 0;
+    // The handlers of the steps that wait for a touch: a tap on a broken part, on a good part,
+    // on the good part's place.
+    virtual void UpdatePickUp() = 0;
+    virtual void UpdatePickBack() = 0;
+    virtual void UpdatePutIn() = 0;
+    // The hand moves over `part()` in 0.5 s, grabs it (the part moves into the hand and turns
+    // to the grab angle in 0.42 s), lifts to local y 0.8 in 0.3 s, then `lifted` runs.
+    void GrabAndLift(std::function<engine::Transform*()> part, std::function<void()> lifted);
+    // The wait step; the hand moves over `good()` in 0.5 s, takes it (into the hand in 0.4 s,
+    // turned to the grab angle in 0.24 s while the hand lifts to local y 0.8 in 0.3 s), then
+    // the put-in step and "ReadyPutIn". `goodName` names it when it is missing.
+    void PickBackGood(std::function<engine::GameObject*()> good, const std::string& goodName);
+    // The wait step; the hand moves over `box` (at local y 0.8) in 0.5 s, then PutInShow runs.
+    // `boxName` names it when it is missing.
+    void MoveHandToPutIn(engine::GameObject* box, const std::string& boxName);
+    virtual engine::Routine PutInShow() = 0;
+    // The hand and box templates loaded (the box only once the hand loaded); then the hand
+    // brought in (BringInHand) and the box copied under the module's parent at local
+    // (-5, 0, 3.2). Gives the box, or none when a template does not load.
+    engine::GameObject* BringInHandAndBox(const std::string& handPath, const std::string& boxPath);
+    // The hand opens ("release"); after 0.4 s `good()` stays under the module and the hand
+    // moves out to local x of the hand's way out in 0.5 s; after 0.1 s more `beforeLay` runs,
+    // `good()` turns back in 0.24 s and moves onto `box()` in 0.4 s, the hand lifts to local
+    // y 0.8 in 0.3 s, then `laid` runs.
+    engine::Routine LayGoodIn(std::function<engine::GameObject*()> good, std::function<engine::GameObject*()> box,
+                              std::function<void()> beforeLay, std::function<void()> laid);
     // `f` wrapped so that it does nothing once the module is gone (tweens outlive it).
     template <class F>
     std::function<void()> Alive(F f) {
@@ -84,6 +146,10 @@ protected:
     }
 
     Callback m_callback;
+
+    static constexpr std::array<void (RepairModule::*)(), 6> kHandlers{
+        nullptr, nullptr, &RepairModule::UpdateBackOff, &RepairModule::UpdatePickUp,
+        &RepairModule::UpdatePickBack, &RepairModule::UpdatePutIn};
 
 private:
     std::string_view m_moduleName;

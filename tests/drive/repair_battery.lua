@@ -2,16 +2,11 @@
 -- exact words (no indices), the smoke and power effects going with the damaged battery, an
 -- early tap on the put-in box ignored, and bBackOff true (no cover move, no effects).
 
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil
-end, 900), "the game is up")
-Engine.Input.pointerFamily = Engine.PointerFamily.Touch
-local G = Driver.Game().GameMain
+local drive = require("lib.repair_drive")
+local G = drive.gameMain()
 local Step = Game.PhoneBatteryModule.ModuleStep
 
-local function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-3) end
-local function joined(words, from) return table.concat(words, " ", from or 1) end
+local near, joined, find, tap, untilStep = drive.near, drive.joined, drive.find, drive.tap, drive.untilStep
 
 local function setup(bBackOff)
   local placed = G.LoadRepairStage()
@@ -20,20 +15,6 @@ local function setup(bBackOff)
   module:InitCallBack(function(w) words[#words + 1] = w end)
   module:ReadyPhoneBattery(bBackOff, "Repair/Smoke.prefab", "Repair/Power.prefab")
   return {stage = placed.stage, phone = placed.phone, module = module, words = words, cam = Engine.Camera.main}
-end
-local function find(r, path)
-  local t = r.stage.transform:Find(path)
-  return t and t.gameObject
-end
-local function tap(r, p)
-  local s = r.cam:WorldToScreenPoint(p)
-  Driver.TouchBegin(0, s.x, s.y)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, s.x, s.y)
-  Driver.Frames(1)
-end
-local function untilStep(r, step, what)
-  Driver.Check(Driver.Until(function() return r.module.m_step == step end, 900), what .. ": " .. joined(r.words))
 end
 
 -- The full run, ReadyBattery after the cover came off.

@@ -2,14 +2,10 @@
 -- the full run with three chips and its exact words and indices, ignored taps, the good
 -- chips' row in the box for 1, 2 and 4 chips, and "ReadyPickUp" at once with bBackOff.
 
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil
-end, 900), "the game is up")
-Engine.Input.pointerFamily = Engine.PointerFamily.Touch
-local G = Driver.Game().GameMain
+local drive = require("lib.repair_drive")
+local G = drive.gameMain()
 
-local function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-3) end
+local near, joined, find, tap, untilStep = drive.near, drive.joined, drive.find, drive.tap, drive.untilStep
 
 -- A fresh stage and phone with a chip module; `words` collects every callback word.
 local function setup(chips, bBackOff)
@@ -30,23 +26,6 @@ local function teardown(r)
   Engine.Object.Destroy(r.stage)
   Driver.Frames(1)
 end
-
--- An object under the stage by path, or nil.
-local function find(r, path)
-  local t = r.stage.transform:Find(path)
-  return t and t.gameObject
-end
-local function screen(r, p)
-  local s = r.cam:WorldToScreenPoint(p)
-  return s.x, s.y
-end
-local function tap(r, p)
-  local x, y = screen(r, p)
-  Driver.TouchBegin(0, x, y)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, x, y)
-  Driver.Frames(1)
-end
 local function swipe(x, y0, y1)
   Driver.TouchBegin(0, x, y0)
   Driver.Frames(1)
@@ -54,11 +33,6 @@ local function swipe(x, y0, y1)
   Driver.Frames(1)
   Driver.TouchEnd(0, x, y1)
   Driver.Frames(1)
-end
-local function joined(words, from) return table.concat(words, " ", from or 1) end
--- Waits (game time; headless frames are fixed) until the module is in `step`.
-local function untilStep(r, step, what)
-  Driver.Check(Driver.Until(function() return r.module.m_step == step end, 900), what .. ": " .. joined(r.words))
 end
 local Step = Game.PhoneChipModule.ModuleStep
 

@@ -2,12 +2,8 @@
 -- repair" with the mouse (as in the window), from the button to the last word, with a hint
 -- per word, and back to the menu each time.
 
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil
-end, 900), "the game is up")
-Engine.Input.pointerFamily = Engine.PointerFamily.Touch
-local G = Driver.Game().GameMain
+local drive = require("lib.repair_drive")
+local G = drive.gameMain()
 local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
 local buttons = G.menu.transform:Find("Buttons")
 local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text)
