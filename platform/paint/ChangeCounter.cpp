@@ -188,10 +188,8 @@ void ChangeCounter::OnDestroy() {
 
 // Object templates.
 [[maybe_unused]] static const bool kEnumsRegistered = [] {
-    EnumNames::Register<ChangeReference>(
-        {{"Color", ChangeReference::Color}, {"Texture", ChangeReference::Texture}, {"Initial", ChangeReference::Initial}});
-    EnumNames::Register<ChangeChannels>(
-        {{"RGBA", ChangeChannels::RGBA}, {"RGB", ChangeChannels::RGB}, {"Alpha", ChangeChannels::Alpha}});
+    EnumNames::Register(kChangeReferenceNames);
+    EnumNames::Register(kChangeChannelsNames);
     return true;
 }();
 VORNIX_REGISTER_COMPONENT(ChangeCounter, .Describe<ChangeCounter>());

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,6 +21,10 @@ class PaintSurface;
 
 enum class ChangeReference { Color = 0, Texture = 1, Initial = 2 };
 enum class ChangeChannels { RGBA = 0, RGB = 1, Alpha = 2 };
+inline constexpr std::pair<const char*, ChangeReference> kChangeReferenceNames[] = {
+    {"Color", ChangeReference::Color}, {"Texture", ChangeReference::Texture}, {"Initial", ChangeReference::Initial}};
+inline constexpr std::pair<const char*, ChangeChannels> kChangeChannelsNames[] = {
+    {"RGBA", ChangeChannels::RGBA}, {"RGB", ChangeChannels::RGB}, {"Alpha", ChangeChannels::Alpha}};
 
 class ChangeCounter : public engine::Component {
 public:

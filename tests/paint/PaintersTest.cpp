@@ -1,4 +1,5 @@
 #include "PaintFixture.h"
+#include "engine/assets/Prefab.h"
 #include "paint/DecalPainter.h"
 #include "paint/ScreenPainter.h"
 
@@ -83,6 +84,58 @@ TEST_F(PaintTest, ScreenPainterPaintsContinuousStrokesFromTouchesNotOverUI) {
         DestroyImmediate(tool);
         DestroyImmediate(s->gameObject());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaintTest, TemplatesSetUpSurfacesCountersAndPainters) {
+    std::string err;
+    auto prefab = Prefab::Parse(R"({
+        "name": "Tool",
+        "components": [{"type": "ScreenPainter", "size": 24, "hardness": 0.5, "color": [0, 0, 1, 1],
+                        "erase": true, "surface": {"ref": "Foam"}, "maxDistance": 50},
+                       {"type": "DecalPainter", "size": 12, "direction": [0, 0, 1], "range": 3,
+                        "color": "#FF0000", "surface": {"ref": "Foam"}}],
+        "children": [
+          {"name": "Foam", "components": [
+             {"type": "PaintSurface", "width": 128, "height": 32},
+             {"type": "ChangeCounter", "reference": "Color", "referenceColor": [0, 0, 0, 0],
+              "channels": "Alpha", "threshold": 0.25, "surface": {"ref": "Foam"}}]}
+        ]})",
+                                "Templates/tool.json", &err);
+    ASSERT_TRUE(prefab) << err;
+    GameObject* root = prefab->Instantiate();
+    ASSERT_TRUE(root);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    auto* painter = root->GetComponent<ScreenPainter>();
+    auto* decal = root->GetComponent<DecalPainter>();
+    auto* foam = root->transform()->Find("Foam")->gameObject();
+    auto* surface = foam->GetComponent<PaintSurface>();
+    auto* counter = foam->GetComponent<ChangeCounter>();
+    ASSERT_TRUE(painter && decal && surface && counter);
+    EXPECT_EQ(painter->size, 24);
+    EXPECT_EQ(painter->hardness, 0.5f);
+    EXPECT_TRUE(painter->erase);
+    EXPECT_EQ(painter->color, Color(0, 0, 1, 1));
+    EXPECT_EQ(painter->surface.get(), surface);
+    EXPECT_EQ(decal->size, 12);
+    EXPECT_EQ(decal->surface.get(), surface);
+    EXPECT_EQ(decal->color, Color(1, 0, 0, 1));
+    EXPECT_EQ(counter->channels(), ChangeChannels::Alpha);
+    EXPECT_EQ(counter->threshold(), 0.25f);
+    EXPECT_EQ(counter->total(), 128 * 32);
+    EXPECT_EQ(counter->count(), 128 * 32) << "a white surface differs from clear everywhere";
+    // A copy paints and counts its own surface.
+    GameObject* copy = Instantiate(root);
+    auto* copySurface = copy->transform()->Find("Foam")->gameObject()->GetComponent<PaintSurface>();
+    auto* copyCounter = copySurface->gameObject()->GetComponent<ChangeCounter>();
+    EXPECT_EQ(copy->GetComponent<ScreenPainter>()->surface.get(), copySurface);
+    EXPECT_EQ(copyCounter->surface(), copySurface);
+    copySurface->PaintStroke({0, 0.5f}, {1, 0.5f}, {8, 1, Color::white(), true});
+    EXPECT_EQ(copyCounter->count(), 128 * 24);
+    EXPECT_EQ(counter->count(), 128 * 32);
 }
 
 }  // namespace
