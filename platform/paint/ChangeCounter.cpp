@@ -84,15 +84,23 @@ void ChangeCounter::Recount() {
     Ensure();
 }
 
-bool ChangeCounter::Differs(Color32 px, size_t i) const {
-    Color32 ref = m_ref.empty() ? m_refColor : m_ref[i];
-    int d = std::abs(int(px.a) - int(ref.a));
-    if (m_channels != ChangeChannels::Alpha) {
-        if (m_channels == ChangeChannels::RGB) d = 0;
-        d = std::max({d, std::abs(int(px.r) - int(ref.r)), std::abs(int(px.g) - int(ref.g)),
-                      std::abs(int(px.b) - int(ref.b))});
+namespace {
+// The largest difference of the compared channels, above `limit`.
+struct Compare {
+    int limit;
+    bool alpha, rgb;
+    bool operator()(Color32 p, Color32 r) const {
+        int d = alpha ? std::abs(int(p.a) - int(r.a)) : 0;
+        if (rgb)
+            d = std::max({d, std::abs(int(p.r) - int(r.r)), std::abs(int(p.g) - int(r.g)), std::abs(int(p.b) - int(r.b))});
+        return d > limit;
     }
-    return d > m_limit;
+};
+}  // namespace
+
+bool ChangeCounter::Differs(Color32 px, size_t i) const {
+    Compare cmp{m_limit, m_channels != ChangeChannels::RGB, m_channels != ChangeChannels::Alpha};
+    return cmp(px, m_ref.empty() ? m_refColor : m_ref[i]);
 }
 
 void ChangeCounter::Ensure() {
@@ -159,19 +167,25 @@ void ChangeCounter::OnPainted(const std::vector<Span>& spans) {
     PaintSurface* s = m_attached.get();
     Texture2D* layer = s ? s->texture() : nullptr;
     if (!m_ready || !layer || layer->width() != m_width || layer->height() != m_height) return;
-    const auto& px = layer->GetPixels32();
+    // Locals only in the loop: the state writes (bytes) could alias members.
+    const Color32* px = layer->GetPixels32().data();
+    const Color32* ref = m_ref.empty() ? nullptr : m_ref.data();
+    const Color32 refColor = m_refColor;
+    const Compare cmp{m_limit, m_channels != ChangeChannels::RGB, m_channels != ChangeChannels::Alpha};
+    uint8_t* state = m_state.data();
     const size_t w = size_t(m_width);
+    int count = m_count;
     for (const Span& sp : spans) {
         size_t row = size_t(sp.y) * w;
-        for (int x = sp.x0; x <= sp.x1; ++x) {
-            size_t i = row + size_t(x);
-            uint8_t& st = m_state[i];
+        for (size_t i = row + size_t(sp.x0), end = row + size_t(sp.x1); i <= end; ++i) {
+            uint8_t st = state[i];
             if (st == 0) continue;
-            uint8_t now = Differs(px[i], i) ? 2 : 1;
-            m_count += int(now) - int(st);
-            st = now;
+            uint8_t now = cmp(px[i], ref ? ref[i] : refColor) ? 2 : 1;
+            count += int(now) - int(st);
+            state[i] = now;
         }
     }
+    m_count = count;
 }
 
 void ChangeCounter::SurfaceGone(PaintSurface* s) {

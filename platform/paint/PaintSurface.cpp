@@ -19,10 +19,6 @@ uint8_t ToByte(float v) {
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-uint8_t Mix(uint8_t a, uint8_t b, float t) {
-    return uint8_t(float(a) + (float(b) - float(a)) * t + 0.5f);
-}
-
 // The x range of texel centres of row centre `yc` inside the capsule of radius r around
 // segment a-b (texel space), widened by one texel against rounding.
 bool CapsuleRow(Vector2 a, Vector2 b, float r, float yc, float& xmin, float& xmax) {
@@ -102,27 +98,45 @@ void PaintSurface::EnsureLayer() {
     m_layer->Apply();
 }
 
+// `cover(x, y, colour)` gives a texel centre's weight, 0..256 (the brush strength included),
+// and may set the colour painted there.
 template <class Cover>
 void PaintSurface::Blend(const Brush& brush, Cover&& cover) {
     auto& px = const_cast<std::vector<Color32>&>(m_layer->GetPixels32());
     const int w = m_layer->width();
     const Color32 base{ToByte(brush.color.r), ToByte(brush.color.g), ToByte(brush.color.b), 255};
-    const float strength = std::clamp(brush.color.a, 0.0f, 1.0f);
+    const bool erase = brush.erase;
     for (const Span& s : m_spans) {
         Color32* row = px.data() + size_t(s.y) * w;
+        const float yc = s.y + 0.5f;
         for (int x = s.x0; x <= s.x1; ++x) {
             Color32 col = base;
-            float a = cover(x + 0.5f, s.y + 0.5f, col) * strength;
-            if (a <= 0) continue;
+            int k = cover(x + 0.5f, yc, col);
+            if (k <= 0) continue;
             Color32& d = row[x];
-            if (brush.erase) {
-                d.a = uint8_t(float(d.a) * (1 - a) + 0.5f);
+            if (erase) {
+                d.a = uint8_t(d.a - ((d.a * k + 128) >> 8));
             } else {
-                d = {Mix(d.r, col.r, a), Mix(d.g, col.g, a), Mix(d.b, col.b, a), Mix(d.a, col.a, a)};
+                d.r = uint8_t(d.r + (((col.r - d.r) * k + 128) >> 8));
+                d.g = uint8_t(d.g + (((col.g - d.g) * k + 128) >> 8));
+                d.b = uint8_t(d.b + (((col.b - d.b) * k + 128) >> 8));
+                d.a = uint8_t(d.a + (((255 - d.a) * k + 128) >> 8));
             }
         }
     }
     Finish();
+}
+
+const std::vector<float>& PaintSurface::FalloffTable(float hardness) {
+    if (m_falloff.empty() || m_falloffHardness != hardness) {
+        m_falloffHardness = hardness;
+        m_falloff.resize(kFalloffSteps + 1);
+        Brush b;
+        b.size = 2;
+        b.hardness = hardness;
+        for (int i = 0; i <= kFalloffSteps; ++i) m_falloff[i] = b.Falloff(std::sqrt(float(i) / kFalloffSteps));
+    }
+    return m_falloff;
 }
 
 void PaintSurface::Finish() {
@@ -150,16 +164,19 @@ void PaintSurface::PaintStroke(Vector2 from, Vector2 to, const Brush& brush) {
         if (x0 <= x1) m_spans.push_back({y, x0, x1});
     }
     const Vector2 d = b - a;
-    const float len2 = d.x * d.x + d.y * d.y, r2 = r * r, hard2 = r2 * brush.hardness * brush.hardness;
+    const float len2 = d.x * d.x + d.y * d.y, inv = len2 > 0 ? 1 / len2 : 0, r2 = r * r, invR2 = 1 / r2;
+    const float strength = std::clamp(brush.color.a, 0.0f, 1.0f) * 256;
+    const float* table = FalloffTable(std::clamp(brush.hardness, 0.0f, 1.0f)).data();
     const Texture2D* tex = brush.texture;
-    Blend(brush, [&](float px, float py, Color32&) -> float {
-        float t = len2 > 0 ? std::clamp(((px - a.x) * d.x + (py - a.y) * d.y) / len2, 0.0f, 1.0f) : 0.0f;
+    // Captured by value: the texel writes (bytes) could alias anything reached by reference.
+    Blend(brush, [=](float px, float py, Color32&) -> int {
+        float t = std::clamp(((px - a.x) * d.x + (py - a.y) * d.y) * inv, 0.0f, 1.0f);
         float ox = px - (a.x + d.x * t), oy = py - (a.y + d.y * t);
-        float dist2 = ox * ox + oy * oy;
-        if (dist2 >= r2) return 0;
-        float cov = dist2 <= hard2 ? 1.0f : brush.Falloff(std::sqrt(dist2));
+        float q = (ox * ox + oy * oy) * invR2;
+        if (q >= 1) return 0;
+        float cov = table[int(q * kFalloffSteps)] * strength;
         if (tex) cov *= tex->GetPixelBilinear(ox / (2 * r) + 0.5f, oy / (2 * r) + 0.5f).a;
-        return cov;
+        return int(cov + 0.5f);
     });
 }
 
@@ -177,13 +194,14 @@ void PaintSurface::Stamp(Vector2 uv, const Texture2D& decal, float size, float a
     if (x0 > x1) return;
     for (int y = y0; y <= y1; ++y) m_spans.push_back({y, x0, x1});
     const Color tint = brush.color;
-    Blend(brush, [&](float px, float py, Color32& col) -> float {
+    const float strength = std::clamp(tint.a, 0.0f, 1.0f) * 256;
+    Blend(brush, [&](float px, float py, Color32& col) -> int {
         float lx = (px - c.x) * cs + (py - c.y) * sn, ly = -(px - c.x) * sn + (py - c.y) * cs;
         float u = lx / sw + 0.5f, v = ly / sh + 0.5f;
         if (u < 0 || u > 1 || v < 0 || v > 1) return 0;
         Color s = decal.GetPixelBilinear(u, v);
         col = {ToByte(s.r * tint.r), ToByte(s.g * tint.g), ToByte(s.b * tint.b), 255};
-        return s.a;
+        return int(s.a * strength + 0.5f);
     });
 }
 

@@ -63,9 +63,14 @@ private:
     template <class Cover>
     void Blend(const Brush& brush, Cover&& cover);
     void Finish();
+    // Brush::Falloff over squared distance / squared radius, kFalloffSteps + 1 entries.
+    const std::vector<float>& FalloffTable(float hardness);
+    static constexpr int kFalloffSteps = 1024;
 
     std::unique_ptr<engine::Texture2D> m_layer;
     std::vector<Span> m_spans;
+    std::vector<float> m_falloff;
+    float m_falloffHardness = -1;
     std::vector<engine::Ref<ChangeCounter>> m_counters;
 };
 
