@@ -98,30 +98,44 @@ void PaintSurface::EnsureLayer() {
     m_layer->Apply();
 }
 
-// `cover(x, y, colour)` gives a texel centre's weight, 0..256 (the brush strength included),
-// and may set the colour painted there.
-template <class Cover>
+namespace {
+// Moves texel d towards colour c by weight k (0..256), or takes alpha away when erasing.
+inline void BlendTexel(Color32& d, Color32 c, int k, bool erase) {
+    if (erase) {
+        d.a = uint8_t(d.a - ((d.a * k + 128) >> 8));
+    } else {
+        d.r = uint8_t(d.r + (((c.r - d.r) * k + 128) >> 8));
+        d.g = uint8_t(d.g + (((c.g - d.g) * k + 128) >> 8));
+        d.b = uint8_t(d.b + (((c.b - d.b) * k + 128) >> 8));
+        d.a = uint8_t(d.a + (((255 - d.a) * k + 128) >> 8));
+    }
+}
+}  // namespace
+
+// `cover(x, y, colour)` gives a texel centre's weight, 0..256 (the brush strength included);
+// with kSetsColour it may set the colour painted there, otherwise the brush colour is used
+// and the weights of a row are worked out before the row is blended.
+template <bool kSetsColour, class Cover>
 void PaintSurface::Blend(const Brush& brush, Cover&& cover) {
     auto& px = const_cast<std::vector<Color32>&>(m_layer->GetPixels32());
     const int w = m_layer->width();
     const Color32 base{ToByte(brush.color.r), ToByte(brush.color.g), ToByte(brush.color.b), 255};
     const bool erase = brush.erase;
+    m_weights.resize(size_t(w));
+    int* weights = m_weights.data();
     for (const Span& s : m_spans) {
         Color32* row = px.data() + size_t(s.y) * w;
         const float yc = s.y + 0.5f;
-        for (int x = s.x0; x <= s.x1; ++x) {
-            Color32 col = base;
-            int k = cover(x + 0.5f, yc, col);
-            if (k <= 0) continue;
-            Color32& d = row[x];
-            if (erase) {
-                d.a = uint8_t(d.a - ((d.a * k + 128) >> 8));
-            } else {
-                d.r = uint8_t(d.r + (((col.r - d.r) * k + 128) >> 8));
-                d.g = uint8_t(d.g + (((col.g - d.g) * k + 128) >> 8));
-                d.b = uint8_t(d.b + (((col.b - d.b) * k + 128) >> 8));
-                d.a = uint8_t(d.a + (((255 - d.a) * k + 128) >> 8));
+        if constexpr (kSetsColour) {
+            for (int x = s.x0; x <= s.x1; ++x) {
+                Color32 col = base;
+                int k = cover(x + 0.5f, yc, col);
+                if (k > 0) BlendTexel(row[x], col, k, erase);
             }
+        } else {
+            for (int x = s.x0; x <= s.x1; ++x) weights[x] = cover(x + 0.5f, yc);
+            for (int x = s.x0; x <= s.x1; ++x)
+                if (weights[x] > 0) BlendTexel(row[x], base, weights[x], erase);
         }
     }
     Finish();
@@ -169,7 +183,7 @@ void PaintSurface::PaintStroke(Vector2 from, Vector2 to, const Brush& brush) {
     const float* table = FalloffTable(std::clamp(brush.hardness, 0.0f, 1.0f)).data();
     const Texture2D* tex = brush.texture;
     // Captured by value: the texel writes (bytes) could alias anything reached by reference.
-    Blend(brush, [=](float px, float py, Color32&) -> int {
+    Blend<false>(brush, [=](float px, float py) -> int {
         float t = std::clamp(((px - a.x) * d.x + (py - a.y) * d.y) * inv, 0.0f, 1.0f);
         float ox = px - (a.x + d.x * t), oy = py - (a.y + d.y * t);
         float q = (ox * ox + oy * oy) * invR2;
@@ -195,7 +209,7 @@ void PaintSurface::Stamp(Vector2 uv, const Texture2D& decal, float size, float a
     for (int y = y0; y <= y1; ++y) m_spans.push_back({y, x0, x1});
     const Color tint = brush.color;
     const float strength = std::clamp(tint.a, 0.0f, 1.0f) * 256;
-    Blend(brush, [&](float px, float py, Color32& col) -> int {
+    Blend<true>(brush, [&](float px, float py, Color32& col) -> int {
         float lx = (px - c.x) * cs + (py - c.y) * sn, ly = -(px - c.x) * sn + (py - c.y) * cs;
         float u = lx / sw + 0.5f, v = ly / sh + 0.5f;
         if (u < 0 || u > 1 || v < 0 || v > 1) return 0;

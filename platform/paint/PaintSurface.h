@@ -60,7 +60,7 @@ protected:
 
 private:
     void EnsureLayer();
-    template <class Cover>
+    template <bool kSetsColour, class Cover>
     void Blend(const Brush& brush, Cover&& cover);
     void Finish();
     // Brush::Falloff over squared distance / squared radius, kFalloffSteps + 1 entries.
@@ -70,6 +70,7 @@ private:
     std::unique_ptr<engine::Texture2D> m_layer;
     std::vector<Span> m_spans;
     std::vector<float> m_falloff;
+    std::vector<int> m_weights;  // one row's weights
     float m_falloffHardness = -1;
     std::vector<engine::Ref<ChangeCounter>> m_counters;
 };
