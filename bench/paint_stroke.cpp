@@ -1,14 +1,20 @@
 // The painting kit on a 1024 x 1024 surface with a 64-texel brush: one stroke segment with
-// its change-counter update (µs per segment), and the counter's incremental update after a
-// 64-texel dab against a full recount of the 1 M texels ("ratio", goal below 0.01).
+// its change-counter update (µs per segment), the same painted by the screen painter in a
+// frame (its ray cast from the camera through an injected touch included), and the counter's
+// incremental update after a 64-texel dab against a full recount of the 1 M texels ("ratio",
+// goal below 0.01).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputEvents.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "paint/ChangeCounter.h"
 #include "paint/PaintSurface.h"
+#include "paint/ScreenPainter.h"
 
 using namespace engine;
 using namespace paint;
@@ -50,6 +56,42 @@ void BM_StrokeSegment(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StrokeSegment)->Arg(8)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// The touch moves `length` texels a frame along a circle over a quad that fills the screen's
+// width (720 pixels for 1024 texels).
+void BM_ScreenPainterFrame(benchmark::State& state) {
+    Scene scene;
+    Screen::SetResolution(720, 1280);
+    Application::SetPointerFamily(PointerFamily::Touch);
+    auto* camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto* cam = camGo->AddComponent<Camera>();
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(6.4f);
+    scene.surface->transform()->SetLocalScale({3.6f, 3.6f, 1});
+    scene.surface->gameObject()->AddComponent<MeshCollider>()->SetGeometry(
+        {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    auto* painter = GameObject::Create("Tool")->AddComponent<ScreenPainter>();
+    painter->size = 64;
+    painter->hardness = 0.5f;
+    const float pixelsPerTexel = 720.0f / 1024, radius = 250;
+    const float step = float(state.range(0)) * pixelsPerTexel / radius;
+    float angle = 0;
+    InputInjector::TouchBegin(0, 360 + radius, 640);
+    PlayerLoop::Step(1.0f / 60);
+    for (auto _ : state) {
+        angle += step;
+        InputInjector::TouchMove(0, 360 + radius * std::cos(angle), 640 + radius * std::sin(angle));
+        PlayerLoop::Step(1.0f / 60);
+        benchmark::DoNotOptimize(scene.counter->count());
+    }
+    if (!painter->painting()) state.SkipWithError("the painter did not paint");
+    InputInjector::TouchEnd(0);
+    PlayerLoop::Step(1.0f / 60);
+    Application::SetPointerFamily(PointerFamily::Mouse);
+}
+BENCHMARK(BM_ScreenPainterFrame)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void BM_CounterIncrementalVsRecount(benchmark::State& state) {
     Scene scene;
