@@ -31,6 +31,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine/input", bindings::RegisterEngineInput, L);
     Run("engine/physics", bindings::RegisterEnginePhysics, L);
     Run("shaper", bindings::RegisterShaper, L);
+    Run("paint", bindings::RegisterPaint, L);
     Run("framework", bindings::RegisterFramework, L);
     Run("core", bindings::RegisterCore, L);
     Run("assets", bindings::RegisterAssets, L);

@@ -25,6 +25,7 @@ void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
 void RegisterEnginePhysics(lua_State* L);   // engine/physics: LayerMask, Physics, colliders, Rigidbody, Physics2D
 void RegisterShaper(lua_State* L);          // shaper: ArabicShaper
+void RegisterPaint(lua_State* L);           // paint: PaintBrush, PaintSurface, ChangeCounter, ScreenPainter, DecalPainter
 void RegisterFramework(lua_State* L);       // framework: Messenger, LuaUpdater, WebRequestHandle, NoticeTip
 void RegisterCore(lua_State* L);            // core: Setting, ChannelManager, channels, CustomDataStructHelper
 void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loaders, CryptorUtils
