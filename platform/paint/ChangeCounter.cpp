@@ -175,16 +175,22 @@ void ChangeCounter::OnPainted(const std::vector<Span>& spans) {
     uint8_t* state = m_state.data();
     const size_t w = size_t(m_width);
     int count = m_count;
-    for (const Span& sp : spans) {
-        size_t row = size_t(sp.y) * w;
-        for (size_t i = row + size_t(sp.x0), end = row + size_t(sp.x1); i <= end; ++i) {
-            uint8_t st = state[i];
-            if (st == 0) continue;
-            uint8_t now = cmp(px[i], ref ? ref[i] : refColor) ? 2 : 1;
-            count += int(now) - int(st);
-            state[i] = now;
+    // Branch-free per texel: a texel outside the mask (state 0) keeps its state.
+    auto update = [&](auto refAt) {
+        for (const Span& sp : spans) {
+            size_t row = size_t(sp.y) * w;
+            for (size_t i = row + size_t(sp.x0), end = row + size_t(sp.x1); i <= end; ++i) {
+                int st = state[i];
+                int now = st == 0 ? 0 : (cmp(px[i], refAt(i)) ? 2 : 1);
+                count += now - st;
+                state[i] = uint8_t(now);
+            }
         }
-    }
+    };
+    if (ref)
+        update([ref](size_t i) { return ref[i]; });
+    else
+        update([refColor](size_t) { return refColor; });
     m_count = count;
 }
 

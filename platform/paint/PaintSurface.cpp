@@ -134,8 +134,11 @@ void PaintSurface::Blend(const Brush& brush, Cover&& cover) {
             }
         } else {
             for (int x = s.x0; x <= s.x1; ++x) weights[x] = cover(x + 0.5f, yc);
-            for (int x = s.x0; x <= s.x1; ++x)
-                if (weights[x] > 0) BlendTexel(row[x], base, weights[x], erase);
+            // A weight of 0 leaves a texel as it is, so the rows blend without branches.
+            if (erase)
+                for (int x = s.x0; x <= s.x1; ++x) BlendTexel(row[x], base, weights[x], true);
+            else
+                for (int x = s.x0; x <= s.x1; ++x) BlendTexel(row[x], base, weights[x], false);
         }
     }
     Finish();
