@@ -50,8 +50,8 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
     };
     // Rows from the bottom: the phone lies in the lower third, the "Chip repair" button
-    // (blue) is a little above the middle.
-    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(360, 700);
+    // (blue) is the first cell of the menu's grid, above the middle on the left.
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(192, 880);
     EXPECT_TRUE(differs(stage, phone)) << "the phone's back cover";
     EXPECT_TRUE(differs(stage, button) && button.b > button.r + 60) << "the menu's first button";
     EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";

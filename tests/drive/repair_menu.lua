@@ -25,7 +25,7 @@ local function worldTap(p) touch(Engine.Camera.main:WorldToScreenPoint(p)) end
 
 local function press(name, label)
   Driver.Check(buttons.gameObject.activeInHierarchy, "the menu is up")
-  local b = buttons:Find(name)
+  local b = G.MenuButton(name)
   Driver.Check(b:Find("Text").gameObject:GetComponent(Engine.Text).text == label, "the button reads " .. label)
   touch(uiCamera:WorldToScreenPoint(b.position))
   Driver.Frames(1)

@@ -3,12 +3,13 @@
 -- its own so that it is not run as a driver test itself.
 local M = {}
 
--- Waits until the game's menu is up, switches input to touches and gives GameMain.
+-- Waits until the game's menu is up and laid out, switches input to touches and gives GameMain.
 function M.gameMain()
   Driver.Check(Driver.Until(function()
     local g = Driver.Game()
     return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil
   end, 900), "the game is up")
+  Driver.Frames(2) -- the menu's grid lays its buttons out at the end of a frame
   Engine.Input.pointerFamily = Engine.PointerFamily.Touch
   return Driver.Game().GameMain
 end
