@@ -13,6 +13,16 @@ std::optional<float> CleanModule::MeasureFraction() {
     return Fraction(c->count(), c->total());
 }
 
+void CleanModule::MeasureUntilClean(int next, const char* word) {
+    std::optional<float> f = MeasureFraction();
+    if (!f) return;
+    m_cleanValue = *f;
+    if (*f < kCleanEnough) {
+        m_step = next;
+        LuaCallBack(word);
+    }
+}
+
 paint::ChangeCounter* CleanModule::CounterOn(std::string_view operation, GameObject* go, bool inChildren) const {
     paint::ChangeCounter* c = !go          ? nullptr
                               : inChildren ? go->GetComponentInChildren<paint::ChangeCounter>()

@@ -34,6 +34,9 @@ protected:
 
     // The counter's fraction; none while there is no counter to read.
     std::optional<float> MeasureFraction();
+    // The fraction measured into `m_cleanValue`; below 0.05 the step becomes `next` and
+    // `word` is sent.
+    void MeasureUntilClean(int next, const char* word);
     // The change counter on `go` (`inChildren`: the first one in it or its children); logs
     // "<Module>.<operation>: missing object 'ChangeCounter'" when there is none.
     paint::ChangeCounter* CounterOn(std::string_view operation, engine::GameObject* go, bool inChildren = false) const;

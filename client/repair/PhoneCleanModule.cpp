@@ -46,14 +46,7 @@ void PhoneCleanModule::UpdateSparyScreen() {
         spray->Stop();
         Play(m_paomoAnimator, "pine");
     }
-    if (m_step != SPARY_STEP) return;
-    if (std::optional<float> f = MeasureFraction()) {
-        m_cleanValue = *f;
-        if (*f < kCleanEnough) {
-            m_step = SPARYOK_STEP;
-            LuaCallBack("SparyScreenOK");
-        }
-    }
+    if (m_step == SPARY_STEP) MeasureUntilClean(SPARYOK_STEP, "SparyScreenOK");
 }
 
 void PhoneCleanModule::ReadyCleanPainter(const std::string& painterPath, const std::string& screenPath) {
@@ -80,15 +73,7 @@ void PhoneCleanModule::ReadyCleanPainter(const std::string& painterPath, const s
     m_cleanScreenPainter = PainterIn(wiper);
 }
 
-void PhoneCleanModule::UpdateCleanScreen() {
-    std::optional<float> f = MeasureFraction();
-    if (!f) return;
-    m_cleanValue = *f;
-    if (*f < kCleanEnough) {
-        m_step = CLEANOK_STEP;
-        LuaCallBack("CleanScreenOK");
-    }
-}
+void PhoneCleanModule::UpdateCleanScreen() { MeasureUntilClean(CLEANOK_STEP, "CleanScreenOK"); }
 
 void PhoneCleanModule::CompletePhoneClean(const std::string& cleanScreenPath) {
     Transform* screen = m_phoneScreen.get();

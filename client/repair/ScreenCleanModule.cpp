@@ -28,15 +28,7 @@ void ScreenCleanModule::ReadyCleanPainter(const std::string& painterPath) {
     m_cleanScreenPainter = PainterIn(wiper);
 }
 
-void ScreenCleanModule::UpdateClean() {
-    std::optional<float> f = MeasureFraction();
-    if (!f) return;
-    m_cleanValue = *f;
-    if (*f < kCleanEnough) {
-        m_step = END_STEP;
-        LuaCallBack("CleanOK");
-    }
-}
+void ScreenCleanModule::UpdateClean() { MeasureUntilClean(END_STEP, "CleanOK"); }
 
 // The tool is forgotten as it leaves, so a second call (during the slide or after it) finds
 // no tool and does nothing.

@@ -30,30 +30,12 @@ local function pulses()
 end
 -- Drags finger 0 across the part in rows until `done()` (at most `passes` passes).
 local function scrub(r, part, done, passes)
-  local a = screenPoint(r, part:TransformPoint(Engine.Vector3(-0.5, -0.5, 0)))
-  local b = screenPoint(r, part:TransformPoint(Engine.Vector3(0.5, 0.5, 0)))
-  local x0, x1 = math.min(a.x, b.x) + 10, math.max(a.x, b.x) - 10
-  local y0, y1 = math.min(a.y, b.y) + 10, math.max(a.y, b.y) - 10
+  local x0, y0, x1, y1 = drive.screenRect(r.cam, part)
   for _ = 1, passes or 4 do
-    Driver.TouchBegin(0, x0, y1)
-    Driver.Frames(1)
-    local dir = 1
-    for y = y1, y0, -40 do
-      local from, to = x0, x1
-      if dir < 0 then from, to = x1, x0 end
-      for x = from, to, 12 * dir do
-        Driver.TouchMove(0, x, y)
-        Driver.Frames(1)
-        if done() then break end
-      end
-      dir = -dir
-      if done() then break end
-    end
-    Driver.TouchEnd(0)
-    Driver.Frames(1)
+    drive.dragRows(x0, y0, x1, y1, done)
     if done() then return true end
   end
-  return done()
+  return false
 end
 
 -- The spray: over UI no, over the screen yes, lifted it stops.

@@ -31,49 +31,17 @@ local function press(name, label)
   return r
 end
 
--- The screen rectangle of a quad part (its corners at local +-0.5).
-local function screenRect(t)
-  local cam = Engine.Camera.main
-  local a = cam:WorldToScreenPoint(t:TransformPoint(Engine.Vector3(-0.5, -0.5, 0)))
-  local b = cam:WorldToScreenPoint(t:TransformPoint(Engine.Vector3(0.5, 0.5, 0)))
-  return math.min(a.x, b.x), math.min(a.y, b.y), math.max(a.x, b.x), math.max(a.y, b.y)
-end
-
--- One pass of finger 0 over the rectangle in rows 40 px apart, 12 px a frame, until
--- `done()`; `row()` runs after each row.
-local function pass(x0, y0, x1, y1, done, row)
-  local y = y1 - 20
-  Driver.TouchBegin(0, x0 + 10, y)
-  Driver.Frames(1)
-  local dir = 1
-  while y > y0 + 10 do
-    local from, to = x0 + 10, x1 - 10
-    if dir < 0 then from, to = to, from end
-    for x = from, to, 12 * dir do
-      Driver.TouchMove(0, x, y)
-      Driver.Frames(1)
-      if done() then break end
-    end
-    row()
-    if done() then break end
-    y = y - 40
-    dir = -dir
-  end
-  Driver.TouchEnd(0)
-  Driver.Frames(1)
-end
-
 -- Drags over `part` until `word` arrives; CleanValue falls row by row on the way and is
 -- below 0.05 when the word is sent.
 local function scrub(r, part, word)
-  local x0, y0, x1, y1 = screenRect(part)
+  local x0, y0, x1, y1 = drive.screenRect(Engine.Camera.main, part)
   local module = r.module
   local function done() return r.atWord[word] ~= nil end
   local values = {module.CleanValue}
   local function row() if not done() then values[#values + 1] = module.CleanValue end end
   for _ = 1, 4 do
     if done() then break end
-    pass(x0, y0, x1, y1, done, row)
+    drive.dragRows(x0, y0, x1, y1, done, row)
   end
   Driver.Check(done(), word .. " after a few passes: " .. joined(r.words) .. " CleanValue " .. values[#values])
   Driver.Check(#values >= 4 and values[3] < values[1] and values[#values] < values[3], "CleanValue falls row by row: "
