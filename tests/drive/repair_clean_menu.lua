@@ -95,6 +95,8 @@ scrub(r, screen, "SparyScreenOK")
 Driver.Check(r.module.Step >= Step.SPARYOK_STEP and hint.text == "Now wipe the foam off", "sprayed: " .. hint.text)
 untilStep(r, Step.CLEAN_STEP, "the cloth is in")
 Driver.Check(screen:Find("Foam(Clone)") ~= nil and screen:Find("SprayLayer") == nil, "the foam layer replaced the spray layer")
+Driver.Check(r.stage.transform:Find("SprayTool(Clone)") == nil and r.stage.transform:Find("WipeTool(Clone)") ~= nil,
+  "the cloth replaced the spray")
 Driver.Frames(1)
 Driver.Check(r.module.CleanValue > 0.9, "all foam: " .. r.module.CleanValue)
 scrub(r, screen, "CleanScreenOK")
