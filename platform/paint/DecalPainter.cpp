@@ -10,11 +10,11 @@ using namespace engine;
 
 DecalPainter::~DecalPainter() = default;
 
-bool DecalPainter::Paint(Vector3 point, float angle) {
+bool DecalPainter::Paint(Vector3 point, Vector3 along, float angle) {
     Texture2D* tex = decal.get();
-    float len = glm::length(direction);
+    float len = glm::length(along);
     if (!tex || !(len > 0) || !(range > 0)) return false;
-    Vector3 dir = direction / len;
+    Vector3 dir = along / len;
     RaycastHit hit;
     PaintSurface* s = RaycastSurface(Ray(point - dir * range, dir), hit, 2 * range, layerMask, surface.get());
     if (!s) return false;

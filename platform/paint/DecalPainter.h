@@ -43,7 +43,9 @@ public:
 
     // Stamps once under `point`, turned by `angle` degrees in the surface's texture. False
     // when there is no decal or no surface under the point.
-    bool Paint(engine::Vector3 point, float angle = 0);
+    bool Paint(engine::Vector3 point, float angle = 0) { return Paint(point, direction, angle); }
+    // The same, projected along `along` (world space) instead of `direction`.
+    bool Paint(engine::Vector3 point, engine::Vector3 along, float angle);
 
 protected:
     void OnCloned(const engine::CloneMap& map) override { map.Remap(surface); }

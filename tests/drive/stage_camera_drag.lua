@@ -28,8 +28,10 @@ Driver.Check(stage.curStage == 1 and go.transform.position.x == 0, "at stage 1")
 
 local y = Engine.Screen.height / 2
 
--- While the launch UI covers the screen, a drag is the UI's, not the camera's.
+-- While the launch UI covers the screen, a drag is the UI's, not the camera's. (The game
+-- lets touches through its clear loading screen; here it takes them again.)
 Driver.Check(Engine.GameObject.Find("UIRoot") ~= nil, "the launch UI is up")
+Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)"):GetComponent(Engine.Image).raycastTarget = true
 Driver.TouchBegin(0, 600, y)
 Driver.Frames(1)
 Driver.Check(Game.InputUtils.OnUI(), "the press landed on the UI")

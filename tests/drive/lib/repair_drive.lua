@@ -37,4 +37,34 @@ function M.untilStep(r, step, what)
   Driver.Check(Driver.Until(function() return r.module.m_step == step end, 900), what .. ": " .. M.joined(r.words))
 end
 
+-- The screen rectangle (x0, y0, x1, y1) that `cam` sees of a quad part (corners at local +-0.5).
+function M.screenRect(cam, t)
+  local a = cam:WorldToScreenPoint(t:TransformPoint(Engine.Vector3(-0.5, -0.5, 0)))
+  local b = cam:WorldToScreenPoint(t:TransformPoint(Engine.Vector3(0.5, 0.5, 0)))
+  return math.min(a.x, b.x), math.min(a.y, b.y), math.max(a.x, b.x), math.max(a.y, b.y)
+end
+
+-- One drag of finger 0 over the rectangle, 10 px inside it, in rows 40 px apart from the
+-- top, 12 px a frame, until `done()`; `row()` (optional) runs after each row.
+function M.dragRows(x0, y0, x1, y1, done, row)
+  x0, y0, x1, y1 = x0 + 10, y0 + 10, x1 - 10, y1 - 10
+  Driver.TouchBegin(0, x0, y1)
+  Driver.Frames(1)
+  local dir = 1
+  for y = y1, y0, -40 do
+    local from, to = x0, x1
+    if dir < 0 then from, to = x1, x0 end
+    for x = from, to, 12 * dir do
+      Driver.TouchMove(0, x, y)
+      Driver.Frames(1)
+      if done() then break end
+    end
+    if row then row() end
+    dir = -dir
+    if done() then break end
+  end
+  Driver.TouchEnd(0)
+  Driver.Frames(1)
+end
+
 return M
