@@ -385,6 +385,18 @@ void FrameRenderer::Render() {
     }
 }
 
+void FrameRenderer::RenderSingleCamera(Camera* camera) {
+    if (!camera) return;
+    m_stats = {};
+    m_uiMeshUsed = 0;
+    m_lastMaterial = nullptr;
+    m_particleQuadsLeft = std::max(maxParticleQuads, 0);
+    CollectGarbage();
+    m_device.SetScreenSize(Screen::width(), Screen::height());
+    CollectScene();
+    RenderCamera(camera);
+}
+
 void FrameRenderer::RenderCamera(Camera* cam) {
     uint32_t target = 0;
     if (Texture* t = cam->targetTexture()) {
