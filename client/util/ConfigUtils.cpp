@@ -144,7 +144,9 @@ std::optional<std::string> ConfigUtils::LoadJsonFile(const std::string& fileName
     if (!path) return std::nullopt;
     auto text = engine::files::ReadText(*path);
     if (!text) return std::nullopt;
-    if (bEncrypt && DesCipher::LooksEnciphered(*text)) {
+    bool sealed = DesCipher::LooksEnciphered(*text);
+    if (sealed && !bEncrypt) return text;  // an enciphered save read as it is stored
+    if (sealed) {
         auto key = CurrentKey();
         if (!key) return std::nullopt;
         if (auto plain = DesCipher::TryDecrypt(*text, key->key, key->iv)) {

@@ -42,8 +42,9 @@ public:
     // The element's name, or "unknown" without an element.
     static std::string GetElementName(const XElement* xElement);
 
-    // The save's text (deciphered when `bEncrypt`; a plain save reads back unchanged); none
-    // when there is no such save or it cannot be read.
+    // The save's text (deciphered when `bEncrypt`; a plain save reads back unchanged, and an
+    // enciphered one read without the flag comes back as stored); none when there is no such
+    // save or it cannot be read.
     static std::optional<std::string> LoadJsonFile(const std::string& fileName, bool bEncrypt);
     // Writes the save (enciphered when `bEncrypt`); false, with one error line, on failure.
     static bool SaveJsonFile(const std::string& fileName, const std::string& json, bool bEncrypt);

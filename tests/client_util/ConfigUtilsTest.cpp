@@ -126,6 +126,7 @@ TEST_F(SavesTest, PlainAndEncipheredSavesRoundTrip) {
               std::string::npos);
     EXPECT_EQ(stored, framework::DesCipher::Encrypt(json, kDesKey, {1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/deep/sealed.json", true), json);
+    EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/deep/sealed.json", false), stored);  // as stored, not set aside
     EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/never.json", true));
     EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/never.json", false));
     EXPECT_TRUE(log.errors().empty());
