@@ -109,8 +109,11 @@ TEST_F(UtilBindingsTest, ScreenshotsIntoTextures) {
         assert(v.width == 4 and v:GetPixel(1, 1).b > 0.98)
         Engine.Object.DestroyImmediate(t)
         Engine.Object.DestroyImmediate(v)
+        Game.ScreenShotUtils.CaptureScreen("whole")
     )");
     EXPECT_TRUE(std::filesystem::exists(temp / "data/view.png"));
+    Frames(1);
+    EXPECT_TRUE(std::filesystem::exists(temp / "data/whole.png"));
 }
 
 }  // namespace

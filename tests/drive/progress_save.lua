@@ -15,6 +15,12 @@ for i, row in ipairs(rows) do
                "menu entry " .. i .. " comes from the table")
   Driver.Check(G.MenuButton(C.GetValue(row, "button")) ~= nil, "a button for " .. C.GetValue(row, "kind"))
 end
+local kinds = {}
+Driver.Check(C.LoadXmlEx("RepairList", function(row) kinds[#kinds + 1] = C.GetValue(row, "kind") end), "LoadXmlEx")
+Driver.Check(kinds[1] == "chip" and kinds[2] == "battery", "rows in order: " .. table.concat(kinds, ","))
+-- The sample's name table fits NameUtils.
+local name = Game.NameUtils.RandomName(1)
+Driver.Check(type(name) == "string" and #name > 0, "a random name: " .. tostring(name))
 Driver.Check(G.progress.finished.chip == nil and G.progress.settings.sound == true, "a first launch starts afresh")
 Driver.Check(C.LoadJsonFile(SAVE, true) == nil, "no save yet")
 
