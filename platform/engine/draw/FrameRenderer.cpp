@@ -342,15 +342,19 @@ void FrameRenderer::CollectScene() {
     m_device.SetLights(l);
 }
 
-void FrameRenderer::Render() {
+void FrameRenderer::BeginFrame() {
     m_stats = {};
     m_uiMeshUsed = 0;
     m_lastMaterial = nullptr;
     m_particleQuadsLeft = std::max(maxParticleQuads, 0);
     CollectGarbage();
-    int W = Screen::width(), H = Screen::height();
-    m_device.SetScreenSize(W, H);
+    m_device.SetScreenSize(Screen::width(), Screen::height());
     CollectScene();
+}
+
+void FrameRenderer::Render() {
+    BeginFrame();
+    int W = Screen::width(), H = Screen::height();
     std::vector<Camera*> cameras;
     bool screenCleared = false;  // a camera clears the screen's colour (and so its depth)
     for (Camera* cam : Camera::CamerasInRenderOrder()) {
@@ -387,13 +391,7 @@ void FrameRenderer::Render() {
 
 void FrameRenderer::RenderSingleCamera(Camera* camera) {
     if (!camera) return;
-    m_stats = {};
-    m_uiMeshUsed = 0;
-    m_lastMaterial = nullptr;
-    m_particleQuadsLeft = std::max(maxParticleQuads, 0);
-    CollectGarbage();
-    m_device.SetScreenSize(Screen::width(), Screen::height());
-    CollectScene();
+    BeginFrame();
     RenderCamera(camera);
 }
 

@@ -81,6 +81,8 @@ private:
     struct Clip;
     struct ParticleEntry;
 
+    // Resets the frame's counters and collects what the frame draws.
+    void BeginFrame();
     void CollectGarbage();
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
     void RenderCamera(Camera* cam);
