@@ -16,7 +16,7 @@ void RegisterLuaBindings(lua_State* L);
 namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
 void RegisterEngineCore(lua_State* L);      // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
-void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light
+void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light, Texture2D
 void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation
 void RegisterEngineParticles(lua_State* L); // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
@@ -29,7 +29,7 @@ void RegisterPaint(lua_State* L);           // paint: PaintBrush, PaintSurface, 
 void RegisterFramework(lua_State* L);       // framework: Messenger, LuaUpdater, WebRequestHandle, NoticeTip
 void RegisterCore(lua_State* L);            // core: Setting, ChannelManager, channels, CustomDataStructHelper
 void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loaders, CryptorUtils
-void RegisterUtil(lua_State* L);            // util: MessengerHelper
+void RegisterUtil(lua_State* L);            // util: MessengerHelper, ConfigUtils, helpers, translation, screenshots
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
 void RegisterAudio(lua_State* L);           // audio: VibrationController
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides

@@ -1,8 +1,9 @@
-// Rendering for the scripts: Camera (with its clear flags), Ray and Light.
+// Rendering for the scripts: Camera (with its clear flags), Ray, Light and textures.
 #include "bindings/Bindings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Ray.h"
+#include "engine/render/Texture2D.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
@@ -43,6 +44,13 @@ void RegisterEngineRender(lua_State* L) {
         .StaticProperty("main", &Light::main)
         .Describe()
         .Field("type", &Light::type);  // "lightType" in templates, where "type" names the component
+
+    lua::Class<Texture, Object>(L, "Engine", "Texture")
+        .Property("width", &Texture::width)
+        .Property("height", &Texture::height);
+    lua::Class<Texture2D, Texture>(L, "Engine", "Texture2D")
+        .Method("GetPixel", &Texture2D::GetPixel)
+        .Method("EncodeToPNG", [](const Texture2D& t) { return t.EncodeToPNG(); });
 }
 
 }  // namespace client::bindings

@@ -342,15 +342,19 @@ void FrameRenderer::CollectScene() {
     m_device.SetLights(l);
 }
 
-void FrameRenderer::Render() {
+void FrameRenderer::BeginFrame() {
     m_stats = {};
     m_uiMeshUsed = 0;
     m_lastMaterial = nullptr;
     m_particleQuadsLeft = std::max(maxParticleQuads, 0);
     CollectGarbage();
-    int W = Screen::width(), H = Screen::height();
-    m_device.SetScreenSize(W, H);
+    m_device.SetScreenSize(Screen::width(), Screen::height());
     CollectScene();
+}
+
+void FrameRenderer::Render() {
+    BeginFrame();
+    int W = Screen::width(), H = Screen::height();
     std::vector<Camera*> cameras;
     bool screenCleared = false;  // a camera clears the screen's colour (and so its depth)
     for (Camera* cam : Camera::CamerasInRenderOrder()) {
@@ -383,6 +387,12 @@ void FrameRenderer::Render() {
         Matrix4x4 ortho = glm::ortho(0.0f, float(W), 0.0f, float(H), -100000.0f, 100000.0f);
         for (Canvas* c : overlays) DrawCanvas(c, ortho, pass.viewport, false);
     }
+}
+
+void FrameRenderer::RenderSingleCamera(Camera* camera) {
+    if (!camera) return;
+    BeginFrame();
+    RenderCamera(camera);
 }
 
 void FrameRenderer::RenderCamera(Camera* cam) {

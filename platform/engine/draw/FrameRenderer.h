@@ -51,6 +51,8 @@ public:
     // Draws the whole frame into the screen target (Screen::width x Screen::height).
     // Canvas meshes should be up to date (Canvas::ForceUpdateCanvases).
     void Render();
+    // Draws one camera (enabled or not) into its target texture or the screen, as in Render.
+    void RenderSingleCamera(Camera* camera);
 
     struct Stats {
         int passes = 0;
@@ -79,6 +81,8 @@ private:
     struct Clip;
     struct ParticleEntry;
 
+    // Resets the frame's counters and collects what the frame draws.
+    void BeginFrame();
     void CollectGarbage();
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
     void RenderCamera(Camera* cam);

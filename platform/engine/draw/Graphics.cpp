@@ -105,6 +105,25 @@ std::unique_ptr<Texture2D> Graphics::ReadPixels(RenderTexture* texture) {
     return out;
 }
 
+bool Graphics::ReadRegion(RenderTexture* texture, int x, int y, int width, int height, std::vector<Color32>& out) {
+    FrameRenderer* r = renderer();
+    if (!r || width <= 0 || height <= 0) return false;
+    uint32_t target = 0;
+    if (texture) {
+        target = r->TargetFor(texture);
+        if (!target) return false;
+    }
+    return r->device().ReadPixels(target, {x, y, width, height}, out);
+}
+
+bool Graphics::RenderCamera(Camera* camera) {
+    FrameRenderer* r = renderer();
+    if (!r || !camera) return false;
+    Canvas::ForceUpdateCanvases();
+    r->RenderSingleCamera(camera);
+    return true;
+}
+
 void Graphics::Shutdown() {
     Service& s = S();
     s.windowRenderer.reset();
