@@ -57,22 +57,18 @@ void FingerPrint::Awake() {
     }
 }
 
-void FingerPrint::ShowFinger(bool bEnable) {
+Image* FingerPrint::Colored(float alpha) {
     Image* image = m_fingerImage.get();
-    if (!image) return;
-    Color c = m_fingerColor;
-    c.a = 1;
-    image->SetColor(c);
-    image->SetEnabled(bEnable);
+    if (image) image->SetColor(Color(m_fingerColor.r, m_fingerColor.g, m_fingerColor.b, alpha));
+    return image;
+}
+
+void FingerPrint::ShowFinger(bool bEnable) {
+    if (Image* image = Colored(1)) image->SetEnabled(bEnable);
 }
 
 void FingerPrint::ShowFlash(float delay) {
-    Image* image = m_fingerImage.get();
-    if (!image) return;
-    Color c = m_fingerColor;
-    c.a = 0;
-    image->SetColor(c);
-    tween::DOFade(image, 1.0f, 0.5f)->SetDelay(delay * 1.5f);
+    if (Image* image = Colored(0)) tween::DOFade(image, 1.0f, 0.5f)->SetDelay(delay * 1.5f);
 }
 
 void FingerPrint::HideFinger() {

@@ -54,6 +54,10 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    // The image in the remembered colour with `alpha`; none without an image.
+    engine::Image* Colored(float alpha);
 };
 
 class CrackCodeCanvas : public engine::MonoBehaviour {

@@ -8,22 +8,10 @@
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
 Engine.Input.pointerFamily = Engine.PointerFamily.Mouse
-local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
 local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text)
 local FRAME = 1 / 60
 local Step = Game.PhoneChargeModule.ModuleStep
-
-local function logCount(prefix)
-  local n = 0
-  for _, line in ipairs(Driver.LogLines()) do
-    if line:sub(1, #prefix) == prefix then n = n + 1 end
-  end
-  return n
-end
-
-local function near(a, b, eps, what)
-  Driver.Check(math.abs(a - b) <= eps, string.format("%s: %.4f, not %.4f", what, a, b))
-end
+local logCount, near = drive.logCount, drive.checkNear
 
 local BANDS = {{0xf0, 0x30, 0x2e}, {0xff, 0x8f, 0x29}, {0x02, 0xee, 0x04}}
 local function bandOf(color)
@@ -38,17 +26,7 @@ local function start(seed)
   Engine.Random.InitState(seed)
   local expected = Engine.Random.Range(0, 19)
   Engine.Random.InitState(seed)
-  local button = G.MenuButton("ChargeButton")
-  Driver.Check(button:Find("Text").gameObject:GetComponent(Engine.Text).text == "Charge", "the menu has Charge")
-  local s = uiCamera:WorldToScreenPoint(button.position)
-  Driver.MouseMove(s.x, s.y)
-  Driver.Frames(1)
-  Driver.MouseDown(0)
-  Driver.Frames(1)
-  Driver.MouseUp(0)
-  Driver.Frames(2)
-  local r = G.repair
-  Driver.Check(r ~= nil and r.kind == "charge", "Charge started")
+  local r = drive.startFromMenu(G, "ChargeButton", "Charge")
   Driver.Check(Driver.Until(function() return r.words[1] == "ReadyCharge" end, 120), "ReadyCharge: " .. drive.joined(r.words))
   local m = r.module
   Driver.Check(m.Step == Step.TAP_STEP and m.chargeSpeed == 40, "charging at the default speed")

@@ -6,26 +6,14 @@
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
 Engine.Input.pointerFamily = Engine.PointerFamily.Mouse
-local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
 local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text)
 local FRAME = 1 / 60
 local Step = Game.PhoneScanModule.ModuleStep
+local near = drive.checkNear
 
-local function near(a, b, eps, what)
-  Driver.Check(math.abs(a - b) <= eps, string.format("%s: %.4f, not %.4f", what, a, b))
-end
-
-local button = G.MenuButton("ScanButton")
-Driver.Check(button:Find("Text").gameObject:GetComponent(Engine.Text).text == "Scan", "the menu has Scan")
-local s = uiCamera:WorldToScreenPoint(button.position)
-Driver.MouseMove(s.x, s.y)
-Driver.Frames(1)
-Driver.MouseDown(0)
-Driver.Frames(1)
-Driver.MouseUp(0)
-Driver.Check(Driver.Until(function() return G.repair ~= nil end, 10), "Scan started")
+local r = drive.startFromMenu(G, "ScanButton", "Scan")
 local started = Engine.Time.time
-local r, m = G.repair, G.repair.module
+local m = r.module
 Driver.Check(hint.text == "Scanning the phone...", "hint: " .. hint.text)
 local back = r.phone.transform:Find("Phone_back")
 local scanner, focus, line = m.m_scanner, m.m_focuslight, m.m_scanline

@@ -7,39 +7,13 @@
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
 Engine.Input.pointerFamily = Engine.PointerFamily.Mouse
-local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
 local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text)
 local FRAME = 1 / 60
-
-local function click(screen)
-  Driver.MouseMove(screen.x, screen.y)
-  Driver.Frames(1)
-  Driver.MouseDown(0)
-  Driver.Frames(1)
-  Driver.MouseUp(0)
-  Driver.Frames(1)
-end
-
-local function logCount(prefix)
-  local n = 0
-  for _, line in ipairs(Driver.LogLines()) do
-    if line:sub(1, #prefix) == prefix then n = n + 1 end
-  end
-  return n
-end
-
-local function near(a, b, eps, what)
-  Driver.Check(drive.near(a, b, eps), string.format("%s: %.4f, not %.4f", what, a, b))
-end
+local click, logCount, near = drive.click, drive.logCount, drive.checkNear
 
 -- The menu button, with a seeded generator: the code is the same on every run.
 Engine.Random.InitState(20)
-local button = G.MenuButton("UnlockButton")
-Driver.Check(button:Find("Text").gameObject:GetComponent(Engine.Text).text == "Unlock", "the menu has Unlock")
-click(uiCamera:WorldToScreenPoint(button.position))
-Driver.Frames(1)
-local r = G.repair
-Driver.Check(r ~= nil and r.kind == "unlock", "Unlock started")
+local r = drive.startFromMenu(G, "UnlockButton", "Unlock")
 local code = r.code
 Driver.Check(#code == 4 and code:match("^%d+$") ~= nil, "a four-digit code: " .. code)
 
@@ -152,6 +126,8 @@ Driver.Check(drive.joined(r.words) == "ReadyCrackCode ShowFingersEnd ReadyInputN
 Driver.Frames(1)
 Driver.Check(lock:IsNull(), "the lock screen is gone")
 Driver.Check(G.repair == nil and hint.text == "Repair done!", "back to the menu: " .. hint.text)
+Driver.Check(Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)"):GetComponent(Engine.Image).raycastTarget,
+  "the loading backdrop takes clicks again")
 
 -- A code with other characters than digits (or none at all) is refused with one error line;
 -- the lock screen stays as it was.
