@@ -34,9 +34,10 @@ void PhoneChargeModule::ReadyPhoneCharge(const std::string& canvasPath, const st
     m_chargingLine = line;
     line->transform()->SetLocalPosition(Vector3(0, -5, 0));
     tween::DOLocalMoveY(line->transform(), offsetLineY, 0.5f)
-        ->OnComplete(Alive([this, canvasTemplate = Ref<Object>(canvasTemplate)] {
+        ->OnComplete(Alive([this, canvasTemplate = Ref<Object>(canvasTemplate), canvasPath] {
             Transform* screen = m_phoneScreen.get();
-            if (!screen || !canvasTemplate) return LogMissing("ReadyPhoneCharge", "child", "Phone_screen");
+            if (!screen) return LogMissing("ReadyPhoneCharge", "child", "Phone_screen");
+            if (!canvasTemplate) return LogMissing("ReadyPhoneCharge", "template", canvasPath);
             if (PhoneChargeCanvas* old = m_chargeCanvas.get()) Destroy(old->gameObject());
             auto* canvas = Copy(canvasTemplate.get(), screen)->AddComponent<PhoneChargeCanvas>();
             m_chargeCanvas = canvas;
