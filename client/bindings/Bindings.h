@@ -33,7 +33,7 @@ void RegisterUtil(lua_State* L);            // util: MessengerHelper, ConfigUtil
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
 void RegisterAudio(lua_State* L);           // audio: VibrationController
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
-void RegisterRepair(lua_State* L);         // repair: PhoneChipModule, PhoneBatteryModule
+void RegisterRepair(lua_State* L);         // repair: the repair modules and their canvases
 void RegisterUI(lua_State* L);              // ui: ArabicUtilities
 void RegisterUpdate(lua_State* L);          // update: BuildUtils, AssetbundleUpdater
 void RegisterLaunch(lua_State* L);          // launch: GameLaunch

@@ -17,6 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/MonoBehaviour.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -527,7 +528,19 @@ int LogFn(lua_State* L) {
 }
 
 
-// Time, Application (with the pointer family), Screen and Debug.
+// Random.Range(a, b): whole numbers in [a, b) when both are integers, else a float in [a, b].
+int RandomRange(lua_State* L) {
+    int r = lua::Protect(L, "Random.Range", [&] {
+        if (lua_isinteger(L, 1) && lua_isinteger(L, 2))
+            lua_pushinteger(L, Random::Range(int(lua_tointeger(L, 1)), int(lua_tointeger(L, 2))));
+        else
+            lua_pushnumber(L, Random::Range(lua::Conv<float>::Get(L, 1), lua::Conv<float>::Get(L, 2)));
+        return 1;
+    });
+    return r < 0 ? lua_error(L) : r;
+}
+
+// Time, Application (with the pointer family), Screen, Debug and Random.
 void BindRuntime(lua_State* L) {
     lua::Class<Time>(L, "Engine", "Time")
         .StaticProperty("deltaTime", &Time::deltaTime)
@@ -594,6 +607,11 @@ void BindRuntime(lua_State* L) {
         .RawStatic("LogWarning", &LogFn<LogType::Warning>)
         .RawStatic("LogError", &LogFn<LogType::Error>)
         .RawStatic("LogException", &LogFn<LogType::Exception>);
+
+    lua::Class<Random>(L, "Engine", "Random")
+        .Static("InitState", &Random::InitState)
+        .RawStatic("Range", &RandomRange)
+        .StaticProperty("value", &Random::value);
 }
 
 }  // namespace

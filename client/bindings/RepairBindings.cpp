@@ -2,9 +2,13 @@
 #include "bindings/Bindings.h"
 #include "lua/Class.h"
 #include "repair/BackCleanModule.h"
+#include "repair/CrackCodeCanvas.h"
+#include "repair/CrackCodeModule.h"
 #include "repair/PhoneBatteryModule.h"
+#include "repair/PhoneChargeModule.h"
 #include "repair/PhoneChipModule.h"
 #include "repair/PhoneCleanModule.h"
+#include "repair/PhoneScanModule.h"
 #include "repair/ScreenCleanModule.h"
 
 namespace client::bindings {
@@ -32,17 +36,104 @@ lua::Class<M, MonoBehaviour>& ModuleCommon(lua::Class<M, MonoBehaviour>& c) {
         .Field("m_step", &M::m_step);
 }
 
-// The cleaning modules: their own steps, the callback, and the read-only Step and CleanValue.
+// The callback and the read-only step of the modules with steps of their own.
 template <class M>
-lua::Class<M, MonoBehaviour>& CleanCommon(lua::Class<M, MonoBehaviour>& c,
-                                          std::initializer_list<std::pair<const char*, typename M::ModuleStep>> steps) {
-    return c.template Enum<typename M::ModuleStep>("ModuleStep", steps)
+lua::Class<M, MonoBehaviour>& StepModule(lua::Class<M, MonoBehaviour>& c) {
+    return c
         .Method("InitCallBack",
                 [](M& m, std::optional<std::function<void(std::string)>> f) {
                     if (f) m.InitCallBack(std::move(*f));
                 })
         .Property("Step", &M::Step)
-        .Property("CleanValue", &M::CleanValue);
+        .Property("m_step", [](M& m) { return m.m_step; });
+}
+
+// The cleaning modules: their own steps, the callback, and the read-only Step and CleanValue.
+template <class M>
+lua::Class<M, MonoBehaviour>& CleanCommon(lua::Class<M, MonoBehaviour>& c,
+                                          std::initializer_list<std::pair<const char*, typename M::ModuleStep>> steps) {
+    return StepModule(c).template Enum<typename M::ModuleStep>("ModuleStep", steps).Property("CleanValue", &M::CleanValue);
+}
+
+// A write-only key callback (reads give nil).
+template <class C>
+lua::Class<C, MonoBehaviour>& KeyCallBack(lua::Class<C, MonoBehaviour>& c) {
+    return c.Property("OnClickCallBack", [](C&) { return std::optional<int>(); },
+                      [](C& o, std::optional<std::function<void(int)>> f) { o.SetOnClickCallBack(f ? std::move(*f) : nullptr); });
+}
+
+void RegisterLockCode(lua_State* L) {
+    lua::Class<CrackCodeModule, MonoBehaviour> crack(L, "Game", "CrackCodeModule");
+    StepModule(crack)
+        .template Enum<CrackCodeModule::ModuleStep>("ModuleStep",
+                                                    {{"START_STEP", CrackCodeModule::START_STEP},
+                                                     {"READY_STEP", CrackCodeModule::READY_STEP},
+                                                     {"SHOWFINGER_STEP", CrackCodeModule::SHOWFINGER_STEP},
+                                                     {"INPUTNUMBERS_STEP", CrackCodeModule::INPUTNUMBERS_STEP},
+                                                     {"END_STEP", CrackCodeModule::END_STEP}})
+        .Method("ReadyCrackCode", &CrackCodeModule::ReadyCrackCode)
+        .Method("ReadyShowFingers", &CrackCodeModule::ReadyShowFingers)
+        .Method("ReShowFingerPrints", &CrackCodeModule::ReShowFingerPrints)
+        .Method("ReadyInputNumbers", &CrackCodeModule::ReadyInputNumbers)
+        .Method("CrackCodeEnd", &CrackCodeModule::CrackCodeEnd)
+        .Static("ShowWallPaper", &CrackCodeModule::ShowWallPaper)
+        .Property("m_numbers", [](CrackCodeModule& m) { return m.m_numbers; })
+        .Property("m_inputidx", [](CrackCodeModule& m) { return m.m_inputidx; })
+        .Property("m_crackCodeCanvas", [](CrackCodeModule& m) { return m.m_crackCodeCanvas.get(); })
+        .Property("m_handuv", [](CrackCodeModule& m) { return m.m_handuv.get(); })
+        .Property("m_screenCanvas", [](CrackCodeModule& m) { return m.m_screenCanvas.get(); });
+
+    lua::Class<CrackCodeCanvas, MonoBehaviour> canvas(L, "Game", "CrackCodeCanvas");
+    KeyCallBack(canvas)
+        .Method("SetNumerText", &CrackCodeCanvas::SetNumerText)
+        .Method("GetInputNumbers", &CrackCodeCanvas::GetInputNumbers)
+        .Method("ResetNumberTexts", &CrackCodeCanvas::ResetNumberTexts)
+        .Method("ShowNumberFingers", &CrackCodeCanvas::ShowNumberFingers)
+        .Method("FlashNumberFingers", &CrackCodeCanvas::FlashNumberFingers)
+        .Method("HideNumberFingers", &CrackCodeCanvas::HideNumberFingers)
+        .Property("canvasGroup", &CrackCodeCanvas::canvasGroup)
+        .Property("m_bScrollLine", [](CrackCodeCanvas& c) { return c.m_bScrollLine; })
+        .Property("m_lineImageUVRect", [](CrackCodeCanvas& c) { return c.m_lineImageUVRect; });
+
+    lua::Class<NumberButton, MonoBehaviour> key(L, "Game", "NumberButton");
+    KeyCallBack(key).Property("m_number", [](NumberButton& b) { return b.m_number; });
+
+    lua::Class<FingerPrint, MonoBehaviour>(L, "Game", "FingerPrint")
+        .Method("ShowFinger", &FingerPrint::ShowFinger)
+        .Method("ShowFlash", &FingerPrint::ShowFlash)
+        .Method("HideFinger", &FingerPrint::HideFinger)
+        .Property("m_fingerColor", [](FingerPrint& f) { return f.m_fingerColor; });
+}
+
+void RegisterChargeAndScan(lua_State* L) {
+    lua::Class<PhoneChargeModule, MonoBehaviour> charge(L, "Game", "PhoneChargeModule");
+    StepModule(charge)
+        .template Enum<PhoneChargeModule::ModuleStep>("ModuleStep", {{"START_STEP", PhoneChargeModule::START_STEP},
+                                                                     {"TAP_STEP", PhoneChargeModule::TAP_STEP},
+                                                                     {"END_STEP", PhoneChargeModule::END_STEP}})
+        .Method("ReadyPhoneCharge", &PhoneChargeModule::ReadyPhoneCharge)
+        .Field("chargeSpeed", &PhoneChargeModule::chargeSpeed)
+        .Property("m_chargeValue", [](PhoneChargeModule& m) { return m.m_chargeValue; })
+        .Property("m_chargeCanvas", [](PhoneChargeModule& m) { return m.m_chargeCanvas.get(); })
+        .Property("m_chargingLine", [](PhoneChargeModule& m) { return m.m_chargingLine.get(); });
+
+    lua::Class<PhoneChargeCanvas, MonoBehaviour>(L, "Game", "PhoneChargeCanvas")
+        .Method("StartChongdian", &PhoneChargeCanvas::StartChongdian)
+        .Method("SetChongDianTimeScale", &PhoneChargeCanvas::SetChongDianTimeScale)
+        .Method("ChargeOK", &PhoneChargeCanvas::ChargeOK)
+        .Method("SetValue", &PhoneChargeCanvas::SetValue)
+        .Property("chongDianTimeScale", &PhoneChargeCanvas::chongDianTimeScale)
+        .Property("m_valueColor", [](PhoneChargeCanvas& c) { return c.m_valueColor; });
+
+    lua::Class<PhoneScanModule, MonoBehaviour> scan(L, "Game", "PhoneScanModule");
+    StepModule(scan)
+        .template Enum<PhoneScanModule::ModuleStep>("ModuleStep", {{"START_STEP", PhoneScanModule::START_STEP},
+                                                                   {"SCAN_STEP", PhoneScanModule::SCAN_STEP},
+                                                                   {"END_STEP", PhoneScanModule::END_STEP}})
+        .Method("ReadyScan", &PhoneScanModule::ReadyScan)
+        .Property("m_scanner", [](PhoneScanModule& m) { return m.m_scanner.get(); })
+        .Property("m_focuslight", [](PhoneScanModule& m) { return m.m_focuslight.get(); })
+        .Property("m_scanline", [](PhoneScanModule& m) { return m.m_scanline.get(); });
 }
 
 }  // namespace
@@ -58,6 +149,7 @@ void RegisterRepair(lua_State* L) {
         .Method("ReadyPhoneBattery", &PhoneBatteryModule::ReadyPhoneBattery)
         .Method("ReadyBattery", &PhoneBatteryModule::ReadyBattery)
         .Method("ReadyPickUp", &PhoneBatteryModule::ReadyPickUp);
+
 
     using Phone = PhoneCleanModule;
     lua::Class<Phone, MonoBehaviour> phone(L, "Game", "PhoneCleanModule");
@@ -89,6 +181,9 @@ void RegisterRepair(lua_State* L) {
         .Method("ReadyCleanBack", &Back::ReadyCleanBack)
         .Method("ReadyBackPainter", &Back::ReadyBackPainter)
         .Method("CompleteBackClean", &Back::CompleteBackClean);
+
+    RegisterLockCode(L);
+    RegisterChargeAndScan(L);
 }
 
 }  // namespace client::bindings

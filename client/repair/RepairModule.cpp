@@ -194,6 +194,8 @@ GameObject* RepairModule::BringInHandAndBox(const std::string& handPath, const s
     return box;
 }
 
+Routine RepairModule::PutInShow() { co_return; }
+
 Routine RepairModule::LayGoodIn(std::function<GameObject*()> good, std::function<GameObject*()> box,
                                 std::function<void()> beforeLay, std::function<void()> laid) {
     Play(m_handAnimator, "release");

@@ -55,6 +55,9 @@ protected:
     // `handOut` and `handRest`: where the hand comes in from and where it waits (local and world).
     RepairModule(std::string_view moduleName, engine::Vector3 handOut, engine::Vector3 handRest)
         : m_handOutPosition(handOut), m_handPosition(handRest), m_moduleName(moduleName) {}
+    // A module without the hand (and with steps of its own) overrides Update.
+    explicit RepairModule(std::string_view moduleName)
+        : m_handOutPosition(0), m_handPosition(0), m_moduleName(moduleName) {}
     RepairModule(const RepairModule&) = default;
 
     // Sends one word to the stored callback, synchronously; nothing without a callback.
@@ -110,12 +113,12 @@ protected:
     // "BackOffShow", the wait step, then the cover lifts off (LiftCoverOff): `lifted` runs
     // when it is up, "BackOffOK" when it is gone.
     void TakeBackOff(std::function<void()> lifted);
-    virtual void BackOff() = 0;
+    virtual void BackOff() {}
     // The handlers of the steps that wait for a touch: a tap on a broken part, on a good part,
     // on the good part's place.
-    virtual void UpdatePickUp() = 0;
-    virtual void UpdatePickBack() = 0;
-    virtual void UpdatePutIn() = 0;
+    virtual void UpdatePickUp() {}
+    virtual void UpdatePickBack() {}
+    virtual void UpdatePutIn() {}
     // The hand moves over `part()` in 0.5 s, grabs it (the part moves into the hand and turns
     // to the grab angle in 0.42 s), lifts to local y 0.8 in 0.3 s, then `lifted` runs.
     void GrabAndLift(std::function<engine::Transform*()> part, std::function<void()> lifted);
@@ -126,7 +129,7 @@ protected:
     // The wait step; the hand moves over `box` (at local y 0.8) in 0.5 s, then PutInShow runs.
     // `boxName` names it when it is missing.
     void MoveHandToPutIn(engine::GameObject* box, const std::string& boxName);
-    virtual engine::Routine PutInShow() = 0;
+    virtual engine::Routine PutInShow();
     // The hand and box templates loaded (the box only once the hand loaded); then the hand
     // brought in (BringInHand) and the box copied under the module's parent at local
     // (-5, 0, 3.2). Gives the box, or none when a template does not load.

@@ -67,4 +67,39 @@ function M.dragRows(x0, y0, x1, y1, done, row)
   Driver.Frames(1)
 end
 
+-- A mouse click at screen point `s`: move, press, release, a frame each.
+function M.click(s)
+  Driver.MouseMove(s.x, s.y)
+  Driver.Frames(1)
+  Driver.MouseDown(0)
+  Driver.Frames(1)
+  Driver.MouseUp(0)
+  Driver.Frames(1)
+end
+
+-- Clicks the menu button `name` (which must read `label`) with the mouse and waits until its
+-- repair has started; gives the running repair.
+function M.startFromMenu(G, name, label)
+  local b = G.MenuButton(name)
+  Driver.Check(b ~= nil and b:Find("Text").gameObject:GetComponent(Engine.Text).text == label, "the menu has " .. label)
+  local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
+  M.click(uiCamera:WorldToScreenPoint(b.position))
+  Driver.Check(Driver.Until(function() return G.repair ~= nil end, 10), label .. " started")
+  return G.repair
+end
+
+-- The number of log lines so far that begin with `prefix`.
+function M.logCount(prefix)
+  local n = 0
+  for _, line in ipairs(Driver.LogLines()) do
+    if line:sub(1, #prefix) == prefix then n = n + 1 end
+  end
+  return n
+end
+
+-- Checks that `a` is within `eps` of `b`.
+function M.checkNear(a, b, eps, what)
+  Driver.Check(math.abs(a - b) <= eps, string.format("%s: %.4f, not %.4f", what, a, b))
+end
+
 return M
