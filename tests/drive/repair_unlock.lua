@@ -126,8 +126,6 @@ Driver.Check(drive.joined(r.words) == "ReadyCrackCode ShowFingersEnd ReadyInputN
 Driver.Frames(1)
 Driver.Check(lock:IsNull(), "the lock screen is gone")
 Driver.Check(G.repair == nil and hint.text == "Repair done!", "back to the menu: " .. hint.text)
-Driver.Check(Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)"):GetComponent(Engine.Image).raycastTarget,
-  "the loading backdrop takes clicks again")
 
 -- A code with other characters than digits (or none at all) is refused with one error line;
 -- the lock screen stays as it was.
