@@ -139,9 +139,10 @@ TEST_F(UIToolkitBindingTest, ScrollViewsListenersAndUtilities) {
         assert(U.UIPos2UIPos(nil, Engine.Vector3(360, 640, 0), viewRect).x == 0)
         assert(U.World2UI(nil, Engine.Vector3(0, 0, 0), viewRect) ~= nil)
         assert(U.SetLookAtConstraint(item, view.transform) == false)
-        local look = item:AddComponent(Engine.LookAtConstraint)
+        local eye = Engine.GameObject("Eye")
+        local look = eye:AddComponent(Engine.LookAtConstraint)
         look:AddSource(root.transform, 0.5)
-        assert(U.SetLookAtConstraint(item, view.transform))
+        assert(U.SetLookAtConstraint(eye, view.transform))
         assert(look.sourceCount == 1 and look:GetSourceTransform(0) == view.transform and look:GetSourceWeight(0) == 0.5)
         assert(U.tempVector2.x == 0)
     )lua");
