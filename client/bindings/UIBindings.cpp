@@ -191,7 +191,11 @@ void RegisterToolkit(lua_State* L) {
         .ReadOnlyField("m_bClose", &SceneFadeInOut::m_bClose)
         .ReadOnlyField("m_bOpen", &SceneFadeInOut::m_bOpen)
         // The material's "_Radius".
-        .Property("radius", [](SceneFadeInOut& f) { return f.ma ? f.ma->GetFloat("_Radius") : 0.0f; });
+        .Property(
+            "radius", [](SceneFadeInOut& f) { return f.ma ? f.ma->GetFloat("_Radius") : 0.0f; },
+            [](SceneFadeInOut& f, float r) {
+                if (f.ma) f.ma->SetFloat("_Radius", r);
+            });
 
     lua::Class<EventPenetrate, UIBehaviour>(L, "Game", "EventPenetrate")
         .Property(
