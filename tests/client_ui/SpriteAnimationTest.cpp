@@ -1,7 +1,9 @@
 // The sprite players over stepped time: frame index, passes, the fall-back to the default
-// state, non-looping ends, and frame rates that cannot advance.
+// state, non-looping ends, and frame rates that cannot advance; the pickable scene sprite.
 #include <gtest/gtest.h>
 
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 #include "engine_ui/UITestSupport.h"
 #include "ui/SpriteAnimation.h"
 
@@ -158,6 +160,72 @@ TEST_F(SpriteAnimationTest, AnEffectEndsOnItsRestSpriteAndAFrameRateOfZeroFreeze
     int warnings = 0;
     for (auto& l : log.lines()) warnings += l.type == LogType::Warning && l.text.find("'stuck'") != std::string::npos;
     EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A pickable sprite under an orthographic main camera (100 pixels a unit, the origin at the
+// screen's centre), pressed, dragged and released with the mouse.
+class SpriteElementTest : public UITest {
+protected:
+    void SetUp() override {
+        UITest::SetUp();
+        GameObject* camGo = GameObject::Create("Camera");
+        camGo->SetTag("MainCamera");
+        camGo->transform()->SetPosition({0, 0, -10});
+        auto* cam = camGo->AddComponent<Camera>();
+        cam->SetOrthographic(true);
+        cam->SetOrthographicSize(6.4f);
+        MakeEventSystem();
+        Canvas* canvas = MakeCanvas();
+        MakeGraphic<Image>("Panel", canvas->transform(), {200, 200}, {-250, 0});  // screen x 10..210
+        GameObject* go = GameObject::Create("Element");
+        go->transform()->SetPosition({0, 0, 2});
+        go->AddComponent<BoxCollider2D>();
+        element = go->AddComponent<SpriteElement>();
+        element->onMouseClick = [this] { ++clicks; };
+        Frames(1);
+    }
+    SpriteElement* element = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(SpriteElementTest, ItSwellsFollowsThePointerAndSpringsBack) {
+    InputInjector::MouseMove(360, 640);
+    Frames(1);
+    InputInjector::MouseDown(0);
+    Frames(20);  // the 0.2 s swell
+    EXPECT_TRUE(element->Picked());
+    EXPECT_NEAR(element->transform()->localScale().x, 1.1f, 1e-3f);
+    InputInjector::MouseMove(410, 690);
+    Frames(2);
+    Vector3 p = element->transform()->position();
+    EXPECT_NEAR(p.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(p.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(p.z, 2, 1e-6f);  // z kept
+    InputInjector::MouseUp(0);
+    Frames(20);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(element->Picked());
+    EXPECT_EQ(element->transform()->position(), Vector3(0, 0, 2));
+    EXPECT_NEAR(element->transform()->localScale().x, 1.0f, 1e-3f);
+}
+
+TEST_F(SpriteElementTest, ReleasedOverTheUIItStaysEnlargedAndPicked) {
+    InputInjector::MouseMove(360, 640);
+    Frames(1);
+    InputInjector::MouseDown(0);
+    Frames(20);
+    InputInjector::MouseMove(100, 640);  // over the panel
+    Frames(2);
+    InputInjector::MouseUp(0);
+    Frames(20);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(element->Picked());
+    EXPECT_NEAR(element->transform()->localScale().x, 1.1f, 1e-3f);
+    EXPECT_NEAR(element->transform()->position().x, -2.6f, 1e-3f);
 }
 
 }  // namespace
