@@ -137,6 +137,7 @@ void RegisterToolkit(lua_State* L) {
     ListenerCallback<&EventTriggerListener::onDeselect>(listener, "onDeselect");
     ListenerCallback<&EventTriggerListener::onSubmit>(listener, "onSubmit");
 
+    // State records are value copies: change one, then assign the player's whole list.
     lua::Class<SpriteAnimationData>(L, "Game", "SpriteAnimationData")
         .Constructor([] { return SpriteAnimationData{}; })
         .Field("m_stateName", &SpriteAnimationData::m_stateName)
@@ -146,22 +147,35 @@ void RegisterToolkit(lua_State* L) {
         .Property("FrameTime", &SpriteAnimationData::FrameTime)
         .Method("InitData", &SpriteAnimationData::InitData)
         .Method("SetFrameRate", &SpriteAnimationData::SetFrameRate);
+    lua::Class<SpriteAnimationDataXL>(L, "Game", "SpriteAnimationDataXL")
+        .Constructor([] { return SpriteAnimationDataXL{}; })
+        .Field("m_stateName", &SpriteAnimationDataXL::m_stateName)
+        .Field("m_frameRate", &SpriteAnimationDataXL::m_frameRate)
+        .Field("m_sprites", &SpriteAnimationDataXL::m_sprites)
+        .Property("FrameTime", &SpriteAnimationDataXL::FrameTime)
+        .Method("InitData", &SpriteAnimationDataXL::InitData);
+    lua::Class<SpriteEffectData>(L, "Game", "SpriteEffectData")
+        .Constructor([] { return SpriteEffectData{}; })
+        .Field("m_stateName", &SpriteEffectData::m_stateName)
+        .Field("m_frameRate", &SpriteEffectData::m_frameRate)
+        .Field("m_isLoop", &SpriteEffectData::m_isLoop)
+        .Field("m_defaultSprite", &SpriteEffectData::m_defaultSprite)
+        .Field("m_sprites", &SpriteEffectData::m_sprites)
+        .Property("FrameTime", &SpriteEffectData::FrameTime)
+        .Method("InitData", &SpriteEffectData::InitData)
+        .Method("SetFrameRate", &SpriteEffectData::SetFrameRate);
     lua::Class<UISpriteAnimationManager, MonoBehaviour>(L, "Game", "UISpriteAnimationManager")
-        .Field("m_curStateName", &UISpriteAnimationManager::m_curStateName)
-        .Field("m_targetImageList", &UISpriteAnimationManager::m_targetImageList)
-        .Field("m_spriteAnimationDatas", &UISpriteAnimationManager::m_spriteAnimationDatas)
+        .Describe()
         .Method("Play", &UISpriteAnimationManager::Play)
         .Method("Stop", &UISpriteAnimationManager::Stop);
     lua::Class<UISpriteAnimation, MonoBehaviour>(L, "Game", "UISpriteAnimation")
-        .Field("m_curStateName", &UISpriteAnimation::m_curStateName)
-        .Field("m_defaultStateName", &UISpriteAnimation::m_defaultStateName)
+        .Describe()
         .Method("Play", [](UISpriteAnimation& a, const std::string& name, std::optional<int> loop) {
             a.Play(name, loop.value_or(0));
         })
         .Method("Stop", &UISpriteAnimation::Stop);
     lua::Class<UISpriteEffectManager, MonoBehaviour>(L, "Game", "UISpriteEffectManager")
-        .Field("m_curStateName", &UISpriteEffectManager::m_curStateName)
-        .Field("m_targetImageList", &UISpriteEffectManager::m_targetImageList)
+        .Describe()
         .Method("Play", &UISpriteEffectManager::Play)
         .Method("Stop", &UISpriteEffectManager::Stop);
     lua::Class<SpriteElement, MonoBehaviour>(L, "Game", "SpriteElement")
@@ -198,9 +212,7 @@ void RegisterToolkit(lua_State* L) {
             });
 
     lua::Class<EventPenetrate, UIBehaviour>(L, "Game", "EventPenetrate")
-        .Property(
-            "target", [](const EventPenetrate& e) { return e.target.get(); },
-            [](EventPenetrate& e, GameObject* go) { e.target = Ref<GameObject>(go); })
+        .Describe()
         .Method("SetTargetImage", &EventPenetrate::SetTargetImage)
         .Method("IsRaycastLocationValid", &EventPenetrate::IsRaycastLocationValid);
     using Callback = std::function<void()>;

@@ -225,7 +225,7 @@ float GuideMask::GetTargetRad(RectTransform* rect) {
 }
 
 VORNIX_REGISTER_COMPONENT(GuideMask, .Describe<GuideMask>());
-VORNIX_REGISTER_COMPONENT(EventPenetrate, .Field("target", &EventPenetrate::target));
+VORNIX_REGISTER_COMPONENT(EventPenetrate, .Describe<EventPenetrate>());
 VORNIX_REGISTER_COMPONENT(GuideHole);
 
 }  // namespace client

@@ -27,6 +27,11 @@ namespace client {
 // through the mask to what lies below.
 class EventPenetrate : public engine::UIBehaviour, public engine::ICanvasRaycastFilter {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("target", &EventPenetrate::target);
+    }
+
     EventPenetrate() = default;
     EventPenetrate(const EventPenetrate&) = default;
     ~EventPenetrate() override;

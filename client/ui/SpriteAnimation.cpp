@@ -219,17 +219,9 @@ struct FieldCodec<client::SpriteEffectData> {
 
 namespace client {
 
-VORNIX_REGISTER_COMPONENT(UISpriteAnimation, .Field("m_curStateName", &UISpriteAnimation::m_curStateName)
-                                                 .Field("m_defaultStateName", &UISpriteAnimation::m_defaultStateName)
-                                                 .Field("m_spriteAnimationDatas", &UISpriteAnimation::m_spriteAnimationDatas));
-VORNIX_REGISTER_COMPONENT(UISpriteAnimationManager,
-                          .Field("m_curStateName", &UISpriteAnimationManager::m_curStateName)
-                              .Field("m_targetImageList", &UISpriteAnimationManager::m_targetImageList)
-                              .Field("m_spriteAnimationDatas", &UISpriteAnimationManager::m_spriteAnimationDatas));
-VORNIX_REGISTER_COMPONENT(UISpriteEffectManager,
-                          .Field("m_curStateName", &UISpriteEffectManager::m_curStateName)
-                              .Field("m_targetImageList", &UISpriteEffectManager::m_targetImageList)
-                              .Field("m_spriteAnimationDatas", &UISpriteEffectManager::m_spriteAnimationDatas));
+VORNIX_REGISTER_COMPONENT(UISpriteAnimation, .Describe<UISpriteAnimation>());
+VORNIX_REGISTER_COMPONENT(UISpriteAnimationManager, .Describe<UISpriteAnimationManager>());
+VORNIX_REGISTER_COMPONENT(UISpriteEffectManager, .Describe<UISpriteEffectManager>());
 VORNIX_REGISTER_COMPONENT(SpriteElement, .Describe<SpriteElement>());
 
 }  // namespace client

@@ -117,6 +117,14 @@ private:
 
 class UISpriteAnimation : public SpritePlayer<SpriteAnimationDataXL> {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("m_curStateName", &UISpriteAnimation::m_curStateName)
+            .Field("m_defaultStateName", &UISpriteAnimation::m_defaultStateName)
+            .Field("m_spriteAnimationDatas", &UISpriteAnimation::m_spriteAnimationDatas);
+    }
+
     UISpriteAnimation() = default;
     UISpriteAnimation(const UISpriteAnimation& o) = default;
     ~UISpriteAnimation() override;
@@ -140,6 +148,14 @@ protected:
 template <class Record>
 class SpriteListPlayer : public SpritePlayer<Record> {
 public:
+    // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("m_curStateName", &SpriteListPlayer::m_curStateName)
+            .Field("m_targetImageList", &SpriteListPlayer::m_targetImageList)
+            .Field("m_spriteAnimationDatas", &SpriteListPlayer::m_spriteAnimationDatas);
+    }
+
     void Play(const std::string& stateName) { this->PlayState(stateName); }
     std::vector<engine::Ref<engine::Image>> m_targetImageList;
 
