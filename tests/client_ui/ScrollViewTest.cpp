@@ -52,18 +52,6 @@ protected:
         root->gameObject()->SetActive(true);
         Frames(1);
     }
-    void Drag(Vector2 from, Vector2 step, int steps) {
-        InputInjector::TouchBegin(2, from.x, from.y);
-        Frames(1);
-        Vector2 p = from;
-        for (int i = 0; i < steps; ++i) {
-            p += step;
-            InputInjector::TouchMove(2, p.x, p.y);
-            Frames(1);
-        }
-        InputInjector::TouchEnd(2, p.x, p.y);
-        Frames(1);
-    }
     Canvas* canvas = nullptr;
     RectTransform* root = nullptr;
     View pager{}, list{};
@@ -90,7 +78,7 @@ TEST_F(ScrollViewTest, ADragOnTheListMovesTheViewOfItsDirection) {
         pager.content->SetAnchoredPosition({0, 0});
         list.content->SetAnchoredPosition({0, 0});
         Frames(1);
-        Drag({360, 640}, c.step, 5);  // starts on the list, in the middle of the screen
+        TouchDrag({360, 640}, c.step, 5);  // starts on the list, in the middle of the screen
         Vector2 pagerPos = pager.content->anchoredPosition(), listPos = list.content->anchoredPosition();
         EXPECT_EQ(std::abs(pagerPos.x) > 1, c.pagerMoves) << pagerPos.x;
         EXPECT_EQ(std::abs(listPos.y) > 1, c.listMoves) << listPos.y;
@@ -104,11 +92,11 @@ TEST_F(ScrollViewTest, ADragOnTheListMovesTheViewOfItsDirection) {
 
 TEST_F(ScrollViewTest, WithoutAnEnclosingViewItScrollsAsAPlainScrollView) {
     // A sideways drag on the pager itself (outside the list) moves it; no parent to hand to.
-    Drag({100, 640}, {-30, 4}, 5);
+    TouchDrag({100, 640}, {-30, 4}, 5);
     EXPECT_NEAR(pager.content->anchoredPosition().x, -120, 0.5f);
     // And a vertical drag on it is its own too: it cannot move vertically.
     pager.content->SetAnchoredPosition({0, 0});
-    Drag({100, 640}, {2, 30}, 5);
+    TouchDrag({100, 640}, {2, 30}, 5);
     EXPECT_NEAR(pager.content->anchoredPosition().y, 0, 1e-3f);
 }
 
@@ -193,7 +181,7 @@ TEST_F(ScrollViewTest, DragsOnAListenerItemReachItsScrollViews) {
     Frames(1);
     // The item catches the drag (it is a drag handler now) and hands it to the list, even
     // with no begin-drag callback of its own.
-    Drag({360, 640}, {4, 30}, 5);
+    TouchDrag({360, 640}, {4, 30}, 5);
     EXPECT_NEAR(list.content->anchoredPosition().y, 120, 0.5f);
     EXPECT_EQ(clicks, 0);
     // The same view twice receives each event twice; cleared, the item no longer scrolls.
@@ -203,7 +191,7 @@ TEST_F(ScrollViewTest, DragsOnAListenerItemReachItsScrollViews) {
     EventTriggerListener::ClearScroll(item);
     EXPECT_TRUE(l->_scrolls.empty());
     Frames(1);
-    Drag({360, 640}, {4, 30}, 5);
+    TouchDrag({360, 640}, {4, 30}, 5);
     EXPECT_NEAR(list.content->anchoredPosition().y, 0, 1e-3f);
 }
 
