@@ -17,7 +17,7 @@ namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
 void RegisterEngineCore(lua_State* L);      // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
 void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light, Texture2D
-void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation
+void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation, LookAtConstraint
 void RegisterEngineParticles(lua_State* L); // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
 void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls, event system
@@ -34,7 +34,7 @@ void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
 void RegisterAudio(lua_State* L);           // audio: VibrationController
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
 void RegisterRepair(lua_State* L);         // repair: the repair modules and their canvases
-void RegisterUI(lua_State* L);              // ui: ArabicUtilities
+void RegisterUI(lua_State* L);              // ui: ArabicUtilities, the UI toolkit (effects, scroll views, sprites, fade, guide mask)
 void RegisterUpdate(lua_State* L);          // update: BuildUtils, AssetbundleUpdater
 void RegisterLaunch(lua_State* L);          // launch: GameLaunch
 void RegisterDatastruct(lua_State* L);      // datastruct: StreamBufferPool, StreamBuffer, BinaryReader/Writer

@@ -10,6 +10,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/LookAtConstraint.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
@@ -173,6 +174,17 @@ void BindAnimation(lua_State* L) {
         .Describe()
         .Method("On", &AnimationEventListener::On)
         .Method("Off", &AnimationEventListener::Off);
+    // Sources as (transform, weight) pairs by index from 0.
+    lua::Class<LookAtConstraint, MonoBehaviour>(L, "Engine", "LookAtConstraint")
+        .Field("constraintActive", &LookAtConstraint::constraintActive)
+        .Field("weight", &LookAtConstraint::weight)
+        .Property("sourceCount", &LookAtConstraint::sourceCount)
+        .Method("AddSource", [](LookAtConstraint& c, Transform* t, std::optional<float> w) {
+            return c.AddSource({Ref<Transform>(t), w.value_or(1.0f)});
+        })
+        .Method("GetSourceTransform", [](LookAtConstraint& c, int i) { return c.GetSource(i).sourceTransform.get(); })
+        .Method("GetSourceWeight", [](LookAtConstraint& c, int i) { return c.GetSource(i).weight; })
+        .Method("RemoveSource", &LookAtConstraint::RemoveSource);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
-// The client's text helpers for the scripts: ArabicUtilities (right-to-left and Persian texts on labels).
+// The client's UI toolkit for the scripts: ArabicUtilities (right-to-left and Persian texts on
+// labels), TextEffect, CustomScrollRect, EventTriggerListener, the sprite players,
+// UIRootScript, UIUtils, SceneFadeInOut and GuideMask.
+#include <any>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -6,10 +10,246 @@
 #include "engine/ui/Text.h"
 #include "lua/Class.h"
 #include "ui/ArabicUtilities.h"
+#include "ui/CustomScrollRect.h"
+#include "ui/EventTriggerListener.h"
+#include "ui/GuideMask.h"
+#include "ui/SceneFadeInOut.h"
+#include "ui/SpriteAnimation.h"
+#include "ui/TextEffect.h"
+#include "ui/UIRootScript.h"
+#include "ui/UIUtils.h"
 
 namespace client::bindings {
 
+namespace {
+
+using namespace engine;
+
+// A Lua value kept by C++ as "any object": nil is none.
+std::any ToAny(const lua::Value& v) {
+    if (!v.valid() || v.type() == LUA_TNIL) return {};
+    return v;
+}
+lua::Value FromAny(const std::any& a) {
+    const lua::Value* v = std::any_cast<lua::Value>(&a);
+    return v ? *v : lua::Value{};
+}
+
+// A script callback of the listener: (object, data, event data), pointer events as such.
+EventTriggerListener::VoidDelegate WrapListener(std::optional<lua::Function> f) {
+    if (!f || !f->valid()) return {};
+    return [f = *f](GameObject* go, const std::any& data, BaseEventData& e) {
+        if (auto* p = dynamic_cast<PointerEventData*>(&e)) f.Invoke(go, FromAny(data), p);
+        else f.Invoke(go, FromAny(data), &e);
+    };
+}
+
+template <auto Member>
+void ListenerCallback(lua::Class<EventTriggerListener, EventTrigger>& c, const char* name) {
+    c.Property(
+        name, [](const EventTriggerListener& l) { return bool(l.*Member); },
+        [](EventTriggerListener& l, std::optional<lua::Function> f) { l.*Member = WrapListener(std::move(f)); });
+}
+
+void RegisterToolkit(lua_State* L) {
+    lua::Class<TextEffect, UIBehaviour>(L, "Game", "TextEffect")
+        .Describe()
+        .Method("Refresh", &TextEffect::Refresh)
+        .Method("SetGradientType", &TextEffect::SetGradientType)
+        .Method("GetGradientType", &TextEffect::GetGradientType)
+        .Method("SetTopColor", &TextEffect::SetTopColor)
+        .Method("GetTopColor", &TextEffect::GetTopColor)
+        .Method("SetMiddleColor", &TextEffect::SetMiddleColor)
+        .Method("SetBottomColor", &TextEffect::SetBottomColor)
+        .Method("SetColorOffset", &TextEffect::SetColorOffset)
+        .Method("SetAlpah", &TextEffect::SetAlpah)
+        .Property("TextGraphic", [](TextEffect& e) { return e.TextGraphic(); });
+    lua::Enum<GradientType>(L, "Game", "GradientType",
+                            {{"OneColor", GradientType::OneColor},
+                             {"TwoColor", GradientType::TwoColor},
+                             {"ThreeColor", GradientType::ThreeColor}});
+
+    lua::Class<CustomScrollRect, ScrollRect>(L, "Game", "CustomScrollRect")
+        .Method("FindParent", &CustomScrollRect::FindParent)
+        .Method("OnValueChanged", &CustomScrollRect::OnValueChanged)
+        .Method("ResetScrollVerValue", &CustomScrollRect::ResetScrollVerValue)
+        .Method("ResetScrollHorValue", &CustomScrollRect::ResetScrollHorValue)
+        .Method("SetScrollChangedAction", &CustomScrollRect::SetScrollChangedAction)
+        .Field("value_changed_action", &CustomScrollRect::value_changed_action)
+        .Property("m_Direction", [](const CustomScrollRect& s) { return s.m_Direction; })
+        .Property("m_CurrentDirection", [](const CustomScrollRect& s) { return s.m_CurrentDirection; })
+        .Property("m_ParentScrollRect", [](const CustomScrollRect& s) { return s.m_ParentScrollRect.get(); })
+        .Enum<CustomScrollRect::Direction>("Direction", {{"HORIZONTAL", CustomScrollRect::Direction::HORIZONTAL},
+                                                         {"VERTICAL", CustomScrollRect::Direction::VERTICAL}});
+
+    lua::Class<EventTriggerListener, EventTrigger> listener(L, "Game", "EventTriggerListener");
+    listener
+        .Static("Get", [](GameObject* go, std::optional<lua::Value> datas) {
+            return EventTriggerListener::Get(go, datas ? ToAny(*datas) : std::any{});
+        })
+        .Static("SetScroll", &EventTriggerListener::SetScroll)
+        .Static("AddScroll", &EventTriggerListener::AddScroll)
+        .Static("SetDatas",
+                [](GameObject* go, int kind, std::optional<lua::Value> datas) {
+                    return EventTriggerListener::SetDatas(go, kind, datas ? ToAny(*datas) : std::any{});
+                })
+        .Static("ClearScroll", &EventTriggerListener::ClearScroll)
+        .Property(
+            "_datas", [](const EventTriggerListener& l) { return FromAny(l._datas); },
+            [](EventTriggerListener& l, lua::Value v) { l._datas = ToAny(v); })
+        .Method("OnPointerClick", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerClick(e); })
+        .Method("OnPointerDown", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerDown(e); })
+        .Method("OnPointerEnter", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerEnter(e); })
+        .Method("OnPointerExit", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerExit(e); })
+        .Method("OnPointerUp", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerUp(e); })
+        .Method("OnBeginDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnBeginDrag(e); })
+        .Method("OnDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnDrag(e); })
+        .Method("OnEndDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnEndDrag(e); })
+        .Method("OnScroll", [](EventTriggerListener& l, PointerEventData& e) { l.OnScroll(e); })
+        .Method("OnSelect", [](EventTriggerListener& l, BaseEventData& e) { l.OnSelect(e); })
+        .Method("OnUpdateSelected", [](EventTriggerListener& l, BaseEventData& e) { l.OnUpdateSelected(e); })
+        .Method("OnDeselect", [](EventTriggerListener& l, BaseEventData& e) { l.OnDeselect(e); })
+        .Method("OnSubmit", [](EventTriggerListener& l, BaseEventData& e) { l.OnSubmit(e); })
+        .Constant("TYPE_CLICK_DATA", EventTriggerListener::TYPE_CLICK_DATA)
+        .Constant("TYPE_DOWN_DATA", EventTriggerListener::TYPE_DOWN_DATA)
+        .Constant("TYPE_ENTER_DATA", EventTriggerListener::TYPE_ENTER_DATA)
+        .Constant("TYPE_EXIT_DATA", EventTriggerListener::TYPE_EXIT_DATA)
+        .Constant("TYPE_UP_DATA", EventTriggerListener::TYPE_UP_DATA)
+        .Constant("TYPE_BEGIN_DRAG_DATA", EventTriggerListener::TYPE_BEGIN_DRAG_DATA)
+        .Constant("TYPE_DRAG_DATA", EventTriggerListener::TYPE_DRAG_DATA)
+        .Constant("TYPE_END_DRAG_DATA", EventTriggerListener::TYPE_END_DRAG_DATA)
+        .Constant("TYPE_SCROLL_DATA", EventTriggerListener::TYPE_SCROLL_DATA)
+        .Constant("TYPE_SELECT_DATA", EventTriggerListener::TYPE_SELECT_DATA)
+        .Constant("TYPE_UPDATE_SELECT_DATA", EventTriggerListener::TYPE_UPDATE_SELECT_DATA)
+        .Constant("TYPE_DESELECT_DATA", EventTriggerListener::TYPE_DESELECT_DATA)
+        .Constant("TYPE_SUBMIT_DATA", EventTriggerListener::TYPE_SUBMIT_DATA);
+    ListenerCallback<&EventTriggerListener::onClick>(listener, "onClick");
+    ListenerCallback<&EventTriggerListener::onDown>(listener, "onDown");
+    ListenerCallback<&EventTriggerListener::onEnter>(listener, "onEnter");
+    ListenerCallback<&EventTriggerListener::onExit>(listener, "onExit");
+    ListenerCallback<&EventTriggerListener::onUp>(listener, "onUp");
+    ListenerCallback<&EventTriggerListener::onBeginDrag>(listener, "onBeginDrag");
+    ListenerCallback<&EventTriggerListener::onDrag>(listener, "onDrag");
+    ListenerCallback<&EventTriggerListener::onEndDrag>(listener, "onEndDrag");
+    ListenerCallback<&EventTriggerListener::onScroll>(listener, "onScroll");
+    ListenerCallback<&EventTriggerListener::onSelect>(listener, "onSelect");
+    ListenerCallback<&EventTriggerListener::onUpdateSelect>(listener, "onUpdateSelect");
+    ListenerCallback<&EventTriggerListener::onDeselect>(listener, "onDeselect");
+    ListenerCallback<&EventTriggerListener::onSubmit>(listener, "onSubmit");
+
+    // State records are value copies: change one, then assign the player's whole list.
+    lua::Class<SpriteAnimationData>(L, "Game", "SpriteAnimationData")
+        .Constructor([] { return SpriteAnimationData{}; })
+        .Field("m_stateName", &SpriteAnimationData::m_stateName)
+        .Field("m_frameRate", &SpriteAnimationData::m_frameRate)
+        .Field("m_isLoop", &SpriteAnimationData::m_isLoop)
+        .Field("m_sprites", &SpriteAnimationData::m_sprites)
+        .Property("FrameTime", &SpriteAnimationData::FrameTime)
+        .Method("InitData", &SpriteAnimationData::InitData)
+        .Method("SetFrameRate", &SpriteAnimationData::SetFrameRate);
+    lua::Class<SpriteAnimationDataXL>(L, "Game", "SpriteAnimationDataXL")
+        .Constructor([] { return SpriteAnimationDataXL{}; })
+        .Field("m_stateName", &SpriteAnimationDataXL::m_stateName)
+        .Field("m_frameRate", &SpriteAnimationDataXL::m_frameRate)
+        .Field("m_sprites", &SpriteAnimationDataXL::m_sprites)
+        .Property("FrameTime", &SpriteAnimationDataXL::FrameTime)
+        .Method("InitData", &SpriteAnimationDataXL::InitData);
+    lua::Class<SpriteEffectData>(L, "Game", "SpriteEffectData")
+        .Constructor([] { return SpriteEffectData{}; })
+        .Field("m_stateName", &SpriteEffectData::m_stateName)
+        .Field("m_frameRate", &SpriteEffectData::m_frameRate)
+        .Field("m_isLoop", &SpriteEffectData::m_isLoop)
+        .Field("m_defaultSprite", &SpriteEffectData::m_defaultSprite)
+        .Field("m_sprites", &SpriteEffectData::m_sprites)
+        .Property("FrameTime", &SpriteEffectData::FrameTime)
+        .Method("InitData", &SpriteEffectData::InitData)
+        .Method("SetFrameRate", &SpriteEffectData::SetFrameRate);
+    lua::Class<UISpriteAnimationManager, MonoBehaviour>(L, "Game", "UISpriteAnimationManager")
+        .Describe()
+        .Method("Play", &UISpriteAnimationManager::Play)
+        .Method("Stop", &UISpriteAnimationManager::Stop);
+    lua::Class<UISpriteAnimation, MonoBehaviour>(L, "Game", "UISpriteAnimation")
+        .Describe()
+        .Method("Play", [](UISpriteAnimation& a, const std::string& name, std::optional<int> loop) {
+            a.Play(name, loop.value_or(0));
+        })
+        .Method("Stop", &UISpriteAnimation::Stop);
+    lua::Class<UISpriteEffectManager, MonoBehaviour>(L, "Game", "UISpriteEffectManager")
+        .Describe()
+        .Method("Play", &UISpriteEffectManager::Play)
+        .Method("Stop", &UISpriteEffectManager::Stop);
+    lua::Class<SpriteElement, MonoBehaviour>(L, "Game", "SpriteElement")
+        .Describe()
+        .Property("Picked", &SpriteElement::Picked)
+        .Field("onMouseClick", &SpriteElement::onMouseClick);
+
+    lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe().Method("Fit", &UIRootScript::Fit);
+
+    lua::Class<UIUtils>(L, "Game", "UIUtils")
+        .StaticField("tempVector2", &UIUtils::tempVector2)
+        .Static("ForceRebuildLayout", &UIUtils::ForceRebuildLayout)
+        .Static("SetWidth", &UIUtils::SetWidth)
+        .Static("PlayAnimation", &UIUtils::PlayAnimation)
+        .Static("World2UI", &UIUtils::World2UI)
+        .Static("UIPos2UIPos", &UIUtils::UIPos2UIPos)
+        .Static("Screen2UIPos", &UIUtils::Screen2UIPos)
+        .Static("SetLookAtConstraint", &UIUtils::SetLookAtConstraint);
+
+    lua::Class<SceneFadeInOut, MonoBehaviour>(L, "Game", "SceneFadeInOut")
+        .Describe()
+        .StaticProperty("Instance", &SceneFadeInOut::Instance)
+        .Method("StartCloseEffect", &SceneFadeInOut::StartCloseEffect)
+        .Method("StartOpenEffect", &SceneFadeInOut::StartOpenEffect)
+        .Field("count", &SceneFadeInOut::count)
+        .Field("changeSpeed", &SceneFadeInOut::changeSpeed)
+        .ReadOnlyField("m_bClose", &SceneFadeInOut::m_bClose)
+        .ReadOnlyField("m_bOpen", &SceneFadeInOut::m_bOpen)
+        // The material's "_Radius".
+        .Property(
+            "radius", [](SceneFadeInOut& f) { return f.ma ? f.ma->GetFloat("_Radius") : 0.0f; },
+            [](SceneFadeInOut& f, float r) {
+                if (f.ma) f.ma->SetFloat("_Radius", r);
+            });
+
+    lua::Class<EventPenetrate, UIBehaviour>(L, "Game", "EventPenetrate")
+        .Describe()
+        .Method("SetTargetImage", &EventPenetrate::SetTargetImage)
+        .Method("IsRaycastLocationValid", &EventPenetrate::IsRaycastLocationValid);
+    using Callback = std::function<void()>;
+    lua::Class<GuideMask, MonoBehaviour>(L, "Game", "GuideMask")
+        .Describe()
+        .StaticProperty("Instance", &GuideMask::Instance)
+        .Method("ShowGuideMask", [](GuideMask& g, Callback cb) { g.ShowGuideMask(cb); })
+        .Method("CreateCircleMaskoffset", &GuideMask::CreateCircleMaskoffset)
+        .Method("CreateCircleMaskPos", &GuideMask::CreateCircleMaskPos)
+        .Method("CreateCircleMask", &GuideMask::CreateCircleMask)
+        .Method("CreateRectangleMask", &GuideMask::CreateRectangleMask)
+        .Method("CreateRectangleMaskRect", &GuideMask::CreateRectangleMaskRect)
+        .Method("CreateMaskClick", [](GuideMask& g, Callback click, std::optional<Callback> cb, std::optional<bool> black) {
+            g.CreateMaskClick(std::move(click), cb.value_or(Callback{}), black.value_or(false));
+        })
+        .Method("SetTargetNil", &GuideMask::SetTargetNil)
+        .Method("CloseGuideMask", &GuideMask::CloseGuideMask)
+        .Method("GetTargetCenter", lua::Overloads([](GuideMask& g, RectTransform* r) { return g.GetTargetCenter(r); },
+                                                  [](GuideMask& g, RectTransform* r, float x, float y) {
+                                                      return g.GetTargetCenter(r, x, y);
+                                                  }))
+        .Method("GetTargetRad", &GuideMask::GetTargetRad)
+        .Property("guide", [](const GuideMask& g) { return g.guide.get(); })
+        .Property("ev", [](const GuideMask& g) { return g.ev.get(); })
+        .Property("_rectTrans", [](const GuideMask& g) { return g._rectTrans.get(); })
+        // The hole material's "_Origin" and "_MaskType".
+        .Property("origin", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetVector("_Origin") : Vector4(0); })
+        .Property("maskType", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetFloat("_MaskType") : 0.0f; })
+        .ReadOnlyField("ShowTween", &GuideMask::ShowTween)
+        .ReadOnlyField("CurRadNum", &GuideMask::CurRadNum)
+        .ReadOnlyField("callback", &GuideMask::callback);
+}
+
+}  // namespace
+
 void RegisterUI(lua_State* L) {
+    RegisterToolkit(L);
     using engine::Text;
 
     lua::Class<ArabicUtilities>(L, "Game", "ArabicUtilities")

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,25 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 const std::string kClient = std::string("'") + VORNIX_CLIENT_BINARY + "'";
 
+// Frame 120 of a headless run of the sample content, off-screen; `guideSeen` starts it as a
+// player who has seen the first start's guide.
+std::unique_ptr<Texture2D> Frame120(const testsupport::TempDir& temp, bool guideSeen) {
+    auto shot = temp / "first.png";
+    auto data = temp / "data";
+    std::filesystem::create_directories(data);
+    if (guideSeen) std::ofstream(data / "prefs.json") << R"({"GuideMode-MenuDone": {"t": "i", "v": 1}})";
+    if (Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() + "' --data-dir '" +
+              data.string() + "' >/dev/null 2>&1") != 0)
+        return nullptr;
+    std::string bytes = ReadAll(shot);
+    return Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 // Headless, off-screen: frame 120 of the sample content shows the repair menu's buttons
 // over the phone on its stage, and the loading screen's status line.
 TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     testsupport::TempDir temp;
-    auto shot = temp / "first.png";
-    ASSERT_EQ(Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() + "' --data-dir '" +
-                    (temp / "data").string() + "' >/dev/null 2>&1"),
-              0);
-    std::string bytes = ReadAll(shot);
-    auto tex = Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    auto tex = Frame120(temp, true);
     ASSERT_NE(tex, nullptr);
     ASSERT_EQ(tex->width(), 720);
     ASSERT_EQ(tex->height(), 1280);
@@ -62,6 +72,22 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
             ink += c.r > 230 && c.g > 230 && c.b > 230;
         }
     EXPECT_GT(ink, 50);
+}
+
+// On the first start the guide mask darkens the screen but for a hole over the first button.
+TEST(RenderedRunTest, TheFirstStartsGuideShowsOnlyTheFirstButton) {
+    testsupport::TempDir seen, first;
+    auto plain = Frame120(seen, true), guided = Frame120(first, false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(guided, nullptr);
+    auto brightness = [](Color32 c) { return c.r + c.g + c.b; };
+    Color32 button = guided->GetPixel32(192, 880), plainButton = plain->GetPixel32(192, 880);
+    EXPECT_LE(std::abs(brightness(button) - brightness(plainButton)), 9) << "the hole shows the button as it is";
+    EXPECT_GT(button.b, button.r + 60);
+    for (auto [x, y] : {std::pair{650, 600}, std::pair{300, 400}, std::pair{528, 880}}) {
+        int lit = brightness(plain->GetPixel32(x, y)), dark = brightness(guided->GetPixel32(x, y));
+        EXPECT_LT(dark * 2, lit + 6) << "darkened at " << x << "," << y << ": " << dark << " vs " << lit;
+    }
 }
 
 // In a window: a screenshot of a frame, then SIGTERM ends the run through the normal quit

@@ -14,18 +14,6 @@ protected:
         es = MakeEventSystem();
         canvas = MakeCanvas();
     }
-    void TouchDrag(Vector2 from, Vector2 step, int steps) {
-        InputInjector::TouchBegin(1, from.x, from.y);
-        Frames(1);
-        Vector2 p = from;
-        for (int i = 0; i < steps; ++i) {
-            p += step;
-            InputInjector::TouchMove(1, p.x, p.y);
-            Frames(1);
-        }
-        InputInjector::TouchEnd(1, p.x, p.y);
-        Frames(1);
-    }
     EventSystem* es = nullptr;
     Canvas* canvas = nullptr;
 };

@@ -111,6 +111,19 @@ protected:
         Screen::SetResolution(720, 1280);
         testsupport::EngineTest::TearDown();
     }
+    // A drag of one finger: down at `from`, `steps` moves of `step` a frame, up.
+    void TouchDrag(Vector2 from, Vector2 step, int steps, int finger = 1) {
+        InputInjector::TouchBegin(finger, from.x, from.y);
+        Frames(1);
+        Vector2 p = from;
+        for (int i = 0; i < steps; ++i) {
+            p += step;
+            InputInjector::TouchMove(finger, p.x, p.y);
+            Frames(1);
+        }
+        InputInjector::TouchEnd(finger, p.x, p.y);
+        Frames(1);
+    }
 };
 
 inline bool Near(Vector3 a, Vector3 b, float eps = 1e-3f) {

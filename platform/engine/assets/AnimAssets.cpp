@@ -6,6 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/LookAtConstraint.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -92,6 +93,9 @@ void RegisterAnimComponents() {
         "controller", &Animator::SetRuntimeAnimatorController);
     ComponentRegistry::Register<Animation>().Describe<Animation>().Property("clips", &Animation::SetClips);
     ComponentRegistry::Register<AnimationEventListener>().Describe<AnimationEventListener>();
+    ComponentRegistry::Register<LookAtConstraint>()
+        .Field("constraintActive", &LookAtConstraint::constraintActive)
+        .Field("weight", &LookAtConstraint::weight);
     // Particle systems: "settings" takes a ".particles" asset; the module keys ("main",
     // "emission", ...) set or override settings inline, in the asset's format.
     auto inline_ = [](const char* key) {

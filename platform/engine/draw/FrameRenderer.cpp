@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/draw/ImageEffect.h"
 #include "engine/draw/ParticleQuads.h"
 #include "engine/draw/SpriteRenderer.h"
 #include "engine/particles/ParticleSystem.h"
@@ -135,6 +136,7 @@ FrameRenderer::~FrameRenderer() {
     for (auto& [k, e] : m_meshes) m_device.DestroyMesh(e.mesh);
     for (auto& [k, e] : m_particles) m_device.DestroyMesh(e.mesh);
     for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
+    if (m_effectQuad) m_device.DestroyMesh(m_effectQuad);
 }
 
 void FrameRenderer::CollectGarbage() {
@@ -426,6 +428,41 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
     for (Canvas* c : canvases) DrawCanvas(c, viewProj, pass.viewport, true);
+    DrawImageEffects(cam, pass.viewport);
+}
+
+ImageEffect::~ImageEffect() = default;
+
+void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
+    for (auto& c : cam->gameObject()->components()) {
+        auto* effect = dynamic_cast<ImageEffect*>(c.get());
+        Material* mat = effect && effect->isActiveAndEnabled() ? effect->effectMaterial() : nullptr;
+        if (!mat || viewport.empty()) continue;
+        gfx::DrawItem d;
+        d.program = m_device.Program(mat->shader());
+        if (!d.program) continue;
+        if (!m_effectQuad) {
+            // The viewport in clip space, uv0 from its lower left.
+            gfx::Vertex v[4];
+            const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int i = 0; i < 4; ++i) {
+                v[i].position = Vector3(corners[i] * 2.0f - Vector2(1), 0);
+                v[i].uv0 = corners[i];
+            }
+            const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+            m_effectQuad = m_device.CreateMesh();
+            m_device.UpdateMesh(m_effectQuad, v, 4, idx, 6, false);
+        }
+        d.mesh = m_effectQuad;
+        d.indexCount = 6;
+        d.textures[0] = TextureFor(mat->mainTexture());
+        d.blend = gfx::BlendMode::Alpha;
+        d.depthTest = d.depthWrite = false;
+        d.uniforms.color = ToVector(mat->color());
+        d.uniforms.params0 = Vector4(mat->GetFloat("_Radius"), float(viewport.w) / float(viewport.h), 0, 0);
+        m_device.Draw(d);
+        ++m_stats.draws;
+    }
 }
 
 void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
@@ -607,6 +644,10 @@ void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
         d.uniforms.mvp = viewProj;
         d.uniforms.color = ToVector(b.material->color());
         if (b.material->HasProperty("_DissolveColor")) d.uniforms.params0 = ToVector(b.material->GetColor("_DissolveColor"));
+        if (b.material->HasProperty("_Origin")) {  // a hole: its shape and kind
+            d.uniforms.params0 = b.material->GetVector("_Origin");
+            d.uniforms.params1 = Vector4(b.material->GetFloat("_MaskType"), 0, 0, 0);
+        }
         m_device.Draw(d);
         ++m_stats.draws;
     }

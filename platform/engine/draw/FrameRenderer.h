@@ -92,6 +92,8 @@ private:
     void CollectParticles(Camera* cam, const Matrix4x4& viewProj);
     // Uploads the frame stream (UI or sprites) and issues its batches.
     void FlushStream(const Matrix4x4& viewProj, bool depthTest);
+    // The enabled ImageEffect components on the camera's object, over its viewport.
+    void DrawImageEffects(Camera* cam, gfx::IntRect viewport);
     void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
@@ -107,6 +109,7 @@ private:
     std::vector<uint32_t> m_quadIndices;
     int m_particleQuadsLeft = 0;
     std::unique_ptr<UIStream> m_ui;
+    uint32_t m_effectQuad = 0;  // the viewport quad of image effects
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
     std::unordered_map<const std::type_info*, uint8_t> m_roles;

@@ -17,7 +17,7 @@ namespace {
 
 struct ProgramInfo {
     GLuint id = 0;
-    GLint mvp = -1, model = -1, color = -1, params0 = -1, tex0 = -1, tex1 = -1;
+    GLint mvp = -1, model = -1, color = -1, params0 = -1, params1 = -1, tex0 = -1, tex1 = -1;
     GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1;
     uint64_t lightsSeen = 0;  // the lights generation last uploaded
 };
@@ -281,6 +281,7 @@ uint32_t GlesDevice::Program(std::string_view shaderName) {
         } else {
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
             p.mvp = loc("u_mvp"), p.model = loc("u_model"), p.color = loc("u_color"), p.params0 = loc("u_params0");
+            p.params1 = loc("u_params1");
             p.tex0 = loc("u_tex0"), p.tex1 = loc("u_tex1");
             p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"), p.lightColor = loc("u_lightColor");
             p.lightSpot = loc("u_lightSpot"), p.ambient = loc("u_ambient");
@@ -445,6 +446,7 @@ void GlesDevice::Draw(const DrawItem& d) {
     if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.uniforms.model));
     glUniform4fv(p.color, 1, glm::value_ptr(d.uniforms.color));
     if (p.params0 >= 0) glUniform4fv(p.params0, 1, glm::value_ptr(d.uniforms.params0));
+    if (p.params1 >= 0) glUniform4fv(p.params1, 1, glm::value_ptr(d.uniforms.params1));
     if (p.lightCount >= 0 && p.lightsSeen != s.lightsGeneration) {
         p.lightsSeen = s.lightsGeneration;
         const Lights& l = s.lights;

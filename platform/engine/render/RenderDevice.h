@@ -43,6 +43,7 @@ struct Uniforms {
     Matrix4x4 model{1.0f};
     Vector4 color{1.0f};
     Vector4 params0{0.0f};  // shader-specific (dissolve: edge colour)
+    Vector4 params1{0.0f};  // shader-specific
 };
 
 // Up to four lights for lit programs, in world space. position.w is 0 for a directional

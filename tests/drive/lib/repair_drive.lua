@@ -11,7 +11,18 @@ function M.gameMain()
   end, 900), "the game is up")
   Driver.Frames(2) -- the menu's grid lays its buttons out at the end of a frame
   Engine.Input.pointerFamily = Engine.PointerFamily.Touch
-  return Driver.Game().GameMain
+  local G = Driver.Game().GameMain
+  -- The first start's guide mask: a tap outside its hole (the lower left corner) is
+  -- swallowed and ends it.
+  Driver.Check(Driver.Until(function() return G.guide ~= "pending" end, 60), "the guide is decided")
+  if G.guide == "shown" then
+    Driver.TouchBegin(0, 8, 8)
+    Driver.Frames(1)
+    Driver.TouchEnd(0, 8, 8)
+    Driver.Check(Driver.Until(function() return G.guide == nil end, 60), "the guide is gone")
+    Driver.Frames(1)
+  end
+  return G
 end
 
 function M.near(a, b, eps) return math.abs(a - b) <= (eps or 1e-3) end

@@ -1,0 +1,49 @@
+-- The first start's guide mask over the sample menu, through real touches: its hole shrinks
+-- onto the first button; a tap outside the hole (on the second button) is swallowed and ends
+-- the guide for good; a guide shown again lets a tap inside the hole press the first button.
+
+Driver.Check(Driver.Until(function()
+  local g = Driver.Game()
+  return g ~= nil and g.GameMain ~= nil and g.GameMain.guide == "shown"
+end, 900), "the guide is up on the first start")
+Engine.Input.pointerFamily = Engine.PointerFamily.Touch
+local G = Driver.Game().GameMain
+local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
+local mask = Game.GuideMask.Instance
+Driver.Check(mask ~= nil and mask.guide ~= nil, "the mask is copied from the built-in template")
+Driver.Check(mask.guide.transform.parent == Engine.GameObject.Find("UIRoot/LaunchLayer").transform, "under the layer")
+local first, second = G.MenuButton(G.REPAIR_LIST[1].button), G.MenuButton(G.REPAIR_LIST[2].button)
+Driver.Check(mask.ev.target == first.gameObject, "the hole shows the first button")
+local centre = mask:GetTargetCenter(first:GetComponent(Engine.RectTransform))
+Driver.Check(math.abs(mask.origin.x - centre.x) < 1e-3 and math.abs(mask.origin.y - centre.y) < 1e-3, "centred on it")
+Driver.Check(Driver.Until(function() return not mask.ShowTween end, 300), "the hole settles")
+Driver.Check(mask.origin.z <= mask.CurRadNum + 25, "within 25 units of its goal: " .. mask.origin.z)
+
+local function tap(t)
+  local s = uiCamera:WorldToScreenPoint(t.position)
+  Driver.TouchBegin(0, s.x, s.y)
+  Driver.Frames(1)
+  Driver.TouchEnd(0, s.x, s.y)
+  Driver.Frames(2)
+end
+
+-- Outside the hole: the second button does not get the tap, and the guide ends.
+tap(second)
+Driver.Check(G.pending == nil and G.repair == nil, "the tap outside the hole was swallowed")
+Driver.Check(G.guide == nil and Engine.PlayerPrefs.GetInt(G.GUIDE_DONE_KEY, 0) == 1, "the guide ended for good")
+Driver.Frames(1)
+Driver.Check(mask.guide == nil, "the mask is gone")
+tap(second)
+Driver.Frames(1)
+Driver.Check(G.repair ~= nil and G.repair.kind == G.REPAIR_LIST[2].kind, "without the mask the button works")
+G.repair.Finish()
+Driver.Frames(2)
+
+-- Shown again: a tap inside the hole reaches the first button.
+G.StartGuide()
+Driver.Check(G.guide == "shown" and mask.guide ~= nil, "shown again")
+Driver.Frames(2)
+tap(first)
+Driver.Frames(1)
+Driver.Check(G.repair ~= nil and G.repair.kind == G.REPAIR_LIST[1].kind, "the tap inside the hole pressed the button")
+Driver.Check(G.guide == nil, "and ended the guide")
