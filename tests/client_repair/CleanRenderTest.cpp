@@ -20,7 +20,7 @@ constexpr int kSize = 128;
 constexpr Color32 kRed{255, 0, 0, 255};
 constexpr Color32 kDirt{120, 80, 40, 255};
 
-class CleanRenderTest : public testsupport::EngineTest {
+class CleanRenderTest : public testsupport::EngineTest, public drawtest::Keeper {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -32,12 +32,6 @@ protected:
         Application::SetPointerFamily(PointerFamily::Mouse);
         keep.clear();
         EngineTest::TearDown();
-    }
-    template <class T>
-    T* Keep(std::unique_ptr<T> p) {
-        T* raw = p.get();
-        keep.push_back(std::shared_ptr<T>(std::move(p)));
-        return raw;
     }
     Texture2D* Plain(Color32 c, int size = 4) {
         Texture2D* t = Keep(std::make_unique<Texture2D>(size, size));
@@ -64,7 +58,6 @@ protected:
         go->AddComponent<MeshRenderer>()->SetSharedMaterials({m});
         return go;
     }
-    std::vector<std::shared_ptr<void>> keep;
 };
 
 TEST_F(CleanRenderTest, TheMovingBrushUncoversTheBackWhereItScrubsAndAStillOneLeavesTheDirt) {

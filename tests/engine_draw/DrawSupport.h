@@ -24,6 +24,18 @@ namespace drawtest {
 
 using namespace engine;
 
+// Keeps what a test builds outside the scene (textures, meshes, materials) alive until
+// the fixture's teardown clears `keep`.
+struct Keeper {
+    template <class T>
+    T* Keep(std::unique_ptr<T> p) {
+        T* raw = p.get();
+        keep.push_back(std::shared_ptr<T>(std::move(p)));
+        return raw;
+    }
+    std::vector<std::shared_ptr<void>> keep;
+};
+
 inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 size, Vector2 pos = {0, 0}) {
     GameObject* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();

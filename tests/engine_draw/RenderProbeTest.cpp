@@ -10,7 +10,7 @@ constexpr int kSize = 128;
 constexpr int kTolerance = 3;
 const Color32 kGrey{128, 128, 128, 255};
 
-class RenderProbeTest : public testsupport::EngineTest {
+class RenderProbeTest : public testsupport::EngineTest, public Keeper {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -20,14 +20,6 @@ protected:
         keep.clear();
         EngineTest::TearDown();
     }
-public:
-    template <class T>
-    T* Keep(std::unique_ptr<T> p) {
-        T* raw = p.get();
-        keep.push_back(std::shared_ptr<T>(std::move(p)));
-        return raw;
-    }
-    std::vector<std::shared_ptr<void>> keep;
 };
 
 struct Case {
