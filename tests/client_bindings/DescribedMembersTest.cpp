@@ -8,12 +8,14 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/SkeletonGraphic.h"
 #include "engine/ui/UI.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/GameStageCamera.h"
@@ -96,6 +98,8 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"Animation", "Engine.Animation", Described<Animation>()},
         {"ParticleSystem", "Engine.ParticleSystem", Described<ParticleSystem>()},
         {"Light", "Engine.Light", Described<Light>()},
+        {"SkeletonAnimation", "Engine.SkeletonAnimation", Described<SkeletonAnimation>()},
+        {"SkeletonGraphic", "Engine.SkeletonGraphic", Described<SkeletonGraphic>()},
     };
     for (const Case& c : cases) {
         const ComponentRegistry::Entry* entry = ComponentRegistry::Find(c.component);

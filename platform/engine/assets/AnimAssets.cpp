@@ -6,6 +6,9 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/render/Texture2D.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -64,6 +67,16 @@ void RegisterAnimAssetDecoders() {
             };
             return AnimatorController::FromJson(*j, Stem(ctx.assetPath), clips, FieldErrors(ctx));
         });
+    AssetDecoders::Register("SkeletonData",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                auto j = ParseAsset(bytes, ctx, "skeleton");
+                                if (!j) return nullptr;
+                                auto error = FieldErrors(ctx);
+                                auto texture = [](const std::string& path) {
+                                    return dynamic_cast<Texture2D*>(assets::ResolveAsset(path));
+                                };
+                                return SkeletonData::FromJson(*j, Stem(ctx.assetPath), texture, error);
+                            });
     AssetDecoders::Register(
         "ParticleSystemAsset", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
             auto j = ParseAsset(bytes, ctx, "particle system");
@@ -92,6 +105,7 @@ void RegisterAnimComponents() {
         "controller", &Animator::SetRuntimeAnimatorController);
     ComponentRegistry::Register<Animation>().Describe<Animation>().Property("clips", &Animation::SetClips);
     ComponentRegistry::Register<AnimationEventListener>().Describe<AnimationEventListener>();
+    ComponentRegistry::Register<SkeletonAnimation>().Describe<SkeletonAnimation>();
     // Particle systems: "settings" takes a ".particles" asset; the module keys ("main",
     // "emission", ...) set or override settings inline, in the asset's format.
     auto inline_ = [](const char* key) {

@@ -91,6 +91,7 @@ struct FrameRenderer::UIStream {
     struct Transparent {
         float distance;
         gfx::DrawItem item;
+        int order = 0;  // the renderer's sorting order: lower first
     };
     std::vector<Transparent> transparent;
 };
@@ -447,7 +448,7 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
             if (mat->renderQueue >= 2500) {
                 d.blend = gfx::BlendMode::Alpha;
                 d.depthWrite = false;
-                transparent.push_back({glm::length(Vector3(model[3]) - eye), d});
+                transparent.push_back({glm::length(Vector3(model[3]) - eye), d, r->sortingOrder});
                 continue;
             }
             m_device.Draw(d);
@@ -455,8 +456,9 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
         }
     }
     CollectParticles(cam, viewProj);
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const auto& a, const auto& b) { return a.distance > b.distance; });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) {
+        return a.order != b.order ? a.order < b.order : a.distance > b.distance;
+    });
     for (auto& t : transparent) {
         m_device.Draw(t.item);
         ++m_stats.draws;

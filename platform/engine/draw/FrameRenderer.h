@@ -1,6 +1,7 @@
 // The frame renderer: draws what the engine holds through a render device, in the engine's
 // order. Cameras by depth, each clearing as its clear flags say, into the screen or its
-// target texture: opaque meshes, then transparent ones back to front (lit by the scene's
+// target texture: opaque meshes, then transparent ones by their renderer's sorting order and
+// back to front within one order (lit by the scene's
 // lights; particle systems are in the transparent pass, each one item at its transform's
 // distance), sprites by sorting order, then the screen-space-camera and world-space
 // canvases it sees. Then the overlay canvases by sorting order over the whole screen. When
