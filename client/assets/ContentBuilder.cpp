@@ -244,7 +244,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     for (auto& a : assets) {
         if (a.type == "Prefab" || a.type == "Material" || a.type == "Sprite" || a.type == "AnimationClip" ||
             a.type == "AnimatorController" || a.type == "ParticleSystemAsset" || a.type == "SkeletonData" ||
-            a.type == "SkinnedMesh") {
+            a.type == "SkinnedMesh" || a.type == "AniCurve") {
             Bytes b = ReadFileOrFail(a.file);
             nlohmann::json j;
             try {

@@ -193,7 +193,10 @@ struct Reader {
             reg.name = name;
             float x = r[0].get<float>(), y = r[1].get<float>();
             reg.width = r[2].get<float>(), reg.height = r[3].get<float>();
-            reg.u0 = x / tw, reg.v0 = y / th, reg.u1 = (x + reg.width) / tw, reg.v1 = (y + reg.height) / th;
+            // Half a texel in from the edges, so that filtering does not bleed in the neighbours.
+            float in = d.texture ? 0.5f : 0.0f;
+            reg.u0 = (x + in) / tw, reg.v0 = (y + in) / th;
+            reg.u1 = (x + reg.width - in) / tw, reg.v1 = (y + reg.height - in) / th;
             d.regions.push_back(reg);
         }
     }

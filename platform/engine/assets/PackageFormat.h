@@ -24,6 +24,7 @@ inline constexpr int kFormatVersion = 1;
 // .prefab Prefab; .png Texture2D; .sprite Sprite; .mat Material; .obj Mesh;
 // .wav .ogg AudioClip; .anim AnimationClip; .controller AnimatorController;
 // .particles ParticleSystemAsset; .skeleton SkeletonData; .skinmesh SkinnedMesh;
+// .anicurve AniCurve (a client type);
 // everything else TextAsset.
 std::string AssetTypeForPath(const std::string& path);
 
