@@ -53,10 +53,6 @@ void RegisterEngineRender(lua_State* L) {
         .Property("vertexCount", [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->vertexCount() : 0; })
         .Property("subMeshCount", [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->subMeshCount() : 0; })
         .Property("materialCount", [](SkinnedMeshRenderer& r) { return int(r.sharedMaterials().size()); })
-        .Method("GetMaterialName", [](SkinnedMeshRenderer& r, int i) {
-            auto m = r.sharedMaterials();
-            return i >= 0 && size_t(i) < m.size() && m[size_t(i)] ? m[size_t(i)]->name() : std::string();
-        })
         .Method("UpdateSkin", &SkinnedMeshRenderer::UpdateSkin)
         // The world position of vertex i of the last skinning (UpdateSkin); (0, 0, 0) past the end.
         .Method("GetSkinnedVertex", [](SkinnedMeshRenderer& r, int i) {

@@ -1,6 +1,6 @@
 // The pointer vocabulary (InputUtils, RayCastObject), the stage and shop cameras,
 // CameraAdjust, the finger guides and CustomInputEvent; NpcAnimator, SkeletonUIAnimator,
-// AnimationClipHandle, AniCurve and AniPath.
+// AnimationClipHandle, AniCurve and AniPath; AvatarControll, SkinMeshCombine and StaticMeshCombine.
 #include <optional>
 #include <string>
 #include <tuple>
@@ -17,6 +17,8 @@
 #include "stage/ShopStageCamera.h"
 #include "stage/UIFingerMove.h"
 #include "stage/AniCurve.h"
+#include "stage/AvatarControll.h"
+#include "stage/MeshCombine.h"
 #include "stage/AnimationClipHandle.h"
 #include "stage/NpcAnimator.h"
 #include "stage/SkeletonUIAnimator.h"
@@ -77,6 +79,23 @@ void BindCharacters(lua_State* L) {
         .Field("curves", &AniCurve::curves)
         .Field("path", &AniCurve::path)
         .Method("ToJson", &AniCurve::ToJson);
+
+    lua::Class<AvatarControll>(L, "Game", "AvatarControll")
+        .Static("CreateNew", &AvatarControll::CreateNew)
+        .Property("_root", [](AvatarControll& a) { return a._root.get(); })
+        .Method("GetPartId", &AvatarControll::GetPartId)
+        .Method("SetPart", &AvatarControll::SetPart)
+        .Method("DelPart", &AvatarControll::DelPart)
+        .Method("UpdateAvatar", &AvatarControll::UpdateAvatar)
+        // The slot's part object while it exists, else nil.
+        .Method("GetPartObj", [](AvatarControll& a, int slot) {
+            auto it = a._avatarParts.find(slot);
+            return it == a._avatarParts.end() ? nullptr : it->second._partObj.get();
+        });
+    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine").Method("Combine", &SkinMeshCombine::Combine);
+    lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine")
+        .Describe()
+        .Method("Combine", &StaticMeshCombine::Combine);
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ void NpcAnimator::WalkTo(Vector3 target, bool linear) {
     });
 }
 
+void NpcAnimator::OnCloned(const CloneMap& map) {
+    MonoBehaviour::OnCloned(map);
+    map.Remap(skeletonAnimation);
+    map.Remap(meshRenderer);
+}
+
 void NpcAnimator::LateUpdate() { UpdateOrderInLayer(); }
 
 void NpcAnimator::UpdateOrderInLayer() {

@@ -54,6 +54,7 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void OnMouseUpAsButton() override;
+    void OnCloned(const engine::CloneMap& map) override;
 
 private:
     void WalkTo(engine::Vector3 target, bool linear);

@@ -14,6 +14,11 @@ void SkeletonUIAnimator::Awake() {
     if (!sgp) sgp = GetComponent<SkeletonGraphic>();
 }
 
+void SkeletonUIAnimator::OnCloned(const CloneMap& map) {
+    MonoBehaviour::OnCloned(map);
+    map.Remap(sgp);
+}
+
 void SkeletonUIAnimator::PlayAnim(const std::string& animName, bool loop) {
     SkeletonGraphic* g = sgp.get();
     if (!g || !g->AnimationState()) return;

@@ -27,6 +27,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnCloned(const engine::CloneMap& map) override;
 };
 
 }  // namespace client

@@ -19,6 +19,9 @@
 #include "engine/ui/UI.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/GameStageCamera.h"
+#include "stage/MeshCombine.h"
+#include "stage/NpcAnimator.h"
+#include "stage/SkeletonUIAnimator.h"
 #include "stage/ShopStageCamera.h"
 #include "support/LuaFixture.h"
 
@@ -100,6 +103,9 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"Light", "Engine.Light", Described<Light>()},
         {"SkeletonAnimation", "Engine.SkeletonAnimation", Described<SkeletonAnimation>()},
         {"SkeletonGraphic", "Engine.SkeletonGraphic", Described<SkeletonGraphic>()},
+        {"NpcAnimator", "Game.NpcAnimator", Described<client::NpcAnimator>()},
+        {"SkeletonUIAnimator", "Game.SkeletonUIAnimator", Described<client::SkeletonUIAnimator>()},
+        {"StaticMeshCombine", "Game.StaticMeshCombine", Described<client::StaticMeshCombine>()},
     };
     for (const Case& c : cases) {
         const ComponentRegistry::Entry* entry = ComponentRegistry::Find(c.component);
