@@ -4,6 +4,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -52,36 +56,104 @@ void SkinnedMeshRenderer::SkinMatrices(std::vector<Matrix4x4>& out) const {
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// A matrix as four SSE columns (x, y, z, 0): the blend is four multiply-adds per weight.
+struct alignas(16) Columns {
+    __m128 c[4];
+};
+Columns ToColumns(const Matrix4x4& m) {
+    Columns r;
+    for (int i = 0; i < 4; ++i) r.c[i] = _mm_setr_ps(m[i][0], m[i][1], m[i][2], 0.0f);
+    return r;
+}
+// Writes x, y, z of `v` to `out`; `wide` allows a 16-byte store (the next vector follows).
+inline void Store(Vector3* out, __m128 v, bool wide) {
+    if (wide) {
+        _mm_storeu_ps(&out->x, v);
+    } else {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v);
+        *out = Vector3(f[0], f[1], f[2]);
+    }
+}
+#endif
+
+}  // namespace
+
 void SkinnedMeshRenderer::Skin(const Mesh& src, const std::vector<Matrix4x4>& matrices, const Matrix4x4& fallback,
                                Vector3* outPos, Vector3* outNrm) {
     const size_t n = src.vertices.size();
     const bool normals = outNrm && src.normals.size() == n;
     const BoneWeight* weights = src.boneWeights.size() == n ? src.boneWeights.data() : nullptr;
-    const Matrix4x4* mats = matrices.data();
-    const int count = int(matrices.size());
+    const unsigned count = unsigned(matrices.size());
+#if defined(__SSE2__)
+    // One more entry past the bones: the fallback, for indices out of range.
+    thread_local std::vector<Columns> mats;
+    mats.resize(count + 1);
+    for (unsigned i = 0; i < count; ++i) mats[i] = ToColumns(matrices[i]);
+    mats[count] = ToColumns(fallback);
+    const Columns* M = mats.data();
     for (size_t v = 0; v < n; ++v) {
-        Vector4 c0, c1, c2, c3;
+        __m128 c0, c1, c2, c3;
         if (!weights) {
-            c0 = fallback[0], c1 = fallback[1], c2 = fallback[2], c3 = fallback[3];
+            c0 = M[count].c[0], c1 = M[count].c[1], c2 = M[count].c[2], c3 = M[count].c[3];
         } else {
             const BoneWeight& w = weights[v];
-            c0 = c1 = c2 = c3 = Vector4(0);
+            c0 = c1 = c2 = c3 = _mm_setzero_ps();
             for (int k = 0; k < 4; ++k) {
-                int b = w.boneIndex[k];
-                const Matrix4x4& m = unsigned(b) < unsigned(count) ? mats[b] : fallback;
-                float f = w.weight[k];
-                c0 += m[0] * f, c1 += m[1] * f, c2 += m[2] * f, c3 += m[3] * f;
+                const unsigned b = unsigned(w.boneIndex[k]);
+                const Columns& a = M[b < count ? b : count];
+                const __m128 f = _mm_set1_ps(w.weight[k]);
+                c0 = _mm_add_ps(c0, _mm_mul_ps(a.c[0], f));
+                c1 = _mm_add_ps(c1, _mm_mul_ps(a.c[1], f));
+                c2 = _mm_add_ps(c2, _mm_mul_ps(a.c[2], f));
+                c3 = _mm_add_ps(c3, _mm_mul_ps(a.c[3], f));
             }
         }
+        const bool wide = v + 1 < n;
         const Vector3 p = src.vertices[v];
-        outPos[v] = Vector3(c0 * p.x + c1 * p.y + c2 * p.z + c3);
+        __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
+                              _mm_add_ps(_mm_mul_ps(c2, _mm_set1_ps(p.z)), c3));
+        Store(outPos + v, r, wide);
         if (normals) {
             const Vector3 q = src.normals[v];
-            Vector3 r = Vector3(c0 * q.x + c1 * q.y + c2 * q.z);
-            float l2 = glm::dot(r, r);
-            outNrm[v] = l2 > 1e-20f ? r / std::sqrt(l2) : q;
+            __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(q.x)), _mm_mul_ps(c1, _mm_set1_ps(q.y))),
+                                  _mm_mul_ps(c2, _mm_set1_ps(q.z)));
+            __m128 sq = _mm_mul_ps(d, d);
+            __m128 l2 = _mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_shuffle_ps(sq, sq, 2));
+            float len2 = _mm_cvtss_f32(l2);
+            if (len2 > 1e-20f) {
+                // One Newton step on the estimate: about 23 bits.
+                __m128 e = _mm_rsqrt_ss(l2);
+                e = _mm_mul_ss(_mm_mul_ss(_mm_set_ss(0.5f), e),
+                               _mm_sub_ss(_mm_set_ss(3.0f), _mm_mul_ss(_mm_mul_ss(l2, e), e)));
+                Store(outNrm + v, _mm_mul_ps(d, _mm_shuffle_ps(e, e, 0)), wide);
+            } else {
+                outNrm[v] = q;
+            }
         }
     }
+#else
+    for (size_t v = 0; v < n; ++v) {
+        Matrix4x4 m(0.0f);
+        if (!weights) {
+            m = fallback;
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                const unsigned b = unsigned(weights[v].boneIndex[k]);
+                m += (b < count ? matrices[b] : fallback) * weights[v].weight[k];
+            }
+        }
+        outPos[v] = Vector3(m * Vector4(src.vertices[v], 1));
+        if (normals) {
+            Vector3 r = Vector3(m * Vector4(src.normals[v], 0));
+            float l2 = glm::dot(r, r);
+            outNrm[v] = l2 > 1e-20f ? r / std::sqrt(l2) : src.normals[v];
+        }
+    }
+#endif
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
