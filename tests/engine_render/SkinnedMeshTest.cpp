@@ -82,6 +82,15 @@ TEST_F(SkinnedArmTest, VerticesFollowTheirBonesByWeight) {
     smr->BakeMesh(baked);
     EXPECT_EQ(baked.vertices, smr->skinnedMesh().vertices);
     EXPECT_EQ(baked.GetTriangles(0), mesh.GetTriangles(0));
+
+    // An instance: the renderer's own copy; the shared asset stays as it is.
+    Mesh* own = smr->mesh();
+    ASSERT_NE(own, &mesh);
+    EXPECT_EQ(smr->mesh(), own);
+    own->vertices[0].x = 9;
+    EXPECT_FLOAT_EQ(mesh.vertices[0].x, 0.5f);
+    smr->UpdateSkin();
+    EXPECT_NEAR(V(0).y, 9, 1e-4f);  // (9, 0) on the upper bone, turned a quarter
 }
 
 TEST_F(SkinnedArmTest, CombiningRebindsBonesAndDropsWeightsOnMissingOnes) {

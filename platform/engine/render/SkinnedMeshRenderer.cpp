@@ -34,6 +34,14 @@ Mesh* SkinnedMeshRenderer::SetOwnMesh(std::unique_ptr<Mesh> m) {
     return m_own.get();
 }
 
+Mesh* SkinnedMeshRenderer::mesh() {
+    Mesh* shared = m_shared.get();
+    if (m_own && shared == m_own.get()) return shared;
+    auto copy = shared ? std::make_unique<Mesh>(*shared) : std::make_unique<Mesh>();
+    if (shared) copy->SetName(shared->name() + " Instance");
+    return SetOwnMesh(std::move(copy));
+}
+
 std::vector<Transform*> SkinnedMeshRenderer::bones() const {
     std::vector<Transform*> out;
     out.reserve(m_bones.size());

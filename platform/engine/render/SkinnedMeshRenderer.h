@@ -24,6 +24,9 @@ public:
     void SetSharedMesh(Mesh* m) { m_shared = m; }
     // A mesh this renderer owns (a combined one, say); it becomes the shared mesh.
     Mesh* SetOwnMesh(std::unique_ptr<Mesh> m);
+    // This renderer's own copy of the shared mesh, made on first use (changing it changes no
+    // other object); it becomes the shared mesh too.
+    Mesh* mesh();
     std::vector<Transform*> bones() const;
     void SetBones(const std::vector<Transform*>& bones);
     Transform* rootBone() const { return m_rootBone.get(); }
