@@ -1,7 +1,7 @@
 // Character costs per frame.
 //  - CPU skinning of 10,000 vertices with four weights each (positions and normals, 30
-//    bones): ns per vertex; goal < 10 ns. Also the whole UpdateSkin (bone matrices, the
-//    skinning, the bounds).
+//    bones): ns per vertex; goal < 10 ns. Also positions only, and the whole UpdateSkin (bone
+//    matrices, the skinning, the bounds).
 //  - The skeletal runtime: 100 skeletons of 30 bones and 20 slots (region attachments) each
 //    playing a looping animation that keys every bone, updated, posed and turned into
 //    vertices: us per skeleton; goal < 20 us. Also with every skeleton mixing two animations.
@@ -33,7 +33,7 @@ Mesh SkinnedGrid() {
     return m;
 }
 
-void BM_SkinVertices10k4Weights(benchmark::State& state) {
+void Skin10k(benchmark::State& state, bool normals) {
     Mesh m = SkinnedGrid();
     std::vector<Matrix4x4> mats;
     for (int b = 0; b < kBones; ++b)
@@ -41,14 +41,17 @@ void BM_SkinVertices10k4Weights(benchmark::State& state) {
                                    Vector3(0, 0, 1)));
     std::vector<Vector3> pos(kVertices), nrm(kVertices);
     for (auto _ : state) {
-        SkinnedMeshRenderer::Skin(m, mats, Matrix4x4(1.0f), pos.data(), nrm.data());
+        SkinnedMeshRenderer::Skin(m, mats, Matrix4x4(1.0f), pos.data(), normals ? nrm.data() : nullptr);
         benchmark::DoNotOptimize(pos.data());
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_vertex"] = benchmark::Counter(double(kVertices) * double(state.iterations()),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SkinVertices10k4Weights(benchmark::State& state) { Skin10k(state, true); }
 BENCHMARK(BM_SkinVertices10k4Weights)->Unit(benchmark::kMicrosecond);
+void BM_SkinPositionsOnly10k4Weights(benchmark::State& state) { Skin10k(state, false); }
+BENCHMARK(BM_SkinPositionsOnly10k4Weights)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateSkin10k4Weights(benchmark::State& state) {
     PlayerLoop::ResetWorld();
