@@ -243,7 +243,8 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     // Check the assets and find the references between packages.
     for (auto& a : assets) {
         if (a.type == "Prefab" || a.type == "Material" || a.type == "Sprite" || a.type == "AnimationClip" ||
-            a.type == "AnimatorController" || a.type == "ParticleSystemAsset") {
+            a.type == "AnimatorController" || a.type == "ParticleSystemAsset" || a.type == "SkeletonData" ||
+            a.type == "SkinnedMesh" || a.type == "AniCurve") {
             Bytes b = ReadFileOrFail(a.file);
             nlohmann::json j;
             try {

@@ -16,8 +16,8 @@ void RegisterLuaBindings(lua_State* L);
 namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
 void RegisterEngineCore(lua_State* L);      // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
-void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light, Texture2D
-void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation, LookAtConstraint
+void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light, Texture2D, SkinnedMeshRenderer
+void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation, LookAtConstraint, skeletons
 void RegisterEngineParticles(lua_State* L); // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
 void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls, event system
@@ -32,7 +32,7 @@ void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loade
 void RegisterUtil(lua_State* L);            // util: MessengerHelper, ConfigUtils, helpers, translation, screenshots
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
 void RegisterAudio(lua_State* L);           // audio: VibrationController
-void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
+void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides, characters
 void RegisterRepair(lua_State* L);         // repair: the repair modules and their canvases
 void RegisterUI(lua_State* L);              // ui: ArabicUtilities, the UI toolkit (effects, scroll views, sprites, fade, guide mask)
 void RegisterUpdate(lua_State* L);          // update: BuildUtils, AssetbundleUpdater

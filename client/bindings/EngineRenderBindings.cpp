@@ -1,8 +1,9 @@
-// Rendering for the scripts: Camera (with its clear flags), Ray, Light and textures.
+// Rendering for the scripts: Camera (with its clear flags), Ray, Light, textures and SkinnedMeshRenderer.
 #include "bindings/Bindings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Ray.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "lua/Class.h"
 
@@ -51,6 +52,21 @@ void RegisterEngineRender(lua_State* L) {
     lua::Class<Texture2D, Texture>(L, "Engine", "Texture2D")
         .Method("GetPixel", &Texture2D::GetPixel)
         .Method("EncodeToPNG", [](const Texture2D& t) { return t.EncodeToPNG(); });
+
+    lua::Enum(L, "Engine", "ShadowCastingMode", kShadowCastingModeNames);
+    lua::Class<SkinnedMeshRenderer, Behaviour>(L, "Engine", "SkinnedMeshRenderer")
+        .Property("bones", &SkinnedMeshRenderer::bones, &SkinnedMeshRenderer::SetBones)
+        .Property("rootBone", &SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::SetRootBone)
+        .Field("sortingOrder", &SkinnedMeshRenderer::sortingOrder)
+        .Property("vertexCount", [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->vertexCount() : 0; })
+        .Property("subMeshCount", [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->subMeshCount() : 0; })
+        .Property("materialCount", [](SkinnedMeshRenderer& r) { return int(r.sharedMaterials().size()); })
+        .Method("UpdateSkin", &SkinnedMeshRenderer::UpdateSkin)
+        // The world position of vertex i of the last skinning (UpdateSkin); (0, 0, 0) past the end.
+        .Method("GetSkinnedVertex", [](SkinnedMeshRenderer& r, int i) {
+            const auto& v = r.skinnedMesh().vertices;
+            return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : Vector3(0);
+        });
 }
 
 }  // namespace client::bindings

@@ -13,6 +13,7 @@
 #include "bindings/Bindings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/SkeletonGraphic.h"
 #include "engine/ui/UI.h"
 #include "lua/Class.h"
 
@@ -148,6 +149,12 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
         .Describe()
         .Method("SetNativeSize", &RawImage::SetNativeSize);
+    lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic")
+        .Describe()
+        .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
+        .Property("Skeleton", [](SkeletonGraphic& g) { return g.player().sharedSkeleton(); })
+        .Property("valid", &SkeletonGraphic::valid)
+        .Method("Step", &SkeletonGraphic::Step);
 
     lua::Class<Text, Graphic>(L, "Engine", "Text")
         .Describe()

@@ -1,5 +1,6 @@
 // The pointer vocabulary (InputUtils, RayCastObject), the stage and shop cameras,
-// CameraAdjust, the finger guides and CustomInputEvent.
+// CameraAdjust, the finger guides and CustomInputEvent; NpcAnimator, SkeletonUIAnimator,
+// AnimationClipHandle, AniCurve and AniPath; AvatarControll, SkinMeshCombine and StaticMeshCombine.
 #include <optional>
 #include <string>
 #include <tuple>
@@ -15,6 +16,12 @@
 #include "stage/SceneObjectFingerMove.h"
 #include "stage/ShopStageCamera.h"
 #include "stage/UIFingerMove.h"
+#include "stage/AniCurve.h"
+#include "stage/AvatarControll.h"
+#include "stage/MeshCombine.h"
+#include "stage/AnimationClipHandle.h"
+#include "stage/NpcAnimator.h"
+#include "stage/SkeletonUIAnimator.h"
 
 namespace client::bindings {
 
@@ -31,6 +38,64 @@ CustomInputEvent::Handler Wrap(LuaHandler f) {
         const lua::Value* v = std::any_cast<lua::Value>(&target);
         f(v ? *v : lua::Value{}, &e);
     };
+}
+
+using StringCallback = std::function<void(std::string)>;
+
+void BindCharacters(lua_State* L) {
+    lua::Class<NpcAnimator, MonoBehaviour>(L, "Game", "NpcAnimator")
+        .Describe()
+        .Field("npcCallBack", &NpcAnimator::npcCallBack)
+        .Method("PlayAnim", &NpcAnimator::PlayAnim)
+        .Method("Move", &NpcAnimator::Move)
+        .Method("RandomMove", &NpcAnimator::RandomMove)
+        .Method("UpdateOrderInLayer", &NpcAnimator::UpdateOrderInLayer);
+
+    lua::Class<SkeletonUIAnimator, MonoBehaviour>(L, "Game", "SkeletonUIAnimator")
+        .Describe()
+        .Method("PlayAnim", &SkeletonUIAnimator::PlayAnim);
+
+    lua::Class<AnimationClipHandle, MonoBehaviour>(L, "Game", "AnimationClipHandle")
+        .Field("m_callback", &AnimationClipHandle::m_callback)
+        .Property("m_animator", [](AnimationClipHandle& h) { return h.m_animator.get(); })
+        .Static("Create", [](GameObject* callObj, Animator* animator, std::optional<StringCallback> callback) {
+            return AnimationClipHandle::Create(callObj, animator, callback.value_or(StringCallback{}));
+        })
+        .Method("InitAnimator", [](AnimationClipHandle& h, Animator* animator, std::optional<StringCallback> callback) {
+            h.InitAnimator(animator, callback.value_or(StringCallback{}));
+        })
+        .Method("InitAnimationEvent", &AnimationClipHandle::InitAnimationEvent)
+        .Method("GetClipNames", [](AnimationClipHandle& h) {
+            std::vector<std::string> names;
+            for (auto& [n, c] : h.m_clips) names.push_back(n);
+            return names;
+        });
+
+    lua::Class<AniPath>(L, "Game", "AniPath")
+        .Constructor([](std::optional<std::vector<Vector3>> wps) { return AniPath{wps.value_or(std::vector<Vector3>{})}; })
+        .Field("wps", &AniPath::wps);
+    lua::Class<AniCurve, Object>(L, "Game", "AniCurve")
+        .Constructor([](std::optional<std::string> name) { return AniCurve::Create(name.value_or(std::string())); })
+        .Field("curves", &AniCurve::curves)
+        .Field("path", &AniCurve::path)
+        .Method("ToJson", &AniCurve::ToJson);
+
+    lua::Class<AvatarControll>(L, "Game", "AvatarControll")
+        .Static("CreateNew", &AvatarControll::CreateNew)
+        .Property("_root", [](AvatarControll& a) { return a._root.get(); })
+        .Method("GetPartId", &AvatarControll::GetPartId)
+        .Method("SetPart", &AvatarControll::SetPart)
+        .Method("DelPart", &AvatarControll::DelPart)
+        .Method("UpdateAvatar", &AvatarControll::UpdateAvatar)
+        // The slot's part object while it exists, else nil.
+        .Method("GetPartObj", [](AvatarControll& a, int slot) {
+            auto it = a._avatarParts.find(slot);
+            return it == a._avatarParts.end() ? nullptr : it->second._partObj.get();
+        });
+    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine").Method("Combine", &SkinMeshCombine::Combine);
+    lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine")
+        .Describe()
+        .Method("Combine", &StaticMeshCombine::Combine);
 }
 
 }  // namespace
@@ -99,6 +164,8 @@ void RegisterStage(lua_State* L) {
         .Property(
             "upHandle", [](const CustomInputEvent& c) { return bool(c.upHandle); },
             [](CustomInputEvent& c, LuaHandler f) { c.upHandle = Wrap(std::move(f)); });
+
+    BindCharacters(L);
 }
 
 }  // namespace client::bindings

@@ -8,15 +8,20 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/SkeletonGraphic.h"
 #include "engine/ui/UI.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/GameStageCamera.h"
+#include "stage/MeshCombine.h"
+#include "stage/NpcAnimator.h"
+#include "stage/SkeletonUIAnimator.h"
 #include "stage/ShopStageCamera.h"
 #include "support/LuaFixture.h"
 
@@ -96,6 +101,11 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"Animation", "Engine.Animation", Described<Animation>()},
         {"ParticleSystem", "Engine.ParticleSystem", Described<ParticleSystem>()},
         {"Light", "Engine.Light", Described<Light>()},
+        {"SkeletonAnimation", "Engine.SkeletonAnimation", Described<SkeletonAnimation>()},
+        {"SkeletonGraphic", "Engine.SkeletonGraphic", Described<SkeletonGraphic>()},
+        {"NpcAnimator", "Game.NpcAnimator", Described<client::NpcAnimator>()},
+        {"SkeletonUIAnimator", "Game.SkeletonUIAnimator", Described<client::SkeletonUIAnimator>()},
+        {"StaticMeshCombine", "Game.StaticMeshCombine", Described<client::StaticMeshCombine>()},
     };
     for (const Case& c : cases) {
         const ComponentRegistry::Entry* entry = ComponentRegistry::Find(c.component);

@@ -2,6 +2,9 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/PackageFormat.h"
 #include "engine/assets/Prefab.h"
@@ -127,6 +130,56 @@ TEST_F(AnimAssetsTest, AssetsLoadWithOneErrorLinePerBadFieldAndTemplatesUseThem)
     EXPECT_EQ(legacy->wrapMode, WrapMode::PingPong);
     EXPECT_TRUE(log.Contains("Animation of 'Legacy(Clone)'") ||
                 log.Contains("Animation of 'Legacy'"));  // its "Arm" is not below it
+}
+
+}  // namespace
+
+namespace {
+
+// Skeletons and skinned meshes: a bad file is one error line naming it, the rest loads.
+TEST_F(AnimAssetsTest, SkeletonsAndSkinnedMeshesReportBadFilesAndLoadTheRest) {
+    const std::string png = [] {
+        Texture2D t(4, 4);
+        t.Fill({255, 255, 255, 255});
+        auto bytes = t.EncodeToPNG();
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    AssetBundle* b = Load({
+        {"C/page.png", png},
+        {"C/ok.skeleton", R"({"atlas": {"texture": {"asset": "C/page.png"}, "regions": {"r": [0, 0, 4, 4]}},
+            "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "r"}],
+            "skins": {"default": {"s": {"r": {}}}}, "animations": {"idle": {}}})"},
+        {"C/cycle.skeleton", R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})"},
+        {"C/broken.skeleton", "{\"bones\": ["},
+        {"C/arm.skinmesh", R"({"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "submeshes": [[0, 1, 2]],
+            "bindposes": [[0, 0, 0], [1, 0, 0]], "weights": [[0, 1], [0, 0.5, 1, 0.3], [1, 2]]})"},
+        {"C/bad.skinmesh", R"({"vertices": [[0, 0, 0]], "submeshes": [[0, 0, 7]]})"},
+    });
+    ASSERT_NE(b, nullptr);
+    const std::string at = " (anim.assetbundle): ";
+    auto* ok = Asset<SkeletonData>(b, "C/ok.skeleton");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->texture.get(), Asset<Texture2D>(b, "C/page.png"));
+    EXPECT_EQ(ok->attachments.size(), 1u);
+    EXPECT_FALSE(Asset<SkeletonData>(b, "C/cycle.skeleton"));
+    EXPECT_FALSE(Asset<SkeletonData>(b, "C/broken.skeleton"));
+    auto* arm = Asset<Mesh>(b, "C/arm.skinmesh");
+    ASSERT_TRUE(arm);
+    ASSERT_EQ(arm->boneWeights.size(), 3u);
+    EXPECT_NEAR(arm->boneWeights[1].weight[0], 0.625f, 1e-5f);  // 0.5 of 0.8, the larger first
+    EXPECT_EQ(arm->boneWeights[1].boneIndex[0], 0);
+    EXPECT_NEAR(arm->boneWeights[2].weight[0], 1, 1e-5f);
+    EXPECT_EQ(arm->bindposes[1][3], Vector4(-1, 0, 0, 1));
+    EXPECT_FALSE(Asset<Mesh>(b, "C/bad.skinmesh"));
+    EXPECT_EQ(log.Count("Asset C/cycle.skeleton" + at + "bones: the bones 'a', 'b' form a cycle"), 1);
+    EXPECT_EQ(log.Count("Asset C/arm.skinmesh" + at +
+                        "weights[1]: the weights of 2 vertices do not sum to 1 (or are more than four); they were scaled to 1"),
+              1);
+    int lines = 0;
+    for (auto& e : log.errors()) lines += e.find("C/broken.skeleton") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(log.Count("Asset C/bad.skinmesh" + at + "sub-mesh 0: vertex index out of range"), 1);
+    EXPECT_EQ(log.errors().size(), 4u);
 }
 
 }  // namespace

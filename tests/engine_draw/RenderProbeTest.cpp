@@ -1,7 +1,11 @@
 // Off-screen rendering on the software rasterizer, checked by probing pixels at the
 // centres of known areas (±3 per channel).
 #include "DrawSupport.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace drawtest {
 namespace {
@@ -114,6 +118,48 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              MakeGraphic<RawImage>("Shown", c->transform(), {50, 50})->SetTexture(rt);
          },
          {{64, 64, {255, 0, 255, 255}}, {10, 64, kGrey}}},
+        {"a skinned quad drawn where its bone moved it",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);  // 32 pixels per unit
+             Mesh* quad = t.Keep(std::make_unique<Mesh>("quad"));
+             quad->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+             quad->SetTriangles({0, 3, 2, 2, 1, 0});
+             quad->bindposes = {Matrix4x4(1.0f)};
+             BoneWeight w;
+             w.weight[0] = 1;
+             quad->boneWeights.assign(4, w);
+             Transform* bone = GameObject::Create("Bone")->transform();
+             bone->SetPosition({1, 0, 0});
+             auto* r = GameObject::Create("Skin")->AddComponent<SkinnedMeshRenderer>();
+             r->SetSharedMesh(quad);
+             r->SetBones({bone});
+             Material* m = t.Keep(std::make_unique<Material>("Unlit/Texture"));
+             m->SetColor(Color::red());
+             r->SetSharedMaterial(m);
+         },
+         {{96, 64, {255, 0, 0, 255}}, {32, 64, {0, 0, 0, 255}}}},
+        {"world skeletons draw their slots, the higher sorting order on top",
+         [](RenderProbeTest& t) {
+             Camera* cam = MakeCamera("Camera", Color::black());
+             cam->SetOrthographic(true);
+             cam->SetOrthographicSize(2);
+             auto skeleton = [&](const char* color, float x, int order) {
+                 auto j = nlohmann::ordered_json::parse(std::string(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": )") +
+                                                         std::to_string(x) + R"(}], "atlas": {"regions": {"r": [0, 0, 100, 100]}},
+                     "slots": [{"name": "s", "bone": "b", "attachment": "r", "color": ")" + color + R"("}],
+                     "skins": {"default": {"s": {"r": {}}}}})");
+                 SkeletonData* d = t.Keep(SkeletonData::FromJson(j, "s", nullptr, [](const std::string&, const std::string&) {}));
+                 auto* sa = GameObject::Create(color)->AddComponent<SkeletonAnimation>();
+                 sa->SetSkeletonDataAsset(d);
+                 sa->GetComponent<MeshRenderer>()->sortingOrder = order;
+             };
+             skeleton("#00ff00", -100, 0);  // a unit square at x -1
+             skeleton("#0000ff", -50, 1);   // overlapping its right half, drawn after it
+             skeleton("#ff0000", 100, -1);  // alone at x 1
+         },
+         {{24, 64, {0, 255, 0, 255}}, {40, 64, {0, 0, 255, 255}}, {96, 64, {255, 0, 0, 255}}, {64, 120, {0, 0, 0, 255}}}},
         {"a world-space canvas seen by a camera",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black());

@@ -7,6 +7,9 @@
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/LookAtConstraint.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/anim/SkeletonData.h"
+#include "engine/render/Texture2D.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -65,6 +68,16 @@ void RegisterAnimAssetDecoders() {
             };
             return AnimatorController::FromJson(*j, Stem(ctx.assetPath), clips, FieldErrors(ctx));
         });
+    AssetDecoders::Register("SkeletonData",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                auto j = ParseAsset(bytes, ctx, "skeleton");
+                                if (!j) return nullptr;
+                                auto error = FieldErrors(ctx);
+                                auto texture = [](const std::string& path) {
+                                    return dynamic_cast<Texture2D*>(assets::ResolveAsset(path));
+                                };
+                                return SkeletonData::FromJson(*j, Stem(ctx.assetPath), texture, error);
+                            });
     AssetDecoders::Register(
         "ParticleSystemAsset", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
             auto j = ParseAsset(bytes, ctx, "particle system");
@@ -96,6 +109,7 @@ void RegisterAnimComponents() {
     ComponentRegistry::Register<LookAtConstraint>()
         .Field("constraintActive", &LookAtConstraint::constraintActive)
         .Field("weight", &LookAtConstraint::weight);
+    ComponentRegistry::Register<SkeletonAnimation>().Describe<SkeletonAnimation>();
     // Particle systems: "settings" takes a ".particles" asset; the module keys ("main",
     // "emission", ...) set or override settings inline, in the asset's format.
     auto inline_ = [](const char* key) {

@@ -7,6 +7,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 
@@ -44,6 +45,20 @@ void RegisterBuiltins() {
         .Property("sharedMaterial", &Renderer::SetSharedMaterial)
         .Property("material", &Renderer::SetSharedMaterial)
         .Field("sortingOrder", &Renderer::sortingOrder);
+    EnumNames::Register(kShadowCastingModeNames);
+    ComponentRegistry::Register<SkinnedMeshRenderer>()
+        .Custom("sharedMaterials", materials)
+        .Custom("materials", materials)
+        .Property("sharedMaterial", &Renderer::SetSharedMaterial)
+        .Field("sortingOrder", &Renderer::sortingOrder)
+        .Property("sharedMesh", &SkinnedMeshRenderer::SetSharedMesh)
+        .Property("rootBone", &SkinnedMeshRenderer::SetRootBone)
+        .Custom("bones", [](Component& c, const TemplateJson& j, const TemplateContext& ctx) {
+            std::vector<Transform*> bones;
+            if (!FieldCodec<std::vector<Transform*>>::Read(j, ctx, bones)) return false;
+            static_cast<SkinnedMeshRenderer&>(c).SetBones(bones);
+            return true;
+        });
 }
 
 void EnsureBuiltins() {

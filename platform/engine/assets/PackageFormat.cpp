@@ -28,6 +28,9 @@ std::string AssetTypeForPath(const std::string& path) {
     if (EndsWith(p, ".anim")) return "AnimationClip";
     if (EndsWith(p, ".controller")) return "AnimatorController";
     if (EndsWith(p, ".particles")) return "ParticleSystemAsset";
+    if (EndsWith(p, ".skeleton")) return "SkeletonData";
+    if (EndsWith(p, ".skinmesh")) return "SkinnedMesh";
+    if (EndsWith(p, ".anicurve")) return "AniCurve";
     if (EndsWith(p, ".wav") || EndsWith(p, ".ogg")) return "AudioClip";
     return "TextAsset";
 }

@@ -23,7 +23,9 @@ inline constexpr int kFormatVersion = 1;
 // The asset type the packer gives a file, from its extension:
 // .prefab Prefab; .png Texture2D; .sprite Sprite; .mat Material; .obj Mesh;
 // .wav .ogg AudioClip; .anim AnimationClip; .controller AnimatorController;
-// .particles ParticleSystemAsset; everything else TextAsset.
+// .particles ParticleSystemAsset; .skeleton SkeletonData; .skinmesh SkinnedMesh;
+// .anicurve AniCurve (a client type);
+// everything else TextAsset.
 std::string AssetTypeForPath(const std::string& path);
 
 class PackageWriter {

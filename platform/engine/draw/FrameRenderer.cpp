@@ -16,6 +16,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -31,8 +32,8 @@ using gfx::IntRect;
 enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
-constexpr uint8_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
-                  kParticles = 128;
+constexpr uint16_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
+                   kParticles = 128, kSkinned = 256;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -87,11 +88,13 @@ struct FrameRenderer::UIStream {
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
     std::vector<MeshRenderer*> renderers;  // of the frame
+    std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
     struct Transparent {
         float distance;
         gfx::DrawItem item;
+        int order = 0;  // the renderer's sorting order: lower first
     };
     std::vector<Transparent> transparent;
 };
@@ -258,11 +261,11 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
     return e.texture;
 }
 
-uint8_t FrameRenderer::RoleOf(const Component* c) {
+uint16_t FrameRenderer::RoleOf(const Component* c) {
     const std::type_info* type = &typeid(*c);
     auto it = m_roles.find(type);
     if (it != m_roles.end()) return it->second;
-    uint8_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
+    uint16_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const SkinnedMeshRenderer*>(c) ? kSkinned : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
                    (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
                    (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
                    (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
@@ -309,14 +312,18 @@ void FrameRenderer::CollectScene() {
     gfx::Lights l;
     l.ambient = ToVector(ambientLight);
     m_ui->renderers.clear();
+    m_ui->skinned.clear();
     m_ui->sprites.clear();
     m_ui->particles.clear();
     ForEachGameObject(
         [&](GameObject* go) {
             for (auto& c : go->components()) {
-                uint8_t role = RoleOf(c.get());
-                if (!(role & (kMeshRenderer | kLight | kSprite | kParticles))) continue;
-                if (role & kParticles) {
+                uint16_t role = RoleOf(c.get());
+                if (!(role & (kMeshRenderer | kLight | kSprite | kParticles | kSkinned))) continue;
+                if (role & kSkinned) {
+                    auto* r = static_cast<SkinnedMeshRenderer*>(c.get());
+                    if (r->enabled()) m_ui->skinned.push_back(r);
+                } else if (role & kParticles) {
                     auto* p = static_cast<ParticleSystem*>(c.get());
                     if (p->isActiveAndEnabled() && p->particleCount() > 0) m_ui->particles.push_back(p);
                 } else if (role & kSprite) {
@@ -349,6 +356,7 @@ void FrameRenderer::BeginFrame() {
     m_uiMeshUsed = 0;
     m_lastMaterial = nullptr;
     m_particleQuadsLeft = std::max(maxParticleQuads, 0);
+    m_skinnedFrame.clear();
     CollectGarbage();
     m_device.SetScreenSize(Screen::width(), Screen::height());
     CollectScene();
@@ -469,15 +477,11 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
     auto& transparent = m_ui->transparent;
     transparent.clear();
     Vector3 eye = cam->transform()->position();
-    for (MeshRenderer* r : m_ui->renderers) {
-        GameObject* go = r->gameObject();
-        if (!((cam->cullingMask() >> (go->layer() & 31)) & 1)) continue;
-        auto* mf = go->GetComponent<MeshFilter>();
-        const MeshEntry* me = mf ? MeshFor(mf->sharedMesh()) : nullptr;
-        if (!me) continue;
+    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at) {
+        const MeshEntry* me = MeshFor(mesh);
+        if (!me) return;
         std::vector<Material*> mats = r->sharedMaterials();
-        if (mats.empty()) continue;
-        const Matrix4x4& model = go->transform()->localToWorldMatrix();
+        if (mats.empty()) return;
         for (size_t s = 0; s < me->subMeshes.size(); ++s) {
             Material* mat = mats[std::min(s, mats.size() - 1)];
             if (!mat || me->subMeshes[s].second == 0) continue;
@@ -494,16 +498,31 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
             if (mat->renderQueue >= 2500) {
                 d.blend = gfx::BlendMode::Alpha;
                 d.depthWrite = false;
-                transparent.push_back({glm::length(Vector3(model[3]) - eye), d});
+                transparent.push_back({glm::length(at - eye), d, r->sortingOrder});
                 continue;
             }
             m_device.Draw(d);
             ++m_stats.draws;
         }
+    };
+    auto seen = [&](const Component* c) { return ((cam->cullingMask() >> (c->gameObject()->layer() & 31)) & 1) != 0; };
+    for (MeshRenderer* r : m_ui->renderers) {
+        if (!seen(r)) continue;
+        auto* mf = r->GetComponent<MeshFilter>();
+        if (!mf) continue;
+        const Matrix4x4& model = r->transform()->localToWorldMatrix();
+        draw(r, mf->sharedMesh(), model, Vector3(model[3]));
+    }
+    // Skinned meshes are skinned into world space once a frame (the first camera that sees them).
+    for (SkinnedMeshRenderer* r : m_ui->skinned) {
+        if (!seen(r) || !r->sharedMesh()) continue;
+        if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
+        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center);
     }
     CollectParticles(cam, viewProj);
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const auto& a, const auto& b) { return a.distance > b.distance; });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) {
+        return a.order != b.order ? a.order < b.order : a.distance > b.distance;
+    });
     for (auto& t : transparent) {
         m_device.Draw(t.item);
         ++m_stats.draws;
@@ -663,7 +682,7 @@ void FrameRenderer::WalkCanvas(Transform* t, const Clip& clip, const Matrix4x4& 
     bool ignoreParents = false;
     for (auto& c : go->components()) {
         Component* p = c.get();
-        uint8_t role = RoleOf(p);
+        uint16_t role = RoleOf(p);
         if (role & kGroup) {
             auto* cg = static_cast<CanvasGroup*>(p);
             if (cg->isActiveAndEnabled()) groups *= cg->alpha(), ignoreParents |= cg->ignoreParentGroups();

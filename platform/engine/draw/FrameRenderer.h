@@ -1,6 +1,7 @@
 // The frame renderer: draws what the engine holds through a render device, in the engine's
 // order. Cameras by depth, each clearing as its clear flags say, into the screen or its
-// target texture: opaque meshes, then transparent ones back to front (lit by the scene's
+// target texture: opaque meshes, then transparent ones by their renderer's sorting order and
+// back to front within one order (lit by the scene's
 // lights; particle systems are in the transparent pass, each one item at its transform's
 // distance), sprites by sorting order, then the screen-space-camera and world-space
 // canvases it sees. Then the overlay canvases by sorting order over the whole screen. When
@@ -10,6 +11,9 @@
 // the tint and canvas-group alpha); consecutive graphics with the same material, texture
 // and clip share a draw. RectMask2D clips by scissor (nested masks intersect), Mask by
 // stencil (the mask graphic increments, its content tests, the graphic decrements after).
+//
+// Skinned meshes are skinned on the CPU (SkinnedMeshRenderer::UpdateSkin) once a frame they
+// are drawn, into world space, and drawn like mesh renderers.
 //
 // Particles: each system a camera sees becomes quads (engine/draw/ParticleQuads.h) in one
 // dynamic device mesh of its own, coloured by the particle times the material's colour,
@@ -26,6 +30,7 @@
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -99,7 +104,7 @@ private:
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
     const MeshEntry* MeshFor(const Mesh* mesh);
     // What a component is to the renderer (Role bits), found once per concrete class.
-    uint8_t RoleOf(const class Component* c);
+    uint16_t RoleOf(const class Component* c);
 
     gfx::RenderDevice& m_device;
     std::map<const Object*, TextureEntry> m_textures;
@@ -112,7 +117,8 @@ private:
     uint32_t m_effectQuad = 0;  // the viewport quad of image effects
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
-    std::unordered_map<const std::type_info*, uint8_t> m_roles;
+    std::unordered_map<const std::type_info*, uint16_t> m_roles;
+    std::unordered_set<const void*> m_skinnedFrame;  // skinned meshes skinned this frame
     const Material* m_lastMaterial = nullptr;  // this frame's
     std::string m_lastShader;
     uint32_t m_lastProgram = 0;

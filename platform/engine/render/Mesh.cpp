@@ -52,7 +52,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Clear() {
-    vertices.clear(), normals.clear(), uv.clear(), colors.clear();
+    vertices.clear(), normals.clear(), uv.clear(), colors.clear(), boneWeights.clear(), bindposes.clear();
     m_subMeshes.clear();
     m_bounds = Bounds();
     ++m_version;
@@ -193,6 +193,8 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
     normals = std::move(out.normals);
     uv = std::move(out.uv);
     colors = std::move(out.colors);
+    boneWeights.clear();
+    bindposes.clear();
     m_subMeshes = std::move(out.m_subMeshes);
     RecalculateBounds();
     ++m_version;

@@ -36,6 +36,14 @@ struct Bounds {
     bool operator==(const Bounds&) const = default;
 };
 
+// Up to four bones per vertex (indices into the skinned renderer's bones and the mesh's bind
+// poses) with their weights; unused slots have weight 0.
+struct BoneWeight {
+    int boneIndex[4] = {0, 0, 0, 0};
+    float weight[4] = {0, 0, 0, 0};
+    bool operator==(const BoneWeight&) const = default;
+};
+
 class Mesh final : public Object {
 public:
     explicit Mesh(std::string name = {}) : Object(std::move(name)) {}
@@ -45,6 +53,10 @@ public:
     std::vector<Vector3> normals;  // empty or one per vertex
     std::vector<Vector2> uv;       // empty or one per vertex
     std::vector<Color> colors;     // empty or one per vertex
+    // Skinning: empty or one per vertex, and one bind pose (the inverse of the bone's
+    // placement at bind time, times the mesh's) per bone.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4x4> bindposes;
 
     int subMeshCount() const { return int(m_subMeshes.size()); }
     void SetSubMeshCount(int n) { m_subMeshes.resize(size_t(std::max(n, 0))); }
@@ -77,7 +89,8 @@ public:
         Matrix4x4 transform{1.0f};
     };
     // Replaces this mesh with the given meshes. With mergeSubMeshes one sub-mesh holds
-    // everything, else each instance becomes its own sub-mesh.
+    // everything, else each instance becomes its own sub-mesh. Bone weights are not
+    // combined (SkinnedMeshRenderer.h combines skinned meshes).
     void CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSubMeshes = true, bool useMatrices = true);
 
 private:

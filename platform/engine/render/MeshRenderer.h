@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,6 +11,13 @@
 #include "engine/render/Mesh.h"
 
 namespace engine {
+
+enum class ShadowCastingMode { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+inline constexpr std::pair<const char*, ShadowCastingMode> kShadowCastingModeNames[] = {
+    {"Off", ShadowCastingMode::Off},
+    {"On", ShadowCastingMode::On},
+    {"TwoSided", ShadowCastingMode::TwoSided},
+    {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}};
 
 class Renderer : public Behaviour {
 public:
@@ -29,6 +37,9 @@ public:
     void SetMaterial(Material* m) { SetSharedMaterial(m); }
 
     int sortingOrder = 0;
+    // Kept for the content; the renderer draws no shadows.
+    ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+    bool receiveShadows = true;
     // World-space bounds of what is drawn.
     virtual Bounds bounds() const { return {}; }
 

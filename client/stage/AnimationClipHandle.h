@@ -1,0 +1,42 @@
+// Timed events on the clips of an engine animator, reported to a script callback: each event
+// calls the handler "ClipEvent" with its string parameter, which goes to `m_callback`.
+// Events reach the components on the animator's own object, so the handle sits there.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/MonoBehaviour.h"
+
+namespace client {
+
+class AnimationClipHandle : public engine::MonoBehaviour {
+public:
+    using Callback = std::function<void(std::string)>;
+
+    AnimationClipHandle() = default;
+    AnimationClipHandle(const AnimationClipHandle&) = default;
+    ~AnimationClipHandle() override;
+
+    Callback m_callback;
+    engine::Ref<engine::Animator> m_animator;
+    std::map<std::string, engine::Ref<engine::AnimationClip>> m_clips;
+
+    // Adds a handle to `callObj` and runs InitAnimator on it; null without an object.
+    static AnimationClipHandle* Create(engine::GameObject* callObj, engine::Animator* animator, Callback callback);
+    // Keeps the callback and the animator and lists the controller's clips by name (the
+    // first clip of a name; a second call lists the new animator's clips instead).
+    void InitAnimator(engine::Animator* animator, Callback callback);
+    // Adds an event at `evtTime` seconds to the clip `clipName` (when listed) calling
+    // "ClipEvent" with `param`; the animator is rebound in every case.
+    void InitAnimationEvent(const std::string& clipName, float evtTime, const std::string& param);
+    // The event handler: the parameter goes to the callback when it is set.
+    void ClipEvent(const std::string& param);
+
+protected:
+    void OnDestroy() override;
+};
+
+}  // namespace client
