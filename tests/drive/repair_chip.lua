@@ -4,6 +4,9 @@
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
+-- This script builds its own stages: the menu's (and its walking NPC) goes first.
+G.ClearStage()
+Driver.Frames(1)
 
 local near, joined, find, tap, untilStep = drive.near, drive.joined, drive.find, drive.tap, drive.untilStep
 

@@ -6,6 +6,9 @@
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
+-- This script builds its own stages: the menu's (and its walking NPC) goes first.
+G.ClearStage()
+Driver.Frames(1)
 local joined = drive.joined
 local hintText = G.menu.transform:Find("Hint")
 

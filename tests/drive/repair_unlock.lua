@@ -6,6 +6,9 @@
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
+-- This script builds its own stages: the menu's (and its walking NPC) goes first.
+G.ClearStage()
+Driver.Frames(1)
 Engine.Input.pointerFamily = Engine.PointerFamily.Mouse
 local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text)
 local FRAME = 1 / 60
