@@ -16,6 +16,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -540,6 +541,21 @@ void BindRuntime(lua_State* L) {
         .StaticProperty("frameCount", &Time::frameCount)
         .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
         .StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
+
+    // Random.Range(a, b): integers when both are integers (b excluded), else floats (both included).
+    lua::Class<Random>(L, "Engine", "Random")
+        .Static("InitState", [](lua_Integer seed) { Random::InitState(int32_t(seed)); })
+        .StaticProperty("value", &Random::value)
+        .RawStatic("Range", [](lua_State* S) -> int {
+            if (lua_isinteger(S, 1) && lua_isinteger(S, 2)) {
+                lua_Integer a = lua_tointeger(S, 1), b = lua_tointeger(S, 2);
+                auto clamp = [](lua_Integer v) { return int(std::clamp<lua_Integer>(v, INT32_MIN, INT32_MAX)); };
+                lua_pushinteger(S, Random::Range(clamp(a), clamp(b)));
+            } else {
+                lua_pushnumber(S, Random::Range(float(luaL_checknumber(S, 1)), float(luaL_checknumber(S, 2))));
+            }
+            return 1;
+        });
 
     lua::Enum<RuntimePlatform>(L, "Engine", "RuntimePlatform",
                                {{"OSXEditor", RuntimePlatform::OSXEditor},
