@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Ray.h"
+#include "engine/render/Texture.h"
 #include "lua/Class.h"
 
 namespace client::bindings {
@@ -43,6 +44,11 @@ void RegisterEngineRender(lua_State* L) {
         .StaticProperty("main", &Light::main)
         .Describe()
         .Field("type", &Light::type);  // "lightType" in templates, where "type" names the component
+
+    // Textures as scripts see them (a dissolve's transition texture, say): name and size.
+    lua::Class<Texture, Object>(L, "Engine", "Texture")
+        .Property("width", &Texture::width)
+        .Property("height", &Texture::height);
 }
 
 }  // namespace client::bindings
