@@ -56,9 +56,12 @@ bool ScreenProtectorModule::InitGlassFilm(const std::string& glassFilmPath) {
     GameObject* film = InstantiateObject(tmpl, anchor, false);
     m_phoneGlassFilm = film->AddComponent<PhoneGlassFilm>();
     film->transform()->SetLocalPosition(Vector3(-5, -1.5f, 0.25f));
-    tween::DOMoveX(film->transform(), -0.5f, 0.5f);
-    m_phoneGlassFilm->EnableFingerMove(true);
-    m_step = PUTIN_STEP;
+    tween::DOMoveX(film->transform(), -0.5f, 0.5f)->OnComplete(Alive([this] {
+        PhoneGlassFilm* f = m_phoneGlassFilm.get();
+        if (!f) return;
+        f->EnableFingerMove(true);
+        m_step = PUTIN_STEP;
+    }));
     return true;
 }
 

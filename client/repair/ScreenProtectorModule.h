@@ -1,4 +1,4 @@
-// Laying a glass screen protector: the film slides in from the side, follows finger 0 over
+// Laying a glass screen protector: the film slides in from the side, then follows finger 0 over
 // the phone while an outline shows red, snaps into place (the outline pulses green) once it
 // lies within 0.1 of the anchor "Phone_glassfilm", and on PutDownGlassFilm is lowered onto
 // the screen, dissolves and gets three bubbles (docs/repair.md).

@@ -40,8 +40,9 @@ end
 -- The film of a fresh ReadyGlassFilm dragged close (0.15 off in x: red), then within 0.1
 -- (0.08 off in x and y: green, the step changes); gives the film and the anchor.
 local function layFilm(module, anchor)
-  Driver.Check(module.Step == Game.ScreenProtectorModule.ModuleStep.PUTIN_STEP, "dragging opens with the ReadyGlassFilm")
-  seconds(0.6) -- the film slides in
+  Driver.Check(module.Step == Game.ScreenProtectorModule.ModuleStep.START_STEP, "the film slides in first")
+  seconds(0.6)
+  Driver.Check(module.Step == Game.ScreenProtectorModule.ModuleStep.PUTIN_STEP, "then it can be dragged")
   local film = module.m_phoneGlassFilm
   local outline = module.m_outlineImage
   local place = anchor.position
