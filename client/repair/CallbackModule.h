@@ -49,5 +49,7 @@ private:
 
 // Logs "<who>.<operation>: missing <what> '<name>'" (for classes that are no module).
 void LogMissingPart(std::string_view who, std::string_view operation, std::string_view what, std::string_view name);
+// The object template at an asset path, or none when nothing or no template loads there.
+engine::Object* LoadTemplate(const std::string& path);
 
 }  // namespace client

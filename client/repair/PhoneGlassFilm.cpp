@@ -1,6 +1,5 @@
 #include "repair/PhoneGlassFilm.h"
 
-#include "assets/AssetBundleManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "repair/CallbackModule.h"
@@ -51,9 +50,8 @@ void PhoneGlassFilm::EnableBubblesClean(bool bEnable) {
 void PhoneGlassFilm::CreateBubble(const std::string& bubblePath) {
     Transform* mask = m_bubbleCanvas ? m_bubbleCanvas->Find("MaskImage") : nullptr;
     if (!mask) return LogMissingPart("PhoneGlassFilm", "CreateBubble", "child", "BubbleCanvas/MaskImage");
-    Object* tmpl = AssetBundleManager::Instance()->LoadAsset(bubblePath);
-    if (!dynamic_cast<Prefab*>(tmpl) && !dynamic_cast<GameObject*>(tmpl))
-        return LogMissingPart("PhoneGlassFilm", "CreateBubble", "template", bubblePath);
+    Object* tmpl = LoadTemplate(bubblePath);
+    if (!tmpl) return LogMissingPart("PhoneGlassFilm", "CreateBubble", "template", bubblePath);
     GameObject* copy = InstantiateObject(tmpl, transform(), false);
     copy->transform()->SetParent(mask, false);
     ScreenBubble* bubble = copy->GetComponent<ScreenBubble>();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "assets/AssetBundleManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "tween/Shortcuts.h"
@@ -14,11 +13,6 @@ using namespace engine;
 namespace {
 const Color kGreen(0, 1, 0, 1);
 const Color kRed(1, 0, 0, 1);
-
-Object* LoadTemplate(const std::string& path) {
-    Object* t = AssetBundleManager::Instance()->LoadAsset(path);
-    return dynamic_cast<Prefab*>(t) || dynamic_cast<GameObject*>(t) ? t : nullptr;
-}
 }  // namespace
 
 ScreenProtectorModule::~ScreenProtectorModule() = default;
