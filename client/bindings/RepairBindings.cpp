@@ -8,8 +8,12 @@
 #include "repair/PhoneChargeModule.h"
 #include "repair/PhoneChipModule.h"
 #include "repair/PhoneCleanModule.h"
+#include "repair/PhoneGlassFilm.h"
 #include "repair/PhoneScanModule.h"
+#include "repair/ScreenBubble.h"
+#include "repair/ScreenBubbleModule.h"
 #include "repair/ScreenCleanModule.h"
+#include "repair/ScreenProtectorModule.h"
 
 namespace client::bindings {
 
@@ -54,6 +58,28 @@ lua::Class<M, MonoBehaviour>& CleanCommon(lua::Class<M, MonoBehaviour>& c,
                                           std::initializer_list<std::pair<const char*, typename M::ModuleStep>> steps) {
     return StepModule(c).template Enum<typename M::ModuleStep>("ModuleStep", steps).Property("CleanValue", &M::CleanValue);
 }
+
+// The string event of a film or a bubble: event:AddListener(fn) gives an id for
+// RemoveListener(id). A handle of a destroyed owner raises a Lua error when used.
+template <class Owner, engine::UIEvent<std::string> Owner::*Member>
+struct WordEvent {
+    Ref<Owner> owner;
+    engine::UIEvent<std::string>& ev() const {
+        Owner* o = owner.get();
+        if (!o) throw lua::ScriptError{"the event's owner has been destroyed"};
+        return o->*Member;
+    }
+    static void Bind(lua_State* L, const char* name) {
+        lua::Class<WordEvent>(L, "Game", name)
+            .Method("AddListener",
+                    [](WordEvent& h, std::function<void(std::string)> fn) { return h.ev().AddListener(std::move(fn)); })
+            .Method("RemoveListener", [](WordEvent& h, int id) { return h.ev().RemoveListener(id); })
+            .Method("RemoveAllListeners", [](WordEvent& h) { h.ev().RemoveAllListeners(); })
+            .Method("GetListenerCount", [](WordEvent& h) { return h.ev().GetListenerCount(); });
+    }
+};
+using BubblesEvent = WordEvent<PhoneGlassFilm, &PhoneGlassFilm::onBubblesUpdate>;
+using BubbleEvent = WordEvent<ScreenBubble, &ScreenBubble::onBubbleUpdate>;
 
 // A write-only key callback (reads give nil).
 template <class C>
@@ -181,6 +207,56 @@ void RegisterRepair(lua_State* L) {
         .Method("ReadyCleanBack", &Back::ReadyCleanBack)
         .Method("ReadyBackPainter", &Back::ReadyBackPainter)
         .Method("CompleteBackClean", &Back::CompleteBackClean);
+
+    BubblesEvent::Bind(L, "BubblesUpdate");
+    BubbleEvent::Bind(L, "BubbleUpdate");
+
+    lua::Class<ScreenBubble, MonoBehaviour>(L, "Game", "ScreenBubble")
+        .Method("EnableClean", &ScreenBubble::EnableClean)
+        .Property("onBubbleUpdate", [](ScreenBubble& b) { return BubbleEvent{Ref<ScreenBubble>(&b)}; })
+        .Field("outSize", &ScreenBubble::outSize)
+        .Field("bConnectOutLine", &ScreenBubble::bConnectOutLine)
+        .Field("bCleanEnable", &ScreenBubble::bCleanEnable)
+        .Field("randomScale", &ScreenBubble::randomScale)
+        .Field("curType", &ScreenBubble::curType)
+        .Property("spriteCount", [](ScreenBubble& b) { return int(b.bubbleSprites.size()); })
+        .Property("uiDissolve", [](ScreenBubble& b) { return b.uiDissolve.get(); });
+
+    lua::Class<PhoneGlassFilm, MonoBehaviour>(L, "Game", "PhoneGlassFilm")
+        .Property("onBubblesUpdate", [](PhoneGlassFilm& f) { return BubblesEvent{Ref<PhoneGlassFilm>(&f)}; })
+        .Method("EnableFingerMove", &PhoneGlassFilm::EnableFingerMove)
+        .Method("ActiveScreenCanvas", &PhoneGlassFilm::ActiveScreenCanvas)
+        .Method("ActiveBubbleCanvas", &PhoneGlassFilm::ActiveBubbleCanvas)
+        .Method("PlayDissolve", &PhoneGlassFilm::PlayDissolve)
+        .Method("EnableBubblesClean", &PhoneGlassFilm::EnableBubblesClean)
+        .Method("CreateBubble", &PhoneGlassFilm::CreateBubble)
+        .Property("m_bubbleAmount", [](PhoneGlassFilm& f) { return int(f.m_bubbleAmount); })
+        .Property("bubbleCount", [](PhoneGlassFilm& f) { return int(f.m_screenBubbles.size()); })
+        .Method("GetBubble", [](PhoneGlassFilm& f, int i) -> ScreenBubble* {
+            return i >= 1 && size_t(i) <= f.m_screenBubbles.size() ? f.m_screenBubbles[size_t(i - 1)].get() : nullptr;
+        })
+        .Property("m_uiDissolve", [](PhoneGlassFilm& f) { return f.m_uiDissolve.get(); });
+
+    lua::Class<ScreenProtectorModule, MonoBehaviour> protector(L, "Game", "ScreenProtectorModule");
+    StepModule(protector)
+        .template Enum<ScreenProtectorModule::ModuleStep>("ModuleStep",
+                                                          {{"START_STEP", ScreenProtectorModule::START_STEP},
+                                                           {"PUTIN_STEP", ScreenProtectorModule::PUTIN_STEP},
+                                                           {"PUTINOK_STEP", ScreenProtectorModule::PUTINOK_STEP},
+                                                           {"END_STEP", ScreenProtectorModule::END_STEP}})
+        .Method("ReadyGlassFilm", &ScreenProtectorModule::ReadyGlassFilm)
+        .Method("PutDownGlassFilm", &ScreenProtectorModule::PutDownGlassFilm)
+        .Property("m_phoneGlassFilm", [](ScreenProtectorModule& m) { return m.m_phoneGlassFilm.get(); })
+        .Property("m_outlineImage", [](ScreenProtectorModule& m) { return m.m_outlineImage.get(); })
+        .Property("m_outlineCanvas", [](ScreenProtectorModule& m) { return m.m_outlineCanvas.get(); });
+
+    lua::Class<ScreenBubbleModule, MonoBehaviour> bubbles(L, "Game", "ScreenBubbleModule");
+    StepModule(bubbles)
+        .template Enum<ScreenBubbleModule::ModuleStep>("ModuleStep", {{"START_STEP", ScreenBubbleModule::START_STEP},
+                                                                      {"BUBBLE_STEP", ScreenBubbleModule::BUBBLE_STEP},
+                                                                      {"END_STEP", ScreenBubbleModule::END_STEP}})
+        .Method("ReadyCleanBubbles", &ScreenBubbleModule::ReadyCleanBubbles)
+        .Property("m_phoneGlassFilm", [](ScreenBubbleModule& m) { return m.m_phoneGlassFilm.get(); });
 
     RegisterLockCode(L);
     RegisterChargeAndScan(L);

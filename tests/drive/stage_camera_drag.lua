@@ -28,16 +28,16 @@ Driver.Check(stage.curStage == 1 and go.transform.position.x == 0, "at stage 1")
 
 local y = Engine.Screen.height / 2
 
--- While the launch UI covers the screen, a drag is the UI's, not the camera's. (The game
--- lets touches through its clear loading screen; here it takes them again.)
+-- A drag that starts on the UI (the menu's title) is the UI's, not the camera's.
 Driver.Check(Engine.GameObject.Find("UIRoot") ~= nil, "the launch UI is up")
-Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)"):GetComponent(Engine.Image).raycastTarget = true
-Driver.TouchBegin(0, 600, y)
+local title = Driver.Game().GameMain.menu.transform:Find("Buttons/Title")
+local uiY = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera):WorldToScreenPoint(title.position).y
+Driver.TouchBegin(0, 600, uiY)
 Driver.Frames(1)
 Driver.Check(Game.InputUtils.OnUI(), "the press landed on the UI")
-Driver.TouchMove(0, 150, y)
+Driver.TouchMove(0, 150, uiY)
 Driver.Frames(2)
-Driver.TouchEnd(0, 150, y)
+Driver.TouchEnd(0, 150, uiY)
 Driver.Frames(20)
 Driver.Check(go.transform.position.x == 0 and #changes == 0, "a drag over the UI did not move the camera")
 

@@ -1,0 +1,53 @@
+// The glass film itself (on the copy of the film template): its screen canvas "Canvas",
+// its dissolve effect, the finger-follow that drags it, and its bubbles on
+// "BubbleCanvas/MaskImage", whose reports it passes on as one string event, adding
+// "BubbleAllKilled" whenever no bubble is left (docs/repair.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/MonoBehaviour.h"
+#include "engine/ui/UIDissolve.h"
+#include "engine/ui/UIEvent.h"
+#include "repair/ScreenBubble.h"
+#include "stage/SceneObjectFingerMove.h"
+
+namespace client {
+
+class PhoneGlassFilm : public engine::MonoBehaviour {
+public:
+    // Listeners take one word.
+    using BubblesUpdate = engine::UIEvent<std::string>;
+
+    PhoneGlassFilm() = default;
+    PhoneGlassFilm(const PhoneGlassFilm&) = default;
+    ~PhoneGlassFilm() override;
+
+    // Adds the finger-follow component on first use, then switches it on or off.
+    void EnableFingerMove(bool bEnable);
+    void ActiveScreenCanvas(bool bActive);
+    void ActiveBubbleCanvas(bool bActive);
+    // Switches the dissolve on and plays it from its start.
+    void PlayDissolve();
+    void EnableBubblesClean(bool bEnable);
+    // One bubble from the template at `bubblePath`, under "BubbleCanvas/MaskImage".
+    void CreateBubble(const std::string& bubblePath);
+
+    BubblesUpdate onBubblesUpdate;
+    engine::Ref<engine::Transform> m_screenCanvas;
+    engine::Ref<engine::UIDissolve> m_uiDissolve;
+    engine::Ref<SceneObjectFingerMove> m_fingerMove;
+    engine::Ref<engine::Transform> m_bubbleCanvas;
+    unsigned m_bubbleAmount = 0;
+    std::vector<engine::Ref<ScreenBubble>> m_screenBubbles;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void OnScreenBubbleUpdate(const std::string& param);
+};
+
+}  // namespace client

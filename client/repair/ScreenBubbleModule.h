@@ -1,0 +1,32 @@
+// Pressing out the bubbles under a laid glass film: switches the film's bubbles on and hands
+// every report of the film ("BubblePush", "BubbleKilled", "BubbleAllKilled") to the scripts
+// unchanged, in order (docs/repair.md).
+#pragma once
+
+#include "repair/CallbackModule.h"
+#include "repair/PhoneGlassFilm.h"
+
+namespace client {
+
+class ScreenBubbleModule : public CallbackModule {
+public:
+    enum ModuleStep { START_STEP = 0, BUBBLE_STEP = 1, END_STEP = 2 };
+
+    ScreenBubbleModule() : CallbackModule("ScreenBubbleModule") {}
+    ScreenBubbleModule(const ScreenBubbleModule&) = default;
+    ~ScreenBubbleModule() override;
+
+    void ReadyCleanBubbles();
+
+    engine::Ref<PhoneGlassFilm> m_phoneGlassFilm;
+    engine::Ref<engine::Transform> m_glassFilmTrans;
+
+protected:
+    void Awake() override;
+
+private:
+    void OnBubblesUpdate(const std::string& param);
+    bool m_subscribed = false;
+};
+
+}  // namespace client

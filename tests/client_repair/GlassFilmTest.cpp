@@ -1,0 +1,189 @@
+// What the driver scripts cannot place exactly: the film's snap distance at its bounds, the
+// bubbles' edge test at exactly `outSize`, the film's counting of late reports, and a press
+// exactly at a bubble's centre.
+#include <gtest/gtest.h>
+
+#include "client_assets/ContentFixture.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Random.h"
+#include "engine/ui/UI.h"
+#include "repair/PhoneGlassFilm.h"
+#include "repair/ScreenBubble.h"
+#include "repair/ScreenBubbleModule.h"
+#include "repair/ScreenProtectorModule.h"
+
+using namespace client;
+using namespace engine;
+
+namespace {
+
+class GlassFilmTest : public testcontent::ContentTest {
+protected:
+    void WriteContent(const std::filesystem::path& src) override {
+        testcontent::WriteSource(src, R"(, {"path": "Repair"})");
+        auto repair = src / "Assets/AssetsPackage/Repair";
+        testcontent::Write(repair / "Film.prefab", R"({"name": "Film", "children": [
+            {"name": "Canvas", "active": false, "transform": {"type": "RectTransform"},
+             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+             "children": [{"name": "Sheet", "transform": {"type": "RectTransform"},
+                           "components": [{"type": "Image"}, {"type": "UIDissolve"}]}]},
+            {"name": "BubbleCanvas", "active": false, "transform": {"type": "RectTransform", "sizeDelta": [340, 680]},
+             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+             "children": [{"name": "MaskImage", "transform": {"type": "RectTransform", "anchorMin": [0, 0],
+                           "anchorMax": [1, 1]}, "components": [{"type": "Image"}]}]}]})");
+        testcontent::Write(repair / "Outline.prefab", R"({"name": "Outline", "transform": {"type": "RectTransform"},
+            "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+            "children": [{"name": "Image", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}]}]})");
+        testcontent::Write(repair / "Bubble.prefab", R"({"name": "Bubble",
+            "transform": {"type": "RectTransform", "sizeDelta": [100, 100]},
+            "components": [{"type": "Image", "color": [1, 1, 1, 0]}, {"type": "UIDissolve"},
+                           {"type": "ScreenBubble", "outSize": 40,
+                            "bubbleSprites": [{"asset": "Shared/dot.png"}, {"asset": "Shared/dot.png"}, {"asset": "Shared/dot.png"}],
+                            "texture2Ds": [{"asset": "Shared/dot.png"}, {"asset": "Shared/dot.png"},
+                                           {"asset": "Shared/dot.png"}, {"asset": "Shared/dot.png"}]}]})");
+    }
+    void SetUp() override {
+        ContentTest::SetUp();
+        Initialize();
+        // As on the stage: the phone screen up under a camera looking down, the anchor turned
+        // so that its local y runs down the screen.
+        phone = GameObject::Create("Phone", GameObject::Create("Stage")->transform());
+        phone->transform()->SetLocalEulerAngles(Vector3(270, 180, 0));
+        GameObject* anchor = GameObject::Create("Phone_glassfilm", phone->transform());
+        anchor->transform()->SetLocalPosition(Vector3(0, 0, 0.045f));
+        anchor->transform()->SetLocalEulerAngles(Vector3(0, 0, 180));
+        anchor->SetActive(false);
+    }
+    // A module with its film slid in (and the outline red).
+    ScreenProtectorModule* ReadyFilm() {
+        auto* m = phone->AddComponent<ScreenProtectorModule>();
+        m->InitCallBack([this](std::string w) { words.push_back(w); });
+        m->ReadyGlassFilm("Repair/Film.prefab", "Repair/Outline.prefab", 700, 1380);
+        Frames(40);
+        return m;
+    }
+    GameObject* phone = nullptr;
+    std::vector<std::string> words;
+};
+
+TEST_F(GlassFilmTest, TheFilmSnapsWithinATenthInLocalXAndY) {
+    struct Case {
+        float x, y;
+        bool inPlace;
+    } cases[] = {{0.1f, 0.1f, true}, {-0.1f, -0.1f, true}, {0.11f, 0, false}, {0, -0.11f, false}, {0.05f, 0.11f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        auto* m = ReadyFilm();
+        ASSERT_EQ(m->m_step, ScreenProtectorModule::PUTIN_STEP);
+        EXPECT_TRUE(phone->transform()->Find("Phone_glassfilm")->gameObject()->activeSelf()) << "the anchor is shown";
+        ASSERT_TRUE(m->m_outlineImage);
+        EXPECT_EQ(m->m_outlineImage->color(), Color(1, 0, 0, 1));
+        Transform* film = m->m_phoneGlassFilm->transform();
+        film->SetLocalPosition(Vector3(c.x, c.y, 0.25f));
+        float height = film->position().y;
+        Frames(1);
+        EXPECT_EQ(m->m_step, c.inPlace ? int(ScreenProtectorModule::PUTINOK_STEP) : int(ScreenProtectorModule::PUTIN_STEP));
+        EXPECT_EQ(m->m_outlineImage->color(), c.inPlace ? Color(0, 1, 0, 1) : Color(1, 0, 0, 1));
+        if (c.inPlace) {
+            EXPECT_NEAR(film->localPosition().x, 0, 1e-5);
+            EXPECT_NEAR(film->localPosition().y, 0, 1e-5);
+            EXPECT_FLOAT_EQ(film->position().y, height);
+            Frames(30);
+            EXPECT_EQ(words, std::vector<std::string>{"PutInOK"});
+            EXPECT_FALSE(m->m_outlineCanvas);
+        }
+        Destroy(m->m_phoneGlassFilm->gameObject());
+        Destroy(m);
+        Frames(1);
+        words.clear();
+    }
+}
+
+TEST_F(GlassFilmTest, TheEdgeTestIsStrictAndTakesLeftRightBottomTopInThatOrder) {
+    Rect r(-170, -340, 340, 680);
+    const float d = 25.6f;
+    struct Case {
+        float x, y;
+        int edge;
+    } cases[] = {
+        {0, 0, ScreenBubble::NO_EDGE},
+        {-170 + d, 0, ScreenBubble::NO_EDGE},  // exactly outSize away is not caught
+        {-170 + d - 0.01f, 0, ScreenBubble::LEFT},
+        {170 - 1, 0, ScreenBubble::RIGHT},
+        {0, -340 + 1, ScreenBubble::BOTTOM},
+        {0, 340 - d + 0.01f, ScreenBubble::TOP},
+        {0, 340 - d, ScreenBubble::NO_EDGE},
+        {-165, -335, ScreenBubble::LEFT},  // corners: left, then right, then bottom
+        {165, 335, ScreenBubble::RIGHT},
+        {-165, 335, ScreenBubble::LEFT},
+        {165, -335, ScreenBubble::RIGHT},
+        {-190, 0, ScreenBubble::LEFT},  // outside the rectangle, still within d of its left edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenBubble::CaculeConnectSide(Vector2(c.x, c.y), r, d), c.edge) << c.x << ", " << c.y;
+}
+
+TEST_F(GlassFilmTest, EveryReportAfterTheLastKillIsFollowedByBubbleAllKilled) {
+    auto* m = ReadyFilm();
+    m->m_phoneGlassFilm->transform()->SetLocalPosition(Vector3(0, 0, 0.25f));
+    Frames(30);
+    m->PutDownGlassFilm("Repair/Bubble.prefab");
+    Frames(2 * 60 + 40);
+    ASSERT_EQ(words, (std::vector<std::string>{"PutInOK", "PutDownOK"}));
+    PhoneGlassFilm* film = m->m_phoneGlassFilm.get();
+    ASSERT_EQ(film->m_screenBubbles.size(), 3u);
+    EXPECT_EQ(film->m_bubbleAmount, 3u);
+    auto* bubbles = phone->AddComponent<ScreenBubbleModule>();
+    std::vector<std::string> got;
+    bubbles->InitCallBack([&](std::string w) { got.push_back(w); });
+    bubbles->ReadyCleanBubbles();
+    bubbles->ReadyCleanBubbles();  // a second call forwards nothing twice
+    EXPECT_EQ(bubbles->m_step, ScreenBubbleModule::BUBBLE_STEP);
+    for (auto& b : film->m_screenBubbles) EXPECT_TRUE(b->bCleanEnable);
+    for (auto& b : film->m_screenBubbles) b->onBubbleUpdate.Invoke("BubbleKilled");
+    film->m_screenBubbles[0]->onBubbleUpdate.Invoke("BubblePush");
+    EXPECT_EQ(got, (std::vector<std::string>{"BubbleKilled", "BubbleKilled", "BubbleKilled", "BubbleAllKilled",
+                                             "BubblePush", "BubbleAllKilled"}));
+    EXPECT_EQ(film->m_bubbleAmount, 0u);
+    EXPECT_EQ(bubbles->m_step, ScreenBubbleModule::END_STEP);
+}
+
+TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwitchedOn) {
+    // An overlay canvas: its world coordinates are screen pixels.
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* mask = GameObject::Create("MaskImage", canvas->transform());
+    mask->AddComponent<RectTransform>()->SetSizeDelta(Vector2(400, 400));
+    Random::InitState(7);
+    GameObject* go = InstantiateObject(mgr()->LoadAsset("Repair/Bubble.prefab"), mask->transform(), false);
+    auto* bubble = go->GetComponent<ScreenBubble>();
+    ASSERT_NE(bubble, nullptr);
+    std::vector<std::string> got;
+    bubble->onBubbleUpdate.AddListener([&](std::string w) { got.push_back(w); });
+    Frames(1);
+    EXPECT_FLOAT_EQ(bubble->randomScale, 0.64f);
+    EXPECT_FLOAT_EQ(bubble->outSize, 40 * 0.64f);
+    Vector3 at = go->transform()->localPosition();
+    PointerEventData press;
+    press.position = Vector2(go->transform()->position());
+    bubble->OnPointerDown(press);
+    EXPECT_TRUE(got.empty()) << "not switched on yet";
+    int look = bubble->curType;
+    bubble->EnableClean(true);
+    bubble->OnPointerDown(press);
+    Frames(20);
+    EXPECT_EQ(got, std::vector<std::string>{"BubblePush"});
+    EXPECT_EQ(bubble->curType, look + 1);
+    EXPECT_NEAR(go->transform()->localPosition().x, at.x, 1e-3);
+    EXPECT_NEAR(go->transform()->localPosition().y, at.y, 1e-3);
+    UIDissolve* d = bubble->uiDissolve.get();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FLOAT_EQ(d->target(), 0.5f);
+    EXPECT_FLOAT_EQ(d->duration, 2.0f);
+    EXPECT_TRUE(d->isPlaying());
+    Frames(60);
+    EXPECT_FLOAT_EQ(d->effectFactor(), 0.5f) << "half-dissolved in the first second, and capped";
+}
+
+}  // namespace
