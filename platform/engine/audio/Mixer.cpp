@@ -193,25 +193,29 @@ void Mixer::ApplyPending() {
 namespace {
 
 // Mixes `count` frames starting at `pos`, every read at index < frames - 1 (so the next
-// frame is in the clip). Mono goes to both sides; beyond two channels the first two.
+// frame is in the clip). Mono goes to both sides; beyond two channels the first two. The
+// position steps in 32.32 fixed point inside a run.
 template <int Channels>
 double MixRun(const float* data, int stride, double pos, double step, float vol, float* mix, int count) {
+    constexpr double kOne = 4294967296.0;
+    constexpr float kFrac = 1.0f / 4294967296.0f;
+    uint64_t p = uint64_t(pos * kOne);
+    const uint64_t s = uint64_t(step * kOne + 0.5);
     for (int i = 0; i < count; ++i) {
-        int idx = int(pos);
-        float f = float(pos - double(idx));
-        const float* a = data + size_t(idx) * size_t(stride);
-        const float* b = a + stride;
+        const float* a = data + size_t(p >> 32) * size_t(stride);
+        const float f = float(uint32_t(p)) * kFrac;
         if constexpr (Channels == 1) {
-            float s = (a[0] + (b[0] - a[0]) * f) * vol;
-            mix[2 * i] += s;
-            mix[2 * i + 1] += s;
+            float v = (a[0] + (a[1] - a[0]) * f) * vol;
+            mix[2 * i] += v;
+            mix[2 * i + 1] += v;
         } else {
+            const float* b = a + stride;
             mix[2 * i] += (a[0] + (b[0] - a[0]) * f) * vol;
             mix[2 * i + 1] += (a[1] + (b[1] - a[1]) * f) * vol;
         }
-        pos += step;
+        p += s;
     }
-    return pos;
+    return double(p) / kOne;
 }
 
 }  // namespace
@@ -232,7 +236,7 @@ void Mixer::MixVoice(Voice& v, float* mix, int frames) {
         double room = (double(last) - v.pos) / v.step;
         int run = room > 0 ? int(std::min(std::ceil(room), double(frames - i))) : 0;
         // Floating-point steps may land one frame later than computed: keep one in hand.
-        if (run > 0 && int(v.pos + double(run - 1) * v.step) >= last) --run;
+        if (run > 0 && v.pos + double(run - 1) * v.step + 1e-6 >= double(last)) --run;
         if (run > 0) {
             v.pos = stride == 1 ? MixRun<1>(v.data, 1, v.pos, v.step, v.volume, mix + 2 * i, run)
                                 : MixRun<2>(v.data, stride, v.pos, v.step, v.volume, mix + 2 * i, run);
@@ -243,7 +247,7 @@ void Mixer::MixVoice(Voice& v, float* mix, int frames) {
         int idx = std::min(int(v.pos), last);
         float f = float(v.pos - double(idx));
         const float* a = v.data + size_t(idx) * size_t(stride);
-        const float* b = v.loop ? v.data : nullptr;
+        const float* b = idx < last ? a + stride : v.loop ? v.data : nullptr;
         float l = a[0] + ((b ? b[0] : 0.0f) - a[0]) * f;
         float r = stride == 1 ? l : a[1] + ((b ? b[1] : 0.0f) - a[1]) * f;
         mix[2 * i] += l * v.volume;
