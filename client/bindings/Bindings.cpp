@@ -30,6 +30,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine/platform", bindings::RegisterEnginePlatform, L);
     Run("engine/input", bindings::RegisterEngineInput, L);
     Run("engine/physics", bindings::RegisterEnginePhysics, L);
+    Run("engine/audio", bindings::RegisterEngineAudio, L);
     Run("shaper", bindings::RegisterShaper, L);
     Run("paint", bindings::RegisterPaint, L);
     Run("framework", bindings::RegisterFramework, L);

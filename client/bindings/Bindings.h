@@ -24,6 +24,7 @@ void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, 
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
 void RegisterEnginePhysics(lua_State* L);   // engine/physics: LayerMask, Physics, colliders, Rigidbody, Physics2D
+void RegisterEngineAudio(lua_State* L);     // engine/audio: AudioClip, AudioSource, AudioListener
 void RegisterShaper(lua_State* L);          // shaper: ArabicShaper
 void RegisterPaint(lua_State* L);           // paint: PaintBrush, PaintSurface, ChangeCounter, ScreenPainter, DecalPainter
 void RegisterFramework(lua_State* L);       // framework: Messenger, LuaUpdater, WebRequestHandle, NoticeTip
@@ -31,7 +32,7 @@ void RegisterCore(lua_State* L);            // core: Setting, ChannelManager, ch
 void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loaders, CryptorUtils
 void RegisterUtil(lua_State* L);            // util: MessengerHelper
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
-void RegisterAudio(lua_State* L);           // audio: VibrationController
+void RegisterAudio(lua_State* L);           // audio: AudioPlayer, VibrationController
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
 void RegisterRepair(lua_State* L);         // repair: PhoneChipModule, PhoneBatteryModule
 void RegisterUI(lua_State* L);              // ui: ArabicUtilities

@@ -2,6 +2,7 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "audio/AudioPlayer.h"
 #include "audio/VibrationController.h"
 #include "core/Channels.h"
 #include "engine/assets/Prefab.h"
@@ -101,8 +102,8 @@ void GameLaunch::Awake() {
     engine::Application::SetRunInBackground(true);
     engine::Application::SetTargetFrameRate(60);
     logoLayer = GameObject::Find("UIRoot/LogoLayer");
-    // The service singletons the launch starts first (an audio player and the platform SDK
-    // helper join them here when the client gets them).
+    // The service singletons the launch starts first.
+    AudioPlayer::Instance()->Startup();
     VibrationController::Instance()->Startup();
 }
 
