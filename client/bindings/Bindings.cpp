@@ -39,6 +39,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("util", bindings::RegisterUtil, L);
     Run("script", bindings::RegisterScript, L);
     Run("audio", bindings::RegisterAudio, L);
+    Run("sdk", bindings::RegisterSdk, L);
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
     Run("repair", bindings::RegisterRepair, L);

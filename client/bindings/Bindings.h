@@ -33,6 +33,7 @@ void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loade
 void RegisterUtil(lua_State* L);            // util: MessengerHelper
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
 void RegisterAudio(lua_State* L);           // audio: AudioPlayer, VibrationController
+void RegisterSdk(lua_State* L);             // sdk: QuilloSDKHelper, AndroidSDKHelper
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
 void RegisterRepair(lua_State* L);         // repair: PhoneChipModule, PhoneBatteryModule
 void RegisterUI(lua_State* L);              // ui: ArabicUtilities

@@ -4,6 +4,7 @@
 #include "assets/AssetBundleManager.h"
 #include "audio/AudioPlayer.h"
 #include "audio/VibrationController.h"
+#include "sdk/QuilloSDKHelper.h"
 #include "core/Channels.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
@@ -105,6 +106,7 @@ void GameLaunch::Awake() {
     // The service singletons the launch starts first.
     AudioPlayer::Instance()->Startup();
     VibrationController::Instance()->Startup();
+    QuilloSDKHelper::Instance()->Startup();
 }
 
 void GameLaunch::Start() {
