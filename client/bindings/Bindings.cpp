@@ -40,6 +40,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("script", bindings::RegisterScript, L);
     Run("audio", bindings::RegisterAudio, L);
     Run("sdk", bindings::RegisterSdk, L);
+    Run("diag", bindings::RegisterDiag, L);
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
     Run("repair", bindings::RegisterRepair, L);

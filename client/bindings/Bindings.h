@@ -34,6 +34,7 @@ void RegisterUtil(lua_State* L);            // util: MessengerHelper
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
 void RegisterAudio(lua_State* L);           // audio: AudioPlayer, VibrationController
 void RegisterSdk(lua_State* L);             // sdk: QuilloSDKHelper, AndroidSDKHelper
+void RegisterDiag(lua_State* L);            // diag: LoggerHelper, DebuggerLog, MyDebug
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides
 void RegisterRepair(lua_State* L);         // repair: PhoneChipModule, PhoneBatteryModule
 void RegisterUI(lua_State* L);              // ui: ArabicUtilities
