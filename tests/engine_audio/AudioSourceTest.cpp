@@ -108,4 +108,29 @@ TEST_F(AudioSourceTest, TheWavDeviceHoldsTheMixAtTheFrameTimes) {
     EXPECT_EQ(at(0.61), 0.0f);
 }
 
+TEST_F(AudioSourceTest, WithoutAnAudioDeviceTheNullDeviceKeepsTheTiming) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(Audio::Open({AudioOutput::Kind::Sdl, {}, 48000}));
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_STREQ(Audio::deviceName(), "null");
+    int lines = 0;
+    for (const auto& l : log.lines()) lines += l.text.rfind("Audio: no audio device", 0) == 0;
+    EXPECT_EQ(lines, 1);
+    auto clip = Tone(0.1f, 0.1f);
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    src->SetClip(clip.get());
+    src->Play();
+    Frames(5);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+
+    AudioOutput out;
+    std::string err;
+    EXPECT_TRUE(AudioOutput::Parse("wav:/tmp/x.wav", out, &err) && out.path == "/tmp/x.wav");
+    EXPECT_FALSE(AudioOutput::Parse("wav:", out, &err));
+    EXPECT_FALSE(AudioOutput::Parse("speaker", out, &err));
+    EXPECT_NE(err.find("null, sdl or wav:PATH"), std::string::npos);
+}
+
 }  // namespace
