@@ -72,54 +72,43 @@ uint64_t Mixer::Start(int voice, std::shared_ptr<const std::vector<float>> sampl
     return seq;
 }
 
-void Mixer::Stop(int voice) {
-    if (voice < 0 || voice >= kVoices) return;
-    Command c;
-    c.op = Op::Stop;
+uint64_t Mixer::Send(Op op, int voice, Command c) {
+    if (voice < 0 || voice >= kVoices) return 0;
+    c.op = op;
     c.voice = voice;
-    Retire(voice, Push(c));
+    return Push(c);
 }
 
-void Mixer::SetPaused(int voice, bool paused) {
-    if (voice < 0 || voice >= kVoices) return;
-    Command c;
-    c.op = paused ? Op::Pause : Op::Resume;
-    c.voice = voice;
-    Push(c);
+uint64_t Mixer::Send(Op op, int voice) { return Send(op, voice, Command{}); }
+
+void Mixer::Stop(int voice) {
+    if (uint64_t seq = Send(Op::Stop, voice)) Retire(voice, seq);
 }
+
+void Mixer::SetPaused(int voice, bool paused) { Send(paused ? Op::Pause : Op::Resume, voice); }
 
 void Mixer::SetVolume(int voice, float volume) {
-    if (voice < 0 || voice >= kVoices) return;
     Command c;
-    c.op = Op::Volume;
-    c.voice = voice;
     c.volume = volume;
-    Push(c);
+    Send(Op::Volume, voice, c);
 }
 
 void Mixer::SetLoop(int voice, bool loop) {
-    if (voice < 0 || voice >= kVoices) return;
     Command c;
-    c.op = Op::Loop;
-    c.voice = voice;
     c.loop = loop;
-    Push(c);
+    Send(Op::Loop, voice, c);
 }
 
 void Mixer::Seek(int voice, double frame) {
-    if (voice < 0 || voice >= kVoices) return;
     Command c;
-    c.op = Op::Seek;
-    c.voice = voice;
     c.pos = std::max(frame, 0.0);
-    Push(c);
+    Send(Op::Seek, voice, c);
 }
 
 void Mixer::SetMasterVolume(float volume) {
     Command c;
-    c.op = Op::Master;
     c.volume = std::max(volume, 0.0f);
-    Push(c);
+    Send(Op::Master, 0, c);
 }
 
 bool Mixer::Ended(int voice, uint64_t playId) const {

@@ -93,6 +93,9 @@ private:
     };
 
     uint64_t Push(Command c);
+    // Pushes `c` as `op` for `voice`; 0 (nothing sent) for a voice out of range.
+    uint64_t Send(Op op, int voice, Command c);
+    uint64_t Send(Op op, int voice);
     void ApplyPending();
     void Apply(const Command& c);
     void MixVoice(Voice& v, float* mix, int frames);
