@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ClientSettings.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -14,6 +15,8 @@
 #include "tween/Shortcuts.h"
 
 namespace client {
+
+VORNIX_REGISTER_COMPONENT(QuilloSDKHelper, .Describe<QuilloSDKHelper>());
 
 using publisher::AppLog;
 using publisher::GameReport;

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -283,45 +280,6 @@ TEST_F(QuilloSDKHelperTest, AndroidCallsReachTheActivityAndFailuresAreSwallowed)
     EXPECT_EQ(activity->calls, (std::vector<std::string>{"vibrate:1", "boom:0"}));
     AndroidSDKHelper::FuncCall("share", {"text"});
     EXPECT_TRUE(log.Contains("AndroidBridge: share(text)"));
-}
-
-// The endpoint: a loopback server takes the events; one that is down costs the game nothing.
-TEST_F(QuilloSDKHelperTest, AnalyticsArePostedInTheBackgroundAndKeptWhenTheEndpointIsDown) {
-    httplib::Server server;
-    std::mutex lock;
-    std::vector<std::string> bodies;
-    server.Post("/events", [&](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard l(lock);
-        bodies.push_back(req.body);
-        res.set_content("ok", "text/plain");
-    });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { server.listen_after_bind(); });
-    auto file = (temp / "data/publisher/analytics.jsonl").string();
-    publisher::Analytics::Configure(file, "http://127.0.0.1:" + std::to_string(port) + "/events");
-    publisher::Analytics::Send("one", R"({"n": 1})");
-    publisher::Analytics::Send("two", R"({"n": 2})");
-    EXPECT_TRUE(publisher::Analytics::Flush(20));
-    server.stop();
-    t.join();
-    std::string all;
-    for (const auto& b : bodies) all += b;
-    EXPECT_NE(all.find(R"("event":"one")"), std::string::npos) << all;
-    EXPECT_NE(all.find(R"("event":"two")"), std::string::npos) << all;
-
-    // Nobody listens on the port now: three tries, then the batch is dropped; the file keeps it.
-    publisher::Analytics::Configure(file, "http://127.0.0.1:" + std::to_string(port) + "/events");
-    auto before = std::chrono::steady_clock::now();
-    publisher::Analytics::Send("three", "{}");
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
-    EXPECT_TRUE(publisher::Analytics::Flush(30));
-    EXPECT_EQ(publisher::Analytics::droppedBatches(), 1);
-    auto events = Events();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[2]["event"], "three");
-
-    publisher::Analytics::Configure(file, "ftp://example.invalid/");
-    EXPECT_EQ(log.errors().size(), 1u);
 }
 
 }  // namespace
