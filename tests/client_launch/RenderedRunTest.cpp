@@ -80,6 +80,35 @@ TEST(RenderedRunTest, AWindowedRunTakesAScreenshotAndQuitsOnSigterm) {
     EXPECT_NE(text.find("GameMain.OnApplicationQuit"), std::string::npos) << text;
 }
 
+// The testers' console: hidden over the menu until F12, then drawn on top with its bar (the
+// white "Log" button, the red "Clear" button) and its dark log view over the upper half.
+TEST(RenderedRunTest, F12ShowsTheConsoleOverTheMenu) {
+    testsupport::TempDir temp;
+    auto before = temp / "before.png", after = temp / "after.png", script = temp / "console.lua";
+    std::ofstream(script) << "Driver.Check(Driver.Until(function() local g = Driver.Game() return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil end, 900), 'up')\n"
+                             "Driver.Frames(2)\nDriver.Screenshot('" << before.string() << "')\n"
+                             "Driver.KeyDown(Engine.KeyCode.F12)\nDriver.Frames(2)\nDriver.KeyUp(Engine.KeyCode.F12)\nDriver.Frames(2)\n"
+                             "Driver.Screenshot('" << after.string() << "')\nDriver.Frames(1)\n";
+    ASSERT_EQ(Shell(kClient + " --headless --drive '" + script.string() + "' --data-dir '" + (temp / "data").string() +
+                    "' >/dev/null 2>&1"),
+              0);
+    auto load = [](const std::filesystem::path& p) {
+        std::string bytes = ReadAll(p);
+        return Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    };
+    auto hidden = load(before), shown = load(after);
+    ASSERT_TRUE(hidden && shown);
+    // Rows from the bottom: the bar is the top 64 rows.
+    Color32 clear = shown->GetPixel32(690, 1250), logButton = shown->GetPixel32(20, 1250);
+    EXPECT_TRUE(clear.r > clear.g + 60 && clear.r > clear.b + 60) << "the red Clear button";
+    EXPECT_TRUE(logButton.r > 230 && logButton.g > 230 && logButton.b > 230) << "the white Log button";
+    Color32 view = shown->GetPixel32(600, 760), under = hidden->GetPixel32(600, 760);
+    EXPECT_TRUE(view.r < 50 && view.g < 50 && view.b < 60) << "the dark log view";
+    Color32 hiddenClear = hidden->GetPixel32(690, 1250);
+    EXPECT_FALSE(hiddenClear.r > hiddenClear.g + 60 && hiddenClear.r > hiddenClear.b + 60) << "hidden before F12";
+    EXPECT_NE(view.r + view.g + view.b, under.r + under.g + under.b) << "the view covers the menu";
+}
+
 TEST(RenderedRunTest, AWindowedRunWithoutADisplayExitsWithThree) {
     testsupport::TempDir temp;
     auto err = temp / "stderr.txt";
