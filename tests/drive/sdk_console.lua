@@ -21,7 +21,7 @@ Driver.TouchEnd(0, p.x, p.y)
 local AdHint = Driver.Game().require("Menu.AdHint")
 Driver.Check(Driver.Until(function() return AdHint.granted == 1 end, 600), "the watched video grants the hint: " .. tostring(AdHint.lastWord))
 Driver.Check(G.hint == AdHint.HINT, "the hint is shown: " .. tostring(G.hint))
-Driver.Check(sdk:GetAdRitId() == AdHint.ANDROID_AD_ID, "the placement id")
+Driver.Check(sdk:GetAdRitId() == "desktop-reward-hint", "the placement id of the settings: " .. sdk:GetAdRitId())
 
 -- The console: hidden, yet collecting; F12 shows it, four fingers hide it.
 local console = Engine.GameObject.Find("UIRoot/LaunchLayer/UIDebuggerLog(Clone)")
