@@ -48,3 +48,11 @@ Driver.Frames(2)
 for f = 0, 3 do Driver.TouchEnd(f, 100 + 100 * f, 900) end
 Driver.Frames(2)
 Driver.Check(group.alpha == 0 and not group.blocksRaycasts, "a four-finger tap hides it")
+
+-- F11: the status overlay with its lines.
+Driver.KeyDown(Engine.KeyCode.F11)
+Driver.Frames(2)
+Driver.KeyUp(Engine.KeyCode.F11)
+Driver.Frames(1)
+Driver.Check(Game.MyDebug.isShow, "F11 shows the overlay")
+Driver.Check(Engine.GameObject.Find("MyDebug"):GetComponent(Game.MyDebug) ~= nil, "the overlay's object")
