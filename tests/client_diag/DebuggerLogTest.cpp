@@ -121,6 +121,14 @@ TEST_F(DebuggerLogTest, TheShowHideButtonFoldsAndUnfoldsTheView) {
     EXPECT_FLOAT_EQ(log_->showHideBtn->GetComponent<Image>()->color().a, 1.0f);
     EXPECT_TRUE(log_->warningTog->gameObject()->activeSelf());
 
+    // Switched off and on again, one click still folds once (the buttons are connected once).
+    console->SetActive(false);
+    console->SetActive(true);
+    log_->showHideBtn->onClick().Invoke();
+    EXPECT_EQ(rt->rect().height, 0);
+    log_->showHideBtn->onClick().Invoke();
+    EXPECT_GT(rt->rect().height, 0);
+
     // Hidden consoles switch themselves off.
     DebuggerLog::isShow = false;
     console->SetActive(false);
