@@ -83,6 +83,7 @@ TEST_F(QuilloSDKHelperTest, InitialisationRetriesEveryTwoSecondsUntilItSucceeds)
     Seconds(2.0);
     EXPECT_EQ(publisher::Simulator::CallCount("init"), 2);
     EXPECT_EQ(h->tipText()->text(), "still none");
+    EXPECT_FLOAT_EQ(h->tipText()->color().a, 1.0f);  // a new tip is seen whole, not half faded
     Seconds(2.0);
     EXPECT_TRUE(h->bInitSuccess);
     EXPECT_EQ(publisher::Simulator::CallCount("init"), 3);
