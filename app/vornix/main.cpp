@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/platform/Paths.h"
 #include "launch/Bootstrap.h"
 #include "script/DriverScript.h"
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
                    "FRAME:PATH: write a PNG of that frame (Time.frameCount) to PATH; repeatable. "
                    "Headless runs render off-screen only for these frames.");
     app.add_flag("--render", o.render, "Headless: draw every frame off-screen (a window always draws).");
+    app.add_option("--audio", o.audio,
+                   "Audio output: sdl (the sound card), null (no sound) or wav:PATH (the mix written to a WAV "
+                   "file, clocked by the frames). Default: sdl in a window, null headless.")
+        ->type_name("OUTPUT");
 
     try {
         app.parse(argc, argv);
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Usage(std::string(e.what()) + " (see 'vornix --help')");
     }
+    std::string parseError;
     if (!frames.empty() || app.count("--frames")) {
         if (!ParseFrames(frames, o.frames))
             return Usage("--frames expects a whole number of 0 or more (got '" + frames + "')");
@@ -161,6 +167,8 @@ int main(int argc, char** argv) {
             return Usage("--screenshot takes FRAME:PATH, for example 120:first.png (got '" + shot + "')");
         o.screenshots.emplace_back(frame, shot.substr(size_t(used)));
     }
+    if (engine::AudioOutput out; !o.audio.empty() && !engine::AudioOutput::Parse(o.audio, out, &parseError))
+        return Usage("--audio: " + parseError);
     if (noClientMode) o.clientMode = false;
     if (onlyCheckVersion) o.onlyCheckVersion = true;
     o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)

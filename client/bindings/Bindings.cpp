@@ -30,6 +30,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine/platform", bindings::RegisterEnginePlatform, L);
     Run("engine/input", bindings::RegisterEngineInput, L);
     Run("engine/physics", bindings::RegisterEnginePhysics, L);
+    Run("engine/audio", bindings::RegisterEngineAudio, L);
     Run("shaper", bindings::RegisterShaper, L);
     Run("paint", bindings::RegisterPaint, L);
     Run("framework", bindings::RegisterFramework, L);
@@ -38,6 +39,8 @@ void RegisterLuaBindings(lua_State* L) {
     Run("util", bindings::RegisterUtil, L);
     Run("script", bindings::RegisterScript, L);
     Run("audio", bindings::RegisterAudio, L);
+    Run("sdk", bindings::RegisterSdk, L);
+    Run("diag", bindings::RegisterDiag, L);
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
     Run("repair", bindings::RegisterRepair, L);

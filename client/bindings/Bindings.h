@@ -24,6 +24,7 @@ void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, 
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
 void RegisterEnginePhysics(lua_State* L);   // engine/physics: LayerMask, Physics, colliders, Rigidbody, Physics2D
+void RegisterEngineAudio(lua_State* L);     // engine/audio: AudioClip, AudioSource, AudioListener
 void RegisterShaper(lua_State* L);          // shaper: ArabicShaper
 void RegisterPaint(lua_State* L);           // paint: PaintBrush, PaintSurface, ChangeCounter, ScreenPainter, DecalPainter
 void RegisterFramework(lua_State* L);       // framework: Messenger, LuaUpdater, WebRequestHandle, NoticeTip
@@ -31,7 +32,9 @@ void RegisterCore(lua_State* L);            // core: Setting, ChannelManager, ch
 void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loaders, CryptorUtils
 void RegisterUtil(lua_State* L);            // util: MessengerHelper, ConfigUtils, helpers, translation, screenshots
 void RegisterScript(lua_State* L);          // script: LuaManager, LuaEnv
-void RegisterAudio(lua_State* L);           // audio: VibrationController
+void RegisterAudio(lua_State* L);           // audio: AudioPlayer, VibrationController
+void RegisterSdk(lua_State* L);             // sdk: QuilloSDKHelper, AndroidSDKHelper
+void RegisterDiag(lua_State* L);            // diag: LoggerHelper, DebuggerLog, MyDebug
 void RegisterStage(lua_State* L);           // stage: InputUtils, RayCastObject, stage cameras, finger guides, characters
 void RegisterRepair(lua_State* L);         // repair: the repair modules and their canvases
 void RegisterUI(lua_State* L);              // ui: ArabicUtilities, the UI toolkit (effects, scroll views, sprites, fade, guide mask)

@@ -4,6 +4,7 @@
 
 #include "bindings/Bindings.h"
 #include "core/Channels.h"
+#include "core/ClientSettings.h"
 #include "core/CustomDataStructHelper.h"
 #include "core/Setting.h"
 #include "lua/Class.h"
@@ -14,6 +15,12 @@ void RegisterCore(lua_State* L) {
     lua::Class<Setting>(L, "Game", "Setting")
         .StaticField("SERVER_RESOURCE_ADDR", &Setting::SERVER_RESOURCE_ADDR)
         .StaticField("REPORT_ERROR_URL", &Setting::REPORT_ERROR_URL);
+
+    // Deployment settings the scripts read (ad placement ids and the like); read only.
+    lua::Class<ClientSettings>(L, "Game", "ClientSettings")
+        .Static("GetString", [](std::string key, std::optional<std::string> def) {
+            return ClientSettings::GetString(key, def.value_or(""));
+        });
 
     lua::Enum<ChannelType>(L, "Game", "ChannelType",
                            {{"Test", ChannelType::Test}, {"Quillo", ChannelType::Quillo}, {"BetaTest", ChannelType::BetaTest}});

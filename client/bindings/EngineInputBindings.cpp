@@ -44,7 +44,9 @@ void RegisterEngineInput(lua_State* L) {
                         {"W", KeyCode::W},
                         {"Mouse0", KeyCode::Mouse0},
                         {"Mouse1", KeyCode::Mouse1},
-                        {"Mouse2", KeyCode::Mouse2}});
+                        {"Mouse2", KeyCode::Mouse2},
+                        {"F11", KeyCode::F11},
+                        {"F12", KeyCode::F12}});
 
     lua::Class<Touch>(L, "Engine", "Touch")
         .Field("fingerId", &Touch::fingerId)

@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/web/WebRequest.h"
+#include "engine/audio/Audio.h"
 #include "engine/window/Window.h"
 #include "launch/GameLaunch.h"
 #include "lua/Core.h"
@@ -101,6 +102,10 @@ int RunClient(const LaunchOptions& o) {
         }
     }
     if (o.render) Graphics::SetRenderEveryFrame(true);
+    AudioOutput audio;
+    if (!o.audio.empty()) AudioOutput::Parse(o.audio, audio);
+    else if (!o.headless) audio.kind = AudioOutput::Kind::Sdl;
+    Audio::Open(audio);
     files::CreateFolder(o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
@@ -174,6 +179,7 @@ int RunClient(const LaunchOptions& o) {
     if (int sig = g_signal.load(); sig && !saved) code = 128 + sig;  // the quit path failed
     if (driving && g_drive.finish) code = g_drive.finish(code);
     PlayerLoop::ResetWorld();
+    Audio::Close();
     window.reset();
     Graphics::Shutdown();
     return code;

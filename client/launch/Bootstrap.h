@@ -33,6 +33,8 @@ struct LaunchOptions {
     int windowWidth = 0, windowHeight = 0;
     std::vector<std::pair<int, std::string>> screenshots;
     bool render = false;
+    // The audio output: "null", "sdl" or "wav:PATH" (empty: sdl in a window, null headless).
+    std::string audio;
 };
 
 // The scene the client opens first; registered by the launch code.

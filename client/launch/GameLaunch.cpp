@@ -2,7 +2,9 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "audio/AudioPlayer.h"
 #include "audio/VibrationController.h"
+#include "sdk/QuilloSDKHelper.h"
 #include "core/Channels.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
@@ -101,9 +103,10 @@ void GameLaunch::Awake() {
     engine::Application::SetRunInBackground(true);
     engine::Application::SetTargetFrameRate(60);
     logoLayer = GameObject::Find("UIRoot/LogoLayer");
-    // The service singletons the launch starts first (an audio player and the platform SDK
-    // helper join them here when the client gets them).
+    // The service singletons the launch starts first.
+    AudioPlayer::Instance()->Startup();
     VibrationController::Instance()->Startup();
+    QuilloSDKHelper::Instance()->Startup();
 }
 
 void GameLaunch::Start() {

@@ -1,12 +1,11 @@
 #include "framework/Logger.h"
 
-#include <curl/curl.h>
-
 #include <deque>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Debug.h"
+#include "engine/web/WebRequest.h"
 
 namespace framework {
 namespace {
@@ -30,36 +29,10 @@ void Trim(std::deque<std::string>& lines) {
     while (lines.size() > Logger::MAX_REPORT_LINES) lines.pop_front();
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) {
-    return size * n;
-}
-
 // Runs on the report thread; logs nothing (its lines would not reach the engine's event).
 int Post(const std::string& url, const std::string& body, const std::string& version) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* c = curl_easy_init();
-    if (!c) return -1;
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type: text/plain; charset=utf-8");
-    std::string v = "X-Client-Version: " + version;
-    headers = curl_slist_append(headers, v.c_str());
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
-    long status = -1;
-    if (curl_easy_perform(c) == CURLE_OK) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(c);
-    return int(status);
+    return int(engine::WebRequest::BlockingPost(
+        url, body, {"Content-Type: text/plain; charset=utf-8", "X-Client-Version: " + version}));
 }
 
 bool IsHttpUrl(const std::string& url) {

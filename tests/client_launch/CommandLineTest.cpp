@@ -111,6 +111,7 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
         {"vornix", {"--window", "0x5"}, "vornix: --window takes WIDTHxHEIGHT, for example 540x960 (got '0x5')"},
         {"vornix", {"--screenshot", "first.png"}, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
         {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
+        {"vornix", {"--audio", "speaker"}, "vornix: --audio: expected null, sdl or wav:PATH (got 'speaker')"},
         {"vornix-pack", {"--bogus"}, "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack --help')"},
         {"vornix-pack", {}, "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
         {"vornix-pack", {"frob"}, "vornix-pack: unknown subcommand 'frob' (expected 'build' or 'keygen') (see 'vornix-pack --help')"},
@@ -151,7 +152,7 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     EXPECT_EQ(help.Wait(), 0);
     for (const char* option : {"--headless", "--frames", "--frame-time", "--replay", "--drive", "--builtin-dir", "--data-dir",
                                "--settings", "--screen", "--pointer", "--window", "--screenshot", "--render", "--no-client-mode", "--only-check-version",
-                               "--debugger", "--version", "--help"})
+                               "--debugger", "--audio", "--version", "--help"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
 }
 

@@ -106,6 +106,53 @@ TEST(RenderedRunTest, AWindowedRunTakesAScreenshotAndQuitsOnSigterm) {
     EXPECT_NE(text.find("GameMain.OnApplicationQuit"), std::string::npos) << text;
 }
 
+// The testers' tools over the menu: F11 draws the status overlay (immediate-mode GUI labels
+// at the top left); F12 draws the console on top with its bar (the white "Log" button, the
+// red "Clear" button) and its dark log view over the upper half.
+TEST(RenderedRunTest, F11ShowsTheOverlayAndF12TheConsoleOverTheMenu) {
+    testsupport::TempDir temp;
+    auto before = temp / "before.png", overlay = temp / "overlay.png", after = temp / "after.png";
+    auto script = temp / "console.lua";
+    auto key = [](const char* k) {
+        return std::string("Driver.KeyDown(Engine.KeyCode.") + k + ")\nDriver.Frames(2)\nDriver.KeyUp(Engine.KeyCode." + k +
+               ")\nDriver.Frames(2)\n";
+    };
+    std::ofstream(script) << "Driver.Check(Driver.Until(function() local g = Driver.Game() return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil end, 900), 'up')\n"
+                             "Driver.Frames(2)\nDriver.Screenshot('" << before.string() << "')\n"
+                          << key("F11") << "Driver.Screenshot('" << overlay.string() << "')\n" << key("F11") << key("F12")
+                          << "Driver.Screenshot('" << after.string() << "')\nDriver.Frames(1)\n";
+    ASSERT_EQ(Shell(kClient + " --headless --drive '" + script.string() + "' --data-dir '" + (temp / "data").string() +
+                    "' >/dev/null 2>&1"),
+              0);
+    auto load = [](const std::filesystem::path& p) {
+        std::string bytes = ReadAll(p);
+        return Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    };
+    auto hidden = load(before), lines = load(overlay), shown = load(after);
+    ASSERT_TRUE(hidden && lines && shown);
+    // White text in the overlay's third line (rows 1150 to 1180 from the bottom, left part).
+    auto ink = [](const Texture2D& t) {
+        int n = 0;
+        for (int y = 1150; y < 1180; ++y)
+            for (int x = 10; x < 250; ++x) {
+                Color32 c = t.GetPixel32(x, y);
+                n += c.r > 230 && c.g > 230 && c.b > 230;
+            }
+        return n;
+    };
+    EXPECT_LT(ink(*hidden), 10) << "no overlay before F11";
+    EXPECT_GT(ink(*lines), 100) << "the overlay's status lines";
+    // Rows from the bottom: the console's bar is the top 64 rows.
+    Color32 clear = shown->GetPixel32(690, 1250), logButton = shown->GetPixel32(20, 1250);
+    EXPECT_TRUE(clear.r > clear.g + 60 && clear.r > clear.b + 60) << "the red Clear button";
+    EXPECT_TRUE(logButton.r > 230 && logButton.g > 230 && logButton.b > 230) << "the white Log button";
+    Color32 view = shown->GetPixel32(600, 760), under = hidden->GetPixel32(600, 760);
+    EXPECT_TRUE(view.r < 50 && view.g < 50 && view.b < 60) << "the dark log view";
+    Color32 hiddenClear = hidden->GetPixel32(690, 1250);
+    EXPECT_FALSE(hiddenClear.r > hiddenClear.g + 60 && hiddenClear.r > hiddenClear.b + 60) << "hidden before F12";
+    EXPECT_NE(view.r + view.g + view.b, under.r + under.g + under.b) << "the view covers the menu";
+}
+
 TEST(RenderedRunTest, AWindowedRunWithoutADisplayExitsWithThree) {
     testsupport::TempDir temp;
     auto err = temp / "stderr.txt";

@@ -69,13 +69,13 @@ std::unique_ptr<AudioClip> AudioClip::Create(std::string name, int samplesPerCha
     c->m_frequency = std::max(frequency, 1);
     c->m_frames = std::max(samplesPerChannel, 0);
     samples.resize(size_t(c->m_frames) * size_t(c->m_channels), 0.0f);
-    c->m_samples = std::move(samples);
+    *c->m_samples = std::move(samples);
     c->m_decoded = true;
     return c;
 }
 
 const std::vector<float>& AudioClip::GetData() {
-    if (m_decoded) return m_samples;
+    if (m_decoded) return *m_samples;
     m_decoded = true;
     MemFile mf{&m_encoded};
     SF_INFO info;
@@ -83,17 +83,18 @@ const std::vector<float>& AudioClip::GetData() {
     SNDFILE* f = sf_open_virtual(&g_io, SFM_READ, &info, &mf);
     if (!f) {
         Debug::LogError("AudioClip " + name() + ": cannot decode (" + sf_strerror(nullptr) + ")");
-        return m_samples;
+        return *m_samples;
     }
     std::vector<float> s(size_t(m_frames) * size_t(m_channels));
     sf_count_t got = sf_readf_float(f, s.data(), m_frames);
     sf_close(f);
     s.resize(size_t(std::max<sf_count_t>(got, 0)) * size_t(m_channels));
     m_frames = int(s.size() / size_t(m_channels));
-    m_samples = std::move(s);
+    if (s.empty()) Debug::LogError("AudioClip " + name() + ": cannot decode (no samples)");
+    *m_samples = std::move(s);
     m_encoded.clear();
     m_encoded.shrink_to_fit();
-    return m_samples;
+    return *m_samples;
 }
 
 bool AudioClip::GetData(float* out, size_t count, int offsetSamples) {
@@ -109,10 +110,17 @@ bool AudioClip::GetData(float* out, size_t count, int offsetSamples) {
 bool AudioClip::SetData(const float* data, size_t count, int offsetSamples) {
     GetData();
     size_t start = size_t(std::max(offsetSamples, 0)) * size_t(m_channels);
-    if (start > m_samples.size()) return false;
-    size_t n = std::min(count, m_samples.size() - start);
-    std::copy_n(data, n, m_samples.begin() + std::ptrdiff_t(start));
+    if (start > m_samples->size()) return false;
+    // The audio thread may be reading the current samples: write into a copy.
+    if (m_samples.use_count() > 1) m_samples = std::make_shared<std::vector<float>>(*m_samples);
+    size_t n = std::min(count, m_samples->size() - start);
+    std::copy_n(data, n, m_samples->begin() + std::ptrdiff_t(start));
     return true;
+}
+
+std::shared_ptr<const std::vector<float>> AudioClip::SharedData() {
+    GetData();
+    return m_samples;
 }
 
 }  // namespace engine

@@ -30,12 +30,15 @@ public:
     // Copies samples from frame `offsetSamples` on into `out`; false when not decodable.
     bool GetData(float* out, size_t count, int offsetSamples = 0);
     bool SetData(const float* data, size_t count, int offsetSamples = 0);
+    // The decoded samples shared with the audio thread: they stay valid while held, even
+    // after the clip is destroyed or changed (SetData copies when they are shared).
+    std::shared_ptr<const std::vector<float>> SharedData();
 
 private:
     AudioClip() = default;
     int m_channels = 0, m_frequency = 0, m_frames = 0;
     std::vector<uint8_t> m_encoded;
-    std::vector<float> m_samples;
+    std::shared_ptr<std::vector<float>> m_samples = std::make_shared<std::vector<float>>();
     bool m_decoded = false;
 };
 

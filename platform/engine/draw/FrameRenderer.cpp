@@ -21,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/GUI.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -397,6 +398,47 @@ void FrameRenderer::Render() {
         Matrix4x4 ortho = glm::ortho(0.0f, float(W), 0.0f, float(H), -100000.0f, 100000.0f);
         for (Canvas* c : overlays) DrawCanvas(c, ortho, pass.viewport, false);
     }
+    DrawGUI(W, H);
+}
+
+void FrameRenderer::DrawGUI(int W, int H) {
+    UIStream& s = *m_ui;
+    s.vertices.clear();
+    s.indices.clear();
+    s.batches.clear();
+    Material* mat = Graphic::defaultGraphicMaterial();
+    for (const GUIDrawCommand& cmd : GUI::drawList()) {
+        if (cmd.kind != GUIDrawCommand::Kind::Label || cmd.vertices.size() < 4 || !cmd.font) continue;
+        if (!(cmd.clip.width > 0 && cmd.clip.height > 0)) continue;
+        Batch b;
+        b.material = mat;
+        b.program = m_device.Program(mat->shader());
+        b.tex0 = TextureFor(cmd.font->atlas());
+        if (!b.program) return;
+        // GUI rectangles have their origin at the top-left corner; the device's at the bottom-left.
+        b.scissor = true;
+        b.scissorRect = ToIntRect(Rect(cmd.clip.x, float(H) - cmd.clip.y - cmd.clip.height, cmd.clip.width, cmd.clip.height));
+        uint32_t base = uint32_t(s.vertices.size());
+        for (const UIVertex& v : cmd.vertices) {
+            gfx::Vertex out;
+            out.position = v.position;
+            out.normal = v.normal;
+            out.uv0 = v.uv0;
+            out.color = v.color;
+            s.vertices.push_back(out);
+        }
+        b.first = uint32_t(s.indices.size());
+        for (uint32_t q = 0; q + 3 < uint32_t(cmd.vertices.size()); q += 4)
+            for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) s.indices.push_back(base + q + i);
+        b.count = uint32_t(s.indices.size()) - b.first;
+        s.batches.push_back(b);
+    }
+    if (s.batches.empty()) return;
+    gfx::PassDesc pass;
+    pass.viewport = {0, 0, W, H};
+    m_device.BeginPass(pass);
+    ++m_stats.passes;
+    FlushStream(glm::ortho(0.0f, float(W), float(H), 0.0f, -1.0f, 1.0f), false);
 }
 
 void FrameRenderer::RenderSingleCamera(Camera* camera) {

@@ -100,6 +100,8 @@ private:
     // The enabled ImageEffect components on the camera's object, over its viewport.
     void DrawImageEffects(Camera* cam, gfx::IntRect viewport);
     void DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, gfx::IntRect viewport, bool depthTest);
+    // The immediate-mode GUI's labels of its last pass, over everything.
+    void DrawGUI(int width, int height);
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
     const MeshEntry* MeshFor(const Mesh* mesh);

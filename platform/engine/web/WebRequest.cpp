@@ -300,4 +300,31 @@ WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long 
     return r;
 }
 
+long WebRequest::BlockingPost(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                              long timeoutSeconds) {
+    std::string scheme = SchemeOf(url);
+    if (scheme != "http" && scheme != "https") return -1;
+    WebMulti::Get();  // global initialisation
+    CURL* e = curl_easy_init();
+    if (!e) return -1;
+    curl_slist* list = nullptr;
+    for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 5L));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
+    long status = -1;
+    if (curl_easy_perform(e) == CURLE_OK) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(list);
+    curl_easy_cleanup(e);
+    return status;
+}
+
 }  // namespace engine

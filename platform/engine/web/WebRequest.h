@@ -106,6 +106,11 @@ public:
     };
     // A GET that blocks until done or `timeoutSeconds` passed.
     static BlockingResult BlockingGet(const std::string& url, long timeoutSeconds = 30);
+    // A POST of `body` to an http(s) address (no redirects) that blocks until done; for
+    // background threads (it logs nothing). `headers` are "Name: value" lines. Gives the HTTP
+    // status, or -1 when there was no answer.
+    static long BlockingPost(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                             long timeoutSeconds = 10);
 
 private:
     WebRequest(std::string url, Kind kind) : m_url(std::move(url)), m_kind(kind) {}

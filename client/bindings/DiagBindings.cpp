@@ -1,0 +1,40 @@
+// Diagnostics for the scripts: LoggerHelper (with LOG_TYPE), DebuggerLog, MyDebug.
+#include "bindings/Bindings.h"
+#include "diag/DebuggerLog.h"
+#include "diag/LoggerHelper.h"
+#include "diag/MyDebug.h"
+#include "lua/Class.h"
+
+namespace client::bindings {
+
+using namespace engine;
+
+void RegisterDiag(lua_State* L) {
+    lua::Enum<LOG_TYPE>(L, "Game", "LOG_TYPE", {{"LOG", LOG_TYPE::LOG}, {"LOG_ERR", LOG_TYPE::LOG_ERR}});
+
+    lua::Class<LoggerHelper, MonoBehaviour>(L, "Game", "LoggerHelper")
+        .StaticProperty("Instance", [] { return LoggerHelper::Instance(); })
+        .Static("LogToMainThread", [](LOG_TYPE type, std::string msg) { LoggerHelper::LogToMainThread(type, std::move(msg)); })
+        .Method("Startup", [](LoggerHelper&) {})  // touching Instance starts it
+        .Method("Dispose", &LoggerHelper::Dispose)
+        .Method("CheckReport", &LoggerHelper::CheckReport);
+
+    lua::Class<DebuggerLog, MonoBehaviour>(L, "Game", "DebuggerLog")
+        .Describe()
+        .StaticProperty("isShow", [] { return DebuggerLog::isShow; }, [](bool v) { DebuggerLog::isShow = v; })
+        .Constant("ERROR", DebuggerLog::ERROR)
+        .Constant("WARNING", DebuggerLog::WARNING)
+        .Constant("OTHER", DebuggerLog::OTHER)
+        .Property("msgType", &DebuggerLog::msgType)
+        .Static("EntryCount", [](int category) {
+            return int(category == DebuggerLog::ERROR     ? DebuggerLog::errorNames.size()
+                       : category == DebuggerLog::WARNING ? DebuggerLog::warningNames.size()
+                                                          : DebuggerLog::otherNames.size());
+        });
+
+    lua::Class<MyDebug, MonoBehaviour>(L, "Game", "MyDebug")
+        .Static("Add", &MyDebug::Add)
+        .StaticProperty("isShow", [] { return MyDebug::isShow; }, [](bool v) { MyDebug::isShow = v; });
+}
+
+}  // namespace client::bindings

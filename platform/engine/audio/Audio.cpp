@@ -1,0 +1,155 @@
+#include "engine/audio/Audio.h"
+
+#include <SDL2/SDL.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerLoop.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+    Mixer mixer;
+    AudioOutput::Kind kind = AudioOutput::Kind::Null;
+    SDL_AudioDeviceID sdl = 0;
+    SNDFILE* wav = nullptr;
+    std::vector<float> scratch;
+    double clock = 0;          // seconds the frame-clocked device has been advanced
+    int64_t rendered = 0;      // frames it has rendered
+    bool hooked = false;
+};
+
+State& S() {
+    static auto* s = new State();
+    if (!s->hooked) {
+        s->hooked = true;
+        PlayerLoop::AddHook(LoopPhase::EndOfFrame, 900, [] {
+            Audio::Advance(Time::unscaledDeltaTime());
+            S().mixer.Collect();
+        });
+    }
+    return *s;
+}
+
+void SdlCallback(void* user, Uint8* stream, int len) {
+    static_cast<Mixer*>(user)->Render(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+}
+
+void StopDevice(State& s) {
+    if (s.sdl) {
+        SDL_CloseAudioDevice(s.sdl);  // waits for the callback to return
+        s.sdl = 0;
+    }
+    if (s.wav) {
+        sf_close(s.wav);
+        s.wav = nullptr;
+    }
+    s.kind = AudioOutput::Kind::Null;
+    s.mixer.SetRenderOnMainThread(true);
+}
+
+}  // namespace
+
+bool AudioOutput::Parse(const std::string& text, AudioOutput& out, std::string* error) {
+    out = {};
+    if (text == "null") return true;
+    if (text == "sdl") {
+        out.kind = Kind::Sdl;
+        return true;
+    }
+    if (text.rfind("wav:", 0) == 0 && text.size() > 4) {
+        out.kind = Kind::Wav;
+        out.path = text.substr(4);
+        return true;
+    }
+    if (error) *error = "expected null, sdl or wav:PATH (got '" + text + "')";
+    return false;
+}
+
+bool Audio::Open(const AudioOutput& output) {
+    State& s = S();
+    StopDevice(s);
+    s.clock = 0;
+    s.rendered = 0;
+    s.mixer.SetOutputRate(output.rate);
+    switch (output.kind) {
+        case AudioOutput::Kind::Null: return true;
+        case AudioOutput::Kind::Wav: {
+            SF_INFO info;
+            std::memset(&info, 0, sizeof info);
+            info.samplerate = s.mixer.outputRate();
+            info.channels = 2;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            s.wav = sf_open(output.path.c_str(), SFM_WRITE, &info);
+            if (!s.wav) {
+                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + sf_strerror(nullptr) +
+                           "); no sound");
+                return false;
+            }
+            sf_command(s.wav, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+            s.kind = AudioOutput::Kind::Wav;
+            return true;
+        }
+        case AudioOutput::Kind::Sdl: {
+            if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
+                return false;
+            }
+            SDL_AudioSpec want{}, have{};
+            want.freq = output.rate;
+            want.format = AUDIO_F32SYS;
+            want.channels = 2;
+            want.samples = 512;
+            want.callback = SdlCallback;
+            want.userdata = &s.mixer;
+            s.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            if (!s.sdl) {
+                Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
+                return false;
+            }
+            s.mixer.SetOutputRate(have.freq);
+            s.mixer.SetRenderOnMainThread(false);
+            s.kind = AudioOutput::Kind::Sdl;
+            SDL_PauseAudioDevice(s.sdl, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Audio::Close() { StopDevice(S()); }
+
+Mixer& Audio::mixer() { return S().mixer; }
+
+const char* Audio::deviceName() {
+    switch (S().kind) {
+        case AudioOutput::Kind::Sdl: return "sdl";
+        case AudioOutput::Kind::Wav: return "wav";
+        default: return "null";
+    }
+}
+
+void Audio::Advance(double seconds) {
+    State& s = S();
+    if (s.kind == AudioOutput::Kind::Sdl || !(seconds > 0)) return;
+    s.clock += seconds;
+    int64_t target = std::llround(s.clock * double(s.mixer.outputRate()));
+    while (s.rendered < target) {
+        int n = int(std::min<int64_t>(target - s.rendered, Mixer::kBlockFrames));
+        s.scratch.resize(size_t(n) * 2);
+        s.mixer.Render(s.scratch.data(), n);
+        if (s.wav) sf_writef_float(s.wav, s.scratch.data(), n);
+        s.rendered += n;
+    }
+}
+
+int64_t Audio::framesRendered() { return S().rendered; }
+
+}  // namespace engine

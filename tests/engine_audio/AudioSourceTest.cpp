@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstring>
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class AudioSourceTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Audio::Open({});
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Audio::Open({});
+    }
+    // A mono clip of `seconds` at 48 kHz holding `value`.
+    std::unique_ptr<AudioClip> Tone(float seconds, float value) {
+        int n = int(seconds * 48000);
+        return AudioClip::Create("tone", n, 1, 48000, std::vector<float>(size_t(n), value));
+    }
+};
+
+TEST_F(AudioSourceTest, PlaysPausesAndEndsOnTheFrameClock) {
+    auto clip = Tone(0.5f, 0.1f);
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    EXPECT_FALSE(src->isPlaying());
+    src->Play();  // no clip: nothing
+    EXPECT_FALSE(src->isPlaying());
+    src->SetClip(clip.get());
+    src->Play();
+    EXPECT_TRUE(src->isPlaying());
+    Frames(15);  // 0.25 s
+    EXPECT_NEAR(src->time(), 0.25f, 0.001f);
+    src->Pause();
+    EXPECT_FALSE(src->isPlaying());
+    Frames(60);
+    src->UnPause();
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.25f, 0.001f);
+    Frames(14);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(src->time(), 0.0f);
+
+    // Looping keeps it going; Stop ends it at once.
+    src->SetLoop(true);
+    src->Play();
+    Frames(90);
+    EXPECT_TRUE(src->isPlaying());
+    src->Stop();
+    EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsSkippedWithOneErrorLine) {
+    // A WAV header that promises samples the data does not hold.
+    std::vector<uint8_t> bad = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                1,   0,   1,   0,   0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0,
+                                'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::string err;
+    auto clip = AudioClip::FromEncoded(bad, "Bad", &err);
+    ASSERT_TRUE(clip) << err;
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    src->SetClip(clip.get());
+    src->Play();
+    src->Play();
+    EXPECT_FALSE(src->isPlaying());
+    EXPECT_EQ(log.errors().size(), 1u);
+    Frames(2);
+}
+
+TEST_F(AudioSourceTest, TheWavDeviceHoldsTheMixAtTheFrameTimes) {
+    testsupport::TempDir dir;
+    std::string path = (dir / "mix.wav").string();
+    ASSERT_TRUE(Audio::Open({AudioOutput::Kind::Wav, path, 48000}));
+    auto clip = Tone(0.1f, 0.5f);
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    src->SetClip(clip.get());
+    Frames(30);  // 0.5 s of silence
+    src->SetVolume(0.5f);
+    src->Play();
+    Frames(30);
+    Audio::Close();
+
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.frames, 48000);
+    std::vector<float> s(size_t(info.frames) * 2);
+    sf_readf_float(f, s.data(), info.frames);
+    sf_close(f);
+    auto at = [&](double t) { return s[size_t(t * 48000) * 2]; };
+    EXPECT_EQ(at(0.25), 0.0f);
+    EXPECT_NEAR(at(0.501), 0.25f, 1e-6);
+    EXPECT_NEAR(at(0.59), 0.25f, 1e-6);
+    EXPECT_EQ(at(0.61), 0.0f);
+}
+
+TEST_F(AudioSourceTest, WithoutAnAudioDeviceTheNullDeviceKeepsTheTiming) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(Audio::Open({AudioOutput::Kind::Sdl, {}, 48000}));
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_STREQ(Audio::deviceName(), "null");
+    int lines = 0;
+    for (const auto& l : log.lines()) lines += l.text.rfind("Audio: no audio device", 0) == 0;
+    EXPECT_EQ(lines, 1);
+    auto clip = Tone(0.1f, 0.1f);
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    src->SetClip(clip.get());
+    src->Play();
+    Frames(5);
+    EXPECT_TRUE(src->isPlaying());
+    Frames(2);
+    EXPECT_FALSE(src->isPlaying());
+
+    AudioOutput out;
+    std::string err;
+    EXPECT_TRUE(AudioOutput::Parse("wav:/tmp/x.wav", out, &err) && out.path == "/tmp/x.wav");
+    EXPECT_FALSE(AudioOutput::Parse("wav:", out, &err));
+    EXPECT_FALSE(AudioOutput::Parse("speaker", out, &err));
+    EXPECT_NE(err.find("null, sdl or wav:PATH"), std::string::npos);
+}
+
+}  // namespace
