@@ -140,10 +140,10 @@ bad:ReadyCrackCode("Repair/ScreenCanvas.prefab", "Repair/LockScreen.prefab")
 Driver.Check(Driver.Until(function() return words[1] == "ReadyCrackCode" end, 120), "the second lock screen is up")
 for _, c in ipairs({"12a4", "", "4 2"}) do
   local line = "CrackCodeModule.ReadyShowFingers: the code '" .. c .. "' is not a string of digits"
-  local before = logCount(line)
+  local before = logCount(line, true)
   bad:ReadyShowFingers(c, "Repair/UVHand.prefab")
   Driver.Frames(1)
-  Driver.Check(logCount(line) == before + 1, "one error line for '" .. c .. "'")
+  Driver.Check(logCount(line, true) == before + 1, "one error line for '" .. c .. "'")
 end
 Driver.Seconds(1)
 Driver.Check(#words == 1 and bad.Step == 1 and bad.m_handuv == nil and bad.m_numbers == "", "nothing else happened")

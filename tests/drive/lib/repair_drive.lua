@@ -100,10 +100,12 @@ function M.startFromMenu(G, name, label)
 end
 
 -- The number of log lines so far that begin with `prefix`.
-function M.logCount(prefix)
+-- With `exact`, only the lines that are `prefix` itself (not LoggerHelper's re-issue of an
+-- error, which appends the stack trace).
+function M.logCount(prefix, exact)
   local n = 0
   for _, line in ipairs(Driver.LogLines()) do
-    if line:sub(1, #prefix) == prefix then n = n + 1 end
+    if (exact and line == prefix) or (not exact and line:sub(1, #prefix) == prefix) then n = n + 1 end
   end
   return n
 end
