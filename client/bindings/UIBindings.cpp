@@ -190,6 +190,7 @@ void RegisterToolkit(lua_State* L) {
         .Static("ForceRebuildLayout", &UIUtils::ForceRebuildLayout)
         .Static("SetWidth", &UIUtils::SetWidth)
         .Static("PlayAnimation", &UIUtils::PlayAnimation)
+        .Static("PlaySkeletonUIAnimation", &UIUtils::PlaySkeletonUIAnimation)
         .Static("World2UI", &UIUtils::World2UI)
         .Static("UIPos2UIPos", &UIUtils::UIPos2UIPos)
         .Static("Screen2UIPos", &UIUtils::Screen2UIPos)

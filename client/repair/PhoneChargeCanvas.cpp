@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/SkeletonGraphic.h"
 #include "tween/Shortcuts.h"
 
 namespace client {
@@ -82,9 +83,12 @@ void PhoneChargeCanvas::SetValue(float value) {
     TintChargeAnimation(m_valueColor);
 }
 
+// "chongdian" is a skeletal UI animation; a plain animator (older templates) is driven alike.
 void PhoneChargeCanvas::ApplyChargeAnimationSpeed(float timeScale) {
-    if (Transform* t = m_chongdian.get())
-        if (auto* animator = t->gameObject()->GetComponent<Animator>()) animator->speed = timeScale;
+    Transform* t = m_chongdian.get();
+    if (!t) return;
+    if (auto* skeleton = t->gameObject()->GetComponent<SkeletonGraphic>()) skeleton->timeScale = timeScale;
+    if (auto* animator = t->gameObject()->GetComponent<Animator>()) animator->speed = timeScale;
 }
 
 void PhoneChargeCanvas::TintChargeAnimation(Color color) {

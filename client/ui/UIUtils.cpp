@@ -4,6 +4,7 @@
 #include "engine/anim/LookAtConstraint.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/SkeletonGraphic.h"
 
 namespace client {
 
@@ -32,6 +33,14 @@ void UIUtils::SetWidth(GameObject* uiObj, float width) {
 
 void UIUtils::PlayAnimation(GameObject* uiObj, const std::string& aniName) {
     if (auto* a = uiObj ? uiObj->GetComponent<Animation>() : nullptr) a->Play(aniName);
+}
+
+void UIUtils::PlaySkeletonUIAnimation(GameObject* uiObj, const std::string& aniName, bool bLoop) {
+    auto* graphic = uiObj ? uiObj->GetComponent<SkeletonGraphic>() : nullptr;
+    SkeletonAnimationState* state = graphic ? graphic->AnimationState() : nullptr;
+    if (!state) return;
+    state->ClearTrack(0);
+    state->SetAnimation(0, aniName, bLoop);
 }
 
 Vector2 UIUtils::World2UI(Camera* uiCamera, Vector3 wpos, RectTransform* toRect) {

@@ -18,6 +18,8 @@ public:
     static void SetWidth(engine::GameObject* uiObj, float width);
     // Plays the named clip of the object's legacy animation.
     static void PlayAnimation(engine::GameObject* uiObj, const std::string& aniName);
+    // With a skeletal UI animation on the object: clears its track 0, then sets aniName there.
+    static void PlaySkeletonUIAnimation(engine::GameObject* uiObj, const std::string& aniName, bool bLoop);
     // wpos projected by the scene's main camera, then into toRect's local coordinates as
     // seen by uiCamera; (0, 0) when the point misses the rectangle's plane.
     static engine::Vector2 World2UI(engine::Camera* uiCamera, engine::Vector3 wpos, engine::RectTransform* toRect);

@@ -45,5 +45,12 @@ state:ClearTrack(0)
 state:SetAnimation(0, "animation", false)
 Driver.Seconds(1.5)
 Driver.Check(state:GetCurrent(0):IsComplete(), "a single pass completes")
+
+-- The UI utility restarts track 0 with the name and loop given; an object without a skeletal
+-- animation is left alone.
+Game.UIUtils.PlaySkeletonUIAnimation(go, "animation", true)
+local again = state:GetCurrent(0)
+Driver.Check(again.animationName == "animation" and again.loop and again.trackTime == 0, "track 0 restarted, looping")
+Game.UIUtils.PlaySkeletonUIAnimation(layer, "animation", true)
 Engine.Object.Destroy(go)
 Driver.Frames(1)

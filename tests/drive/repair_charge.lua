@@ -56,7 +56,7 @@ local function untilFull(m, each)
       return true
     end
     Driver.Check(running.text == string.format("%.1f%%", v), "the percentage shows " .. v .. ": " .. running.text)
-    local band = bandOf(anim:GetComponent(Engine.Image).color)
+    local band = bandOf(anim:GetComponent(Engine.SkeletonGraphic).color)
     Driver.Check(band == (v < 20 and 1 or v < 80 and 2 or 3), "band " .. tostring(band) .. " at " .. v)
     each(v)
     return false
@@ -89,8 +89,8 @@ local taps = logCount("Haptics: light impact")
 local t0, v0 = Engine.Time.time, m.m_chargeValue
 local seen = {}
 local reached = untilFull(m, function(v)
-  seen[bandOf(anim:GetComponent(Engine.Image).color)] = true
-  Driver.Check(canvas.chongDianTimeScale == 1 and anim:GetComponent(Engine.Animator).speed == 1, "time scale 1 alone")
+  seen[bandOf(anim:GetComponent(Engine.SkeletonGraphic).color)] = true
+  Driver.Check(canvas.chongDianTimeScale == 1 and anim:GetComponent(Engine.SkeletonGraphic).timeScale == 1, "time scale 1 alone")
   if Engine.Time.time > t0 then near((v - v0) / (Engine.Time.time - t0), 1, 1e-3, "1 %/s alone") end
 end)
 Driver.Check(seen[1] and seen[2] and seen[3], "every colour band was shown")
@@ -108,7 +108,7 @@ taps = logCount("Haptics: light impact")
 t0, v0 = Engine.Time.time, m.m_chargeValue
 local frame0 = Engine.Time.frameCount
 reached = untilFull(m, function(v)
-  Driver.Check(canvas.chongDianTimeScale == 5 and anim:GetComponent(Engine.Animator).speed == 5, "time scale 5 while held")
+  Driver.Check(canvas.chongDianTimeScale == 5 and anim:GetComponent(Engine.SkeletonGraphic).timeScale == 5, "time scale 5 while held")
   Driver.Check(logCount("Haptics: light impact") == taps + Engine.Time.frameCount - frame0,
     "a light haptic each frame held")
   if Engine.Time.time > t0 then near((v - v0) / (Engine.Time.time - t0), 40, 1e-2, "40 %/s while held") end
