@@ -2,19 +2,10 @@
 -- "release" into visibly different poses, with its clip events; an event added at run time
 -- reaches a script; the spray tool presses and sprays; the dust, smoke and power effects play.
 
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil
-end, 900), "the game environment is up")
+local drive = require("lib.repair_drive")
+drive.gameUp()
 
-local abm = Game.AssetBundleManager.Instance
-local function spawn(path)
-  local t = abm:LoadAsset(path)
-  Driver.Check(t ~= nil, "loaded " .. path)
-  local go = Engine.Object.Instantiate(t)
-  Driver.Check(go ~= nil, "instantiated " .. path)
-  return go
-end
+local spawn = drive.spawn
 local function near(a, b, eps) return math.abs(a - b) <= (eps or 0.5) end
 local function angle(a) return (a + 180) % 360 - 180 end
 local function logged(fragment)

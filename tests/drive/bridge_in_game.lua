@@ -1,10 +1,8 @@
 -- The Lua bridge inside the running client: engine objects, components by class, value
 -- types, destroyed objects, and the message broadcaster between the game and the driver.
 
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil
-end, 900), "the game environment is up")
+local drive = require("lib.repair_drive")
+drive.gameUp()
 local g = Driver.Game()
 
 -- Objects made in the game's environment are the same objects here.

@@ -2,17 +2,10 @@
 -- "Characters/Parts/Hair1.prefab" and "Characters/Parts/Shirt1.prefab" (a second part of the
 -- same id is not taken), merges them into its body's skinned mesh with the bones rebound by
 -- name, and the merged mesh follows the avatar's head bone.
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil
-end, 900), "the game environment is up")
+local drive = require("lib.repair_drive")
+drive.gameUp()
 
-local abm = Game.AssetBundleManager.Instance
-local function spawn(path)
-  local t = abm:LoadAsset(path)
-  Driver.Check(t ~= nil, "loaded " .. path)
-  return Engine.Object.Instantiate(t)
-end
+local spawn = drive.spawn
 local function near(a, b) return math.abs(a - b) < 1e-4 end
 
 local avatar = spawn("Characters/Avatar.prefab")

@@ -1,10 +1,8 @@
 -- The animation helpers from Lua: AnimationClipHandle adds "ClipEvent" events to the sample
 -- hand's clips and sends their parameters to a script callback once per pass; AniCurve and
 -- AniPath hold curves and waypoints that scripts read and write.
-Driver.Check(Driver.Until(function()
-  local g = Driver.Game()
-  return g ~= nil and g.GameMain ~= nil
-end, 900), "the game environment is up")
+local drive = require("lib.repair_drive")
+drive.gameUp()
 
 local template = Game.AssetBundleManager.Instance:LoadAsset("Repair/Hand.prefab")
 local hand = Engine.Object.Instantiate(template)

@@ -3,6 +3,24 @@
 -- its own so that it is not run as a driver test itself.
 local M = {}
 
+-- Waits until the game's script environment has GameMain (the menu may not be up yet).
+function M.gameUp()
+  Driver.Check(Driver.Until(function()
+    local g = Driver.Game()
+    return g ~= nil and g.GameMain ~= nil
+  end, 900), "the game environment is up")
+  return Driver.Game().GameMain
+end
+
+-- A copy of the object template at `path` (checked to load).
+function M.spawn(path)
+  local t = Game.AssetBundleManager.Instance:LoadAsset(path)
+  Driver.Check(t ~= nil, "loaded " .. path)
+  local go = Engine.Object.Instantiate(t)
+  Driver.Check(go ~= nil, "instantiated " .. path)
+  return go
+end
+
 -- Waits until the game's menu is up and laid out, switches input to touches and gives GameMain.
 function M.gameMain()
   Driver.Check(Driver.Until(function()
