@@ -166,7 +166,7 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
     EXPECT_EQ(RequestedPackages(), std::set<std::string>(changed.begin(), changed.end()));
     for (auto& name : changed) EXPECT_EQ(server->requestsOf(name).size(), 1u) << name;
     EXPECT_TRUE(server->requestsOf("app_version.bytes").empty());  // internal: no application check
-    EXPECT_EQ(server->requestsOf(channel).size(), 2u);             // as a package, then its bytes
+    EXPECT_EQ(server->requestsOf(channel).size(), 1u);             // once: read from its bytes
     ExpectNewContentInstalled();
     EXPECT_EQ(client::ChannelManager::instance()->resVersion, "1.0.1");
     EXPECT_EQ(updater()->finishedDownloadCount, int(changed.size()));
@@ -427,7 +427,7 @@ TEST_F(UpdateTest, NewerVersionWithoutChangedPackagesGoesStraightToTheRestart) {
     WriteFile(v2.server / "res_version.bytes", "1.0.1");
     Boot(v1.builtin, false);
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
-    EXPECT_EQ(server->requestsOf(channel).size(), 2u);
+    EXPECT_EQ(server->requestsOf(channel).size(), 1u);
     EXPECT_TRUE(server->requestsOf("assetbundls_size.bytes").empty());
     EXPECT_TRUE(RequestedPackages().empty());
     EXPECT_EQ(updater()->downloadPasses(), 0);
