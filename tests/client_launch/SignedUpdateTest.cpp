@@ -161,6 +161,12 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
                        b->Sign({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()}) + "\n");
          },
          "Refused content update: the server's Test is not signed by this build's key"},
+        {"manifest that is no package (refused before it is read)", "Quillo",
+         [](SignedUpdateTest& t) {
+             t.Prepare("nopkg", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             WriteFile(t.v2.server / "Quillo", std::string(100000, '{'));
+         },
+         "Refused content update: the server's Quillo is not signed by this build's key"},
         {"missing manifest signature", "Quillo",
          [](SignedUpdateTest& t) {
              t.Prepare("nosig", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
