@@ -534,8 +534,7 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
         framework::Logger::LogError("Download host manifest :  " + downloadManifestUrl +
                                     "\n from url : " + req->url + "\n err : " + err);
         req->Dispose();
-        // Internal channels give up (a manifest that was read but whose bytes did not
-        // arrive is still compared; it is just not stored); release channels retry.
+        // Internal channels give up (nothing is compared); release channels retry.
         if (isInternal) co_return;
         hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
     }
