@@ -433,7 +433,11 @@ bool AssetbundleUpdater::AcceptHostManifest() {
     const std::string name = hostManifest->AssetbundleName();
     std::vector<uint8_t> bytes = std::move(hostManifest->manifestBytes);
     hostManifest = std::make_shared<framework::ContentManifest>(name);  // nothing compared unless verified
-    if (bytes.empty()) return false;  // it did not arrive (an internal channel gave up)
+    if (bytes.empty()) {  // it did not arrive (an internal channel gave up): nothing to vouch for the release
+        m_unverifiedRelease = true;
+        m_releaseText.clear();
+        return false;
+    }
     // Verified before it is parsed: an unsigned manifest costs no more than its bytes.
     if (!AcceptSigned(name, std::string(bytes.begin(), bytes.end()), m_manifestSignature)) return false;
     if (!m_release || !m_release->Matches(bytes)) {
@@ -767,6 +771,8 @@ engine::Routine AssetbundleUpdater::UpdateFinish() {
                                     clientResVersion + " is kept");
         version = clientResVersion;
     }
+    // With keys, a version is recorded only beside the manifest its release record names.
+    if (m_unverifiedRelease) version = clientResVersion;
     bool installed = true;
     if (!m_installList.empty()) {
         co_await InstallStaged(version, installed);

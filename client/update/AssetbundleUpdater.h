@@ -175,6 +175,7 @@ private:
     std::string m_versionSignature;   // the server content version's, installed beside the version file
     std::shared_ptr<const ReleaseRecord> m_release;     // the server's verified release record
     std::string m_releaseText, m_releaseSignature;      // installed with the version file
+    bool m_unverifiedRelease = false;  // with keys, the server manifest did not arrive: its version is not recorded
     bool m_gameStarted = false;
     bool m_started = false;
     int m_passes = 0;

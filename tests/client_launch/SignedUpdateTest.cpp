@@ -352,6 +352,18 @@ TEST_F(SignedUpdateTest, AStoredVersionCountsOnlyWhenSignedAndBoundToTheInstalle
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.2");
 }
 
+TEST_F(SignedUpdateTest, AnInternalChannelThatGivesUpOnTheManifestRecordsNoNewVersion) {
+    Prepare("give", "Test", Signed({keyA}), Signed({keyA}));
+    server->FailAlways("Test", ContentServer::Failure::NotFound);
+    ASSERT_TRUE(PlayedUntilStart());  // the network-error dialog pressed once
+    EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
+    EXPECT_FALSE(fs::exists(persistent("res_release.bytes")));
+    Relaunch();
+    ASSERT_TRUE(PlayedUntilStart(/*clientMode=*/true));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
 TEST_F(SignedUpdateTest, RefusedStoredManifestIsReportedOnceAlsoWhenTheUpdateRestartsTheContent) {
     // The server offers the installed version: nothing to download, the manager restarts.
     Prepare("once", "Quillo", Signed({keyA}), Signed({keyA}), /*serverRes=*/"1.0.0");
