@@ -8,7 +8,6 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentSignature.h"
-#include "assets/CryptorUtils.h"
 #include "assets/ReleaseRecord.h"
 #include "core/Channels.h"
 #include "core/ClientSettings.h"
@@ -90,7 +89,6 @@ std::string TrimmedText(std::string_view s) {
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return std::string(s);
 }
-
 
 }  // namespace
 
