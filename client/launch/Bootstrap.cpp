@@ -107,6 +107,9 @@ int RunClient(const LaunchOptions& o) {
     else if (!o.headless) audio.kind = AudioOutput::Kind::Sdl;
     Audio::Open(audio);
     files::CreateFolder(o.dataDir);
+    // Writes cut short by a kill leave their temporary files; nothing else removes them.
+    if (int stale = files::RemoveStaleTemporaries(o.dataDir))
+        Debug::Log("Removed " + std::to_string(stale) + " temporary file(s) of writes cut short in " + o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
