@@ -21,6 +21,7 @@
 #include "engine/window/Window.h"
 #include "launch/GameLaunch.h"
 #include "lua/Core.h"
+#include "net/HjNetworkBase.h"
 #include "net/protocol/Protocol.h"
 
 namespace client {
@@ -117,6 +118,8 @@ int RunClient(const LaunchOptions& o) {
 
     lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
     Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
+    HjNetworkBase::maxQueuedBytes = int64_t(ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20));
+    HjNetworkBase::maxPacketsPerUpdate = ClientSettings::GetInt("tcpMaxPacketsPerUpdate", 1000);
     QuitSignals signals;
 
     bool driving = !o.driveScript.empty();
