@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -118,7 +119,9 @@ int RunClient(const LaunchOptions& o) {
 
     lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
     Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
-    HjNetworkBase::maxQueuedBytes = int64_t(ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20));
+    Protocol::maxHandshakeBytes = size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
+    Protocol::maxMessageBytes = size_t(std::max(0.0, ClientSettings::GetDouble("messageMaxBytes", 4 << 20)));
+    HjNetworkBase::maxQueuedBytes = int64_t(std::max(0.0, ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20)));
     HjNetworkBase::maxPacketsPerUpdate = ClientSettings::GetInt("tcpMaxPacketsPerUpdate", 1000);
     QuitSignals signals;
 
