@@ -17,6 +17,7 @@
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Texture2D.h"
 #include "engine/web/WebRequest.h"
 #include "engine/audio/Audio.h"
 #include "engine/window/Window.h"
@@ -122,6 +123,7 @@ int RunClient(const LaunchOptions& o) {
     Protocol::maxHandshakeBytes = size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
     Protocol::maxMessageBytes = size_t(std::max(0.0, ClientSettings::GetDouble("messageMaxBytes", 4 << 20)));
     HjNetworkBase::maxQueuedBytes = int64_t(std::max(0.0, ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20)));
+    Texture2D::maxImageSide = ClientSettings::GetInt("maxImageSide", 8192);
     HjNetworkBase::maxPacketsPerUpdate = ClientSettings::GetInt("tcpMaxPacketsPerUpdate", 1000);
     QuitSignals signals;
 
@@ -144,6 +146,12 @@ int RunClient(const LaunchOptions& o) {
     });
 
     const int frames = o.frames < 0 ? INT32_MAX : o.frames;
+    // A headless run with screenshots and no frame budget ends after the last picture (a
+    // window stays open until it is closed).
+    int lastShot = -1;
+    if (o.frames < 0 && o.headless)
+        for (const auto& shot : o.screenshots) lastShot = std::max(lastShot, shot.first);
+    auto shotsDone = [lastShot] { return lastShot >= 0 && Time::frameCount() > lastShot; };
     if (o.headless) {
         // Headless frames have a fixed frame time. Runs that end by themselves (a frame budget,
         // a driver script, a replay) do not sleep; an open-ended run is paced at the target
@@ -162,6 +170,7 @@ int RunClient(const LaunchOptions& o) {
                 next = std::max(next, std::chrono::steady_clock::now() - FramePeriod());  // no catching up
             }
             PlayerLoop::Step(o.frameTime);
+            if (shotsDone()) break;
         }
         PlayerLoop::RemoveHook(netWait);
     } else {

@@ -22,7 +22,11 @@ using engine::Texture2D;
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+// The largest side of a captured image: the texture setting "maxImageSide" (16384 when off).
+int MaxSide() {
+    int side = Texture2D::maxImageSide.load();
+    return side > 0 ? side : 16384;
+}
 
 struct State {
     std::vector<engine::Ref<Texture2D>> made;  // freed with the world
@@ -81,9 +85,9 @@ void ScreenShotUtils::CaptureScreen(const std::string& filename) {
 Texture2D* ScreenShotUtils::ReadRect(engine::RenderTexture* source, int sourceWidth, int sourceHeight,
                                      engine::Rect rect, const char* what) {
     int x = int(rect.x), y = int(rect.y), w = int(rect.width), h = int(rect.height);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    if (w <= 0 || h <= 0 || w > MaxSide() || h > MaxSide()) {
         engine::Debug::LogError(fmt::format("{}: the rectangle {} x {} is empty or larger than {} pixels", what,
-                                            rect.width, rect.height, kMaxSide));
+                                            rect.width, rect.height, MaxSide()));
         return nullptr;
     }
     auto tex = std::make_unique<Texture2D>(w, h, "Screenshot");
@@ -139,7 +143,7 @@ Texture2D* ScreenShotUtils::CaptureCamera(engine::Camera* camera, engine::Rect r
         return nullptr;
     }
     int w = int(rect.width), h = int(rect.height);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    if (w <= 0 || h <= 0 || w > MaxSide() || h > MaxSide())
         return ReadRect(nullptr, 0, 0, rect, "CaptureCamera");  // reports the rectangle
     auto target = std::make_unique<engine::RenderTexture>(w, h, 0, "CaptureCamera");
     engine::Texture* own = camera->targetTexture();
