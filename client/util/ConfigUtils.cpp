@@ -210,6 +210,10 @@ std::optional<std::string> ConfigUtils::LoadJsonFile(const std::string& fileName
 bool ConfigUtils::SaveJsonFile(const std::string& fileName, const std::string& json, bool bEncrypt) {
     if (!DataFolderName(fileName, "save file")) return false;
     if (!bEncrypt) return WriteDataFile(fileName, json.data(), json.size());
+    if (!IsUtf8(json)) {  // the cipher takes UTF-8 text, and reading tells a wrong key by it
+        engine::Debug::LogError("Save file " + fileName + " not written: an enciphered save must be UTF-8 text");
+        return false;
+    }
     auto key = CurrentKey();
     if (!key) return false;  // never written in the clear instead
     std::string sealed = DesCipher::Encrypt(json, key->key, key->iv);

@@ -185,6 +185,11 @@ TEST_F(SavesTest, WhatWasSavedReadsBackEvenWhenItIsNotJson) {
     }
     EXPECT_FALSE(fs::exists(data / "saves/t.json.corrupt"));
     EXPECT_TRUE(log.errors().empty());
+    // Bytes that are no UTF-8 text cannot be enciphered (a wrong key is told by them).
+    EXPECT_FALSE(ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", true));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Save file saves/t.json not written: an enciphered save must be "
+                                                     "UTF-8 text"});
+    EXPECT_TRUE(ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", false));  // plain saves hold any bytes
 }
 
 TEST_F(SavesTest, LinksAndTheClientsOwnFilesAreRefused) {

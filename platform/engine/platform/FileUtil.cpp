@@ -409,7 +409,8 @@ int RemoveStaleTemporaries(const std::string& root) {
     std::error_code ec;
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        if (it->symlink_status(ec).type() != fs::file_type::regular) continue;
+        std::error_code sec;
+        if (it->symlink_status(sec).type() != fs::file_type::regular) continue;
         // "<name>.tmp<pid>_<n>"
         const std::string name = it->path().filename().string();
         size_t at = name.rfind(".tmp");
