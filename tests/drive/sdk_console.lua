@@ -21,6 +21,10 @@ Driver.TouchEnd(0, p.x, p.y)
 local AdHint = Driver.Game().require("Menu.AdHint")
 Driver.Check(Driver.Until(function() return AdHint.granted == 1 end, 600), "the watched video grants the hint: " .. tostring(AdHint.lastWord))
 Driver.Check(G.hint == AdHint.HINT, "the hint is shown: " .. tostring(G.hint))
+-- Later videos give the hint of the first repair not finished yet.
+G.progress.finished.chip, G.progress.finished.battery = 1, 1
+Driver.Check(AdHint.HintFor(G) == AdHint.HINTS.screenclean, "the next unfinished repair's hint: " .. AdHint.HintFor(G))
+G.progress.finished.chip, G.progress.finished.battery = nil, nil
 Driver.Check(sdk:GetAdRitId() == "desktop-reward-hint", "the placement id of the settings: " .. sdk:GetAdRitId())
 
 -- The console: hidden, yet collecting; F12 shows it, four fingers hide it.
