@@ -20,11 +20,12 @@ std::string DefaultBuiltinDir(const std::string& buildDefault) {
 std::string DefaultDataDir() {
     std::string e = Env("VORNIX_DATA_DIR");
     if (!e.empty()) return Absolute(e);
-    std::string xdg = Env("XDG_DATA_HOME");
-    if (!xdg.empty()) return Absolute(xdg + "/vornix");
-    std::string home = Env("HOME");
+    // A relative $XDG_DATA_HOME is invalid and ignored.
+    std::filesystem::path xdg = Env("XDG_DATA_HOME");
+    if (xdg.is_absolute()) return Absolute((xdg / "vornix").string());
+    std::filesystem::path home = Env("HOME");
     if (home.empty()) home = ".";
-    return Absolute(home + "/.local/share/vornix");
+    return Absolute((home / ".local/share/vornix").string());
 }
 
 std::string Absolute(const std::string& path) {
