@@ -12,9 +12,17 @@ std::string Env(const char* name) {
 }
 }  // namespace
 
-std::string DefaultBuiltinDir(const std::string& buildDefault) {
+std::string DefaultBuiltinDir(const std::string& buildDefault, const std::string& executable) {
     std::string e = Env("VORNIX_BUILTIN_DIR");
-    return Absolute(e.empty() ? buildDefault : e);
+    if (!e.empty()) return Absolute(e);
+    std::error_code ec;
+    std::filesystem::path exe =
+        executable.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : std::filesystem::path(executable);
+    if (!ec && !exe.empty()) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "vornix";
+        if (std::filesystem::is_directory(installed, ec)) return Absolute(installed.string());
+    }
+    return Absolute(buildDefault);
 }
 
 std::string DefaultDataDir() {
