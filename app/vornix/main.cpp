@@ -134,6 +134,12 @@ int main(int argc, char** argv) {
                    "file, clocked by the frames). Default: sdl in a window, null headless.")
         ->type_name("OUTPUT");
 
+    app.footer(
+        "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
+        "replay; 3 no window could be opened (no display); 4 the content cannot boot; 5 a bounded headless "
+        "run (--frames) spent its frames before the game started; 130, 143 a second SIGINT or SIGTERM, or "
+        "a quit path that could not save the preferences.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
