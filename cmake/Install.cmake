@@ -9,12 +9,12 @@ string(STRIP "${vx_pkg_version}" vx_pkg_version)
 set(vx_maintainer "The Vornix team <dev@vornix.invalid>")
 
 # The icon is drawn by a script; the changelog (compressed, as Debian wants it) names the
-# version the build carries.
-add_custom_command(OUTPUT ${vx_pkg_dir}/vornix.svg
-  COMMAND ${CMAKE_COMMAND} -DOUT=${vx_pkg_dir}/vornix.svg -P ${PROJECT_SOURCE_DIR}/packaging/make-icon.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/make-icon.cmake
-  COMMENT "Drawing the application icon" VERBATIM)
-execute_process(COMMAND git log -1 --format=%aD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+# version the build carries. Both are made when the build is configured, so installing needs
+# only the programs and the content.
+execute_process(COMMAND ${CMAKE_COMMAND} -DOUT=${vx_pkg_dir}/vornix.svg -P ${PROJECT_SOURCE_DIR}/packaging/make-icon.cmake
+                COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/make-icon.cmake)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C git log -1 "--date=format:%a, %d %b %Y %H:%M:%S %z" --format=%ad WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                 OUTPUT_VARIABLE vx_pkg_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(NOT vx_pkg_date)
   string(TIMESTAMP vx_pkg_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -23,11 +23,8 @@ file(WRITE ${vx_pkg_dir}/changelog.in
   "vornix (${vx_pkg_version}) unstable; urgency=medium\n\n"
   "  * Release ${vx_pkg_version} of the Vornix client.\n\n"
   " -- ${vx_maintainer}  ${vx_pkg_date}\n")
-configure_file(${vx_pkg_dir}/changelog.in ${vx_pkg_dir}/changelog COPYONLY)
-add_custom_command(OUTPUT ${vx_pkg_dir}/changelog.gz
-  COMMAND gzip -9nc ${vx_pkg_dir}/changelog > ${vx_pkg_dir}/changelog.gz
-  DEPENDS ${vx_pkg_dir}/changelog VERBATIM)
-add_custom_target(packaging_files ALL DEPENDS ${vx_pkg_dir}/vornix.svg ${vx_pkg_dir}/changelog.gz)
+execute_process(COMMAND gzip -9nc ${vx_pkg_dir}/changelog.in OUTPUT_FILE ${vx_pkg_dir}/changelog.gz
+                COMMAND_ERROR_IS_FATAL ANY)
 
 set(vx_file_perms OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(vx_dir_perms OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
