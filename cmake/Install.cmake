@@ -1,6 +1,7 @@
 # `cmake --install` and the Debian package (cpack): the client and the packer in bin/, the
 # built-in content in share/vornix/ (where an installed vornix looks for it, ../share/vornix from
-# its own folder), the docs in share/doc/vornix/, the desktop entry and the icon.
+# its own folder), the docs in share/doc/vornix/, the manual pages, the desktop entry and the
+# icon.
 include(GNUInstallDirs)
 
 set(vx_pkg_dir ${PROJECT_BINARY_DIR}/packaging)
@@ -25,6 +26,12 @@ file(WRITE ${vx_pkg_dir}/changelog.in
   " -- ${vx_maintainer}  ${vx_pkg_date}\n")
 execute_process(COMMAND gzip -9nc ${vx_pkg_dir}/changelog.in OUTPUT_FILE ${vx_pkg_dir}/changelog.gz
                 COMMAND_ERROR_IS_FATAL ANY)
+# The manual pages, compressed likewise.
+foreach(page vornix.6 vornix-pack.1)
+  execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/${page} OUTPUT_FILE ${vx_pkg_dir}/${page}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${page})
+endforeach()
 
 set(vx_file_perms OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(vx_dir_perms OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -42,6 +49,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR
         FILE_PERMISSIONS ${vx_file_perms} DIRECTORY_PERMISSIONS ${vx_dir_perms})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/vornix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         PERMISSIONS ${vx_file_perms})
+install(FILES ${vx_pkg_dir}/vornix.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 PERMISSIONS ${vx_file_perms})
+install(FILES ${vx_pkg_dir}/vornix-pack.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 PERMISSIONS ${vx_file_perms})
 install(FILES ${vx_pkg_dir}/vornix.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         PERMISSIONS ${vx_file_perms})
 

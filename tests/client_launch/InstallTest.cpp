@@ -31,7 +31,7 @@ TEST(InstallTest, TheInstalledClientBootsFromItsPrefixWithAFreshHome) {
         << engine::files::ReadText((temp / "install.log").string()).value_or("");
     for (const char* file : {"bin/vornix", "bin/vornix-pack", "share/vornix/settings.json",
                              "share/vornix/AssetBundles/lua.assetbundle", "share/doc/vornix/README.md",
-                             "share/doc/vornix/architecture.md", "share/doc/vornix/copyright",
+                             "share/doc/vornix/architecture.md", "share/doc/vornix/copyright", "share/man/man6/vornix.6.gz",
                              "share/applications/vornix.desktop", "share/icons/hicolor/scalable/apps/vornix.svg"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     const std::string desktop = engine::files::ReadText((prefix / "share/applications/vornix.desktop").string()).value_or("");
