@@ -99,9 +99,10 @@ int main(int argc, char** argv) {
                    "Its end exits with 0, a failed check or an error with 1.")
         ->type_name("FILE");
     std::string builtin, data, screen;
-    app.add_option("--builtin-dir", builtin,
-                   "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else ../share/vornix "
-                   "beside the executable's folder when installed, else the build's data/builtin).")
+    app.add_option(
+           "--builtin-dir", builtin,
+           "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else ../share/vornix "
+           "beside the executable's folder when installed, else the build's data/builtin).")
         ->type_name("DIR");
     app.add_option("--data-dir", data,
                    "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")

@@ -10,16 +10,16 @@
 #include <thread>
 
 #include "core/ClientSettings.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/draw/Graphics.h"
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/web/WebRequest.h"
-#include "engine/audio/Audio.h"
-#include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
+#include "engine/web/WebRequest.h"
 #include "engine/window/Window.h"
 #include "framework/NoticeTip.h"
 #include "launch/GameLaunch.h"
@@ -92,7 +92,8 @@ std::string BootStandpoint() {
         return "waiting at the notice-tip dialog";
     AssetbundleUpdater* updater = launch->updater.get();
     if (updater && updater->gameStarted()) return "starting the Lua game";
-    if (engine::Text* status = updater ? updater->statusText.get() : nullptr; status && !status->text().empty())
+    if (engine::Text* status = updater ? updater->statusText.get() : nullptr;
+        status && !status->text().empty())
         return "checking the content (\"" + status->text() + "\")";
     return "checking the content";
 }
@@ -185,7 +186,8 @@ int RunClient(const LaunchOptions& o) {
         }
     }
     std::string notStarted;
-    if (o.headless && o.frames >= 0 && !driving && !Application::isQuitRequested()) notStarted = BootStandpoint();
+    if (o.headless && o.frames >= 0 && !driving && !Application::isQuitRequested())
+        notStarted = BootStandpoint();
     PlayerLoop::NotifyQuit();
     bool saved = PlayerPrefs::Save();
     if (shotHook) {

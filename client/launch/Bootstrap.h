@@ -60,9 +60,9 @@ std::string BootStandpoint();
 
 // Runs the client; returns the process exit code (kNoWindowExitCode: a window was wanted and
 // none could be opened; kNotStartedExitCode: the frames of a bounded headless run ran out
-// before the game started, with one line saying where it stood). SIGINT and SIGTERM end the run through the normal quit path (OnApplicationQuit,
-// preferences saved; exit code 0); a second signal, or a quit path that fails, exits with
-// 128 + the signal number.
+// before the game started, with one line saying where it stood). SIGINT and SIGTERM end the
+// run through the normal quit path (OnApplicationQuit, preferences saved; exit code 0); a
+// second signal, or a quit path that fails, exits with 128 + the signal number.
 int RunClient(const LaunchOptions& options);
 
 // Whether a debugger traces this process.

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,9 +178,11 @@ TEST_F(CommandLineTest, BoundedHeadlessRunsThatEndBeforeTheGameStartedExitWithFi
         int code;
         const char* lastLine;  // the start of stderr's last line ("" for none)
     } cases[] = {
-        {{"--frames", "0", "--builtin-dir", SampleBuiltin()}, 5,
+        {{"--frames", "0", "--builtin-dir", SampleBuiltin()},
+         5,
          "vornix: the 0 frames ran out before the game started (in the boot)"},
-        {{"--frames", "60", "--builtin-dir", unreachable.string(), "--no-client-mode"}, 5,
+        {{"--frames", "60", "--builtin-dir", unreachable.string(), "--no-client-mode"},
+         5,
          "vornix: the 60 frames ran out before the game started ("},
         {{"--frames", "600", "--builtin-dir", SampleBuiltin()}, 0, ""},
     };
@@ -196,8 +198,11 @@ TEST_F(CommandLineTest, BoundedHeadlessRunsThatEndBeforeTheGameStartedExitWithFi
         std::string err = child.err();
         if (!err.empty() && err.back() == '\n') err.pop_back();
         const std::string last = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
-        if (*c.lastLine) EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << c.args[1] << ": " << last;
-        else EXPECT_NE(child.out().find("GameMain.Start: the game has started"), std::string::npos) << child.out();
+        if (*c.lastLine)
+            EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << c.args[1] << ": " << last;
+        else
+            EXPECT_NE(child.out().find("GameMain.Start: the game has started"), std::string::npos)
+                << child.out();
     }
     close(sock);
 }

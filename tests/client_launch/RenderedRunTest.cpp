@@ -158,8 +158,9 @@ TEST(RenderedRunTest, AWindowedRunWithoutADisplayExitsWithThree) {
     for (const char* driver : {"", "SDL_VIDEODRIVER=x11 "}) {
         testsupport::TempDir temp;
         auto err = temp / "stderr.txt";
-        EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(driver) + kClient +
-                        " --frames 5 --data-dir '" + (temp / "data").string() + "' 2>'" + err.string() + "' >/dev/null"),
+        EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(driver) +
+                        kClient + " --frames 5 --data-dir '" + (temp / "data").string() + "' 2>'" +
+                        err.string() + "' >/dev/null"),
                   3)
             << driver;
         std::ifstream in(err);

@@ -20,12 +20,16 @@ class EnvVar {
 public:
     EnvVar(const char* name, std::optional<std::string> value) : m_name(name) {
         if (const char* v = std::getenv(name)) m_old = v;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~EnvVar() {
-        if (m_old) setenv(m_name, m_old->c_str(), 1);
-        else unsetenv(m_name);
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
     }
 
 private:
@@ -53,7 +57,8 @@ TEST(PathsTest, TheBuiltInFolderIsNamedByTheEnvironmentElseFoundBesideTheExecuta
     };
     for (const Case& c : cases) {
         EnvVar env("VORNIX_BUILTIN_DIR", c.env);
-        EXPECT_EQ(paths::DefaultBuiltinDir(buildDefault, c.exe), c.expected) << c.exe << " " << c.env.value_or("unset");
+        EXPECT_EQ(paths::DefaultBuiltinDir(buildDefault, c.exe), c.expected)
+            << c.exe << " " << c.env.value_or("unset");
     }
 }
 

@@ -16,8 +16,8 @@ std::string DefaultBuiltinDir(const std::string& buildDefault, const std::string
     std::string e = Env("VORNIX_BUILTIN_DIR");
     if (!e.empty()) return Absolute(e);
     std::error_code ec;
-    std::filesystem::path exe =
-        executable.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : std::filesystem::path(executable);
+    std::filesystem::path exe = executable.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec)
+                                                   : std::filesystem::path(executable);
     if (!ec && !exe.empty()) {
         std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "vornix";
         if (std::filesystem::is_directory(installed, ec)) return Absolute(installed.string());

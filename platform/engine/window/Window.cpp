@@ -123,7 +123,9 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     if (const char* driver = SDL_GetCurrentVideoDriver();
         !named && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (error) *error = std::string("no display: SDL found none and would fall back to its ") + driver + " driver";
+        if (error)
+            *error =
+                std::string("no display: SDL found none and would fall back to its ") + driver + " driver";
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
