@@ -230,7 +230,7 @@ bool DriverScript::Start(const std::string& path) {
     lua_setfield(L, -2, "path");
     lua_pop(L, 1);
 
-    std::string chunkName = "@" + p.filename().string();
+    std::string chunkName = std::string("@").append(p.filename().string());
     if (luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") != LUA_OK) {
         Report(lua_tostring(L, -1) ? lua_tostring(L, -1) : "the driver script does not compile");
         lua_pop(L, 1);

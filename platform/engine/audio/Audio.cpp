@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/QuietStderr.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -98,7 +100,11 @@ bool Audio::Open(const AudioOutput& output) {
             return true;
         }
         case AudioOutput::Kind::Sdl: {
+            // The sound libraries print their own lines while devices are probed; one line of
+            // ours says what came of it.
+            std::optional<QuietStderr> quiet(std::in_place);
             if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                quiet.reset();
                 Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
                 return false;
             }
@@ -110,6 +116,7 @@ bool Audio::Open(const AudioOutput& output) {
             want.callback = SdlCallback;
             want.userdata = &s.mixer;
             s.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            quiet.reset();
             if (!s.sdl) {
                 Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
                 return false;

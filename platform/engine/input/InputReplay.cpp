@@ -130,7 +130,7 @@ std::string InputReplay::KeyName(KeyCode key) {
     if (c >= int(KeyCode::Alpha0) && c <= int(KeyCode::Alpha9))
         return "Alpha" + std::to_string(c - int(KeyCode::Alpha0));
     if (c >= int(KeyCode::F1) && c <= int(KeyCode::F12))
-        return "F" + std::to_string(c - int(KeyCode::F1) + 1);
+        return std::string("F") + std::to_string(c - int(KeyCode::F1) + 1);
     return std::to_string(c);
 }
 
