@@ -8,13 +8,13 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Routine.h"
-#include "repair/RepairModule.h"
+#include "repair/PartReplacementModule.h"
 
 namespace client {
 
-class PhoneChipModule : public RepairModule {
+class PhoneChipModule : public PartReplacementModule {
 public:
-    PhoneChipModule() : RepairModule("PhoneChipModule", {-5, 1.2f, 2}, {-0.75f, 1.2f, 2}) {}
+    PhoneChipModule() : PartReplacementModule("PhoneChipModule", {-5, 1.2f, 2}, {-0.75f, 1.2f, 2}) {}
     PhoneChipModule(const PhoneChipModule&) = default;
     ~PhoneChipModule() override;
 

@@ -2,7 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
-#include "repair/CallbackModule.h"
+#include "repair/RepairModule.h"
 
 namespace client {
 
