@@ -16,7 +16,7 @@ namespace client {
 
 class PartReplacementModule : public RepairModule {
 public:
-    // Both modules go through the same steps.
+    // The chip and the battery module go through the same steps.
     enum ModuleStep {
         START_STEP = 0,
         WAIT_STEP = 1,
