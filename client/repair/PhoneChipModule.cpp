@@ -89,13 +89,19 @@ void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string
 int PhoneChipModule::GetPickUpIdx() const { return FirstOpen(m_chipNames.size(), m_pickUpIdxs); }
 int PhoneChipModule::GetPutInIdx() const { return FirstOpen(m_chipNames.size(), m_putInIdxs); }
 
-void PhoneChipModule::UpdatePickUp() {
+int PhoneChipModule::TappedChip(bool good, const std::vector<int>& done) const {
     std::string name = TappedName();
-    if (name.empty()) return;
+    if (name.empty()) return -1;
+    if (good) RemoveAll(name, "Good_");
     auto it = std::find(m_chipNames.begin(), m_chipNames.end(), name);
-    if (it == m_chipNames.end()) return;
+    if (it == m_chipNames.end()) return -1;
     int idx = int(it - m_chipNames.begin());
-    if (Contains(m_pickUpIdxs, idx)) return;
+    return Contains(done, idx) ? -1 : idx;
+}
+
+void PhoneChipModule::UpdatePickUp() {
+    int idx = TappedChip(false, m_pickUpIdxs);
+    if (idx < 0) return;
     m_chipidx = idx;
     LuaCallBack("PickUpOK");
     PickUpShow();
@@ -168,13 +174,8 @@ void PhoneChipModule::ShowGoodChips() {
 }
 
 void PhoneChipModule::UpdatePickBack() {
-    std::string name = TappedName();
-    if (name.empty()) return;
-    RemoveAll(name, "Good_");
-    auto it = std::find(m_chipNames.begin(), m_chipNames.end(), name);
-    if (it == m_chipNames.end()) return;
-    int idx = int(it - m_chipNames.begin());
-    if (Contains(m_putInIdxs, idx)) return;
+    int idx = TappedChip(true, m_putInIdxs);
+    if (idx < 0) return;
     m_goodidx = idx;
     LuaCallBack("PickBackOK");
     PickBackShow();

@@ -35,6 +35,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The index of the chip tapped this frame, by name ("Good_" taken out of a good chip's),
+    // unless it is in `done`; -1 when none.
+    int TappedChip(bool good, const std::vector<int>& done) const;
     void AddPutInBox(engine::Transform* chip, int idx);
     void PutChipInBox();
     void ShowGoodChips();

@@ -63,8 +63,8 @@ protected:
         return m;
     }
     // A bubble copied under a 400 x 400 "MaskImage" on an overlay canvas (its world
-    // coordinates are screen pixels); placed on its first frame.
-    ScreenBubble* BubbleOnOverlay() {
+    // coordinates are screen pixels), its reports kept in `got`, after its first frame.
+    ScreenBubble* BubbleOnOverlay(std::vector<std::string>& got) {
         GameObject* canvas = GameObject::Create("Canvas");
         canvas->AddComponent<RectTransform>();
         canvas->AddComponent<Canvas>();
@@ -72,7 +72,10 @@ protected:
         mask->AddComponent<RectTransform>()->SetSizeDelta(Vector2(400, 400));
         Random::InitState(7);
         GameObject* go = InstantiateObject(mgr()->LoadAsset("Repair/Bubble.prefab"), mask->transform(), false);
-        return go->GetComponent<ScreenBubble>();
+        auto* bubble = go->GetComponent<ScreenBubble>();
+        if (bubble) bubble->onBubbleUpdate.AddListener([&got](std::string w) { got.push_back(w); });
+        Frames(1);
+        return bubble;
     }
     GameObject* phone = nullptr;
     std::vector<std::string> words;
@@ -161,12 +164,10 @@ TEST_F(GlassFilmTest, EveryReportAfterTheLastKillIsFollowedByBubbleAllKilled) {
 }
 
 TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwitchedOn) {
-    ScreenBubble* bubble = BubbleOnOverlay();
+    std::vector<std::string> got;
+    ScreenBubble* bubble = BubbleOnOverlay(got);
     ASSERT_NE(bubble, nullptr);
     GameObject* go = bubble->gameObject();
-    std::vector<std::string> got;
-    bubble->onBubbleUpdate.AddListener([&](std::string w) { got.push_back(w); });
-    Frames(1);
     EXPECT_FLOAT_EQ(bubble->randomScale, 0.64f);
     EXPECT_FLOAT_EQ(bubble->outSize, 40 * 0.64f);
     Vector3 at = go->transform()->localPosition();
@@ -194,12 +195,10 @@ TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwi
 TEST_F(GlassFilmTest, AtAnEdgeTheDissolveGoesOnAsItIsAndTheBubbleIsKilledAfterOneAndAHalfSeconds) {
     for (bool pressed : {true, false}) {
         SCOPED_TRACE(pressed ? "pressed before" : "never pressed");
-        ScreenBubble* bubble = BubbleOnOverlay();
+        std::vector<std::string> got;
+        ScreenBubble* bubble = BubbleOnOverlay(got);
         ASSERT_NE(bubble, nullptr);
         GameObject* go = bubble->gameObject();
-        std::vector<std::string> got;
-        bubble->onBubbleUpdate.AddListener([&](std::string w) { got.push_back(w); });
-        Frames(1);
         UIDissolve* d = bubble->uiDissolve.get();
         ASSERT_NE(d, nullptr);
         if (pressed) {
