@@ -36,7 +36,8 @@ std::string PartReplacementModule::TappedName() {
     return hit ? hit->name() : std::string();
 }
 
-void PartReplacementModule::LiftCoverOff(Transform* cover, std::function<void()> lifted, std::function<void()> done) {
+void PartReplacementModule::LiftCoverOff(Transform* cover, std::function<void()> lifted,
+                                         std::function<void()> done) {
     tween::DOLocalMoveZ(cover, -0.4f, 0.5f)->OnComplete([c = Ref<Transform>(cover), lifted, done] {
         if (lifted) lifted();
         if (!c) return;
@@ -50,8 +51,8 @@ void PartReplacementModule::PutCoverBack(Transform* cover, Vector3 to, std::func
     });
 }
 
-GameObject* PartReplacementModule::BringInHand(const Object* handTemplate, Vector3 outPosition, Vector3 restPosition,
-                                      Ref<Animator>& animator) {
+GameObject* PartReplacementModule::BringInHand(const Object* handTemplate, Vector3 outPosition,
+                                               Vector3 restPosition, Ref<Animator>& animator) {
     GameObject* hand = Copy(handTemplate, ToolParent());
     hand->transform()->SetLocalPosition(outPosition);
     tween::DOMove(hand->transform(), restPosition, 0.5f);
@@ -124,7 +125,8 @@ void PartReplacementModule::MoveHandToPutIn(GameObject* box, const std::string& 
     }));
 }
 
-GameObject* PartReplacementModule::BringInHandAndBox(const std::string& handPath, const std::string& boxPath) {
+GameObject* PartReplacementModule::BringInHandAndBox(const std::string& handPath,
+                                                     const std::string& boxPath) {
     Object* handTemplate = Template("ReadyPickUp", handPath);
     Object* boxTemplate = handTemplate ? Template("ReadyPickUp", boxPath) : nullptr;
     if (!boxTemplate) return nullptr;
@@ -135,10 +137,12 @@ GameObject* PartReplacementModule::BringInHandAndBox(const std::string& handPath
     return box;
 }
 
-Routine PartReplacementModule::PutInShow() { co_return; }
+Routine PartReplacementModule::PutInShow() {
+    co_return;
+}
 
 Routine PartReplacementModule::LayGoodIn(std::function<GameObject*()> good, std::function<GameObject*()> box,
-                                std::function<void()> beforeLay, std::function<void()> laid) {
+                                         std::function<void()> beforeLay, std::function<void()> laid) {
     Play(m_handAnimator, "release");
     co_await Seconds{0.4f};
     GameObject* g = good();

@@ -49,7 +49,8 @@ protected:
     PartReplacementModule(const PartReplacementModule&) = default;
 
     // A new empty object "name" under `parent` at world position `at`, with a 0.2 box collider.
-    static engine::GameObject* AddTapBox(const std::string& name, engine::Transform* parent, engine::Vector3 at);
+    static engine::GameObject* AddTapBox(const std::string& name, engine::Transform* parent,
+                                         engine::Vector3 at);
     // Makes sure the object has a mesh collider.
     static void EnsureMeshCollider(engine::GameObject* go, bool convex);
 
@@ -60,7 +61,8 @@ protected:
     static std::string TappedName();
     // The cover lifts to local z -0.4 in 0.5 s, then `lifted` runs and it moves to local y 5
     // in 1 s, then `done` runs.
-    static void LiftCoverOff(engine::Transform* cover, std::function<void()> lifted, std::function<void()> done);
+    static void LiftCoverOff(engine::Transform* cover, std::function<void()> lifted,
+                             std::function<void()> done);
     // The cover moves to local y of `to` in 1 s, then to its local z in 0.5 s, then `done` runs.
     static void PutCoverBack(engine::Transform* cover, engine::Vector3 to, std::function<void()> done);
     // The hand template copied under the module's parent at local `outPosition`, moving to
@@ -98,8 +100,9 @@ protected:
     // moves out to local x of the hand's way out in 0.5 s; after 0.1 s more `beforeLay` runs,
     // `good()` turns back in 0.24 s and moves onto `box()` in 0.4 s, the hand lifts to local
     // y 0.8 in 0.3 s, then `laid` runs.
-    engine::Routine LayGoodIn(std::function<engine::GameObject*()> good, std::function<engine::GameObject*()> box,
-                              std::function<void()> beforeLay, std::function<void()> laid);
+    engine::Routine LayGoodIn(std::function<engine::GameObject*()> good,
+                              std::function<engine::GameObject*()> box, std::function<void()> beforeLay,
+                              std::function<void()> laid);
     static constexpr std::array<void (PartReplacementModule::*)(), 6> kHandlers{
         nullptr,
         nullptr,

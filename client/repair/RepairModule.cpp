@@ -11,7 +11,8 @@ namespace client {
 
 using namespace engine;
 
-void LogMissingPart(std::string_view who, std::string_view operation, std::string_view what, std::string_view name) {
+void LogMissingPart(std::string_view who, std::string_view operation, std::string_view what,
+                    std::string_view name) {
     Debug::LogError(fmt::format("{}.{}: missing {} '{}'", who, operation, what, name));
 }
 
@@ -20,7 +21,8 @@ Object* LoadTemplate(const std::string& path) {
     return dynamic_cast<Prefab*>(t) || dynamic_cast<GameObject*>(t) ? t : nullptr;
 }
 
-void RepairModule::LogMissing(std::string_view operation, std::string_view what, std::string_view name) const {
+void RepairModule::LogMissing(std::string_view operation, std::string_view what,
+                              std::string_view name) const {
     LogMissingPart(m_moduleName, operation, what, name);
 }
 
@@ -46,7 +48,9 @@ Texture* RepairModule::LoadTexture(std::string_view operation, const std::string
     return tex;
 }
 
-Transform* RepairModule::ToolParent() const { return transform()->parent(); }
+Transform* RepairModule::ToolParent() const {
+    return transform()->parent();
+}
 
 void RepairModule::DestroyCopy(Ref<GameObject>& copy) {
     if (GameObject* go = copy.get()) Destroy(go);

@@ -45,7 +45,8 @@ protected:
     // its table, indexed by step).
     template <class M, size_t N>
     void RunStep(M* self, const std::array<void (M::*)(), N>& handlers) {
-        if (m_step >= 0 && size_t(m_step) < N && handlers[size_t(m_step)]) (self->*handlers[size_t(m_step)])();
+        if (m_step >= 0 && size_t(m_step) < N && handlers[size_t(m_step)])
+            (self->*handlers[size_t(m_step)])();
     }
 
     // Logs "<Module>.<operation>: missing <what> '<name>'".
@@ -83,7 +84,8 @@ private:
 };
 
 // Logs "<who>.<operation>: missing <what> '<name>'" (for classes that are no module).
-void LogMissingPart(std::string_view who, std::string_view operation, std::string_view what, std::string_view name);
+void LogMissingPart(std::string_view who, std::string_view operation, std::string_view what,
+                    std::string_view name);
 // The object template at an asset path, or none when nothing or no template loads there.
 engine::Object* LoadTemplate(const std::string& path);
 

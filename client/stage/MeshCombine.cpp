@@ -56,7 +56,9 @@ void SkinMeshCombine::Merge() {
     std::vector<SkinnedCombineInstance> parts;
     for (size_t i = 0; i < renderers.size(); ++i)
         AddRemappedPiece(*renderers[i]->sharedMesh(), i, renderers[i]->gameObject(), copies,
-                         [&](Mesh* m, int s) { parts.push_back({m, s, renderers[i]->bones()}); });
+                         [&](Mesh* m, int s) {
+                             parts.push_back({m, s, renderers[i]->bones()});
+                         });
     auto mesh = std::make_unique<Mesh>(gameObject()->name() + " combined");
     CombineSkinnedMeshes(parts, bones, transform()->localToWorldMatrix(), *mesh);
     auto* target = gameObject()->AddComponent<SkinnedMeshRenderer>();
@@ -74,8 +76,8 @@ void StaticMeshCombine::Merge() {
         if (r->gameObject() != gameObject()) renderers.push_back(r);
     if (filters.empty()) return;
     if (filters.size() != renderers.size()) {
-        Debug::LogError("StaticMeshCombine on '" + gameObject()->name() + "': " + std::to_string(filters.size()) +
-                        " meshes but " + std::to_string(renderers.size()) +
+        Debug::LogError("StaticMeshCombine on '" + gameObject()->name() + "': " +
+                        std::to_string(filters.size()) + " meshes but " + std::to_string(renderers.size()) +
                         " renderers; each piece needs one of each, nothing is combined");
         return;
     }
