@@ -66,6 +66,22 @@ void PartReplacementModule::PutBackShell(Vector3 backLocalPosition) {
     PutCoverBack(back, backLocalPosition, Alive([this] { LuaCallBack("PutBackShellOK"); }));
 }
 
+void PartReplacementModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
+
+void PartReplacementModule::OnDestroy() {
+    DestroyCopy(m_hand);
+    DestroyCopy(m_chipbox);
+}
+
+void PartReplacementModule::WaitForBackOff(bool coverOff) {
+    if (coverOff) {
+        m_step = WAIT_STEP;
+        LuaCallBack("ReadyPickUp");
+    } else {
+        m_step = BACKOFF_STEP;
+    }
+}
+
 void PartReplacementModule::UpdateBackOff() {
     if (SwipedUp(m_lastTouchPosition)) BackOff();
 }

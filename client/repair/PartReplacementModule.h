@@ -40,6 +40,10 @@ public:
     void PutBackShell(engine::Vector3 backLocalPosition);
 
 protected:
+    // Finds "Phone_back".
+    void Awake() override;
+    // Destroys the hand and the box.
+    void OnDestroy() override;
     // Each frame: the handler of the current step (kHandlers).
     void Update() override { RunStep(this, kHandlers); }
 
@@ -70,6 +74,9 @@ protected:
     engine::GameObject* BringInHand(const engine::Object* handTemplate, engine::Vector3 outPosition,
                                     engine::Vector3 restPosition, engine::Ref<engine::Animator>& animator);
 
+    // With the cover already off (`coverOff`), the wait step and "ReadyPickUp"; else the
+    // back-off step, waiting for the swipe.
+    void WaitForBackOff(bool coverOff);
     // A swipe up in the back-off step takes the back cover off.
     void UpdateBackOff();
     // "BackOffShow", the wait step, then the cover lifts off (LiftCoverOff): `lifted` runs

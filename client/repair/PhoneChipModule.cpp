@@ -29,11 +29,8 @@ void RemoveAll(std::string& s, std::string_view what) {
 
 PhoneChipModule::~PhoneChipModule() = default;
 
-void PhoneChipModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
-
 void PhoneChipModule::OnDestroy() {
-    DestroyCopy(m_hand);
-    DestroyCopy(m_chipbox);
+    PartReplacementModule::OnDestroy();
     m_putInBoxs.clear();
 }
 
@@ -60,12 +57,7 @@ void PhoneChipModule::ReadyPhoneChips(bool bBackOff, const std::vector<std::stri
         good->SetActive(false);
         m_goodChips.emplace_back(good);
     }
-    if (bBackOff) {
-        m_step = WAIT_STEP;
-        LuaCallBack("ReadyPickUp");
-    } else {
-        m_step = BACKOFF_STEP;
-    }
+    WaitForBackOff(bBackOff);
 }
 
 void PhoneChipModule::AddPutInBox(Transform* chip, int idx) {

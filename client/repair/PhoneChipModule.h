@@ -31,7 +31,6 @@ public:
     std::vector<std::string> m_chipNames;
 
 protected:
-    void Awake() override;
     void OnDestroy() override;
 
 private:
