@@ -28,13 +28,13 @@ struct State {
     bool hooked = false;
 };
 
-State& S() {
+State& AudioState() {
     static auto* s = new State();
     if (!s->hooked) {
         s->hooked = true;
         PlayerLoop::AddHook(LoopPhase::EndOfFrame, 900, [] {
             Audio::Advance(Time::unscaledDeltaTime());
-            S().mixer.Collect();
+            AudioState().mixer.Collect();
         });
     }
     return *s;
@@ -76,7 +76,7 @@ bool AudioOutput::Parse(const std::string& text, AudioOutput& out, std::string* 
 }
 
 bool Audio::Open(const AudioOutput& output) {
-    State& s = S();
+    State& s = AudioState();
     StopDevice(s);
     s.clock = 0;
     s.rendered = 0;
@@ -131,12 +131,12 @@ bool Audio::Open(const AudioOutput& output) {
     return false;
 }
 
-void Audio::Close() { StopDevice(S()); }
+void Audio::Close() { StopDevice(AudioState()); }
 
-Mixer& Audio::mixer() { return S().mixer; }
+Mixer& Audio::mixer() { return AudioState().mixer; }
 
 const char* Audio::deviceName() {
-    switch (S().kind) {
+    switch (AudioState().kind) {
         case AudioOutput::Kind::Sdl: return "sdl";
         case AudioOutput::Kind::Wav: return "wav";
         default: return "null";
@@ -144,7 +144,7 @@ const char* Audio::deviceName() {
 }
 
 void Audio::Advance(double seconds) {
-    State& s = S();
+    State& s = AudioState();
     if (s.kind == AudioOutput::Kind::Sdl || !(seconds > 0)) return;
     s.clock += seconds;
     int64_t target = std::llround(s.clock * double(s.mixer.outputRate()));
@@ -157,6 +157,6 @@ void Audio::Advance(double seconds) {
     }
 }
 
-int64_t Audio::framesRendered() { return S().rendered; }
+int64_t Audio::framesRendered() { return AudioState().rendered; }
 
 }  // namespace engine
