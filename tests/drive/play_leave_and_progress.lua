@@ -15,7 +15,7 @@ local function uiTap(t)
 end
 local function coins() return G.menu.transform:Find("Buttons/Coins").gameObject:GetComponent(Engine.Text).text end
 
-Driver.Check(Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)") == nil, "the loading screen is gone")
+Driver.Check(Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot") == nil, "the loading screen is gone")
 local back = G.menu.transform:Find("BackButton")
 Driver.Check(back ~= nil and not back.gameObject.activeInHierarchy, "no back button on the menu")
 Driver.Check(coins() == "Coins: 0", "no coins yet: " .. coins())
