@@ -64,7 +64,7 @@ void Resume() {
     int nres = 0;
     int st;
     {
-        lua::detail::DepthGuard guard(r.env->core());
+        lua::detail::EnterLua in(r.env->core().get());
         lua::detail::ResumeScope watched(r.env->core().get(), r.co);
         st = lua_resume(r.co, L, 0, &nres);
     }

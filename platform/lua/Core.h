@@ -36,12 +36,28 @@ struct Status {
 
 // Bounds every call from C++ into Lua by wall time: a call running longer than the limit
 // (an endless loop, say) is aborted with a Lua error naming the call and the script position,
-// and the caller goes on. Nested calls count towards the outermost one.
+// and the caller goes on. Nested calls count towards the outermost one. The error reaches
+// message handlers, finalizers and __close metamethods too, and the library functions that
+// loop in C (pattern matching, string.rep, table.move/insert/remove/concat) check for it.
+// A call still running at twice the limit cannot be interrupted (C code the checks do not
+// reach): the watchdog logs one line naming it, runs the last-resort step (writing the
+// preferences, say) and ends the process with kLastResortExitCode.
 class Watchdog {
 public:
+    static constexpr int kLastResortExitCode = 5;
     // Seconds a call may run; 0 or less turns the watchdog off. Default 5.
     static void SetLimit(double seconds);
     static double limit();
+    // Runs on the watchdog's thread just before the last resort ends the process.
+    static void SetLastResort(void (*beforeExit)());
+};
+
+// The memory a new environment may allocate, in bytes (0: no limit; default 1 GiB). An
+// allocation over it fails: the script gets Lua's "not enough memory" error.
+class MemoryLimit {
+public:
+    static void Set(size_t bytes);
+    static size_t get();
 };
 
 namespace detail {
@@ -60,6 +76,7 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     std::atomic<uint64_t> expiredSerial{0};
     std::atomic<bool> hooked{false};  // the watchdog has installed its hook
     const std::string* callName = nullptr;
+    lua_State* hookL = nullptr;  // the state the watchdog hooks (cleared before it closes)
     // Coroutines being resumed (the innermost last), so that the watchdog reaches the one
     // that runs. Guarded by `watchMutex`, as the watchdog thread reads it.
     std::mutex watchMutex;
@@ -72,6 +89,12 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     // References dropped on other threads, released by the next Tick on the main thread.
     std::mutex pendingMutex;
     std::vector<int> pendingUnref;
+
+    // The allocator's account: bytes in use, the limit (0: none), and whether an allocation
+    // was refused since the limit was last reported.
+    size_t memUsed = 0;
+    size_t memLimit = 0;
+    bool memRefused = false;
 
     int objectCacheRef = LUA_NOREF;  // weak-valued table: packed object id -> userdata
     void* owner = nullptr;           // the LuaEnv, while it exists
@@ -101,6 +124,8 @@ struct Handle {
 
 // Ends the watchdog's interest in the call that has just returned to C++.
 void EndWatchedCall(EnvCore* core);
+// Logs a refused allocation once, unless the error already reached C++ (ProtectedCallWith).
+void ReportMemoryLimit(EnvCore* core);
 
 // A coroutine resumed from C++ or by coroutine.resume/wrap, for the watchdog to reach.
 struct ResumeScope {
@@ -130,11 +155,39 @@ struct DepthGuard {
         core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         core->callName = nullptr;
         if (core->hooked.load(std::memory_order_relaxed)) EndWatchedCall(core);
+        if (core->memRefused) ReportMemoryLimit(core);
         if (core->closeWhenIdle) core->Close();
     }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
+
+// Entering Lua from C++: the running depth and the watchdog's view of the call (DepthGuard)
+// and the stack restored when it ends. `Call` runs the function and its `nargs` arguments
+// on the top of the stack with the message handler.
+struct EnterLua {
+    DepthGuard guard;
+    lua_State* const L;
+    const int base;
+    // `core->L` must be open; the `pushed` values on its top belong to the call (a loaded chunk).
+    explicit EnterLua(EnvCore* core, const std::string* call = nullptr, int pushed = 0)
+        : guard(core, call), L(core->L), base(lua_gettop(core->L) - pushed) {}
+    ~EnterLua() { lua_settop(L, base); }
+    bool Call(int nargs, int nresults, Status* status);
+    EnterLua(const EnterLua&) = delete;
+    EnterLua& operator=(const EnterLua&) = delete;
+};
+
+// True while the call running in this environment has run out of time: code that loops
+// in C checks it now and then and raises the watchdog's error (RaiseWatchdogError).
+inline bool CallExpired(const EnvCore* core) {
+    const uint64_t serial = core->callSerial.load(std::memory_order_relaxed);
+    return (serial & 1) && serial == core->expiredSerial.load(std::memory_order_relaxed);
+}
+// Raises the watchdog's error from a C function (the position: its Lua caller).
+[[noreturn]] void RaiseWatchdogError(lua_State* L);
+// The allocator of environments: counts the bytes and refuses those over the limit.
+void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize);
 
 // How the watchdog names a chunk run from C++: its text in quotes, cut to one short line.
 std::string ChunkCallName(std::string_view chunk);
@@ -184,7 +237,10 @@ public:
     Function() = default;
     // `name` names the call for the watchdog ("'Update'"); empty: where the function is defined.
     Function(lua_State* L, int idx, bool counted = true, std::string name = {})
-        : Value(L, idx, counted), m_name(std::move(name)) {}
+        : Value(L, idx, counted), m_name(std::move(name)) {
+        if (m_name.empty() && lua_type(L, idx) == LUA_TFUNCTION && !lua_iscfunction(L, idx))
+            m_name = "the function defined at " + detail::DescribeFunction(L, idx);
+    }
 
     // Calls the function with the arguments; the results are dropped.
     template <class... A>
