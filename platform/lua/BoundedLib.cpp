@@ -583,7 +583,7 @@ int TabRemove(lua_State* L) {
     Budget budget(L);
     const lua_Integer size = AuxGetN(L, 1, kTabR | kTabW);
     lua_Integer pos = luaL_optinteger(L, 2, size);
-    if (pos != size) luaL_argcheck(L, lua_Unsigned(pos) - 1u <= lua_Unsigned(size), 2, "position out of bounds");
+    if (pos != size) luaL_argcheck(L, lua_Unsigned(pos) - 1u <= lua_Unsigned(size), 1, "position out of bounds");
     lua_geti(L, 1, pos);
     for (; pos < size; pos++) {
         lua_geti(L, 1, pos + 1);
@@ -629,7 +629,8 @@ int TabMove(lua_State* L) {
 void AddField(lua_State* L, luaL_Buffer* b, lua_Integer i) {
     lua_geti(L, 1, i);
     if (!lua_isstring(L, -1))
-        luaL_error(L, "invalid value (at index %I) in table for 'concat'", static_cast<LUAI_UACINT>(i));
+        luaL_error(L, "invalid value (%s) at index %I in table for 'concat'", luaL_typename(L, -1),
+                   static_cast<LUAI_UACINT>(i));
     luaL_addvalue(b);
 }
 
