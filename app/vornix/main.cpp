@@ -133,6 +133,12 @@ int main(int argc, char** argv) {
                    "file, clocked by the frames). Default: sdl in a window, null headless.")
         ->type_name("OUTPUT");
 
+    app.footer(
+        "Exit codes: 0 the run ended (frames spent, the game quit, SIGINT or SIGTERM); 1 a driver script failed; "
+        "2 a bad command line; 3 no window could be opened; 4 the content cannot boot; 5 a Lua call the watchdog "
+        "could not interrupt (luaWatchdogSeconds, twice over); 128 + N a second signal N, or a quit that could not "
+        "save the preferences.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
