@@ -96,9 +96,15 @@ void WatchdogHook(lua_State* L, lua_Debug* ar) {
     if (PushWatchdogError(L, ar)) lua_error(L);
 }
 
-// The call could not be stopped: one line, the last-resort step, and the process ends.
-[[noreturn]] void LastResort(EnvCore* c, double limit) {
-    const std::string call = c->callName ? *c->callName : std::string("a Lua call");
+// The call could not be stopped: one line, the last-resort step, and the process ends
+// (unless the call has ended in the meantime).
+void LastResort(EnvCore* c, uint64_t serial, double limit) {
+    std::string call;
+    {
+        std::lock_guard g(c->watchMutex);
+        if (c->callSerial.load(std::memory_order_relaxed) != serial) return;  // it has just ended
+        call = c->callName ? *c->callName : std::string("a Lua call");
+    }
     char line[512];
     std::snprintf(line, sizeof line,
                   "The Lua watchdog cannot stop %.300s (still running %g s after its limit of %g s): the client ends "
@@ -130,12 +136,12 @@ void WatchLoop() {
             }
             if (limit <= 0 || !(serial & 1) || now - w.seenSince < std::chrono::duration<double>(limit)) continue;
             if (c->expiredSerial.load() == serial) {
-                if (now - w.seenSince >= std::chrono::duration<double>(2 * limit)) LastResort(c, limit);
+                if (now - w.seenSince >= std::chrono::duration<double>(2 * limit)) LastResort(c, serial, limit);
                 continue;
             }
             // The registry lock keeps the state open; the resume lock keeps the coroutines alive.
             c->expiredSerial.store(serial);
-            c->hooked.store(true);
+            c->hooked.store(true, std::memory_order_release);
             if (c->hookL) lua_sethook(c->hookL, WatchdogHook, LUA_MASKCOUNT, 1);
             std::lock_guard g(c->watchMutex);
             for (lua_State* co : c->resumed) lua_sethook(co, WatchdogHook, LUA_MASKCOUNT, 1);
@@ -311,6 +317,11 @@ ResumeScope::~ResumeScope() {
 }
 
 void EndWatchedCall(EnvCore* core) {
+    {
+        std::lock_guard g(core->watchMutex);
+        core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        core->callName = nullptr;
+    }
     core->hooked.store(false, std::memory_order_relaxed);
     if (core->L) lua_sethook(core->L, nullptr, 0, 0);
 }

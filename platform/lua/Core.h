@@ -75,7 +75,7 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     std::atomic<uint64_t> callSerial{0};
     std::atomic<uint64_t> expiredSerial{0};
     std::atomic<bool> hooked{false};  // the watchdog has installed its hook
-    const std::string* callName = nullptr;
+    const std::string* callName = nullptr;  // changed under watchMutex once `hooked`
     lua_State* hookL = nullptr;  // the state the watchdog hooks (cleared before it closes)
     // Coroutines being resumed (the innermost last), so that the watchdog reaches the one
     // that runs. Guarded by `watchMutex`, as the watchdog thread reads it.
@@ -122,7 +122,8 @@ struct Handle {
     Handle& operator=(const Handle&) = delete;
 };
 
-// Ends the watchdog's interest in the call that has just returned to C++.
+// Ends the outermost call after the watchdog has hooked it: the call's end and its name are
+// cleared under `watchMutex` (the watchdog reads the name under it), and the hook goes.
 void EndWatchedCall(EnvCore* core);
 // Logs a refused allocation once, unless the error already reached C++ (ProtectedCallWith).
 void ReportMemoryLimit(EnvCore* core);
@@ -152,9 +153,12 @@ struct DepthGuard {
     explicit DepthGuard(const std::shared_ptr<EnvCore>& c, const std::string* call = nullptr) : DepthGuard(c.get(), call) {}
     ~DepthGuard() {
         if (--core->depth != 0) return;
-        core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        core->callName = nullptr;
-        if (core->hooked.load(std::memory_order_relaxed)) EndWatchedCall(core);
+        if (core->hooked.load(std::memory_order_acquire)) {
+            EndWatchedCall(core);  // the watchdog may be reading the call's name
+        } else {
+            core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            core->callName = nullptr;
+        }
         if (core->memRefused) ReportMemoryLimit(core);
         if (core->closeWhenIdle) core->Close();
     }
