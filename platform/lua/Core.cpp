@@ -230,7 +230,9 @@ int GuardedFinalizer(lua_State* L) {
     int nres = 0, st;
     {
         ResumeScope scope(core, co);
+        ++core->depth;  // calls from C++ made by the finalizer are nested ones
         st = lua_resume(co, L, 1, &nres);
+        --core->depth;
     }
     if (st == LUA_OK || st == LUA_YIELD) return 0;  // a finalizer that yields just ends
     lua_xmove(co, L, 1);
@@ -325,8 +327,6 @@ void EndWatchedCall(EnvCore* core) {
     core->hooked.store(false, std::memory_order_relaxed);
     if (core->L) lua_sethook(core->L, nullptr, 0, 0);
 }
-
-bool EnterLua::Call(int nargs, int nresults, Status* status) { return ProtectedCall(L, nargs, nresults, status); }
 
 std::string ChunkCallName(std::string_view chunk) {
     size_t b = chunk.find_first_not_of(" \t\r\n");
@@ -460,6 +460,7 @@ bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Statu
                 status->message += " (over the Lua memory limit of " + std::to_string(core->memLimit >> 20) + " MiB)";
             }
         }
+        status->stackTrace.clear();  // the status may be reused
         if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTraceKey) == LUA_TSTRING) status->stackTrace = lua_tostring(L, -1);
         lua_pop(L, 1);
         lua_pushnil(L);

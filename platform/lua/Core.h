@@ -166,9 +166,19 @@ struct DepthGuard {
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
+// lua_pcall message handler: returns the message and keeps the traceback for TakeTrace.
+int MessageHandler(lua_State* L);
+// Runs lua_pcall with the message handler; on failure fills `status` and pops the error.
+// The function and its `nargs` arguments are on the top of the stack.
+bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status);
+// As above with the message handler already pushed, at stack index `handler`.
+bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status);
 // Entering Lua from C++: the running depth and the watchdog's view of the call (DepthGuard)
 // and the stack restored when it ends. `Call` runs the function and its `nargs` arguments
-// on the top of the stack with the message handler.
+// on the top of the stack with the message handler: the outermost call (depth 1) finds it
+// at the bottom of the main stack, where LuaEnv put it (the state then runs no other frame:
+// Lua code that runs outside calls, finalizers, counts as a level of its own); a nested call
+// pushes its own.
 struct EnterLua {
     DepthGuard guard;
     lua_State* const L;
@@ -177,7 +187,10 @@ struct EnterLua {
     explicit EnterLua(EnvCore* core, const std::string* call = nullptr, int pushed = 0)
         : guard(core, call), L(core->L), base(lua_gettop(core->L) - pushed) {}
     ~EnterLua() { lua_settop(L, base); }
-    bool Call(int nargs, int nresults, Status* status);
+    bool Call(int nargs, int nresults, Status* status) {
+        if (guard.core->depth == 1 && base >= 1) return ProtectedCallWith(L, nargs, nresults, 1, status);
+        return ProtectedCall(L, nargs, nresults, status);
+    }
     EnterLua(const EnterLua&) = delete;
     EnterLua& operator=(const EnterLua&) = delete;
 };
@@ -200,13 +213,6 @@ std::string ChunkCallName(std::string_view chunk);
 // coroutine.wrap with versions that tell the watchdog which coroutine runs).
 void InstallWatchdog(EnvCore* core);
 
-// lua_pcall message handler: returns the message and keeps the traceback for TakeTrace.
-int MessageHandler(lua_State* L);
-// Runs lua_pcall with the message handler; on failure fills `status` and pops the error.
-// The function and its `nargs` arguments are on the top of the stack.
-bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status);
-// As above with the message handler already pushed, at stack index `handler`.
-bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status);
 // Where a Lua function on the stack was defined ("GameMain.lua:12"), for diagnostics.
 std::string DescribeFunction(lua_State* L, int idx);
 
@@ -249,6 +255,9 @@ public:
     // Calls the function with the arguments; the results are dropped.
     template <class... A>
     Status Invoke(const A&... args) const;
+    // As Invoke, for calls made every frame: true on success; `failure` is written only on failure.
+    template <class... A>
+    bool TryInvoke(Status* failure, const A&... args) const;
     // Calls the function and converts its first result (none on failure or no result).
     template <class R, class... A>
     Status Call(R& result, const A&... args) const;

@@ -110,6 +110,8 @@ LuaEnv::LuaEnv() : m_core(std::make_shared<detail::EnvCore>()) {
     m_core->L = L;
     m_core->owner = this;
     lua_atpanic(L, Panic);
+    // The message handler of the calls from C++ stays at the bottom of the main stack.
+    lua_pushcfunction(L, detail::MessageHandler);
     luaL_openlibs(L);
     detail::InstallBoundedLibrary(L);
     detail::InstallWatchdog(m_core.get());

@@ -31,6 +31,8 @@ public:
     LuaEnv(const LuaEnv&) = delete;
     LuaEnv& operator=(const LuaEnv&) = delete;
 
+    // The main state. The bottom slot of its stack holds the message handler of the calls
+    // from C++: code using the state leaves the stack at or above where it found it.
     lua_State* L() const { return m_core->L; }
     bool alive() const { return m_core->L != nullptr; }
     const std::shared_ptr<detail::EnvCore>& core() const { return m_core; }

@@ -579,6 +579,29 @@ Status Function::Invoke(const A&... args) const {
     return st;
 }
 
+template <class... A>
+bool Function::TryInvoke(Status* failure, const A&... args) const {
+    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
+    if (!core || !core->L) {
+        *failure = Status::Error("the Lua environment has been disposed");
+        return false;
+    }
+    // EnterLua without restoring the stack: a call that returns nothing leaves it as it was.
+    detail::DepthGuard guard(core, m_name.empty() ? nullptr : &m_name);
+    lua_State* L = core->L;
+    const int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
+    try {
+        (Conv<std::decay_t<A>>::Push(L, args), ...);
+    } catch (const ScriptError& e) {
+        lua_settop(L, base);
+        *failure = Status::Error(e.message);
+        return false;
+    }
+    if (core->depth == 1 && base >= 1) return detail::ProtectedCallWith(L, int(sizeof...(A)), 0, 1, failure);
+    return detail::ProtectedCall(L, int(sizeof...(A)), 0, failure);  // nested: the handler is pushed
+}
+
 template <class R, class... A>
 Status Function::Call(R& result, const A&... args) const {
     detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
