@@ -481,9 +481,14 @@ std::string DescribeFunction(lua_State* L, int idx) {
 
 }  // namespace detail
 
-Value::Value(lua_State* L, int idx, bool counted) {
+Value::Value(lua_State* L, int idx, bool counted) : Value(L, idx, counted, nullptr) {}
+
+Value::Value(lua_State* L, int idx, bool counted, std::string* callName) {
     detail::EnvCore* core = detail::EnvCore::From(L);
-    std::string where = counted ? "function defined at " + detail::DescribeFunction(L, idx) : std::string();
+    const bool luaFunction = callName && lua_type(L, idx) == LUA_TFUNCTION && !lua_iscfunction(L, idx);
+    const std::string described = counted || luaFunction ? detail::DescribeFunction(L, idx) : std::string();
+    if (luaFunction) *callName = "the function defined at " + described;
+    std::string where = counted ? "function defined at " + described : std::string();
     lua_pushvalue(L, idx);
     int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     m_h = std::make_shared<detail::Handle>(core->shared_from_this(), ref, counted, std::move(where));

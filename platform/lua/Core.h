@@ -186,13 +186,24 @@ struct EnterLua {
     // `core->L` must be open; the `pushed` values on its top belong to the call (a loaded chunk).
     explicit EnterLua(EnvCore* core, const std::string* call = nullptr, int pushed = 0)
         : guard(core, call), L(core->L), base(lua_gettop(core->L) - pushed) {}
-    ~EnterLua() { lua_settop(L, base); }
+    ~EnterLua() {
+        if (!m_balanced) lua_settop(L, base);
+    }
     bool Call(int nargs, int nresults, Status* status) {
         if (guard.core->depth == 1 && base >= 1) return ProtectedCallWith(L, nargs, nresults, 1, status);
         return ProtectedCall(L, nargs, nresults, status);
     }
+    // A call without results: it leaves the stack as it found it, success or not (the fast
+    // path of the calls made every frame).
+    bool CallNoResults(int nargs, Status* status) {
+        m_balanced = true;
+        return Call(nargs, 0, status);
+    }
     EnterLua(const EnterLua&) = delete;
     EnterLua& operator=(const EnterLua&) = delete;
+
+private:
+    bool m_balanced = false;
 };
 
 // True while the call running in this environment has run out of time: code that loops
@@ -238,6 +249,9 @@ public:
     int type() const;
 
 protected:
+    // As above; a Lua function also gets its name for the watchdog in *callName
+    // ("the function defined at GameMain.lua:12").
+    Value(lua_State* L, int idx, bool counted, std::string* callName);
     std::shared_ptr<detail::Handle> m_h;
 };
 
@@ -247,10 +261,7 @@ public:
     Function() = default;
     // `name` names the call for the watchdog ("'Update'"); empty: where the function is defined.
     Function(lua_State* L, int idx, bool counted = true, std::string name = {})
-        : Value(L, idx, counted), m_name(std::move(name)) {
-        if (m_name.empty() && lua_type(L, idx) == LUA_TFUNCTION && !lua_iscfunction(L, idx))
-            m_name = "the function defined at " + detail::DescribeFunction(L, idx);
-    }
+        : Value(L, idx, counted, name.empty() ? &name : nullptr), m_name(std::move(name)) {}
 
     // Calls the function with the arguments; the results are dropped.
     template <class... A>

@@ -185,7 +185,7 @@ Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName) {
     if (!st) return st;
     const std::string call = detail::ChunkCallName(chunk);
     detail::EnterLua in(m_core.get(), &call, 1);  // the core stays alive while the call runs
-    in.Call(0, 0, &st);
+    in.CallNoResults(0, &st);
     return st;
 }
 

@@ -575,7 +575,7 @@ Status Function::Invoke(const A&... args) const {
     } catch (const ScriptError& e) {
         return Status::Error(e.message);
     }
-    in.Call(int(sizeof...(A)), 0, &st);
+    in.CallNoResults(int(sizeof...(A)), &st);
     return st;
 }
 
@@ -586,20 +586,15 @@ bool Function::TryInvoke(Status* failure, const A&... args) const {
         *failure = Status::Error("the Lua environment has been disposed");
         return false;
     }
-    // EnterLua without restoring the stack: a call that returns nothing leaves it as it was.
-    detail::DepthGuard guard(core, m_name.empty() ? nullptr : &m_name);
-    lua_State* L = core->L;
-    const int base = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
+    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
+    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
     try {
-        (Conv<std::decay_t<A>>::Push(L, args), ...);
+        (Conv<std::decay_t<A>>::Push(in.L, args), ...);
     } catch (const ScriptError& e) {
-        lua_settop(L, base);
         *failure = Status::Error(e.message);
         return false;
     }
-    if (core->depth == 1 && base >= 1) return detail::ProtectedCallWith(L, int(sizeof...(A)), 0, 1, failure);
-    return detail::ProtectedCall(L, int(sizeof...(A)), 0, failure);  // nested: the handler is pushed
+    return in.CallNoResults(int(sizeof...(A)), failure);
 }
 
 template <class R, class... A>
