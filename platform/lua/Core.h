@@ -44,7 +44,7 @@ struct Status {
 // preferences, say) and ends the process with kLastResortExitCode.
 class Watchdog {
 public:
-    static constexpr int kLastResortExitCode = 5;
+    static constexpr int kLastResortExitCode = 6;
     // Seconds a call may run; 0 or less turns the watchdog off. Default 5.
     static void SetLimit(double seconds);
     static double limit();
