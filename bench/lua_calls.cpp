@@ -99,7 +99,8 @@ public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto raw = reporter.times.find("BM_RawDispatchUpdate"), ours = reporter.times.find("BM_DispatchUpdate");
     if (raw != reporter.times.end() && ours != reporter.times.end() && raw->second > 0)
-        std::printf("Per-frame dispatch: %.1f ns against a raw floor of %.1f ns: ratio %.2f (target 1.20 at most)\n",
-                    ours->second, raw->second, ours->second / raw->second);
+        std::printf(
+            "Per-frame dispatch: %.1f ns against a raw floor of %.1f ns: ratio %.2f (target 1.20 at most)\n",
+            ours->second, raw->second, ours->second / raw->second);
     return 0;
 }

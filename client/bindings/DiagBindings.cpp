@@ -25,7 +25,8 @@ void RegisterDiag(lua_State* L) {
 
     lua::Class<LoggerHelper, MonoBehaviour>(L, "Game", "LoggerHelper")
         .StaticProperty("Instance", [] { return LoggerHelper::Instance(); })
-        .Static("LogToMainThread", [](LOG_TYPE type, std::string msg) { LoggerHelper::LogToMainThread(type, std::move(msg)); })
+        .Static("LogToMainThread",
+                [](LOG_TYPE type, std::string msg) { LoggerHelper::LogToMainThread(type, std::move(msg)); })
         .RawStatic("Startup", &StartupLoggerHelper)  // Game.LoggerHelper:Startup(), also on the instance
         .RawMethod("Startup", &StartupLoggerHelper)
         .Method("Dispose", &LoggerHelper::Dispose)

@@ -105,13 +105,16 @@ bool LuaManager::StartGame() {
     bool hasStart = false;
     if (loaded && luaEnv)
         luaEnv->DoString("return type(GameMain) == 'table' and GameMain.Start ~= nil", "chunk", hasStart);
-    if (loaded && !hasStart) m_startFailure = "the game script " + gameMainScriptName + " has no GameMain.Start";
+    if (loaded && !hasStart)
+        m_startFailure = "the game script " + gameMainScriptName + " has no GameMain.Start";
     if (!self) return false;
     std::shared_ptr<lua::LuaEnv> env = luaEnv;
-    lua::Status s = env ? env->DoString("GameMain.Start()", "chunk") : lua::Status::Error("the Lua environment is gone");
+    lua::Status s =
+        env ? env->DoString("GameMain.Start()", "chunk") : lua::Status::Error("the Lua environment is gone");
     if (!s.ok) {
         lua::LogLuaException(s);
-        if (m_startFailure.empty()) m_startFailure = "GameMain.Start() failed: " + s.message.substr(0, s.message.find('\n'));
+        if (m_startFailure.empty())
+            m_startFailure = "GameMain.Start() failed: " + s.message.substr(0, s.message.find('\n'));
     }
     if (!self) return false;
     HasGameStart = true;

@@ -37,7 +37,8 @@ void LuaUpdater::OnDispose() {
 
 void LuaUpdater::CallUpdate(float deltaTime, float unscaledDeltaTime) {
     if (!m_update.valid()) return;
-    if (!m_update.TryInvoke(&m_failure, deltaTime, unscaledDeltaTime)) Report("luaUpdate err : ", m_failure, m_updateError);
+    if (!m_update.TryInvoke(&m_failure, deltaTime, unscaledDeltaTime))
+        Report("luaUpdate err : ", m_failure, m_updateError);
 }
 
 void LuaUpdater::CallLateUpdate() {

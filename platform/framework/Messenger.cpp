@@ -175,8 +175,10 @@ void Messenger::BroadcastFromLua(const std::string& eventType, lua_State* L, int
             try {
                 l->lua.Push(T);
                 for (int i = 0; i < n; ++i) {
-                    if (T == L || lua::detail::EnvCore::From(T) == lua::detail::EnvCore::From(L)) lua_pushvalue(T, first + i);
-                    else lua::PushAcross(L, first + i, T);
+                    if (T == L || lua::detail::EnvCore::From(T) == lua::detail::EnvCore::From(L))
+                        lua_pushvalue(T, first + i);
+                    else
+                        lua::PushAcross(L, first + i, T);
                 }
                 in.Call(n, 0, &st);
             } catch (const lua::ScriptError& e) {

@@ -45,7 +45,9 @@ struct MatchState {
     } capture[kMaxCaptures];
 };
 
-inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
+inline unsigned char U(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 void Step(MatchState* ms) {
     if ((++ms->steps & 0xFFF) == 0 && CallExpired(ms->core)) RaiseWatchdogError(ms->L);
@@ -92,24 +94,46 @@ const char* ClassEnd(MatchState* ms, const char* p) {
                 if (*(p++) == kEsc && p < ms->pEnd) p++;
             } while (*p != ']');
             return p + 1;
-        default: return p;
+        default:
+            return p;
     }
 }
 
 bool MatchClass(int c, int cl) {
     bool res;
     switch (std::tolower(cl)) {
-        case 'a': res = std::isalpha(c); break;
-        case 'c': res = std::iscntrl(c); break;
-        case 'd': res = std::isdigit(c); break;
-        case 'g': res = std::isgraph(c); break;
-        case 'l': res = std::islower(c); break;
-        case 'p': res = std::ispunct(c); break;
-        case 's': res = std::isspace(c); break;
-        case 'u': res = std::isupper(c); break;
-        case 'w': res = std::isalnum(c); break;
-        case 'x': res = std::isxdigit(c); break;
-        default: return cl == c;
+        case 'a':
+            res = std::isalpha(c);
+            break;
+        case 'c':
+            res = std::iscntrl(c);
+            break;
+        case 'd':
+            res = std::isdigit(c);
+            break;
+        case 'g':
+            res = std::isgraph(c);
+            break;
+        case 'l':
+            res = std::islower(c);
+            break;
+        case 'p':
+            res = std::ispunct(c);
+            break;
+        case 's':
+            res = std::isspace(c);
+            break;
+        case 'u':
+            res = std::isupper(c);
+            break;
+        case 'w':
+            res = std::isalnum(c);
+            break;
+        case 'x':
+            res = std::isxdigit(c);
+            break;
+        default:
+            return cl == c;
     }
     return std::isupper(cl) ? !res : res;
 }
@@ -139,10 +163,14 @@ bool SingleMatch(MatchState* ms, const char* s, const char* p, const char* ep) {
     if (s >= ms->srcEnd) return false;
     const int c = U(*s);
     switch (*p) {
-        case '.': return true;
-        case kEsc: return MatchClass(c, U(*(p + 1)));
-        case '[': return MatchBracketClass(c, p, ep - 1);
-        default: return U(*p) == c;
+        case '.':
+            return true;
+        case kEsc:
+            return MatchClass(c, U(*(p + 1)));
+        case '[':
+            return MatchBracketClass(c, p, ep - 1);
+        default:
+            return U(*p) == c;
     }
 }
 
@@ -216,9 +244,12 @@ const char* Match(MatchState* ms, const char* s, const char* p) {
         bool single = false;
         switch (*p) {
             case '(':
-                s = *(p + 1) == ')' ? StartCapture(ms, s, p + 2, kCapPosition) : StartCapture(ms, s, p + 1, kCapUnfinished);
+                s = *(p + 1) == ')' ? StartCapture(ms, s, p + 2, kCapPosition)
+                                    : StartCapture(ms, s, p + 1, kCapUnfinished);
                 goto done;
-            case ')': s = EndCapture(ms, s, p + 1); goto done;
+            case ')':
+                s = EndCapture(ms, s, p + 1);
+                goto done;
             case '$':
                 if (p + 1 != ms->pEnd) {
                     single = true;
@@ -245,16 +276,28 @@ const char* Match(MatchState* ms, const char* s, const char* p) {
                         s = nullptr;
                         goto done;
                     }
-                    case '0': case '1': case '2': case '3': case '4':
-                    case '5': case '6': case '7': case '8': case '9':
+                    case '0':
+                    case '1':
+                    case '2':
+                    case '3':
+                    case '4':
+                    case '5':
+                    case '6':
+                    case '7':
+                    case '8':
+                    case '9':
                         s = MatchCapture(ms, s, U(*(p + 1)));
                         if (!s) goto done;
                         p += 2;
                         continue;
-                    default: single = true; break;
+                    default:
+                        single = true;
+                        break;
                 }
                 break;
-            default: single = true; break;
+            default:
+                single = true;
+                break;
         }
         if (single) {
             const char* ep = ClassEnd(ms, p);
@@ -275,9 +318,15 @@ const char* Match(MatchState* ms, const char* s, const char* p) {
                     p = ep + 1;
                     continue;
                 }
-                case '+': s = MaxExpand(ms, s + 1, p, ep); goto done;
-                case '*': s = MaxExpand(ms, s, p, ep); goto done;
-                case '-': s = MinExpand(ms, s, p, ep); goto done;
+                case '+':
+                    s = MaxExpand(ms, s + 1, p, ep);
+                    goto done;
+                case '*':
+                    s = MaxExpand(ms, s, p, ep);
+                    goto done;
+                case '-':
+                    s = MinExpand(ms, s, p, ep);
+                    goto done;
                 default:
                     s++;
                     p = ep;
@@ -371,8 +420,12 @@ int FindAux(lua_State* L, bool find) {
     return 1;
 }
 
-int StrFind(lua_State* L) { return FindAux(L, true); }
-int StrMatch(lua_State* L) { return FindAux(L, false); }
+int StrFind(lua_State* L) {
+    return FindAux(L, true);
+}
+int StrMatch(lua_State* L) {
+    return FindAux(L, false);
+}
 
 struct GMatchState {
     const char* src;
@@ -428,8 +481,10 @@ void AddS(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
         } else if (std::isdigit(U(*p))) {
             const char* cap = nullptr;
             const ptrdiff_t resl = CaptureSpan(ms, *p - '1', s, e, &cap);
-            if (resl == kCapPosition) luaL_addvalue(b);
-            else luaL_addlstring(b, cap, size_t(resl));
+            if (resl == kCapPosition)
+                luaL_addvalue(b);
+            else
+                luaL_addlstring(b, cap, size_t(resl));
         } else {
             luaL_error(L, "invalid use of '%c' in replacement string", kEsc);
         }
@@ -453,7 +508,9 @@ bool AddValue(MatchState* ms, luaL_Buffer* b, const char* s, const char* e, int 
             PushOneCapture(ms, 0, s, e);
             lua_gettable(L, 3);
             break;
-        default: AddS(ms, b, s, e); return true;
+        default:
+            AddS(ms, b, s, e);
+            return true;
     }
     if (!lua_toboolean(L, -1)) {
         lua_pop(L, 1);
@@ -518,7 +575,8 @@ int StrRep(lua_State* L) {
         lua_pushliteral(L, "");
         return 1;
     }
-    if (unit < l || size_t(n) > (kMaxRepBytes + lsep) / unit) return luaL_error(L, "resulting string too large");
+    if (unit < l || size_t(n) > (kMaxRepBytes + lsep) / unit)
+        return luaL_error(L, "resulting string too large");
     const size_t whole = size_t(n) * unit;  // with a separator after the last copy
     luaL_Buffer b;
     char* out = luaL_buffinitsize(L, &b, whole);
@@ -547,7 +605,8 @@ void CheckTab(lua_State* L, int arg, int what) {
     if (lua_type(L, arg) == LUA_TTABLE) return;
     int n = 1;
     if (lua_getmetatable(L, arg) && (!(what & kTabR) || CheckField(L, "__index", ++n)) &&
-        (!(what & kTabW) || CheckField(L, "__newindex", ++n)) && (!(what & kTabL) || CheckField(L, "__len", ++n)))
+        (!(what & kTabW) || CheckField(L, "__newindex", ++n)) &&
+        (!(what & kTabL) || CheckField(L, "__len", ++n)))
         lua_pop(L, n);
     else
         luaL_checktype(L, arg, LUA_TTABLE);
@@ -563,7 +622,9 @@ int TabInsert(lua_State* L) {
     const lua_Integer e = luaL_intop(+, AuxGetN(L, 1, kTabR | kTabW), 1);  // the first empty slot
     lua_Integer pos;
     switch (lua_gettop(L)) {
-        case 2: pos = e; break;
+        case 2:
+            pos = e;
+            break;
         case 3:
             pos = luaL_checkinteger(L, 2);
             luaL_argcheck(L, lua_Unsigned(pos) - 1u < lua_Unsigned(e), 2, "position out of bounds");
@@ -573,7 +634,8 @@ int TabInsert(lua_State* L) {
                 budget.Step();
             }
             break;
-        default: return luaL_error(L, "wrong number of arguments to 'insert'");
+        default:
+            return luaL_error(L, "wrong number of arguments to 'insert'");
     }
     lua_seti(L, 1, pos);
     return 0;
@@ -583,7 +645,8 @@ int TabRemove(lua_State* L) {
     Budget budget(L);
     const lua_Integer size = AuxGetN(L, 1, kTabR | kTabW);
     lua_Integer pos = luaL_optinteger(L, 2, size);
-    if (pos != size) luaL_argcheck(L, lua_Unsigned(pos) - 1u <= lua_Unsigned(size), 1, "position out of bounds");
+    if (pos != size)
+        luaL_argcheck(L, lua_Unsigned(pos) - 1u <= lua_Unsigned(size), 1, "position out of bounds");
     lua_geti(L, 1, pos);
     for (; pos < size; pos++) {
         lua_geti(L, 1, pos + 1);
@@ -667,8 +730,11 @@ void Replace(lua_State* L, const char* lib, std::initializer_list<luaL_Reg> fns)
 }  // namespace
 
 void InstallBoundedLibrary(lua_State* L) {
-    Replace(L, "string", {{"find", StrFind}, {"match", StrMatch}, {"gmatch", StrGMatch}, {"gsub", StrGsub}, {"rep", StrRep}});
-    Replace(L, "table", {{"insert", TabInsert}, {"remove", TabRemove}, {"move", TabMove}, {"concat", TabConcat}});
+    Replace(
+        L, "string",
+        {{"find", StrFind}, {"match", StrMatch}, {"gmatch", StrGMatch}, {"gsub", StrGsub}, {"rep", StrRep}});
+    Replace(L, "table",
+            {{"insert", TabInsert}, {"remove", TabRemove}, {"move", TabMove}, {"concat", TabConcat}});
 }
 
 }  // namespace lua::detail

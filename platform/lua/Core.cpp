@@ -19,10 +19,16 @@ std::atomic<size_t> g_memoryLimit{size_t(1) << 30};
 
 void Watchdog::SetLimit(double seconds) { g_watchdogLimit = seconds; }
 double Watchdog::limit() { return g_watchdogLimit.load(); }
-void Watchdog::SetLastResort(void (*beforeExit)()) { g_lastResort = beforeExit; }
+void Watchdog::SetLastResort(void (*beforeExit)()) {
+    g_lastResort = beforeExit;
+}
 
-void MemoryLimit::Set(size_t bytes) { g_memoryLimit = bytes; }
-size_t MemoryLimit::get() { return g_memoryLimit.load(); }
+void MemoryLimit::Set(size_t bytes) {
+    g_memoryLimit = bytes;
+}
+size_t MemoryLimit::get() {
+    return g_memoryLimit.load();
+}
 
 namespace detail {
 
@@ -71,12 +77,14 @@ std::string CallName(lua_State* L, EnvCore* core) {
     lua_Debug info;
     for (int level = 0; lua_getstack(L, level, &info); ++level)
         if (lua_getinfo(L, "S", &info) && info.what && std::string_view(info.what) != "C")
-            call = "the function defined at " + std::string(info.short_src) + ":" + std::to_string(info.linedefined);
+            call = "the function defined at " + std::string(info.short_src) + ":" +
+                   std::to_string(info.linedefined);
     return call.empty() ? "a Lua call" : call;
 }
 
 void PushWatchdogMessage(lua_State* L, const std::string& where) {
-    std::string msg = where + "the Lua watchdog aborted " + CallName(L, EnvCore::From(L)) + " after " + LimitText() + " s";
+    std::string msg =
+        where + "the Lua watchdog aborted " + CallName(L, EnvCore::From(L)) + " after " + LimitText() + " s";
     lua_pushlstring(L, msg.data(), msg.size());
 }
 
@@ -106,10 +114,11 @@ void LastResort(EnvCore* c, uint64_t serial, double limit) {
         call = c->callName ? *c->callName : std::string("a Lua call");
     }
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "The Lua watchdog cannot stop %.300s (still running %g s after its limit of %g s): the client ends "
-                  "with exit code %d",
-                  call.c_str(), limit, limit, Watchdog::kLastResortExitCode);
+    std::snprintf(
+        line, sizeof line,
+        "The Lua watchdog cannot stop %.300s (still running %g s after its limit of %g s): the client ends "
+        "with exit code %d",
+        call.c_str(), limit, limit, Watchdog::kLastResortExitCode);
     engine::Debug::LogError(line);
     if (auto before = g_lastResort.load()) before();
     std::fflush(nullptr);
@@ -134,9 +143,11 @@ void WatchLoop() {
                 w.seenSince = now;
                 continue;
             }
-            if (limit <= 0 || !(serial & 1) || now - w.seenSince < std::chrono::duration<double>(limit)) continue;
+            if (limit <= 0 || !(serial & 1) || now - w.seenSince < std::chrono::duration<double>(limit))
+                continue;
             if (c->expiredSerial.load() == serial) {
-                if (now - w.seenSince >= std::chrono::duration<double>(2 * limit)) LastResort(c, serial, limit);
+                if (now - w.seenSince >= std::chrono::duration<double>(2 * limit))
+                    LastResort(c, serial, limit);
                 continue;
             }
             // The registry lock keeps the state open; the resume lock keeps the coroutines alive.
@@ -201,7 +212,9 @@ int GuardedHandler(lua_State* L) {
     lua_pcall(L, n, 1, 0);
     return 1;
 }
-int XpcallDone(lua_State* L, int, lua_KContext) { return lua_gettop(L); }
+int XpcallDone(lua_State* L, int, lua_KContext) {
+    return lua_gettop(L);
+}
 // xpcall(f, msgh, ...): the original (upvalue 1) with the handler guarded.
 int GuardedXpcall(lua_State* L) {
     luaL_checktype(L, 2, LUA_TFUNCTION);
@@ -283,7 +296,8 @@ void RaiseWatchdogError(lua_State* L) {
 
 void ReportMemoryLimit(EnvCore* core) {
     core->memRefused = false;
-    engine::Debug::LogError("A Lua script went over the memory limit of " + std::to_string(core->memLimit >> 20) +
+    engine::Debug::LogError("A Lua script went over the memory limit of " +
+                            std::to_string(core->memLimit >> 20) +
                             " MiB: its allocation failed with \"not enough memory\"");
 }
 
@@ -321,7 +335,8 @@ ResumeScope::~ResumeScope() {
 void EndWatchedCall(EnvCore* core) {
     {
         std::lock_guard g(core->watchMutex);
-        core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
         core->callName = nullptr;
     }
     core->hooked.store(false, std::memory_order_relaxed);
@@ -457,7 +472,8 @@ bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Statu
             EnvCore* core = EnvCore::From(L);
             if (core->memRefused) {
                 core->memRefused = false;  // reported here, not again when the call ends
-                status->message += " (over the Lua memory limit of " + std::to_string(core->memLimit >> 20) + " MiB)";
+                status->message +=
+                    " (over the Lua memory limit of " + std::to_string(core->memLimit >> 20) + " MiB)";
             }
         }
         status->stackTrace.clear();  // the status may be reused

@@ -76,7 +76,7 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     std::atomic<uint64_t> expiredSerial{0};
     std::atomic<bool> hooked{false};  // the watchdog has installed its hook
     const std::string* callName = nullptr;  // changed under watchMutex once `hooked`
-    lua_State* hookL = nullptr;  // the state the watchdog hooks (cleared before it closes)
+    lua_State* hookL = nullptr;             // the state the watchdog hooks (cleared before it closes)
     // Coroutines being resumed (the innermost last), so that the watchdog reaches the one
     // that runs. Guarded by `watchMutex`, as the watchdog thread reads it.
     std::mutex watchMutex;
@@ -156,7 +156,8 @@ struct DepthGuard {
         if (core->hooked.load(std::memory_order_acquire)) {
             EndWatchedCall(core);  // the watchdog may be reading the call's name
         } else {
-            core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1,
+                                   std::memory_order_relaxed);
             core->callName = nullptr;
         }
         if (core->memRefused) ReportMemoryLimit(core);

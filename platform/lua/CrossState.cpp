@@ -57,19 +57,34 @@ int RunOp(lua_State* L, Op op) {
     luaL_checkstack(H, lua_gettop(L) + 8, "crossing environments");
     int nargs = 0;
     switch (op) {
-        case Op::Index: lua_pushcfunction(H, HomeIndex); break;
-        case Op::NewIndex: lua_pushcfunction(H, HomeNewIndex); break;
-        case Op::Len: lua_pushcfunction(H, HomeLen); break;
-        case Op::Eq: lua_pushcfunction(H, HomeEq); break;
-        case Op::ToString: lua_pushcfunction(H, HomeToString); break;
-        case Op::Next: lua_pushcfunction(H, HomeNext); break;
-        case Op::Call: break;
+        case Op::Index:
+            lua_pushcfunction(H, HomeIndex);
+            break;
+        case Op::NewIndex:
+            lua_pushcfunction(H, HomeNewIndex);
+            break;
+        case Op::Len:
+            lua_pushcfunction(H, HomeLen);
+            break;
+        case Op::Eq:
+            lua_pushcfunction(H, HomeEq);
+            break;
+        case Op::ToString:
+            lua_pushcfunction(H, HomeToString);
+            break;
+        case Op::Next:
+            lua_pushcfunction(H, HomeNext);
+            break;
+        case Op::Call:
+            break;
     }
     lua_rawgeti(H, LUA_REGISTRYINDEX, p->h->ref);
     if (op != Op::Call) ++nargs;
-    int extra = op == Op::Index || op == Op::Next ? 1 : op == Op::NewIndex ? 2 : op == Op::Eq ? 1
-                : op == Op::Call                                         ? lua_gettop(L) - 1
-                                                                         : 0;
+    int extra = op == Op::Index || op == Op::Next ? 1
+                : op == Op::NewIndex              ? 2
+                : op == Op::Eq                    ? 1
+                : op == Op::Call                  ? lua_gettop(L) - 1
+                                                  : 0;
     for (int i = 0; i < extra; ++i) PushAcross(L, 2 + i, H);
     nargs += extra;
     Status st;

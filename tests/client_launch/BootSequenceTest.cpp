@@ -43,7 +43,8 @@ protected:
     // (before its closing "return GameMain").
     void RepackGameMain(const fs::path& builtin, const std::string& tail) {
         static int n = 0;
-        const fs::path src = temp / ("src-gamemain" + std::to_string(n)), out = temp / ("out-gamemain" + std::to_string(n++));
+        const fs::path src = temp / ("src-gamemain" + std::to_string(n)),
+                       out = temp / ("out-gamemain" + std::to_string(n++));
         fs::copy(temp / "src", src, fs::copy_options::recursive);
         const fs::path gameMain = src / "Assets/AssetsPackage/Lua/GameMain.lua.bytes";
         std::string text = ReadFile(gameMain);
@@ -156,9 +157,10 @@ TEST_F(BootSequenceTest, ContentThatCannotBootShowsTheDialogAndExitsWithFourHead
              client::CryptorUtils::AES_IV = "AAECAwQFBgcICQoLDA0ODw==";
          },
          true},
-        {"no asset path mapping", [](const fs::path& b) { fs::remove(b / "AssetBundles/assetsmap_bytes.assetbundle"); },
-         false},
-        {"a GameMain.Start that raises", [this](const fs::path& b) { RepackGameMain(b, "function GameMain.Start() error('no stage') end"); },
+        {"no asset path mapping",
+         [](const fs::path& b) { fs::remove(b / "AssetBundles/assetsmap_bytes.assetbundle"); }, false},
+        {"a GameMain.Start that raises",
+         [this](const fs::path& b) { RepackGameMain(b, "function GameMain.Start() error('no stage') end"); },
          true},
         {"no GameMain.Start", [this](const fs::path& b) { RepackGameMain(b, "GameMain.Start = nil"); }, true},
     };
