@@ -459,9 +459,7 @@ bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status) {
     return ok;
 }
 
-bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status) {
-    int rc = lua_pcall(L, nargs, nresults, handler);
-    if (rc == LUA_OK) return true;
+bool CallFailed(lua_State* L, int rc, Status* status) {
     if (status) {
         status->ok = false;
         size_t n = 0;

@@ -172,8 +172,13 @@ int MessageHandler(lua_State* L);
 // Runs lua_pcall with the message handler; on failure fills `status` and pops the error.
 // The function and its `nargs` arguments are on the top of the stack.
 bool ProtectedCall(lua_State* L, int nargs, int nresults, Status* status);
+// Fills `status` from a failed lua_pcall (result `rc`) and pops the error; false.
+bool CallFailed(lua_State* L, int rc, Status* status);
 // As above with the message handler already pushed, at stack index `handler`.
-bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status);
+inline bool ProtectedCallWith(lua_State* L, int nargs, int nresults, int handler, Status* status) {
+    const int rc = lua_pcall(L, nargs, nresults, handler);
+    return rc == LUA_OK || CallFailed(L, rc, status);
+}
 // Entering Lua from C++: the running depth and the watchdog's view of the call (DepthGuard)
 // and the stack restored when it ends. `Call` runs the function and its `nargs` arguments
 // on the top of the stack with the message handler: the outermost call (depth 1) finds it
