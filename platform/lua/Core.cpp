@@ -309,7 +309,10 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
         core->memUsed -= osize;
         return nullptr;
     }
-    if (nsize > osize && core->memLimit && core->memUsed + (nsize - osize) > core->memLimit) {
+    // Refused only inside calls from C++ (protected, so the script gets the error; outside one an
+    // error would end the process) and not while the state closes.
+    if (nsize > osize && core->memLimit && core->memUsed + (nsize - osize) > core->memLimit && core->depth > 0 &&
+        core->L) {
         core->memRefused = true;
         return nullptr;
     }

@@ -53,7 +53,9 @@ public:
 };
 
 // The memory a new environment may allocate, in bytes (0: no limit; default 1 GiB). An
-// allocation over it fails: the script gets Lua's "not enough memory" error.
+// allocation over it, made by a call from C++ into Lua, fails: the script gets Lua's "not
+// enough memory" error. (Outside calls, where Lua could not raise the error, and while the
+// state closes, allocations are not refused.)
 class MemoryLimit {
 public:
     static void Set(size_t bytes);

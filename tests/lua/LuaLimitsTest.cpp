@@ -249,6 +249,11 @@ TEST_F(LuaLimitsTest, AScriptOverTheMemoryLimitGetsNotEnoughMemoryAndTheNextCall
     int answer = 0;
     EXPECT_TRUE(env->DoString("local t = {} for i = 1, 1000 do t[i] = i end return #t", "chunk", answer).ok);
     EXPECT_EQ(answer, 1000);
+    // A limit below what a state needs: it is made all the same, and its calls fail cleanly.
+    lua::MemoryLimit::Set(1);
+    auto tiny = GameEnv();
+    Status t = tiny->DoString("local t = {} for i = 1, 100 do t[i] = {} end", "chunk");
+    EXPECT_EQ(t.message.rfind("not enough memory", 0), 0u) << t.message;
     // 0: no limit.
     lua::MemoryLimit::Set(0);
     auto free = GameEnv();
