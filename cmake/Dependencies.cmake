@@ -30,6 +30,8 @@ vornix_pkg(egl egl)
 vornix_pkg(gl gl)
 vornix_pkg(glesv2 glesv2)
 vornix_pkg(sndfile sndfile)
+# glTF import in the content build (Debian ships tinygltf as a shared library).
+vornix_pkg(tinygltf tinygltf)
 
 # Header-only libraries.
 add_library(dep_glm INTERFACE)
