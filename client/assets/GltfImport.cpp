@@ -593,12 +593,16 @@ private:
                 }
             }
             if (!hasN) {  // area-weighted face normals, right-handed and counter-clockwise as the file is
-                nrm.assign(n * 3, 0.0f);
+                std::vector<glm::dvec3> sum(n, glm::dvec3(0));  // doubles: no overflow for any float input
                 for (size_t k = 0; k + 2 < tris.size(); k += 3) {
-                    auto P = [&](uint32_t v) { return Vector3(pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]); };
-                    Vector3 f = glm::cross(P(tris[k + 1]) - P(tris[k]), P(tris[k + 2]) - P(tris[k]));
-                    for (int c = 0; c < 3; ++c)
-                        for (int a = 0; a < 3; ++a) nrm[tris[k + size_t(c)] * 3 + size_t(a)] += f[a];
+                    auto P = [&](uint32_t v) { return glm::dvec3(pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]); };
+                    glm::dvec3 f = glm::cross(P(tris[k + 1]) - P(tris[k]), P(tris[k + 2]) - P(tris[k]));
+                    for (int c = 0; c < 3; ++c) sum[tris[k + size_t(c)]] += f;
+                }
+                nrm.assign(n * 3, 0.0f);
+                for (size_t v = 0; v < n; ++v) {
+                    double l = glm::length(sum[v]);
+                    for (int a = 0; a < 3; ++a) nrm[v * 3 + size_t(a)] = l > 0 && std::isfinite(l) ? float(sum[v][a] / l) : 0.0f;
                 }
             }
             for (size_t v = 0; v < n; ++v) {

@@ -52,9 +52,15 @@ protected:
         fs::create_directories(models / "Tools");
         fs::copy_file(TestModel(), models / "Tools/Lamp.glb");
         // A .gltf with its buffer beside it, and a template using a material of the model.
-        testcontent::Write(models / "Tri.gltf", Triangle(R"("uri": "tri.bin")"));
-        auto bin = engine::files::ReadBytes(TestModel().string());  // any 36 bytes will do
-        ASSERT_TRUE(engine::files::WriteBytes((models / "tri.bin").string(), bin->data(), 36));
+        // Unlit, masked, no normals in the file.
+        std::string tri = Triangle(R"("uri": "tri.bin")", R"("materials": [{"name": "Flat", "alphaMode": "MASK",
+            "alphaCutoff": 0.3, "pbrMetallicRoughness": {"baseColorFactor": [0, 1, 0, 1]},
+            "extensions": {"KHR_materials_unlit": {}}}], )");
+        const std::string attributes = R"("POSITION": 0})";
+        tri.replace(tri.find(attributes), attributes.size(), attributes + R"(, "material": 0)");
+        testcontent::Write(models / "Tri.gltf", tri);
+        const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        ASSERT_TRUE(engine::files::WriteBytes((models / "tri.bin").string(), corners, sizeof corners));
         testcontent::Write(models / "Plain.prefab", R"({"name": "Plain", "components": [{"type": "MeshRenderer",
             "sharedMaterials": [{"asset": "Models/Tools/Lamp.glb.parts/Materials/Glass.mat"}]}]})");
     }
@@ -164,8 +170,24 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
     EXPECT_FALSE(camera->enabled());
     EXPECT_NEAR(camera->fieldOfView(), 0.8f * math::Rad2Deg, 1e-3f);
 
-    // The .gltf beside its buffer: the buffer is not packed as an asset of its own.
-    EXPECT_NE(dynamic_cast<Prefab*>(mgr()->LoadAsset("Models/Tri.gltf")), nullptr);
+    // The .gltf beside its buffer (not packed as an asset of its own): unlit, masked, its normal
+    // computed (glTF's counter-clockwise front, +z, mirrored).
+    GameObject* tri = InstantiateObject(mgr()->LoadAsset("Models/Tri.gltf"));
+    ASSERT_NE(tri, nullptr);
+    Transform* node = Child(tri, "Tri");
+    ASSERT_NE(node, nullptr);
+    Material* flat = node->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial();
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->shader(), "Unlit/Texture");
+    EXPECT_EQ(flat->GetColor("_Color"), Color(0, 1, 0, 1));
+    EXPECT_FLOAT_EQ(flat->GetFloat("_AlphaMode"), 1);
+    EXPECT_FLOAT_EQ(flat->GetFloat("_Cutoff"), 0.3f);
+    EXPECT_EQ(flat->renderQueue, 2450);
+    EXPECT_FALSE(flat->HasProperty("_Metallic"));
+    const Mesh* triangle = node->gameObject()->GetComponent<MeshFilter>()->sharedMesh();
+    ASSERT_TRUE(triangle && triangle->normals.size() == 3);
+    ExpectNear(triangle->normals[0], Vector3(0, 0, -1), "computed normal");
+    EXPECT_TRUE(triangle->tangents.empty());  // no uv
     std::string bundle, name;
     EXPECT_FALSE(mgr()->MapAssetPath("Models/tri.bin", bundle, name));
 }
