@@ -540,6 +540,8 @@ private:
                 auto a = p.attributes.find(name);
                 return a == p.attributes.end() ? -1 : a->second;
             };
+            if (p.material >= 0 && size_t(p.material) >= m_model.materials.size())
+                Fail(pf + ".material", "material " + std::to_string(p.material) + " does not exist");
             const int posA = attr("POSITION");
             if (posA < 0) Fail(pf + ".attributes", "POSITION is missing");
             const std::string af = pf + ".attributes.";
