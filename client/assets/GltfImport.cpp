@@ -135,7 +135,8 @@ std::string GlbJson(const std::vector<uint8_t>& b) {
 }
 
 bool Supported(const std::string& ext) {
-    return ext == "KHR_materials_unlit" || ext == "KHR_lights_punctual" || ext == "KHR_mesh_quantization";
+    return ext == "KHR_materials_unlit" || ext == "KHR_lights_punctual" || ext == "KHR_mesh_quantization" ||
+           ext == "KHR_materials_emissive_strength";
 }
 
 // Checks made on the document before the loader reads it, so that each names its field:
@@ -776,7 +777,14 @@ private:
         Json floats = Json::object();
         const int alphaMode = m.alphaMode == "MASK" ? 1 : m.alphaMode == "BLEND" ? 2 : 0;
         if (!unlit) {
-            j["colors"]["_EmissionColor"] = color(m.emissiveFactor, 3);
+            Json emission = color(m.emissiveFactor, 3);
+            if (auto e = m.extensions.find("KHR_materials_emissive_strength"); e != m.extensions.end() &&
+                                                                              e->second.Has("emissiveStrength") &&
+                                                                              e->second.Get("emissiveStrength").IsNumber()) {
+                const float k = float(e->second.Get("emissiveStrength").GetNumberAsDouble());
+                for (size_t i = 0; i < 3; ++i) emission[i] = D(float(emission[i].get<double>()) * k);
+            }
+            j["colors"]["_EmissionColor"] = emission;
             floats["_Metallic"] = D(float(m.pbrMetallicRoughness.metallicFactor));
             floats["_Roughness"] = D(float(m.pbrMetallicRoughness.roughnessFactor));
             floats["_BumpScale"] = D(float(m.normalTexture.scale));

@@ -7,7 +7,7 @@ A desk lamp in glTF's own terms (right-handed, +Y up, metres):
   Base    a box (0.4 x 0.1 x 0.4), material "Metal" (textured, normal map, no tangents in the file,
           two uv sets and vertex colours)
     Arm   at (0, 0.3, 0.1), turned 30 degrees about X; a quad, material "Glass" (blend, double-sided,
-          emissive)
+          emissive (0.5, 0.25, 0) at strength 2)
       Shade  at (0, 0.2, 0); a quad with tangents in the file, material "Metal"
     Bulb  at (0, 0.25, 0); a spot light (KHR_lights_punctual)
   Cable   a skinned strip over the joints Bone0 (at (0.5, 0, 0)) and its child Bone1 (0.5 further on X)
@@ -18,13 +18,15 @@ its scale steps to 2 at 0.5 s; Bone1 turns 45 degrees about Z.
 """
 import json
 import math
+import os
 import struct
 import sys
 import zlib
 
 import numpy as np
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else "tests/data/gltf/Lamp.glb"
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                         "../../tests/data/gltf/Lamp.glb")
 
 
 def png(width, height, rgba):
@@ -184,7 +186,7 @@ def main():
     ]
     doc = {
         "asset": {"version": "2.0", "generator": "vornix make_test_glb.py"},
-        "extensionsUsed": ["KHR_lights_punctual"],
+        "extensionsUsed": ["KHR_lights_punctual", "KHR_materials_emissive_strength"],
         "scene": 0,
         "scenes": [{"nodes": [0, 4, 5, 7]}],
         "nodes": nodes,
@@ -196,7 +198,8 @@ def main():
              "normalTexture": {"index": 1, "scale": 0.5}},
             {"name": "Glass", "pbrMetallicRoughness": {"baseColorFactor": [0.2, 0.4, 1, 0.5], "metallicFactor": 0,
                                                       "roughnessFactor": 0.1},
-             "emissiveFactor": [1, 0.5, 0], "alphaMode": "BLEND", "doubleSided": True},
+             "emissiveFactor": [0.5, 0.25, 0], "extensions": {"KHR_materials_emissive_strength": {"emissiveStrength": 2}},
+             "alphaMode": "BLEND", "doubleSided": True},
         ],
         "textures": [{"source": 0, "sampler": 0}, {"source": 0, "sampler": 0}],
         "samplers": [{"magFilter": 9729, "minFilter": 9729}],
@@ -226,7 +229,7 @@ def main():
     body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(b.bin), 0x004E4942) + bytes(b.bin)
     with open(OUT, "wb") as f:
         f.write(struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body)
-    print(f"{OUT}: {12 + len(body)} bytes")
+    print(f"{os.path.normpath(OUT)}: {12 + len(body)} bytes")
 
 
 if __name__ == "__main__":
