@@ -378,7 +378,9 @@ private:
         if (m_placed[size_t(index)]) Fail(Idx("nodes", size_t(index)), "the node appears twice in the hierarchy");
         m_placed[size_t(index)] = true;
         const auto& n = m_model.nodes[size_t(index)];
-        std::string name = siblings.Take(n.name.empty() ? "Node" + std::to_string(index) : n.name);
+        std::string own = n.name;
+        std::replace(own.begin(), own.end(), '/', '_');  // '/' separates the names of a path
+        std::string name = siblings.Take(own.empty() ? "Node" + std::to_string(index) : own);
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         m_path[size_t(index)] = path;
         Json j;

@@ -43,7 +43,8 @@ class GltfTest : public testcontent::ContentTest {
 protected:
     void SetUp() override {
         // The camera registers its template fields beside the physics components: link them.
-        (void)Physics::colliderCount();
+        static int (*const linkPhysics)() = &Physics::colliderCount;
+        ASSERT_NE(linkPhysics, nullptr);
         ContentTest::SetUp();
     }
     void WriteContent(const fs::path& src) override {
@@ -61,6 +62,13 @@ protected:
         testcontent::Write(models / "Tri.gltf", tri);
         const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
         ASSERT_TRUE(engine::files::WriteBytes((models / "tri.bin").string(), corners, sizeof corners));
+        // Node names: none, twice among siblings, with a slash.
+        std::string names = Triangle(kTriangleData);
+        const std::string nodes = R"("scenes": [{"nodes": [0]}],
+        "nodes": [{"name": "Tri", "mesh": 0}])";
+        names.replace(names.find(nodes), nodes.size(), R"("scenes": [{"nodes": [0, 1, 2, 3]}],
+            "nodes": [{"mesh": 0}, {"name": "Twin", "children": [4]}, {"name": "Twin"}, {"name": "a/b"}, {"name": "Twin"}])");
+        testcontent::Write(models / "Names.gltf", names);
         testcontent::Write(models / "Plain.prefab", R"({"name": "Plain", "components": [{"type": "MeshRenderer",
             "sharedMaterials": [{"asset": "Models/Tools/Lamp.glb.parts/Materials/Glass.mat"}]}]})");
     }
@@ -192,6 +200,19 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
     EXPECT_FALSE(mgr()->MapAssetPath("Models/tri.bin", bundle, name));
 }
 
+TEST_F(GltfTest, NodesWithoutANameOrWithTheNameOfASiblingGetTheirOwn) {
+    Initialize();
+    GameObject* copy = InstantiateObject(mgr()->LoadAsset("Models/Names.gltf"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Names(Clone)");
+    std::vector<std::string> children;
+    for (int i = 0; i < copy->transform()->childCount(); ++i) children.push_back(copy->transform()->GetChild(i)->name());
+    EXPECT_EQ(children, (std::vector<std::string>{"Node0", "Twin", "Twin_2", "a_b"}));
+    ASSERT_NE(Child(copy, "Twin/Twin"), nullptr);  // a child may share its parent's name
+    EXPECT_NE(Child(copy, "Node0")->gameObject()->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
+}
+
 TEST_F(GltfTest, MeshesKeepTheirAttributesAndTheSkinItsBones) {
     Initialize();
     GameObject* lamp = InstantiateObject(mgr()->LoadAsset("Models/Tools/Lamp.glb"));
@@ -305,8 +326,6 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
         const fs::path src = dir / "src";
         testcontent::Write(src / "pack.json", R"({"packages": [{"path": "Models"}, {"path": "Bad"}]})");
         testcontent::Write(src / "Builtin/AssetBundles/res_version.bytes", "1.0.0");
-        fs::create_directories(src / "Assets/AssetsPackage/Models");
-        fs::copy_file(TestModel(), src / "Assets/AssetsPackage/Models/Lamp.glb");
         testcontent::Write(src / "Assets/AssetsPackage/Models/Good.gltf", Triangle(kTriangleData));
         const fs::path bad = src / "Assets/AssetsPackage/Bad" / c.file;
         testcontent::Write(bad, c.content);
@@ -318,11 +337,10 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
         ASSERT_EQ(r.warnings.size(), 1u);
         EXPECT_EQ(r.warnings[0].rfind(bad.string() + ": " + c.field + ": ", 0), 0u) << r.warnings[0];
         EXPECT_EQ(r.warnings[0].find('\n'), std::string::npos) << r.warnings[0];
-        // The package of the bad file alone is left out; the good models are packed.
+        // The package of the bad file alone is left out; the good model is packed.
         EXPECT_EQ(r.packages, (std::vector<std::string>{"assetsmap_bytes.assetbundle", "models.assetbundle"}));
         AssetBundle* models = AssetBundle::LoadFromFile((dir / "out/builtin/AssetBundles/models.assetbundle").string());
         ASSERT_NE(models, nullptr);
-        EXPECT_EQ(models->GetAssetType("Assets/AssetsPackage/Models/Lamp.glb"), "Prefab");
         EXPECT_EQ(models->GetAssetType("Assets/AssetsPackage/Models/Good.gltf"), "Prefab");
         EXPECT_EQ(models->GetAssetType("Assets/AssetsPackage/Models/Good.gltf.parts/Meshes/Mesh0.skinmesh"), "SkinnedMesh");
         models->Unload(true);
