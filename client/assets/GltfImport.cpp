@@ -57,7 +57,11 @@ void Num(std::string& out, float f) {
 }
 
 Vector3 MirrorPoint(Vector3 v) { return {v.x, v.y, -v.z}; }
-Quaternion MirrorRotation(float x, float y, float z, float w) { return glm::normalize(Quaternion(w, -x, -y, z)); }
+Quaternion MirrorRotation(float x, float y, float z, float w) {
+    Quaternion q(w, -x, -y, z);
+    float l = glm::length(q);
+    return std::isfinite(l) && l > 1e-6f ? q / l : Quaternion(1, 0, 0, 0);
+}
 engine::Matrix4x4 MirrorMatrix(engine::Matrix4x4 m) {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
@@ -373,8 +377,11 @@ public:
 private:
     // ---- nodes
 
-    Json Place(int index, const std::string& parentPath, NameSet& siblings, const std::string& field) {
+    static constexpr int kMaxDepth = 256;
+
+    Json Place(int index, const std::string& parentPath, NameSet& siblings, const std::string& field, int depth = 0) {
         if (index < 0 || size_t(index) >= m_model.nodes.size()) Fail(field, "node " + std::to_string(index) + " does not exist");
+        if (depth >= kMaxDepth) Fail(Idx("nodes", size_t(index)), "the hierarchy is deeper than " + std::to_string(kMaxDepth) + " nodes");
         if (m_placed[size_t(index)]) Fail(Idx("nodes", size_t(index)), "the node appears twice in the hierarchy");
         m_placed[size_t(index)] = true;
         const auto& n = m_model.nodes[size_t(index)];
@@ -414,7 +421,8 @@ private:
         NameSet names;
         Json kids = Json::array();
         for (size_t c = 0; c < n.children.size(); ++c)
-            kids.push_back(Place(n.children[c], path, names, Idx("nodes", size_t(index)) + ".children[" + std::to_string(c) + "]"));
+            kids.push_back(
+                Place(n.children[c], path, names, Idx("nodes", size_t(index)) + ".children[" + std::to_string(c) + "]", depth + 1));
         if (!kids.empty()) j["children"] = kids;
         return j;
     }

@@ -303,6 +303,9 @@ class GltfBuildTest : public testsupport::EngineTest {};
 TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
     auto lamp = engine::files::ReadBytes(TestModel().string());
     ASSERT_TRUE(lamp && lamp->size() > 100);
+    std::string chain = R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [)";
+    for (int i = 0; i < 300; ++i) chain += (i ? ", " : "") + std::string(R"({"children": [)") + (i < 299 ? std::to_string(i + 1) : "") + "]}";
+    chain += "]}";
     struct Case {
         const char* what;
         const char* file;
@@ -319,6 +322,7 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
          Triangle(kTriangleData, R"("extensionsRequired": ["KHR_materials_unlit", "KHR_draco_mesh_compression"], )"),
          "extensionsRequired[1]"},
         {"no JSON", "Text.gltf", "not a model", "JSON"},
+        {"a hierarchy too deep", "Deep.gltf", chain, "nodes[256]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
