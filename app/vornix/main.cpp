@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
                  "Run without a window, with a fixed frame time. Without --frames, --drive or --replay the "
                  "frames are paced at the target frame rate; with one of them they run as fast as they can.");
     std::string frames, frameTime;
-    app.add_option("--frames", frames, "Run this many frames, then exit (default: until the game quits).")->type_name("N");
+    app.add_option("--frames", frames,
+                   "Run this many frames, then exit (default: until the game quits; headless with --screenshot: "
+                   "until the last picture).")
+        ->type_name("N");
     app.add_option("--frame-time", frameTime, "Frame time in seconds of a headless frame, above 0 and at most 1 (default 1/60).")
         ->type_name("SECONDS");
     app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).")
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
     app.add_option("--window", window, "Window size as WIDTHxHEIGHT (default: 720x1280 scaled to fit the desktop).");
     app.add_option("--screenshot", shots,
                    "FRAME:PATH: write a PNG of that frame (Time.frameCount) to PATH; repeatable. "
-                   "Headless runs render off-screen only for these frames.");
+                   "Headless runs render off-screen only for these frames and, without --frames, end after "
+                   "the last of them.");
     app.add_flag("--render", o.render, "Headless: draw every frame off-screen (a window always draws).");
     app.add_option("--audio", o.audio,
                    "Audio output: sdl (the sound card), null (no sound) or wav:PATH (the mix written to a WAV "

@@ -377,7 +377,9 @@ public:
 private:
     // ---- nodes
 
-    static constexpr int kMaxDepth = 256;
+    // Nodes nested deeper are refused: the template (two JSON levels a node) stays well inside
+    // the packer's 256 levels.
+    static constexpr int kMaxDepth = 100;
 
     Json Place(int index, const std::string& parentPath, NameSet& siblings, const std::string& field, int depth = 0) {
         if (index < 0 || size_t(index) >= m_model.nodes.size()) Fail(field, "node " + std::to_string(index) + " does not exist");

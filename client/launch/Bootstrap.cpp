@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,11 +17,13 @@
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Texture2D.h"
 #include "engine/web/WebRequest.h"
 #include "engine/audio/Audio.h"
 #include "engine/window/Window.h"
 #include "launch/GameLaunch.h"
 #include "lua/Core.h"
+#include "net/HjNetworkBase.h"
 #include "net/protocol/Protocol.h"
 
 namespace client {
@@ -107,6 +110,9 @@ int RunClient(const LaunchOptions& o) {
     else if (!o.headless) audio.kind = AudioOutput::Kind::Sdl;
     Audio::Open(audio);
     files::CreateFolder(o.dataDir);
+    // Writes cut short by a kill leave their temporary files; nothing else removes them.
+    if (int stale = files::RemoveStaleTemporaries(o.dataDir))
+        Debug::Log("Removed " + std::to_string(stale) + " temporary file(s) of writes cut short in " + o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
@@ -114,6 +120,11 @@ int RunClient(const LaunchOptions& o) {
 
     lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
     Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
+    Protocol::maxHandshakeBytes = size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
+    Protocol::maxMessageBytes = size_t(std::max(0.0, ClientSettings::GetDouble("messageMaxBytes", 4 << 20)));
+    HjNetworkBase::maxQueuedBytes = int64_t(std::max(0.0, ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20)));
+    Texture2D::maxImageSide = ClientSettings::GetInt("maxImageSide", 8192);
+    HjNetworkBase::maxPacketsPerUpdate = ClientSettings::GetInt("tcpMaxPacketsPerUpdate", 1000);
     QuitSignals signals;
 
     bool driving = !o.driveScript.empty();
@@ -135,6 +146,12 @@ int RunClient(const LaunchOptions& o) {
     });
 
     const int frames = o.frames < 0 ? INT32_MAX : o.frames;
+    // A headless run with screenshots and no frame budget ends after the last picture (a
+    // window stays open until it is closed).
+    int lastShot = -1;
+    if (o.frames < 0 && o.headless)
+        for (const auto& shot : o.screenshots) lastShot = std::max(lastShot, shot.first);
+    auto shotsDone = [lastShot] { return lastShot >= 0 && Time::frameCount() > lastShot; };
     if (o.headless) {
         // Headless frames have a fixed frame time. Runs that end by themselves (a frame budget,
         // a driver script, a replay) do not sleep; an open-ended run is paced at the target
@@ -153,6 +170,7 @@ int RunClient(const LaunchOptions& o) {
                 next = std::max(next, std::chrono::steady_clock::now() - FramePeriod());  // no catching up
             }
             PlayerLoop::Step(o.frameTime);
+            if (shotsDone()) break;
         }
         PlayerLoop::RemoveHook(netWait);
     } else {

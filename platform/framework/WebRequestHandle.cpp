@@ -68,7 +68,7 @@ void WebRequestHandle::Update() {
     if (m_isDone || !m_request) return;
     if (!m_request->isDone()) return;
     m_isDone = true;
-    if (logFailure && !m_request->error().empty()) engine::Debug::LogError(m_request->error() + url);
+    if (logFailure && !m_request->error().empty()) engine::Debug::LogError(m_request->error() + " " + url);
 }
 
 float WebRequestHandle::Progress() const {

@@ -69,6 +69,13 @@ protected:
         names.replace(names.find(nodes), nodes.size(), R"("scenes": [{"nodes": [0, 1, 2, 3]}],
             "nodes": [{"mesh": 0}, {"name": "Twin", "children": [4]}, {"name": "Twin"}, {"name": "a/b"}, {"name": "Twin"}])");
         testcontent::Write(models / "Names.gltf", names);
+        // The deepest hierarchy taken: 100 nodes, a mesh at the bottom.
+        std::string chain = Triangle(kTriangleData);
+        std::string deep = R"("scenes": [{"nodes": [0]}], "nodes": [)";
+        for (int i = 0; i < 100; ++i)
+            deep += (i ? ", " : "") + (i < 99 ? R"({"children": [)" + std::to_string(i + 1) + "]}" : std::string(R"({"mesh": 0})"));
+        chain.replace(chain.find(nodes), nodes.size(), deep + "]");
+        testcontent::Write(models / "Chain.gltf", chain);
         testcontent::Write(models / "Plain.prefab", R"({"name": "Plain", "components": [{"type": "MeshRenderer",
             "sharedMaterials": [{"asset": "Models/Tools/Lamp.glb.parts/Materials/Glass.mat"}]}]})");
     }
@@ -200,7 +207,7 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
     EXPECT_FALSE(mgr()->MapAssetPath("Models/tri.bin", bundle, name));
 }
 
-TEST_F(GltfTest, NodesWithoutANameOrWithTheNameOfASiblingGetTheirOwn) {
+TEST_F(GltfTest, NodesWithoutANameOrWithTheNameOfASiblingGetTheirOwnAndHierarchiesNest) {
     Initialize();
     GameObject* copy = InstantiateObject(mgr()->LoadAsset("Models/Names.gltf"));
     ASSERT_NE(copy, nullptr);
@@ -210,6 +217,12 @@ TEST_F(GltfTest, NodesWithoutANameOrWithTheNameOfASiblingGetTheirOwn) {
     EXPECT_EQ(children, (std::vector<std::string>{"Node0", "Twin", "Twin_2", "a_b"}));
     ASSERT_NE(Child(copy, "Twin/Twin"), nullptr);  // a child may share its parent's name
     EXPECT_NE(Child(copy, "Node0")->gameObject()->GetComponent<MeshRenderer>(), nullptr);
+    GameObject* chain = InstantiateObject(mgr()->LoadAsset("Models/Chain.gltf"));
+    ASSERT_NE(chain, nullptr);
+    std::string bottom = "Node0";
+    for (int i = 1; i < 100; ++i) bottom += "/Node" + std::to_string(i);
+    ASSERT_NE(Child(chain, bottom), nullptr);
+    EXPECT_NE(Child(chain, bottom)->gameObject()->GetComponent<MeshRenderer>(), nullptr);
     EXPECT_EQ(log.errors(), std::vector<std::string>{});
 }
 
@@ -322,7 +335,7 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
          Triangle(kTriangleData, R"("extensionsRequired": ["KHR_materials_unlit", "KHR_draco_mesh_compression"], )"),
          "extensionsRequired[1]"},
         {"no JSON", "Text.gltf", "not a model", "JSON"},
-        {"a hierarchy too deep", "Deep.gltf", chain, "nodes[256]"},
+        {"a hierarchy too deep", "Deep.gltf", chain, "nodes[100]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,6 +74,22 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     EXPECT_GT(ink, 50);
 }
 
+// With --screenshot and no --frames the run ends after its last picture (bounded by 120 s of
+// real time); the boot also removes what writes cut short by a kill left behind.
+TEST(RenderedRunTest, AScreenshotRunWithoutAFrameBudgetExitsAfterTheLastPicture) {
+    testsupport::TempDir temp;
+    auto data = temp / "data";
+    std::filesystem::create_directories(data / "saves");
+    std::ofstream(data / "saves/p.json.tmp4194305_0") << "{";  // no process has that id
+    auto first = temp / "first.png", last = temp / "last.png";
+    int code = Shell("timeout 120 " + kClient + " --headless --screenshot 3:'" + first.string() + "' --screenshot 8:'" +
+                     last.string() + "' --data-dir '" + data.string() + "' >/dev/null 2>&1");
+    EXPECT_EQ(code, 0) << "124: the run did not end";
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(last));
+    EXPECT_FALSE(std::filesystem::exists(data / "saves/p.json.tmp4194305_0"));
+}
+
 // On the first start the guide mask darkens the screen but for a hole over the first button.
 TEST(RenderedRunTest, TheFirstStartsGuideShowsOnlyTheFirstButton) {
     testsupport::TempDir seen, first;

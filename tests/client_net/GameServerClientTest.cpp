@@ -241,6 +241,49 @@ TEST_F(GameServerClientTest, AFailedHandshakeLogsItsLineAndReportsError) {
     }
 }
 
+// Oversized packages are refused on their header, before any of the body is kept.
+TEST_F(GameServerClientTest, HandshakeAndMessageSizesAreCapped) {
+    struct Case {
+        bool shakeFirst;
+        Bytes header;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, {1, 0xFF, 0xFF, 0xFF},
+         "Refused a handshake package of 16777215 bytes from the server (handshakeMaxBytes is 65536); the connection "
+         "is closed"},
+        {true, {4, 0x40, 0x00, 0x01},
+         "Refused a package of 4194305 bytes from the server (messageMaxBytes is 4194304); the connection is closed"},
+    };
+    for (const Case& c : cases) {
+        FramedServer s;
+        s.answerHandshake = c.shakeFirst;
+        s.Start();
+        GameServerClient gc;
+        std::vector<NetWorkState> seen;
+        gc.NetWorkStateChangedEvent.Add([&](NetWorkState st) { seen.push_back(st); });
+        auto pump = [&](const std::function<bool()>& cond) { return WaitFor(cond, 10, [&] { gc.UpdateEvent(); }); };
+        bool connected = false, shaken = false;
+        gc.Init("127.0.0.1", s.port(), [&] { connected = true; });
+        ASSERT_TRUE(pump([&] { return connected; }));
+        ASSERT_TRUE(gc.Connect([&](const Bytes&) { shaken = true; }));
+        if (c.shakeFirst) ASSERT_TRUE(pump([&] { return shaken; }));
+        else ASSERT_TRUE(WaitFor([&] { return s.Count(1) == 1; }));
+        log.Clear();
+        Bytes pkg = c.header;
+        pkg.resize(4 + 1000, 'x');  // the start of the body: never collected
+        ASSERT_TRUE(s.SendRaw(pkg));
+        ASSERT_TRUE(pump([&] { return !seen.empty() && seen.back() == NetWorkState::ERROR; }));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{c.line});
+        EXPECT_EQ(shaken, c.shakeFirst);
+        gc.Request("after.error", "", [](const Bytes&) {});
+        gc.UpdateEvent();
+        EXPECT_TRUE(s.messages().empty());
+        gc.Dispose();
+        s.Stop();
+    }
+}
+
 TEST_F(GameServerClientTest, AServerThatNeverAnswersTheHandshakeEndsInErrorAfterTheTimeout) {
     Protocol::handshakeTimeoutSeconds = 0.3;
     server.answerHandshake = false;

@@ -44,15 +44,15 @@ void Load() {
     }
     auto text = files::ReadText(s.path);
     if (!text) return;
-    const std::string aside = s.path + ".corrupt";
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("not an object");
     } catch (const std::exception& e) {
-        std::error_code ec;
-        std::filesystem::rename(s.path, aside, ec);
-        Debug::LogError("Preferences file " + s.path + " is corrupt (" + e.what() + "); moved to " + aside +
+        std::string error;
+        auto aside = files::SetAside(s.path, false, error);
+        Debug::LogError("Preferences file " + s.path + " is corrupt (" + e.what() + "); " +
+                        (aside ? "moved to " + *aside : "it could not be moved aside (" + error + ")") +
                         " and starting with empty preferences.");
         return;
     }
@@ -68,11 +68,11 @@ void Load() {
         else bad += (bad.empty() ? "'" : ", '") + k + "'";
     }
     if (bad.empty()) return;
-    std::error_code ec;
-    std::filesystem::copy_file(s.path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    std::string error;
+    auto aside = files::SetAside(s.path, true, error);
     s.dirty = true;  // the file is rewritten without them at the end of the frame
-    Debug::LogError("Preferences file " + s.path + " has bad entries, dropped: " + bad + " (the file is kept as " +
-                    aside + ").");
+    Debug::LogError("Preferences file " + s.path + " has bad entries, dropped: " + bad +
+                    (aside ? " (the file is kept as " + *aside + ")." : " (no copy could be kept: " + error + ")."));
 }
 
 template <class T>
