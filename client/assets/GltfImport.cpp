@@ -839,6 +839,9 @@ private:
         const auto& img = m_model.images[size_t(source)];
         const std::string imf = Idx("images", size_t(source));
         if (img.width <= 0 || img.height <= 0 || img.image.empty()) Fail(imf, "the image could not be decoded");
+        if (const int cap = engine::Texture2D::maxImageSide.load(); cap > 0 && std::max(img.width, img.height) > cap)
+            Fail(imf, std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels: the client takes at most " +
+                          std::to_string(cap) + " a side");
         const size_t bytesPer = img.bits == 16 ? 2 : 1, comps = size_t(std::max(img.component, 1));
         const size_t w = size_t(img.width), h = size_t(img.height);
         if (img.image.size() < w * h * comps * bytesPer) Fail(imf, "the decoded image is smaller than its size");

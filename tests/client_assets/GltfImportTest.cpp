@@ -336,6 +336,8 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
          "extensionsRequired[1]"},
         {"no JSON", "Text.gltf", "not a model", "JSON"},
         {"a hierarchy too deep", "Deep.gltf", chain, "nodes[100]"},
+        {"an image larger than the client takes (4 x 4 against 2)", "Big.glb", std::string(lamp->begin(), lamp->end()),
+         "images[0]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,7 +351,10 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
         client::ContentBuildOptions o;
         o.source = src.string();
         o.out = (dir / "out").string();
+        const int cap = Texture2D::maxImageSide;
+        if (std::string(c.file) == "Big.glb") Texture2D::maxImageSide = 2;
         client::ContentBuildResult r = client::BuildContent(o);
+        Texture2D::maxImageSide = cap;
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.warnings.size(), 1u);
         EXPECT_EQ(r.warnings[0].rfind(bad.string() + ": " + c.field + ": ", 0), 0u) << r.warnings[0];
