@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ContentFixture.h"
+#include "engine_draw/DrawSupport.h"
 #include "engine/anim/Animation.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
@@ -307,6 +308,39 @@ TEST_F(GltfTest, TheClipOnTheTemplateMovesItsNodes) {
     EXPECT_LT(math::Angle(arm->localRotation(), want), 0.5f);
     EXPECT_LT(math::Angle(Child(lamp, "Bone0/Bone1")->localRotation(), math::Euler(0, 0, 45 * t)), 0.5f);
     EXPECT_EQ(log.errors(), std::vector<std::string>{});
+}
+
+// The copy draws where its base is: probed from above (64 pixels a unit) inside the base's
+// 0.4 x 0.4 top, away from the arm and shade above its middle, and beside it.
+TEST_F(GltfTest, TheCopyDrawsItsBaseFromAbove) {
+    Initialize();
+    const int size = 128;
+    Screen::SetResolution(size, size);
+    const Color32 background{255, 0, 255, 255};
+    Camera* cam = drawtest::MakeCamera("Camera", Color(1, 0, 1, 1), {0, 10, 0});
+    cam->transform()->SetLocalEulerAngles({90, 0, 0});
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(1);
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetLocalEulerAngles({90, 0, 0});
+    sun->AddComponent<Light>();
+    ASSERT_NE(InstantiateObject(mgr()->LoadAsset("Models/Tools/Lamp.glb")), nullptr);
+    Frames(1);
+    drawtest::Shot shot;
+    ASSERT_TRUE(drawtest::Take(shot));
+    struct Probe {
+        int x, y;
+        bool base;
+    } probes[] = {{74, 74, true}, {74, 54, true}, {54, 74, true}, {54, 54, true}, {100, 100, false}, {20, 64, false}};
+    bool ok = true;
+    for (const Probe& p : probes) {
+        Color32 got = shot.At(p.x, p.y);
+        bool right = drawtest::Near(got, background, 30) != p.base;
+        EXPECT_TRUE(right) << "(" << p.x << ", " << p.y << "): " << int(got.r) << " " << int(got.g) << " " << int(got.b)
+                           << (p.base ? " is the background" : " is not the background");
+        ok = ok && right;
+    }
+    if (!ok) drawtest::WriteArtifact(shot, "gltf_base_from_above");
 }
 
 // Files that cannot be imported: one warning naming the file and the field each; the other
