@@ -143,21 +143,28 @@ bool Supported(const std::string& ext) {
            ext == "KHR_materials_emissive_strength";
 }
 
-// Checks made on the document before the loader reads it, so that each names its field:
-// the version, the required extensions, and the files a buffer or image names.
-void CheckDocument(const std::string& text, const fs::path& dir, bool binary, bool hasBin, std::vector<std::string>& files) {
-    Json j;
+// The document, refused when it nests deeper than any model needs (before anything walks it).
+Json ParseDocument(const std::string& text) {
+    constexpr int kMaxJsonDepth = 64;
     try {
-        j = Json::parse(text);
-    } catch (const std::exception& e) {
+        return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxJsonDepth) Fail("JSON", "the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            return true;
+        });
+    } catch (const Json::exception& e) {
         Fail("JSON", e.what());
     }
+}
+
+// Checks made on the document before the loader reads it, so that each names its field:
+// the version, the required extensions, and the files a buffer or image names.
+void CheckDocument(const Json& j, const fs::path& dir, bool binary, bool hasBin, std::vector<std::string>& files) {
     if (!j.is_object()) Fail("JSON", "the document is no JSON object");
     auto asset = j.find("asset");
     if (asset == j.end() || !asset->is_object() || !asset->contains("version") || !(*asset)["version"].is_string())
         Fail("asset.version", "missing");
-    if ((*asset)["version"].get<std::string>().rfind("2.", 0) != 0)
-        Fail("asset.version", "'" + (*asset)["version"].get<std::string>() + "' is not glTF 2");
+    const std::string version = (*asset)["version"].get<std::string>();
+    if (version.rfind("2.", 0) != 0) Fail("asset.version", "'" + version + "' is not glTF 2");
     if (auto req = j.find("extensionsRequired"); req != j.end() && req->is_array())
         for (size_t i = 0; i < req->size(); ++i) {
             std::string ext = (*req)[i].is_string() ? (*req)[i].get<std::string>() : std::string("?");
@@ -1050,8 +1057,8 @@ GltfImportResult ImportGltf(const std::string& file, const std::string& assetPat
         } else {
             text.assign(bytes->begin(), bytes->end());
         }
-        CheckDocument(text, dir, binary, hasBin, r.files);
-        Json doc = Json::parse(text);
+        const Json doc = ParseDocument(text);
+        CheckDocument(doc, dir, binary, hasBin, r.files);
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
         std::string err, warn;

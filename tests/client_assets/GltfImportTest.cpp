@@ -369,6 +369,8 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
          Triangle(kTriangleData, R"("extensionsRequired": ["KHR_materials_unlit", "KHR_draco_mesh_compression"], )"),
          "extensionsRequired[1]"},
         {"no JSON", "Text.gltf", "not a model", "JSON"},
+        {"JSON nested too deep", "Nested.gltf",
+         R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "JSON"},
         {"a hierarchy too deep", "Deep.gltf", chain, "nodes[100]"},
         {"an image larger than the client takes (4 x 4 against 2)", "Big.glb", std::string(lamp->begin(), lamp->end()),
          "images[0]"},
