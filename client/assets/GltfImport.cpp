@@ -254,6 +254,8 @@ public:
     }
 
 private:
+    static constexpr size_t kMaxZeroElements = size_t(1) << 24;
+
     const tinygltf::Accessor& Accessor(int index, const std::string& use) const {
         if (index < 0 || size_t(index) >= m_model.accessors.size())
             Fail(use, "accessor " + std::to_string(index) + " does not exist");
@@ -275,7 +277,10 @@ private:
         const int cs = ComponentSize(a.componentType), n = tinygltf::GetNumComponentsInType(uint32_t(a.type));
         if (cs == 0) Fail(field + ".componentType", "unknown component type " + std::to_string(a.componentType));
         if (n <= 0) Fail(field + ".type", "unknown type");
-        if (a.bufferView < 0 || a.count == 0) return;  // no view: all zeros
+        if (a.bufferView < 0 && a.count > kMaxZeroElements)  // no view: all zeros, none read
+            Fail(field + ".count", std::to_string(a.count) + " elements without a buffer view, more than " +
+                                       std::to_string(kMaxZeroElements));
+        if (a.bufferView < 0 || a.count == 0) return;
         if (size_t(a.bufferView) >= m_model.bufferViews.size())
             Fail(field + ".bufferView", "buffer view " + std::to_string(a.bufferView) + " does not exist");
         const auto& bv = m_model.bufferViews[size_t(a.bufferView)];

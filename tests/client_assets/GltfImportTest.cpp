@@ -365,6 +365,13 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
         {"a missing buffer", "NoBuffer.gltf", Triangle(R"("uri": "missing.bin")"), "buffers[0].uri"},
         {"a buffer outside the folder", "Escape.gltf", Triangle(R"("uri": "../../keys.json")"), "buffers[0].uri"},
         {"an accessor out of range", "Long.gltf", Triangle(kTriangleData, "", 40), "accessors[0]"},
+        {"an accessor of zeros too long", "Zeros.gltf",
+         [] {
+             std::string t = Triangle(kTriangleData, "", 4000000000u);
+             t.replace(t.find(R"("bufferView": 0, )"), 17, "");
+             return t;
+         }(),
+         "accessors[0].count"},
         {"a required extension", "Draco.gltf",
          Triangle(kTriangleData, R"("extensionsRequired": ["KHR_materials_unlit", "KHR_draco_mesh_compression"], )"),
          "extensionsRequired[1]"},
