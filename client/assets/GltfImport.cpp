@@ -851,9 +851,6 @@ private:
         const auto& img = m_model.images[size_t(source)];
         const std::string imf = Idx("images", size_t(source));
         if (img.width <= 0 || img.height <= 0 || img.image.empty()) Fail(imf, "the image could not be decoded");
-        if (const int cap = engine::Texture2D::maxImageSide.load(); cap > 0 && std::max(img.width, img.height) > cap)
-            Fail(imf, std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels: the client takes at most " +
-                          std::to_string(cap) + " a side");
         const size_t bytesPer = img.bits == 16 ? 2 : 1, comps = size_t(std::max(img.component, 1));
         const size_t w = size_t(img.width), h = size_t(img.height);
         if (img.image.size() < w * h * comps * bytesPer) Fail(imf, "the decoded image is smaller than its size");
@@ -1030,6 +1027,68 @@ private:
     NameSet m_meshNames, m_materialNames, m_textureNames, m_clipNames;
 };
 
+// The width and height a PNG or JPEG header gives; false for other data.
+bool ImageSize(const unsigned char* b, size_t n, int& width, int& height) {
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int k = 0; k < bytes; ++k) v = (v << 8) | b[at + size_t(k)];
+        return v;
+    };
+    if (n >= 24 && std::memcmp(b, png, 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
+        width = int(std::min<uint32_t>(be(16, 4), INT32_MAX));
+        height = int(std::min<uint32_t>(be(20, 4), INT32_MAX));
+        return true;
+    }
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    for (size_t at = 2; at + 4 <= n;) {
+        if (b[at] != 0xFF) return false;
+        const unsigned char m = b[at + 1];
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD9)) {  // no length
+            at += 2;
+            continue;
+        }
+        const size_t length = be(at + 2, 2);
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (at + 9 > n) return false;
+            height = int(be(at + 5, 2));
+            width = int(be(at + 7, 2));
+            return true;
+        }
+        if (length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// Decodes images through the loader's own decoder once their header gives a size the client
+// takes; a refusal is kept to name the image.
+struct ImageGate {
+    int failed = -1;
+    std::string why;
+};
+bool LoadImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int reqWidth, int reqHeight,
+               const unsigned char* bytes, int size, void* user) {
+    auto* gate = static_cast<ImageGate*>(user);
+    auto refuse = [&](std::string why) {
+        if (gate->failed < 0) gate->failed = index, gate->why = why;
+        if (err) *err += why + "\n";
+        return false;
+    };
+    int w = 0, h = 0;
+    if (!bytes || size <= 0 || !ImageSize(bytes, size_t(size), w, h)) return refuse("not a PNG or JPEG image");
+    const int cap = engine::Texture2D::maxImageSide.load() > 0 ? engine::Texture2D::maxImageSide.load() : 16384;
+    if (w <= 0 || h <= 0 || std::max(w, h) > cap)
+        return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels: the client takes at most " + std::to_string(cap) +
+                      " a side");
+    if (tinygltf::LoadImageData(image, index, err, warn, reqWidth, reqHeight, bytes, size, nullptr)) return true;
+    return refuse("the image cannot be decoded");
+}
+
 std::string FirstLine(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     size_t nl = s.find('\n');
@@ -1066,9 +1125,12 @@ GltfImportResult ImportGltf(const std::string& file, const std::string& assetPat
         CheckDocument(doc, dir, binary, hasBin, r.files);
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
+        ImageGate gate;
+        loader.SetImageLoader(&LoadImage, &gate);
         std::string err, warn;
         bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes->data(), unsigned(bytes->size()), dir.string())
                          : loader.LoadASCIIFromString(&model, &err, &warn, text.c_str(), unsigned(text.size()), dir.string());
+        if (!ok && gate.failed >= 0) Fail(Idx("images", size_t(gate.failed)), gate.why);
         if (!ok) Fail("glTF", FirstLine(err.empty() ? std::string("the file cannot be read") : err));
         Importer imp(model, doc, assetPath, SafeSegment(fs::path(file).stem().string(), "Model"));
         r.assets = imp.Run();
