@@ -72,10 +72,7 @@ engine::Matrix4x4 MirrorMatrix(engine::Matrix4x4 m) {
 // A name usable as one segment of an asset path.
 std::string SafeSegment(const std::string& name, const std::string& fallback) {
     std::string s;
-    for (unsigned char c : name) s += std::isalnum(c) || c == '_' || c == '-' || c == ' ' ? char(c) : '_';
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    size_t start = s.find_first_not_of(' ');
-    s = start == std::string::npos ? std::string() : s.substr(start);
+    for (unsigned char c : name) s += std::isalnum(c) || c == '-' ? char(c) : '_';
     return s.empty() ? fallback : s;
 }
 
@@ -1132,7 +1129,8 @@ GltfImportResult ImportGltf(const std::string& file, const std::string& assetPat
                          : loader.LoadASCIIFromString(&model, &err, &warn, text.c_str(), unsigned(text.size()), dir.string());
         if (!ok && gate.failed >= 0) Fail(Idx("images", size_t(gate.failed)), gate.why);
         if (!ok) Fail("glTF", FirstLine(err.empty() ? std::string("the file cannot be read") : err));
-        Importer imp(model, doc, assetPath, SafeSegment(fs::path(file).stem().string(), "Model"));
+        const std::string stem = fs::path(file).stem().string();
+        Importer imp(model, doc, assetPath, stem.empty() ? std::string("Model") : stem);
         r.assets = imp.Run();
         r.ok = true;
     } catch (const ImportError& e) {

@@ -54,10 +54,12 @@ protected:
         fs::create_directories(models / "Tools");
         fs::copy_file(TestModel(), models / "Tools/Lamp.glb");
         // A .gltf with its buffer beside it, and a template using a material of the model.
-        // Unlit, masked, no normals in the file.
+        // Unlit, masked, its texture beside it, no normals in the file.
         std::string tri = Triangle(R"("uri": "tri.bin")", R"("materials": [{"name": "Flat", "alphaMode": "MASK",
-            "alphaCutoff": 0.3, "pbrMetallicRoughness": {"baseColorFactor": [0, 1, 0, 1]},
-            "extensions": {"KHR_materials_unlit": {}}}], )");
+            "alphaCutoff": 0.3, "pbrMetallicRoughness": {"baseColorFactor": [0, 1, 0, 1], "baseColorTexture": {"index": 0}},
+            "extensions": {"KHR_materials_unlit": {}}}],
+            "textures": [{"source": 0}], "images": [{"uri": "dot%20beside.png"}], )");
+        testcontent::WritePng(models / "dot beside.png");
         const std::string attributes = R"("POSITION": 0})";
         tri.replace(tri.find(attributes), attributes.size(), attributes + R"(, "material": 0)");
         testcontent::Write(models / "Tri.gltf", tri);
@@ -186,8 +188,8 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
     EXPECT_FALSE(camera->enabled());
     EXPECT_NEAR(camera->fieldOfView(), 0.8f * math::Rad2Deg, 1e-3f);
 
-    // The .gltf beside its buffer (not packed as an asset of its own): unlit, masked, its normal
-    // computed (glTF's counter-clockwise front, +z, mirrored).
+    // The .gltf beside its buffer (not packed as an asset of its own) and its image: unlit,
+    // masked, its normal computed (glTF's counter-clockwise front, +z, mirrored).
     GameObject* tri = InstantiateObject(mgr()->LoadAsset("Models/Tri.gltf"));
     ASSERT_NE(tri, nullptr);
     Transform* node = Child(tri, "Tri");
@@ -200,6 +202,10 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
     EXPECT_FLOAT_EQ(flat->GetFloat("_Cutoff"), 0.3f);
     EXPECT_EQ(flat->renderQueue, 2450);
     EXPECT_FALSE(flat->HasProperty("_Metallic"));
+    auto* dot = dynamic_cast<Texture2D*>(flat->mainTexture());
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot, mgr()->LoadAsset("Models/Tri.gltf.parts/Textures/dot_beside.png"));
+    EXPECT_EQ(dot->width(), 1);
     const Mesh* triangle = node->gameObject()->GetComponent<MeshFilter>()->sharedMesh();
     ASSERT_TRUE(triangle && triangle->normals.size() == 3);
     ExpectNear(triangle->normals[0], Vector3(0, 0, -1), "computed normal");
