@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!quiet)
-        std::printf("vornix-pack: %zu packages (%zu assets, %.1f KiB) and the manifest %s in %s (%.0f ms)%s\n",
-                    r.packages.size(), r.assetCount, double(r.totalBytes) / 1024.0, r.manifestName.c_str(),
-                    o.out.c_str(), secs * 1000.0,
-                    r.warnings.empty() ? "" : ("; models left out: " + std::to_string(r.warnings.size())).c_str());
+        std::printf(
+            "vornix-pack: %zu packages (%zu assets, %.1f KiB) and the manifest %s in %s (%.0f ms)%s\n",
+            r.packages.size(), r.assetCount, double(r.totalBytes) / 1024.0, r.manifestName.c_str(),
+            o.out.c_str(), secs * 1000.0,
+            r.warnings.empty() ? "" : ("; models left out: " + std::to_string(r.warnings.size())).c_str());
     return 0;
 }

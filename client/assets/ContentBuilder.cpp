@@ -114,7 +114,9 @@ struct Asset {
     std::optional<Bytes> bytes;  // made by the build (imported models), else the file's
 };
 
-Bytes AssetBytes(const Asset& a) { return a.bytes ? *a.bytes : ReadFileOrFail(a.file); }
+Bytes AssetBytes(const Asset& a) {
+    return a.bytes ? *a.bytes : ReadFileOrFail(a.file);
+}
 
 struct Package {
     std::string rulePath, name;
@@ -281,7 +283,8 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
             if (a.type == "TextAsset" && buffers.count(a.file.lexically_normal().string())) continue;
             imported.push_back(std::move(a));
         }
-        std::sort(imported.begin(), imported.end(), [](const Asset& x, const Asset& y) { return x.path < y.path; });
+        std::sort(imported.begin(), imported.end(),
+                  [](const Asset& x, const Asset& y) { return x.path < y.path; });
         // A rule whose only files were models that failed packs nothing: it is left out.
         std::vector<size_t> newIndex(packages.size());
         std::vector<Package> kept;
@@ -295,7 +298,8 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         packages = std::move(kept);
         for (auto& a : imported) {
             a.package = newIndex[a.package];
-            if (!assetByPath.emplace(a.path, assets.size()).second) Fail(a.file.string(), "the asset path " + a.path + " is made twice");
+            if (!assetByPath.emplace(a.path, assets.size()).second)
+                Fail(a.file.string(), "the asset path " + a.path + " is made twice");
             packages[a.package].assets.push_back(assets.size());
             assets.push_back(std::move(a));
         }

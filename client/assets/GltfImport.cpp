@@ -37,9 +37,13 @@ namespace {
 struct ImportError {
     std::string field, message;
 };
-[[noreturn]] void Fail(std::string field, std::string message) { throw ImportError{std::move(field), std::move(message)}; }
+[[noreturn]] void Fail(std::string field, std::string message) {
+    throw ImportError{std::move(field), std::move(message)};
+}
 
-std::string Idx(const char* what, size_t i) { return std::string(what) + "[" + std::to_string(i) + "]"; }
+std::string Idx(const char* what, size_t i) {
+    return std::string(what) + "[" + std::to_string(i) + "]";
+}
 
 // A float as the shortest text that reads back to the same float, as a JSON number.
 double D(float f) {
@@ -56,7 +60,9 @@ void Num(std::string& out, float f) {
     out.append(buf, r.ptr);
 }
 
-Vector3 MirrorPoint(Vector3 v) { return {v.x, v.y, -v.z}; }
+Vector3 MirrorPoint(Vector3 v) {
+    return {v.x, v.y, -v.z};
+}
 Quaternion MirrorRotation(float x, float y, float z, float w) {
     Quaternion q(w, -x, -y, z);
     float l = glm::length(q);
@@ -115,7 +121,8 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
 
 // The JSON chunk of a binary glTF, after checking the header and the chunk sizes.
 std::string GlbJson(const std::vector<uint8_t>& b) {
-    if (b.size() < 12) Fail("header", "the file has " + std::to_string(b.size()) + " bytes, less than the 12-byte header");
+    if (b.size() < 12)
+        Fail("header", "the file has " + std::to_string(b.size()) + " bytes, less than the 12-byte header");
     if (std::memcmp(b.data(), "glTF", 4) != 0) Fail("header.magic", "not a binary glTF file");
     if (U32(b, 4) != 2) Fail("header.version", "version " + std::to_string(U32(b, 4)) + " is not glTF 2");
     const size_t length = U32(b, 8);
@@ -125,7 +132,8 @@ std::string GlbJson(const std::vector<uint8_t>& b) {
     if (length < 20) Fail("chunks[0]", "the JSON chunk is missing");
     const size_t jsonLength = U32(b, 12);
     if (U32(b, 16) != 0x4E4F534Au) Fail("chunks[0]", "the first chunk is not the JSON chunk");
-    if (20 + jsonLength > length) Fail("chunks[0]", "the JSON chunk runs past the end of the file (truncated)");
+    if (20 + jsonLength > length)
+        Fail("chunks[0]", "the JSON chunk runs past the end of the file (truncated)");
     size_t next = 20 + ((jsonLength + 3) & ~size_t(3));
     if (next < length) {
         if (next + 8 > length) Fail("chunks[1]", "the chunk header is truncated");
@@ -145,7 +153,9 @@ Json ParseDocument(const std::string& text) {
     constexpr int kMaxJsonDepth = 64;
     try {
         return Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxJsonDepth) Fail("JSON", "the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            if (depth > kMaxJsonDepth)
+                Fail("JSON",
+                     "the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
             return true;
         });
     } catch (const Json::exception& e) {
@@ -155,17 +165,20 @@ Json ParseDocument(const std::string& text) {
 
 // Checks made on the document before the loader reads it, so that each names its field:
 // the version, the required extensions, and the files a buffer or image names.
-void CheckDocument(const Json& j, const fs::path& dir, bool binary, bool hasBin, std::vector<std::string>& files) {
+void CheckDocument(const Json& j, const fs::path& dir, bool binary, bool hasBin,
+                   std::vector<std::string>& files) {
     if (!j.is_object()) Fail("JSON", "the document is no JSON object");
     auto asset = j.find("asset");
-    if (asset == j.end() || !asset->is_object() || !asset->contains("version") || !(*asset)["version"].is_string())
+    if (asset == j.end() || !asset->is_object() || !asset->contains("version") ||
+        !(*asset)["version"].is_string())
         Fail("asset.version", "missing");
     const std::string version = (*asset)["version"].get<std::string>();
     if (version.rfind("2.", 0) != 0) Fail("asset.version", "'" + version + "' is not glTF 2");
     if (auto req = j.find("extensionsRequired"); req != j.end() && req->is_array())
         for (size_t i = 0; i < req->size(); ++i) {
             std::string ext = (*req)[i].is_string() ? (*req)[i].get<std::string>() : std::string("?");
-            if (!Supported(ext)) Fail(Idx("extensionsRequired", i), "the extension " + ext + " is not supported");
+            if (!Supported(ext))
+                Fail(Idx("extensionsRequired", i), "the extension " + ext + " is not supported");
         }
     auto beside = [&](const char* list) {
         auto l = j.find(list);
@@ -176,7 +189,8 @@ void CheckDocument(const Json& j, const fs::path& dir, bool binary, bool hasBin,
             auto u = e.find("uri");
             if (u == e.end()) {
                 if (std::string(list) == "buffers" && (!binary || i != 0 || !hasBin))
-                    Fail(Idx(list, i), binary ? "the buffer has no uri and the file no BIN chunk" : "the buffer has no uri");
+                    Fail(Idx(list, i), binary ? "the buffer has no uri and the file no BIN chunk"
+                                              : "the buffer has no uri");
                 continue;
             }
             if (!u->is_string()) Fail(Idx(list, i) + ".uri", "must be a text");
@@ -205,12 +219,14 @@ public:
         for (size_t i = 0; i < m_model.bufferViews.size(); ++i) {
             const auto& bv = m_model.bufferViews[i];
             if (bv.buffer < 0 || size_t(bv.buffer) >= m_model.buffers.size())
-                Fail(Idx("bufferViews", i) + ".buffer", "buffer " + std::to_string(bv.buffer) + " does not exist");
+                Fail(Idx("bufferViews", i) + ".buffer",
+                     "buffer " + std::to_string(bv.buffer) + " does not exist");
             size_t size = m_model.buffers[size_t(bv.buffer)].data.size();
             if (bv.byteOffset > size || bv.byteLength > size - bv.byteOffset)
                 Fail(Idx("bufferViews", i), "bytes " + std::to_string(bv.byteOffset) + ".." +
-                                                std::to_string(bv.byteOffset + bv.byteLength) + " are out of range of buffers[" +
-                                                std::to_string(bv.buffer) + "] (" + std::to_string(size) + " bytes)");
+                                                std::to_string(bv.byteOffset + bv.byteLength) +
+                                                " are out of range of buffers[" + std::to_string(bv.buffer) +
+                                                "] (" + std::to_string(size) + " bytes)");
         }
         for (size_t i = 0; i < m_model.accessors.size(); ++i) Check(int(i));
     }
@@ -220,7 +236,8 @@ public:
         const int n = tinygltf::GetNumComponentsInType(uint32_t(a.type));
         if (comps) *comps = n;
         std::vector<float> out(a.count * size_t(n), 0.0f);
-        Visit(a, [&](size_t e, int c, const uint8_t* p) { out[e * size_t(n) + size_t(c)] = Component(a, p); });
+        Visit(a,
+              [&](size_t e, int c, const uint8_t* p) { out[e * size_t(n) + size_t(c)] = Component(a, p); });
         return out;
     }
     std::vector<uint32_t> UInts(int index, const std::string& use) const {
@@ -232,14 +249,19 @@ public:
         Visit(a, [&](size_t e, int c, const uint8_t* p) {
             uint32_t v = 0;
             switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: case TINYGLTF_COMPONENT_TYPE_BYTE: v = *p; break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                case TINYGLTF_COMPONENT_TYPE_BYTE:
+                    v = *p;
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+                case TINYGLTF_COMPONENT_TYPE_SHORT: {
                     uint16_t s;
                     std::memcpy(&s, p, 2);
                     v = s;
                     break;
                 }
-                default: std::memcpy(&v, p, 4);
+                default:
+                    std::memcpy(&v, p, 4);
             }
             out[e * size_t(n) + size_t(c)] = v;
         });
@@ -257,22 +279,31 @@ private:
         if (index < 0 || size_t(index) >= m_model.accessors.size())
             Fail(use, "accessor " + std::to_string(index) + " does not exist");
         const auto& a = m_model.accessors[size_t(index)];
-        if (a.sparse.isSparse) Fail(Idx("accessors", size_t(index)) + ".sparse", "sparse accessors are not supported");
+        if (a.sparse.isSparse)
+            Fail(Idx("accessors", size_t(index)) + ".sparse", "sparse accessors are not supported");
         return a;
     }
     static int ComponentSize(int type) {
         switch (type) {
-            case TINYGLTF_COMPONENT_TYPE_BYTE: case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
-            case TINYGLTF_COMPONENT_TYPE_SHORT: case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-            default: return 0;
+            case TINYGLTF_COMPONENT_TYPE_BYTE:
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return 1;
+            case TINYGLTF_COMPONENT_TYPE_SHORT:
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+                return 2;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+            case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                return 4;
+            default:
+                return 0;
         }
     }
     void Check(int index) const {
         const auto& a = m_model.accessors[size_t(index)];
         const std::string field = Idx("accessors", size_t(index));
         const int cs = ComponentSize(a.componentType), n = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-        if (cs == 0) Fail(field + ".componentType", "unknown component type " + std::to_string(a.componentType));
+        if (cs == 0)
+            Fail(field + ".componentType", "unknown component type " + std::to_string(a.componentType));
         if (n <= 0) Fail(field + ".type", "unknown type");
         if (a.bufferView < 0 && a.count > kMaxZeroElements)  // no view: all zeros, none read
             Fail(field + ".count", std::to_string(a.count) + " elements without a buffer view, more than " +
@@ -282,7 +313,8 @@ private:
             Fail(field + ".bufferView", "buffer view " + std::to_string(a.bufferView) + " does not exist");
         const auto& bv = m_model.bufferViews[size_t(a.bufferView)];
         const size_t elem = size_t(cs) * size_t(n), stride = bv.byteStride ? bv.byteStride : elem;
-        if (stride < elem) Fail(Idx("bufferViews", size_t(a.bufferView)) + ".byteStride", "smaller than an element");
+        if (stride < elem)
+            Fail(Idx("bufferViews", size_t(a.bufferView)) + ".byteStride", "smaller than an element");
         const size_t end = a.byteOffset + stride * (a.count - 1) + elem;
         if (a.count > (SIZE_MAX / 2) / stride || end > bv.byteLength)
             Fail(field, std::to_string(a.count) + " elements from byte " + std::to_string(a.byteOffset) +
@@ -306,7 +338,8 @@ private:
                 std::memcpy(&v, p, 4);
                 return std::isfinite(v) ? v : 0.0f;
             }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return a.normalized ? float(*p) / 255.0f : float(*p);
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return a.normalized ? float(*p) / 255.0f : float(*p);
             case TINYGLTF_COMPONENT_TYPE_BYTE: {
                 float v = float(int8_t(*p));
                 return a.normalized ? std::max(v / 127.0f, -1.0f) : v;
@@ -349,7 +382,8 @@ public:
         std::vector<int> roots;
         int scene = m_model.defaultScene >= 0 ? m_model.defaultScene : 0;
         if (!m_model.scenes.empty()) {
-            if (size_t(scene) >= m_model.scenes.size()) Fail("scene", "scene " + std::to_string(scene) + " does not exist");
+            if (size_t(scene) >= m_model.scenes.size())
+                Fail("scene", "scene " + std::to_string(scene) + " does not exist");
             roots = m_model.scenes[size_t(scene)].nodes;
         } else {
             std::vector<bool> child(m_model.nodes.size(), false);
@@ -372,14 +406,17 @@ public:
         if (!clips.empty()) {
             Json list = Json::array();
             for (auto& c : clips) list.push_back({{"asset", c}});
-            root["components"].push_back(
-                {{"type", "Animation"}, {"clips", list}, {"clip", {{"asset", clips.front()}}}, {"playAutomatically", false}});
+            root["components"].push_back({{"type", "Animation"},
+                                          {"clips", list},
+                                          {"clip", {{"asset", clips.front()}}},
+                                          {"playAutomatically", false}});
         }
         // Components last: skins refer to nodes anywhere in the tree.
         for (size_t i = 0; i < roots.size(); ++i) Fill(roots[i], children[i]);
         root["children"] = children;
         std::string text = root.dump(1);
-        m_assets.insert(m_assets.begin(), GltfAsset{m_base, "Prefab", std::vector<uint8_t>(text.begin(), text.end())});
+        m_assets.insert(m_assets.begin(),
+                        GltfAsset{m_base, "Prefab", std::vector<uint8_t>(text.begin(), text.end())});
         return std::move(m_assets);
     }
 
@@ -390,10 +427,15 @@ private:
     // the packer's 256 levels.
     static constexpr int kMaxDepth = 100;
 
-    Json Place(int index, const std::string& parentPath, NameSet& siblings, const std::string& field, int depth = 0) {
-        if (index < 0 || size_t(index) >= m_model.nodes.size()) Fail(field, "node " + std::to_string(index) + " does not exist");
-        if (depth >= kMaxDepth) Fail(Idx("nodes", size_t(index)), "the hierarchy is deeper than " + std::to_string(kMaxDepth) + " nodes");
-        if (m_placed[size_t(index)]) Fail(Idx("nodes", size_t(index)), "the node appears twice in the hierarchy");
+    Json Place(int index, const std::string& parentPath, NameSet& siblings, const std::string& field,
+               int depth = 0) {
+        if (index < 0 || size_t(index) >= m_model.nodes.size())
+            Fail(field, "node " + std::to_string(index) + " does not exist");
+        if (depth >= kMaxDepth)
+            Fail(Idx("nodes", size_t(index)),
+                 "the hierarchy is deeper than " + std::to_string(kMaxDepth) + " nodes");
+        if (m_placed[size_t(index)])
+            Fail(Idx("nodes", size_t(index)), "the node appears twice in the hierarchy");
         m_placed[size_t(index)] = true;
         const auto& n = m_model.nodes[size_t(index)];
         std::string own = n.name;
@@ -412,16 +454,19 @@ private:
                 for (int r = 0; r < 4; ++r) m[c][r] = float(n.matrix[size_t(c * 4 + r)]);
             m = MirrorMatrix(m);
             pos = Vector3(m[3]);
-            scale = Vector3(glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2])));
+            scale =
+                Vector3(glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2])));
             if (glm::determinant(glm::mat3(m)) < 0) scale.x = -scale.x;
             glm::mat3 r(Vector3(m[0]) / (scale.x ? scale.x : 1), Vector3(m[1]) / (scale.y ? scale.y : 1),
                         Vector3(m[2]) / (scale.z ? scale.z : 1));
             rot = glm::normalize(glm::quat_cast(r));
         } else {
             if (n.translation.size() == 3)
-                pos = MirrorPoint(Vector3(float(n.translation[0]), float(n.translation[1]), float(n.translation[2])));
+                pos = MirrorPoint(
+                    Vector3(float(n.translation[0]), float(n.translation[1]), float(n.translation[2])));
             if (n.rotation.size() == 4)
-                rot = MirrorRotation(float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]), float(n.rotation[3]));
+                rot = MirrorRotation(float(n.rotation[0]), float(n.rotation[1]), float(n.rotation[2]),
+                                     float(n.rotation[3]));
             if (n.scale.size() == 3) scale = Vector3(float(n.scale[0]), float(n.scale[1]), float(n.scale[2]));
         }
         if (pos != Vector3(0)) t["localPosition"] = {D(pos.x), D(pos.y), D(pos.z)};
@@ -432,8 +477,9 @@ private:
         NameSet names;
         Json kids = Json::array();
         for (size_t c = 0; c < n.children.size(); ++c)
-            kids.push_back(
-                Place(n.children[c], path, names, Idx("nodes", size_t(index)) + ".children[" + std::to_string(c) + "]", depth + 1));
+            kids.push_back(Place(n.children[c], path, names,
+                                 Idx("nodes", size_t(index)) + ".children[" + std::to_string(c) + "]",
+                                 depth + 1));
         if (!kids.empty()) j["children"] = kids;
         return j;
     }
@@ -445,7 +491,8 @@ private:
         const std::string field = Idx("nodes", size_t(index));
         Json& comps = j["components"];
         if (n.mesh >= 0) {
-            if (size_t(n.mesh) >= m_model.meshes.size()) Fail(field + ".mesh", "mesh " + std::to_string(n.mesh) + " does not exist");
+            if (size_t(n.mesh) >= m_model.meshes.size())
+                Fail(field + ".mesh", "mesh " + std::to_string(n.mesh) + " does not exist");
             if (n.skin >= 0 && size_t(n.skin) >= m_model.skins.size())
                 Fail(field + ".skin", "skin " + std::to_string(n.skin) + " does not exist");
             std::vector<int> materials;
@@ -462,9 +509,12 @@ private:
                              "node " + std::to_string(jn) + " is not in the scene");
                     bones.push_back(Ref(jn));
                 }
-                Json c = {{"type", "SkinnedMeshRenderer"}, {"sharedMesh", {{"asset", mesh}}}, {"sharedMaterials", mats},
+                Json c = {{"type", "SkinnedMeshRenderer"},
+                          {"sharedMesh", {{"asset", mesh}}},
+                          {"sharedMaterials", mats},
                           {"bones", bones}};
-                int rootBone = skin.skeleton >= 0 ? skin.skeleton : (skin.joints.empty() ? -1 : skin.joints.front());
+                int rootBone =
+                    skin.skeleton >= 0 ? skin.skeleton : (skin.joints.empty() ? -1 : skin.joints.front());
                 if (rootBone >= 0 && size_t(rootBone) < m_path.size() && !m_path[size_t(rootBone)].empty())
                     c["rootBone"] = Ref(rootBone);
                 comps.push_back(c);
@@ -507,13 +557,15 @@ private:
         if (!ext.is_object() || !ext.contains("KHR_lights_punctual")) return nullptr;
         const std::string field = Idx("nodes", size_t(index)) + ".extensions.KHR_lights_punctual.light";
         const Json& l = ext["KHR_lights_punctual"];
-        if (!l.is_object() || !l.contains("light") || !l["light"].is_number_integer()) Fail(field, "must be a light index");
+        if (!l.is_object() || !l.contains("light") || !l["light"].is_number_integer())
+            Fail(field, "must be a light index");
         int li = l["light"].get<int>();
         const Json* lights = nullptr;
         if (auto e = m_doc.find("extensions"); e != m_doc.end() && e->is_object())
             if (auto k = e->find("KHR_lights_punctual"); k != e->end() && k->is_object())
                 if (auto a = k->find("lights"); a != k->end() && a->is_array()) lights = &*a;
-        if (!lights || li < 0 || size_t(li) >= lights->size()) Fail(field, "light " + std::to_string(li) + " does not exist");
+        if (!lights || li < 0 || size_t(li) >= lights->size())
+            Fail(field, "light " + std::to_string(li) + " does not exist");
         const Json& d = (*lights)[size_t(li)];
         if (!d.is_object()) Fail(field, "light " + std::to_string(li) + " is no object");
         std::string type = d.value("type", std::string("point"));
@@ -525,7 +577,8 @@ private:
             for (auto& v : *col) color.push_back(v.is_number() ? D(v.get<float>()) : 1.0);
         }
         c["color"] = color;
-        c["intensity"] = d.contains("intensity") && d["intensity"].is_number() ? D(d["intensity"].get<float>()) : 1.0;
+        c["intensity"] =
+            d.contains("intensity") && d["intensity"].is_number() ? D(d["intensity"].get<float>()) : 1.0;
         if (d.contains("range") && d["range"].is_number()) c["range"] = D(d["range"].get<float>());
         if (type == "spot") {
             float outer = 0.785398f;
@@ -556,7 +609,8 @@ private:
             const auto& p = gm.primitives[pi];
             const std::string pf = field + ".primitives[" + std::to_string(pi) + "]";
             int mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
-            if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN)
+            if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
+                mode != TINYGLTF_MODE_TRIANGLE_FAN)
                 continue;  // points and lines draw nothing here
             auto attr = [&](const char* name) {
                 auto a = p.attributes.find(name);
@@ -575,9 +629,11 @@ private:
                 if (a < 0) return false;
                 int c = 0;
                 out = m_read.Floats(a, af + name, &c);
-                if (want > 0 && c != want) Fail(af + name, "must have " + std::to_string(want) + " components");
-                if (out.size() / size_t(c) != n) Fail(af + name, "has " + std::to_string(out.size() / size_t(c)) +
-                                                                     " elements for " + std::to_string(n) + " positions");
+                if (want > 0 && c != want)
+                    Fail(af + name, "must have " + std::to_string(want) + " components");
+                if (out.size() / size_t(c) != n)
+                    Fail(af + name, "has " + std::to_string(out.size() / size_t(c)) + " elements for " +
+                                        std::to_string(n) + " positions");
                 return true;
             };
             std::vector<float> nrm, tan, uv0, uv1, col, wts;
@@ -598,35 +654,44 @@ private:
             // Triangles, in glTF's winding.
             std::vector<uint32_t> idx;
             if (p.indices >= 0) {
-                if (m_read.Components(p.indices, pf + ".indices") != 1) Fail(pf + ".indices", "must be SCALAR");
+                if (m_read.Components(p.indices, pf + ".indices") != 1)
+                    Fail(pf + ".indices", "must be SCALAR");
                 idx = m_read.UInts(p.indices, pf + ".indices");
             } else {
                 idx.resize(n);
                 for (size_t i = 0; i < n; ++i) idx[i] = uint32_t(i);
             }
             for (uint32_t i : idx)
-                if (i >= n) Fail(pf + ".indices", "index " + std::to_string(i) + " is out of range of " + std::to_string(n) + " vertices");
+                if (i >= n)
+                    Fail(pf + ".indices", "index " + std::to_string(i) + " is out of range of " +
+                                              std::to_string(n) + " vertices");
             std::vector<uint32_t> tris;
             if (mode == TINYGLTF_MODE_TRIANGLES) {
                 tris.assign(idx.begin(), idx.end() - std::ptrdiff_t(idx.size() % 3));
             } else {
                 for (size_t k = 2; k < idx.size(); ++k) {
-                    if (mode == TINYGLTF_MODE_TRIANGLE_FAN) tris.insert(tris.end(), {idx[0], idx[k - 1], idx[k]});
-                    else if (k % 2 == 0) tris.insert(tris.end(), {idx[k - 2], idx[k - 1], idx[k]});
-                    else tris.insert(tris.end(), {idx[k - 1], idx[k - 2], idx[k]});
+                    if (mode == TINYGLTF_MODE_TRIANGLE_FAN)
+                        tris.insert(tris.end(), {idx[0], idx[k - 1], idx[k]});
+                    else if (k % 2 == 0)
+                        tris.insert(tris.end(), {idx[k - 2], idx[k - 1], idx[k]});
+                    else
+                        tris.insert(tris.end(), {idx[k - 1], idx[k - 2], idx[k]});
                 }
             }
             if (!hasN) {  // area-weighted face normals, right-handed and counter-clockwise as the file is
                 std::vector<glm::dvec3> sum(n, glm::dvec3(0));  // doubles: no overflow for any float input
                 for (size_t k = 0; k + 2 < tris.size(); k += 3) {
-                    auto P = [&](uint32_t v) { return glm::dvec3(pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]); };
+                    auto P = [&](uint32_t v) {
+                        return glm::dvec3(pos[v * 3], pos[v * 3 + 1], pos[v * 3 + 2]);
+                    };
                     glm::dvec3 f = glm::cross(P(tris[k + 1]) - P(tris[k]), P(tris[k + 2]) - P(tris[k]));
                     for (int c = 0; c < 3; ++c) sum[tris[k + size_t(c)]] += f;
                 }
                 nrm.assign(n * 3, 0.0f);
                 for (size_t v = 0; v < n; ++v) {
                     double l = glm::length(sum[v]);
-                    for (int a = 0; a < 3; ++a) nrm[v * 3 + size_t(a)] = l > 0 && std::isfinite(l) ? float(sum[v][a] / l) : 0.0f;
+                    for (int a = 0; a < 3; ++a)
+                        nrm[v * 3 + size_t(a)] = l > 0 && std::isfinite(l) ? float(sum[v][a] / l) : 0.0f;
                 }
             }
             for (size_t v = 0; v < n; ++v) {
@@ -634,13 +699,15 @@ private:
                 Vector3 nv(nrm[v * 3], nrm[v * 3 + 1], nrm[v * 3 + 2]);
                 float l = glm::length(nv);
                 mesh.normals.push_back(MirrorPoint(l > 1e-12f ? nv / l : Vector3(0, 1, 0)));
-                mesh.tangents.push_back(hasT ? Vector4(tan[v * 4], tan[v * 4 + 1], -tan[v * 4 + 2], tan[v * 4 + 3] < 0 ? 1.0f : -1.0f)
+                mesh.tangents.push_back(hasT ? Vector4(tan[v * 4], tan[v * 4 + 1], -tan[v * 4 + 2],
+                                                       tan[v * 4 + 3] < 0 ? 1.0f : -1.0f)
                                              : Vector4(1, 0, 0, 1));
                 mesh.uv.push_back(hasUv ? Vector2(uv0[v * 2], 1.0f - uv0[v * 2 + 1]) : Vector2(0));
                 mesh.uv2.push_back(hasUv2 ? Vector2(uv1[v * 2], 1.0f - uv1[v * 2 + 1]) : Vector2(0));
                 if (hasCol) {
                     size_t o = v * size_t(colComps);
-                    mesh.colors.push_back(engine::Color(col[o], col[o + 1], col[o + 2], colComps == 4 ? col[o + 3] : 1.0f));
+                    mesh.colors.push_back(
+                        engine::Color(col[o], col[o + 1], col[o + 2], colComps == 4 ? col[o + 3] : 1.0f));
                 } else {
                     mesh.colors.push_back(engine::Color(1, 1, 1, 1));
                 }
@@ -653,7 +720,8 @@ private:
                         if (x <= 0) continue;
                         uint32_t b = joints[v * 4 + size_t(k)];
                         if (b >= jointCount)
-                            Fail(af + "JOINTS_0", "vertex " + std::to_string(v) + " names joint " + std::to_string(b) + " of " +
+                            Fail(af + "JOINTS_0", "vertex " + std::to_string(v) + " names joint " +
+                                                      std::to_string(b) + " of " +
                                                       std::to_string(jointCount));
                         w.emplace_back(int(b), x);
                         sum += x;
@@ -664,7 +732,8 @@ private:
             }
             std::vector<int> sub;
             for (size_t k = 0; k + 2 < tris.size(); k += 3)
-                sub.insert(sub.end(), {int(base + tris[k]), int(base + tris[k + 2]), int(base + tris[k + 1])});
+                sub.insert(sub.end(),
+                           {int(base + tris[k]), int(base + tris[k + 2]), int(base + tris[k + 1])});
             subs.push_back(std::move(sub));
             materials.push_back(p.material);
             anyTangents = anyTangents || hasT;
@@ -699,7 +768,9 @@ private:
         if (skinIndex >= 0) {
             bool shared = false;
             for (auto& [k, v] : m_meshes) shared = shared || k.mesh == meshIndex;
-            if (shared) name += "_" + SafeSegment(m_model.skins[size_t(skinIndex)].name, "Skin" + std::to_string(skinIndex));
+            if (shared)
+                name += "_" + SafeSegment(m_model.skins[size_t(skinIndex)].name,
+                                          "Skin" + std::to_string(skinIndex));
         }
         std::string path = m_base + ".parts/Meshes/" + m_meshNames.Take(name) + ".skinmesh";
         Add(path, "SkinnedMesh", MeshJson(mesh, bindposes, skinIndex >= 0 ? &weights : nullptr));
@@ -799,9 +870,9 @@ private:
         const int alphaMode = m.alphaMode == "MASK" ? 1 : m.alphaMode == "BLEND" ? 2 : 0;
         if (!unlit) {
             Json emission = color(m.emissiveFactor, 3);
-            if (auto e = m.extensions.find("KHR_materials_emissive_strength"); e != m.extensions.end() &&
-                                                                              e->second.Has("emissiveStrength") &&
-                                                                              e->second.Get("emissiveStrength").IsNumber()) {
+            if (auto e = m.extensions.find("KHR_materials_emissive_strength");
+                e != m.extensions.end() && e->second.Has("emissiveStrength") &&
+                e->second.Get("emissiveStrength").IsNumber()) {
                 const float k = float(e->second.Get("emissiveStrength").GetNumberAsDouble());
                 for (size_t i = 0; i < 3; ++i) emission[i] = D(float(emission[i].get<double>()) * k);
             }
@@ -820,7 +891,8 @@ private:
             if (t < 0) return;
             textures[prop] = {{"asset", TextureAsset(t, field + "." + where + ".index")}};
         };
-        tex("_MainTex", m.pbrMetallicRoughness.baseColorTexture.index, "pbrMetallicRoughness.baseColorTexture");
+        tex("_MainTex", m.pbrMetallicRoughness.baseColorTexture.index,
+            "pbrMetallicRoughness.baseColorTexture");
         if (!unlit) {
             tex("_MetallicRoughnessMap", m.pbrMetallicRoughness.metallicRoughnessTexture.index,
                 "pbrMetallicRoughness.metallicRoughnessTexture");
@@ -830,7 +902,8 @@ private:
         }
         if (!textures.empty()) j["textures"] = textures;
         j["renderQueue"] = alphaMode == 2 ? 3000 : alphaMode == 1 ? 2450 : 2000;
-        std::string name = index >= 0 ? SafeSegment(m.name, "Material" + std::to_string(index)) : std::string("Default");
+        std::string name =
+            index >= 0 ? SafeSegment(m.name, "Material" + std::to_string(index)) : std::string("Default");
         std::string path = m_base + ".parts/Materials/" + m_materialNames.Take(name) + ".mat";
         std::string text = j.dump(1);
         Add(path, "Material", std::vector<uint8_t>(text.begin(), text.end()));
@@ -839,23 +912,29 @@ private:
     }
 
     std::string TextureAsset(int texture, const std::string& field) {
-        if (size_t(texture) >= m_model.textures.size()) Fail(field, "texture " + std::to_string(texture) + " does not exist");
+        if (size_t(texture) >= m_model.textures.size())
+            Fail(field, "texture " + std::to_string(texture) + " does not exist");
         int source = m_model.textures[size_t(texture)].source;
         if (source < 0 || size_t(source) >= m_model.images.size())
-            Fail(Idx("textures", size_t(texture)) + ".source", "image " + std::to_string(source) + " does not exist");
+            Fail(Idx("textures", size_t(texture)) + ".source",
+                 "image " + std::to_string(source) + " does not exist");
         auto it = m_textures.find(source);
         if (it != m_textures.end()) return it->second;
         const auto& img = m_model.images[size_t(source)];
         const std::string imf = Idx("images", size_t(source));
-        if (img.width <= 0 || img.height <= 0 || img.image.empty()) Fail(imf, "the image could not be decoded");
+        if (img.width <= 0 || img.height <= 0 || img.image.empty())
+            Fail(imf, "the image could not be decoded");
         const size_t bytesPer = img.bits == 16 ? 2 : 1, comps = size_t(std::max(img.component, 1));
         const size_t w = size_t(img.width), h = size_t(img.height);
-        if (img.image.size() < w * h * comps * bytesPer) Fail(imf, "the decoded image is smaller than its size");
+        if (img.image.size() < w * h * comps * bytesPer)
+            Fail(imf, "the decoded image is smaller than its size");
         std::vector<engine::Color32> px(w * h);
         for (size_t y = 0; y < h; ++y)
             for (size_t x = 0; x < w; ++x) {
                 const uint8_t* p = img.image.data() + ((y * w + x) * comps) * bytesPer;
-                auto ch = [&](size_t c) { return p[c * bytesPer + (bytesPer - 1)]; };  // 16 bits: the high byte
+                auto ch = [&](size_t c) {
+                    return p[c * bytesPer + (bytesPer - 1)];
+                };  // 16 bits: the high byte
                 engine::Color32 c;
                 c.r = ch(0);
                 c.g = comps >= 3 ? ch(1) : c.r;
@@ -866,8 +945,10 @@ private:
         engine::Texture2D t(img.width, img.height);
         t.SetPixels32(std::move(px));
         std::string name = img.name;
-        if (name.empty() && !img.uri.empty() && img.uri.rfind("data:", 0) != 0) name = fs::path(DecodeUri(img.uri)).stem().string();
-        std::string path = m_base + ".parts/Textures/" + m_textureNames.Take(SafeSegment(name, "Image" + std::to_string(source))) + ".png";
+        if (name.empty() && !img.uri.empty() && img.uri.rfind("data:", 0) != 0)
+            name = fs::path(DecodeUri(img.uri)).stem().string();
+        std::string path = m_base + ".parts/Textures/" +
+                           m_textureNames.Take(SafeSegment(name, "Image" + std::to_string(source))) + ".png";
         Add(path, "Texture2D", t.EncodeToPNG());
         m_textures[source] = path;
         return path;
@@ -885,7 +966,9 @@ private:
             for (size_t ci = 0; ci < an.channels.size(); ++ci) {
                 const auto& ch = an.channels[ci];
                 const std::string cf = field + ".channels[" + std::to_string(ci) + "]";
-                if (ch.target_path != "translation" && ch.target_path != "rotation" && ch.target_path != "scale") continue;
+                if (ch.target_path != "translation" && ch.target_path != "rotation" &&
+                    ch.target_path != "scale")
+                    continue;
                 if (ch.target_node < 0 || size_t(ch.target_node) >= m_model.nodes.size())
                     Fail(cf + ".target.node", "node " + std::to_string(ch.target_node) + " does not exist");
                 if (m_path[size_t(ch.target_node)].empty()) continue;  // not in the scene
@@ -898,10 +981,12 @@ private:
                 std::vector<float> values = m_read.Floats(sm.output, sf + ".output", &comps);
                 const bool cubic = sm.interpolation == "CUBICSPLINE", step = sm.interpolation == "STEP";
                 const int want = ch.target_path == "rotation" ? 4 : 3;
-                if (comps != want) Fail(sf + ".output", ch.target_path + " needs " + std::to_string(want) + " components");
+                if (comps != want)
+                    Fail(sf + ".output", ch.target_path + " needs " + std::to_string(want) + " components");
                 const size_t n = times.size();
                 if (values.size() != n * size_t(want) * (cubic ? 3 : 1))
-                    Fail(sf + ".output", std::to_string(values.size() / size_t(want)) + " values for " + std::to_string(n) + " times");
+                    Fail(sf + ".output", std::to_string(values.size() / size_t(want)) + " values for " +
+                                             std::to_string(n) + " times");
                 for (size_t k = 1; k < n; ++k)
                     if (!(times[k] > times[k - 1])) Fail(sf + ".input", "the key times must ascend");
                 if (n == 0) continue;
@@ -918,11 +1003,14 @@ private:
                         Json keys = Json::array();
                         for (size_t k = 0; k < n; ++k) {
                             if (cubic)
-                                keys.push_back({D(times[k]), D(sign * val(k, 1, a)), D(sign * val(k, 0, a)), D(sign * val(k, 2, a))});
+                                keys.push_back({D(times[k]), D(sign * val(k, 1, a)), D(sign * val(k, 0, a)),
+                                                D(sign * val(k, 2, a))});
                             else
                                 keys.push_back({D(times[k]), D(sign * val(k, 0, a))});
                         }
-                        Json c = {{"path", path}, {"property", std::string(pos ? "localPosition." : "localScale.") + "xyz"[a]}};
+                        Json c = {
+                            {"path", path},
+                            {"property", std::string(pos ? "localPosition." : "localScale.") + "xyz"[a]}};
                         if (!cubic) c["interpolation"] = step ? "constant" : "linear";
                         c["keys"] = keys;
                         curves.push_back(c);
@@ -945,8 +1033,8 @@ private:
     // interpolation (or the cubic spline) is sampled finely enough that the angles'
     // linear interpolation follows it; each sample takes the Euler triple nearest the last.
     template <class Val>
-    static void RotationCurves(const std::string& path, const std::vector<float>& times, Val&& val, bool cubic, bool step,
-                               Json& curves) {
+    static void RotationCurves(const std::string& path, const std::vector<float>& times, Val&& val,
+                               bool cubic, bool step, Json& curves) {
         const size_t n = times.size();
         auto quat = [&](size_t k, int part) {
             return MirrorRotation(val(k, part, 0), val(k, part, 1), val(k, part, 2), val(k, part, 3));
@@ -959,7 +1047,8 @@ private:
             qs.push_back(q);
             if (step || k + 1 == n) continue;
             Quaternion next = quat(k + 1, cubic ? 1 : 0);
-            float angle = 2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(q, next)))) * engine::math::Rad2Deg;
+            float angle =
+                2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(q, next)))) * engine::math::Rad2Deg;
             int steps = std::clamp(int(std::ceil(angle / 10.0f)), cubic ? 4 : 1, 32);
             const float t0 = times[k], dt = times[k + 1] - times[k];
             for (int s = 1; s < steps; ++s) {
@@ -1068,8 +1157,8 @@ struct ImageGate {
     int failed = -1;
     std::string why;
 };
-bool LoadImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int reqWidth, int reqHeight,
-               const unsigned char* bytes, int size, void* user) {
+bool LoadImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int reqWidth,
+               int reqHeight, const unsigned char* bytes, int size, void* user) {
     auto* gate = static_cast<ImageGate*>(user);
     auto refuse = [&](std::string why) {
         if (gate->failed < 0) gate->failed = index, gate->why = why;
@@ -1077,12 +1166,15 @@ bool LoadImage(tinygltf::Image* image, const int index, std::string* err, std::s
         return false;
     };
     int w = 0, h = 0;
-    if (!bytes || size <= 0 || !ImageSize(bytes, size_t(size), w, h)) return refuse("not a PNG or JPEG image");
-    const int cap = engine::Texture2D::maxImageSide.load() > 0 ? engine::Texture2D::maxImageSide.load() : 16384;
+    if (!bytes || size <= 0 || !ImageSize(bytes, size_t(size), w, h))
+        return refuse("not a PNG or JPEG image");
+    const int cap =
+        engine::Texture2D::maxImageSide.load() > 0 ? engine::Texture2D::maxImageSide.load() : 16384;
     if (w <= 0 || h <= 0 || std::max(w, h) > cap)
-        return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels: the client takes at most " + std::to_string(cap) +
-                      " a side");
-    if (tinygltf::LoadImageData(image, index, err, warn, reqWidth, reqHeight, bytes, size, nullptr)) return true;
+        return refuse(std::to_string(w) + " x " + std::to_string(h) + " pixels: the client takes at most " +
+                      std::to_string(cap) + " a side");
+    if (tinygltf::LoadImageData(image, index, err, warn, reqWidth, reqHeight, bytes, size, nullptr))
+        return true;
     return refuse("the image cannot be decoded");
 }
 
@@ -1125,8 +1217,10 @@ GltfImportResult ImportGltf(const std::string& file, const std::string& assetPat
         ImageGate gate;
         loader.SetImageLoader(&LoadImage, &gate);
         std::string err, warn;
-        bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes->data(), unsigned(bytes->size()), dir.string())
-                         : loader.LoadASCIIFromString(&model, &err, &warn, text.c_str(), unsigned(text.size()), dir.string());
+        bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes->data(),
+                                                       unsigned(bytes->size()), dir.string())
+                         : loader.LoadASCIIFromString(&model, &err, &warn, text.c_str(),
+                                                      unsigned(text.size()), dir.string());
         if (!ok && gate.failed >= 0) Fail(Idx("images", size_t(gate.failed)), gate.why);
         if (!ok) Fail("glTF", FirstLine(err.empty() ? std::string("the file cannot be read") : err));
         const std::string stem = fs::path(file).stem().string();

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "ContentFixture.h"
-#include "engine_draw/DrawSupport.h"
 #include "engine/anim/Animation.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
@@ -18,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine_draw/DrawSupport.h"
 
 using namespace engine;
 
@@ -25,7 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TestModel() { return testsupport::SourceDir() / "tests/data/gltf/Lamp.glb"; }
+fs::path TestModel() {
+    return testsupport::SourceDir() / "tests/data/gltf/Lamp.glb";
+}
 
 // One triangle in a .gltf: `buffer` holds the buffer's uri, `extra` goes in at the top level,
 // `count` is the position accessor's element count.
@@ -36,9 +38,11 @@ std::string Triangle(const std::string& buffer, const std::string& extra = "", s
         "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
            std::to_string(count) + R"(, "type": "VEC3"}],
         "bufferViews": [{"buffer": 0, "byteLength": 36}],
-        "buffers": [{"byteLength": 36, )" + buffer + "}]}";
+        "buffers": [{"byteLength": 36, )" +
+           buffer + "}]}";
 }
-const char* kTriangleData = R"("uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA")";
+const char* kTriangleData =
+    R"("uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA")";
 
 class GltfTest : public testcontent::ContentTest {
 protected:
@@ -55,7 +59,8 @@ protected:
         fs::copy_file(TestModel(), models / "Tools/Lamp.glb");
         // A .gltf with its buffer beside it, and a template using a material of the model.
         // Unlit, masked, its texture beside it, no normals in the file.
-        std::string tri = Triangle(R"("uri": "tri.bin")", R"("materials": [{"name": "Flat", "alphaMode": "MASK",
+        std::string tri =
+            Triangle(R"("uri": "tri.bin")", R"("materials": [{"name": "Flat", "alphaMode": "MASK",
             "alphaCutoff": 0.3, "pbrMetallicRoughness": {"baseColorFactor": [0, 1, 0, 1], "baseColorTexture": {"index": 0}},
             "extensions": {"KHR_materials_unlit": {}}}],
             "textures": [{"source": 0}], "images": [{"uri": "dot%20beside.png"}], )");
@@ -76,10 +81,12 @@ protected:
         std::string chain = Triangle(kTriangleData);
         std::string deep = R"("scenes": [{"nodes": [0]}], "nodes": [)";
         for (int i = 0; i < 100; ++i)
-            deep += (i ? ", " : "") + (i < 99 ? R"({"children": [)" + std::to_string(i + 1) + "]}" : std::string(R"({"mesh": 0})"));
+            deep += (i ? ", " : "") + (i < 99 ? R"({"children": [)" + std::to_string(i + 1) + "]}"
+                                              : std::string(R"({"mesh": 0})"));
         chain.replace(chain.find(nodes), nodes.size(), deep + "]");
         testcontent::Write(models / "Chain.gltf", chain);
-        testcontent::Write(models / "Plain.prefab", R"({"name": "Plain", "components": [{"type": "MeshRenderer",
+        testcontent::Write(models / "Plain.prefab",
+                           R"({"name": "Plain", "components": [{"type": "MeshRenderer",
             "sharedMaterials": [{"asset": "Models/Tools/Lamp.glb.parts/Materials/Glass.mat"}]}]})");
     }
 };
@@ -91,8 +98,8 @@ Transform* Child(GameObject* root, const std::string& path) {
 }
 
 void ExpectNear(Vector3 a, Vector3 b, const char* what) {
-    EXPECT_LT(glm::length(a - b), 1e-4f) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
+    EXPECT_LT(glm::length(a - b), 1e-4f) << what << ": (" << a.x << ", " << a.y << ", " << a.z
+                                         << ") against (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
@@ -148,7 +155,8 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
         auto* r = t ? t->gameObject()->GetComponent<Renderer>() : nullptr;
         ASSERT_TRUE(r && r->sharedMaterial());
         Material* m = r->sharedMaterial();
-        EXPECT_EQ(m, mgr()->LoadAsset(std::string("Models/Tools/Lamp.glb.parts/Materials/") + l.material + ".mat"));
+        EXPECT_EQ(
+            m, mgr()->LoadAsset(std::string("Models/Tools/Lamp.glb.parts/Materials/") + l.material + ".mat"));
         EXPECT_EQ(m->shader(), "Standard");
         EXPECT_EQ(m->GetColor("_Color"), l.color);
         EXPECT_EQ(m->GetColor("_EmissionColor"), l.emission);
@@ -166,7 +174,8 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
         }
     }
     // The embedded PNG: red on the top half, blue below (row 0 at the bottom).
-    auto* tex = dynamic_cast<Texture2D*>(mgr()->LoadAsset("Models/Tools/Lamp.glb.parts/Textures/Stripes.png"));
+    auto* tex =
+        dynamic_cast<Texture2D*>(mgr()->LoadAsset("Models/Tools/Lamp.glb.parts/Textures/Stripes.png"));
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->width(), 4);
     EXPECT_EQ(tex->GetPixel32(1, 3), (Color32{255, 0, 0, 255}));
@@ -174,7 +183,8 @@ TEST_F(GltfTest, TheModelLoadsAsATemplateWithItsNodesByName) {
     // A template of the package uses a material of the model.
     GameObject* plain = InstantiateObject(mgr()->LoadAsset("Models/Plain.prefab"));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetComponent<MeshRenderer>()->sharedMaterial(), mgr()->LoadAsset("Models/Tools/Lamp.glb.parts/Materials/Glass.mat"));
+    EXPECT_EQ(plain->GetComponent<MeshRenderer>()->sharedMaterial(),
+              mgr()->LoadAsset("Models/Tools/Lamp.glb.parts/Materials/Glass.mat"));
 
     // Light and camera (the camera imported switched off).
     auto* light = Child(lamp, "Base/Bulb")->gameObject()->GetComponent<Light>();
@@ -220,7 +230,8 @@ TEST_F(GltfTest, NodesWithoutANameOrWithTheNameOfASiblingGetTheirOwnAndHierarchi
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name(), "Names(Clone)");
     std::vector<std::string> children;
-    for (int i = 0; i < copy->transform()->childCount(); ++i) children.push_back(copy->transform()->GetChild(i)->name());
+    for (int i = 0; i < copy->transform()->childCount(); ++i)
+        children.push_back(copy->transform()->GetChild(i)->name());
     EXPECT_EQ(children, (std::vector<std::string>{"Node0", "Twin", "Twin_2", "a_b"}));
     ASSERT_NE(Child(copy, "Twin/Twin"), nullptr);  // a child may share its parent's name
     EXPECT_NE(Child(copy, "Node0")->gameObject()->GetComponent<MeshRenderer>(), nullptr);
@@ -245,12 +256,14 @@ TEST_F(GltfTest, MeshesKeepTheirAttributesAndTheSkinItsBones) {
     EXPECT_EQ(base.vertexCount(), 24);
     EXPECT_EQ(base.tangents.size(), 24u);
     ASSERT_EQ(base.uv2.size(), 24u);
-    EXPECT_LT(glm::length(base.uv2[3] - (base.uv[3] * 0.5f + Vector2(0, 0.5f))), 1e-6f);  // the file's 0.5 uv, v flipped
+    EXPECT_LT(glm::length(base.uv2[3] - (base.uv[3] * 0.5f + Vector2(0, 0.5f))),
+              1e-6f);  // the file's 0.5 uv, v flipped
     ASSERT_EQ(base.colors.size(), 24u);
     EXPECT_EQ(base.colors[5], Color(1, 0.5f, 0.25f, 1));
 
     // The shade: tangents from the file agree with the ones the engine computes.
-    const Mesh& shade = *Child(lamp, "Base/Arm/Shade")->gameObject()->GetComponent<MeshFilter>()->sharedMesh();
+    const Mesh& shade =
+        *Child(lamp, "Base/Arm/Shade")->gameObject()->GetComponent<MeshFilter>()->sharedMesh();
     ASSERT_EQ(shade.tangents.size(), 4u);
     Mesh computed(shade);
     computed.RecalculateTangents();
@@ -262,8 +275,10 @@ TEST_F(GltfTest, MeshesKeepTheirAttributesAndTheSkinItsBones) {
     for (int s = 0; s < shade.subMeshCount(); ++s) {
         const auto& t = shade.GetTriangles(s);
         for (size_t i = 0; i + 2 < t.size(); i += 3) {
-            Vector3 a = shade.vertices[size_t(t[i])], b = shade.vertices[size_t(t[i + 1])], c = shade.vertices[size_t(t[i + 2])];
-            EXPECT_GT(glm::dot(glm::cross(b - a, c - a), shade.normals[size_t(t[i])]), 0) << "triangle " << i / 3;
+            Vector3 a = shade.vertices[size_t(t[i])], b = shade.vertices[size_t(t[i + 1])],
+                    c = shade.vertices[size_t(t[i + 2])];
+            EXPECT_GT(glm::dot(glm::cross(b - a, c - a), shade.normals[size_t(t[i])]), 0)
+                << "triangle " << i / 3;
         }
     }
 
@@ -337,13 +352,14 @@ TEST_F(GltfTest, TheCopyDrawsItsBaseFromAbove) {
     struct Probe {
         int x, y;
         bool base;
-    } probes[] = {{74, 74, true}, {74, 54, true}, {54, 74, true}, {54, 54, true}, {100, 100, false}, {20, 64, false}};
+    } probes[] = {{74, 74, true}, {74, 54, true},    {54, 74, true},
+                  {54, 54, true}, {100, 100, false}, {20, 64, false}};
     bool ok = true;
     for (const Probe& p : probes) {
         Color32 got = shot.At(p.x, p.y);
         bool right = drawtest::Near(got, background, 30) != p.base;
-        EXPECT_TRUE(right) << "(" << p.x << ", " << p.y << "): " << int(got.r) << " " << int(got.g) << " " << int(got.b)
-                           << (p.base ? " is the background" : " is not the background");
+        EXPECT_TRUE(right) << "(" << p.x << ", " << p.y << "): " << int(got.r) << " " << int(got.g) << " "
+                           << int(got.b) << (p.base ? " is the background" : " is not the background");
         ok = ok && right;
     }
     if (!ok) drawtest::WriteArtifact(shot, "gltf_base_from_above");
@@ -357,7 +373,9 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
     auto lamp = engine::files::ReadBytes(TestModel().string());
     ASSERT_TRUE(lamp && lamp->size() > 100);
     std::string chain = R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [)";
-    for (int i = 0; i < 300; ++i) chain += (i ? ", " : "") + std::string(R"({"children": [)") + (i < 299 ? std::to_string(i + 1) : "") + "]}";
+    for (int i = 0; i < 300; ++i)
+        chain += (i ? ", " : "") + std::string(R"({"children": [)") + (i < 299 ? std::to_string(i + 1) : "") +
+                 "]}";
     chain += "]}";
     struct Case {
         const char* what;
@@ -365,11 +383,12 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
         std::string content;
         const char* field;
     } cases[] = {
-        {"a truncated .glb", "Cut.glb", std::string(lamp->begin(), lamp->begin() + std::ptrdiff_t(lamp->size() / 2)),
-         "header.length"},
+        {"a truncated .glb", "Cut.glb",
+         std::string(lamp->begin(), lamp->begin() + std::ptrdiff_t(lamp->size() / 2)), "header.length"},
         {"a .glb cut inside its header", "Stub.glb", std::string(lamp->begin(), lamp->begin() + 8), "header"},
         {"a missing buffer", "NoBuffer.gltf", Triangle(R"("uri": "missing.bin")"), "buffers[0].uri"},
-        {"a buffer outside the folder", "Escape.gltf", Triangle(R"("uri": "../../keys.json")"), "buffers[0].uri"},
+        {"a buffer outside the folder", "Escape.gltf", Triangle(R"("uri": "../../keys.json")"),
+         "buffers[0].uri"},
         {"an accessor out of range", "Long.gltf", Triangle(kTriangleData, "", 40), "accessors[0]"},
         {"an accessor of zeros too long", "Zeros.gltf",
          [] {
@@ -379,14 +398,17 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
          }(),
          "accessors[0].count"},
         {"a required extension", "Draco.gltf",
-         Triangle(kTriangleData, R"("extensionsRequired": ["KHR_materials_unlit", "KHR_draco_mesh_compression"], )"),
+         Triangle(kTriangleData,
+                  R"("extensionsRequired": ["KHR_materials_unlit", "KHR_draco_mesh_compression"], )"),
          "extensionsRequired[1]"},
         {"no JSON", "Text.gltf", "not a model", "JSON"},
         {"JSON nested too deep", "Nested.gltf",
-         R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "JSON"},
+         R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') + std::string(100000, ']') +
+             "}",
+         "JSON"},
         {"a hierarchy too deep", "Deep.gltf", chain, "nodes[100]"},
-        {"an image larger than the client takes (4 x 4 against 2)", "Big.glb", std::string(lamp->begin(), lamp->end()),
-         "images[0]"},
+        {"an image larger than the client takes (4 x 4 against 2)", "Big.glb",
+         std::string(lamp->begin(), lamp->end()), "images[0]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,11 +431,14 @@ TEST_F(GltfBuildTest, AFileThatCannotBeImportedIsOneWarningAndTheBuildGoesOn) {
         EXPECT_EQ(r.warnings[0].rfind(bad.string() + ": " + c.field + ": ", 0), 0u) << r.warnings[0];
         EXPECT_EQ(r.warnings[0].find('\n'), std::string::npos) << r.warnings[0];
         // The package of the bad file alone is left out; the good model is packed.
-        EXPECT_EQ(r.packages, (std::vector<std::string>{"assetsmap_bytes.assetbundle", "models.assetbundle"}));
-        AssetBundle* models = AssetBundle::LoadFromFile((dir / "out/builtin/AssetBundles/models.assetbundle").string());
+        EXPECT_EQ(r.packages,
+                  (std::vector<std::string>{"assetsmap_bytes.assetbundle", "models.assetbundle"}));
+        AssetBundle* models =
+            AssetBundle::LoadFromFile((dir / "out/builtin/AssetBundles/models.assetbundle").string());
         ASSERT_NE(models, nullptr);
         EXPECT_EQ(models->GetAssetType("Assets/AssetsPackage/Models/Good.gltf"), "Prefab");
-        EXPECT_EQ(models->GetAssetType("Assets/AssetsPackage/Models/Good.gltf.parts/Meshes/Mesh0.skinmesh"), "SkinnedMesh");
+        EXPECT_EQ(models->GetAssetType("Assets/AssetsPackage/Models/Good.gltf.parts/Meshes/Mesh0.skinmesh"),
+                  "SkinnedMesh");
         models->Unload(true);
     }
 }

@@ -228,7 +228,8 @@ TEST_F(CommandLineTest, QuitSignalsEndTheRunThroughTheQuitPath) {
 TEST_F(CommandLineTest, APackBuildWithABadModelWarnsOnceAndGoesOn) {
     const fs::path src = temp / "src", models = src / "Assets/AssetsPackage/Models";
     fs::create_directories(models);
-    ASSERT_TRUE(engine::files::WriteText((src / "pack.json").string(), R"({"packages": [{"path": "Models"}]})"));
+    ASSERT_TRUE(
+        engine::files::WriteText((src / "pack.json").string(), R"({"packages": [{"path": "Models"}]})"));
     const fs::path model = testsupport::SourceDir() / "tests/data/gltf/Lamp.glb";
     fs::copy_file(model, models / "Lamp.glb");
     auto bytes = engine::files::ReadBytes(model.string());
@@ -237,7 +238,8 @@ TEST_F(CommandLineTest, APackBuildWithABadModelWarnsOnceAndGoesOn) {
     Child child({Bin("vornix-pack"), "build", src.string(), (temp / "out").string()}, temp.path());
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.Wait(), 0) << child.err();
-    EXPECT_EQ(child.err(), "vornix-pack: " + (models / "Cut.glb").string() + ": header.length: the file is truncated: it has 100 of its " +
+    EXPECT_EQ(child.err(), "vornix-pack: " + (models / "Cut.glb").string() +
+                               ": header.length: the file is truncated: it has 100 of its " +
                                std::to_string(bytes->size()) + " bytes\n");
     EXPECT_NE(child.out().find("; models left out: 1"), std::string::npos) << child.out();
     EXPECT_TRUE(fs::is_regular_file(temp / "out/server/models.assetbundle"));

@@ -39,7 +39,8 @@ protected:
         client::CryptorUtils::AES_IV = kIv;
         auto src = temp / "src";
         auto lua = src / "Assets/AssetsPackage/Lua";
-        Write(src / "pack.json", R"({"keys": "keys.json", "packages": [{"path": "Lua", "encrypt": true}, {"path": "Models"}]})");
+        Write(src / "pack.json",
+              R"({"keys": "keys.json", "packages": [{"path": "Lua", "encrypt": true}, {"path": "Models"}]})");
         Write(src / "keys.json", std::string(R"({"AES_KEY": ")") + kKey + R"(", "AES_IV": ")" + kIv + R"("})");
         Write(src / "Builtin/AssetBundles/package_name.bytes", "Test");
         Write(src / "Builtin/AssetBundles/res_version.bytes", "1.0.0");

@@ -63,7 +63,8 @@ void Mesh::RecalculateTangents() {
         for (size_t i = 0; i + 2 < sub.size(); i += 3) {
             int a = sub[i], b = sub[i + 1], c = sub[i + 2];
             if (a < 0 || b < 0 || c < 0 || size_t(std::max({a, b, c})) >= n) continue;
-            const Vector3 e1 = vertices[size_t(b)] - vertices[size_t(a)], e2 = vertices[size_t(c)] - vertices[size_t(a)];
+            const Vector3 e1 = vertices[size_t(b)] - vertices[size_t(a)],
+                          e2 = vertices[size_t(c)] - vertices[size_t(a)];
             const Vector2 t1 = uv[size_t(b)] - uv[size_t(a)], t2 = uv[size_t(c)] - uv[size_t(a)];
             const float det = t1.x * t2.y - t2.x * t1.y;
             if (std::abs(det) < 1e-12f) continue;
