@@ -1,7 +1,7 @@
 -- The sample game as a player meets it: a repair left midway by its back button and by
 -- Escape (no words after, nothing recorded, its stage and tools gone); a repair finished
 -- (its "Done" shows on the menu with its stars, the coins grow, the payoff comes and goes);
--- the camera frames the phone; the loading screen is gone.
+-- the camera frames the phone; the loading screen is gone; buttons give press feedback.
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -88,3 +88,27 @@ Driver.Check(coins() == "Coins: 30", "the coins grew: " .. coins())
 Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes by itself")
 local saved = Game.ConfigUtils.LoadJsonFile("saves/progress.json", true)
 Driver.Check(saved and saved:find('"coins":30', 1, true) and saved:find('"charge":3', 1, true), "saved: " .. tostring(saved))
+
+-- Press feedback through the event listener: a pressed button shrinks until the lift, the tap
+-- still starts its repair, and a drag that begins on a button still pages the menu.
+local chip = G.MenuButton("ChipButton")
+local s = uiCamera:WorldToScreenPoint(chip.position)
+Driver.TouchBegin(0, s.x, s.y)
+Driver.Frames(2)
+Driver.Check(drive.near(chip.localScale.x, G.PRESSED_SCALE), "pressed: " .. chip.localScale.x)
+Driver.TouchEnd(0, s.x, s.y)
+Driver.Frames(2)
+Driver.Check(drive.near(chip.localScale.x, 1) and G.repair ~= nil and G.repair.kind == "chip", "lifted: the chip repair")
+G.LeaveRepair()
+Driver.Frames(2)
+local pages = G.menu.transform:Find("Buttons/Pager/Pages")
+local x0 = pages.localPosition.x
+Driver.TouchBegin(0, s.x + 200, s.y)
+Driver.Frames(1)
+for i = 1, 10 do
+  Driver.TouchMove(0, s.x + 200 - 40 * i, s.y)
+  Driver.Frames(1)
+end
+Driver.TouchEnd(0, s.x - 200, s.y)
+Driver.Check(Driver.Until(function() return pages.localPosition.x < x0 - 300 end, 120), "the drag paged the menu")
+Driver.Check(G.repair == nil and G.pending == nil, "and started nothing")
