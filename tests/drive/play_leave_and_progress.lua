@@ -81,6 +81,7 @@ local stars = r.result.stars
 Driver.Check(stars == 3, "a quick charge earns three stars: " .. stars)
 Driver.Check(text("Stars") == "\u{2605}\u{2605}\u{2605}" and text("Coins") == "+30 coins", "stars and coins: " .. text("Coins"))
 Driver.Check(G.payoff.confetti ~= nil, "confetti")
+Driver.Check(G.payoff.coin ~= nil and G.payoff.coin.m_curStateName == "spin", "the coin spins (the sprite player)")
 local button = G.MenuButton("ChargeButton")
 Driver.Check(button:Find("Done").gameObject.activeInHierarchy, "the charge is done on the menu")
 Driver.Check(button:Find("Stars").gameObject:GetComponent(Engine.Text).text == "\u{2605}\u{2605}\u{2605}", "with its stars")
