@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/assets/AssetBundle.h"
@@ -39,6 +43,7 @@ const CurlApi& Api() { return *g_curl; }
 struct WebMulti {
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active;
+    std::vector<std::shared_ptr<WebRequest>> local;  // file:// bodies read, finished by the next Pump
     bool hooked = false;
 
     static WebMulti& Get() {
@@ -129,6 +134,42 @@ std::string SchemeOf(const std::string& url) {
     return scheme;
 }
 
+// The body of a plain local file URL ("file:///path" or "file://localhost/path", %-escapes
+// decoded, no query or fragment) that names a readable regular file within `maxBytes` (0: no
+// cap), read without libcurl; nothing for anything else, which goes through libcurl (and
+// gets its errors).
+std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& url, uint64_t maxBytes) {
+    const std::string lower = Lower(url.substr(0, std::min<size_t>(url.size(), 17)));
+    size_t at = lower.rfind("file://localhost/", 0) == 0 ? 16 : lower.rfind("file:///", 0) == 0 ? 7 : 0;
+    if (!at || url.find_first_of("?#", at) != std::string::npos) return std::nullopt;
+    std::string path;
+    for (size_t i = at; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c != '%') {
+            path += c;
+            continue;
+        }
+        if (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(url[i + 2])))
+            return std::nullopt;
+        const char hex[3] = {url[i + 1], url[i + 2], 0};
+        const char d = char(std::strtol(hex, nullptr, 16));
+        if (d == 0) return std::nullopt;
+        path += d;
+        i += 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || (maxBytes && size > maxBytes)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> body(static_cast<size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(body.data()), std::streamsize(body.size())) ||
+        in.peek() != std::char_traits<char>::eof())
+        return std::nullopt;
+    return body;
+}
+
 void Configure(CURL* e, const std::string& url, BodySink* body, std::string* statusLine, uint64_t* expected,
                char* errbuf, long connectTimeout, long totalTimeout, const WebRequest::StallLimit& stall) {
     Api().curl_easy_setopt(e, CURLOPT_URL, url.c_str());
@@ -202,11 +243,19 @@ bool WebRequest::Send() {
         m_error = why;
         return false;
     };
+    WebMulti& w = WebMulti::Get();
+    // A local file is read at once, without libcurl; like a transfer, it ends in Pump.
+    if (auto body = ReadLocalFile(m_url, m_sink.maxBytes)) {
+        w.Hook();
+        m_body = std::move(*body);
+        m_expected = m_body.size();
+        w.local.push_back(shared_from_this());
+        return true;
+    }
     if (std::string missing; !WebMulti::Start(&missing)) return failNow(missing);
     std::string scheme = SchemeOf(m_url);
     if (scheme.empty()) return failNow("Malformed URL: " + m_url);
     if (scheme != "http" && scheme != "https" && scheme != "file") return failNow("Unsupported protocol: " + scheme);
-    WebMulti& w = WebMulti::Get();
     w.Hook();
     CURL* e = Api().curl_easy_init();
     if (!e) return failNow("Cannot create a request");
@@ -235,7 +284,8 @@ void WebRequest::Abort() {
     }
     WebMulti& w = WebMulti::Get();
     auto keep = shared_from_this();
-    w.Remove(static_cast<CURL*>(m_easy));
+    if (m_easy) w.Remove(static_cast<CURL*>(m_easy));
+    else std::erase(w.local, keep);
     m_done = true;
     m_result = Result::ConnectionError;
     m_error = "Request aborted";
@@ -259,8 +309,13 @@ engine::AssetBundle* WebRequest::assetBundle() {
 
 size_t WebRequest::Pump() {
     WebMulti& w = WebMulti::Get();
-    if (w.active.empty()) return 0;
     size_t finished = 0;
+    for (std::shared_ptr<WebRequest>& r : std::exchange(w.local, {})) {
+        r->m_done = true;
+        r->m_result = Result::Success;
+        ++finished;
+    }
+    if (w.active.empty()) return finished;
     int running = 0;
     Api().curl_multi_perform(w.multi, &running);
     int left = 0;
@@ -292,17 +347,18 @@ void WebRequest::PumpOrWait(int timeoutMs) {
 
 void WebRequest::WaitForActivity(int timeoutMs) {
     WebMulti& w = WebMulti::Get();
-    if (w.active.empty()) return;
+    if (w.active.empty() || !w.local.empty()) return;
     int n = 0;
     Api().curl_multi_poll(w.multi, nullptr, 0, std::max(timeoutMs, 0), &n);
 }
 
-size_t WebRequest::InFlightCount() { return WebMulti::Get().active.size(); }
+size_t WebRequest::InFlightCount() { return WebMulti::Get().active.size() + WebMulti::Get().local.size(); }
 
 void WebRequest::AbortAll() {
     WebMulti& w = WebMulti::Get();
     std::vector<std::shared_ptr<WebRequest>> all;
     for (auto& [e, r] : w.active) all.push_back(r);
+    all.insert(all.end(), w.local.begin(), w.local.end());
     for (auto& r : all) r->Abort();
 }
 
@@ -322,6 +378,11 @@ std::string WebRequest::FileUrl(const std::string& path) {
 
 WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long timeoutSeconds) {
     BlockingResult r;
+    if (auto body = ReadLocalFile(url, 0)) {
+        r.body = std::move(*body);
+        r.ok = true;
+        return r;
+    }
     if (!WebMulti::Start(&r.error)) return r;
     std::string scheme = SchemeOf(url);
     if (scheme != "http" && scheme != "https" && scheme != "file") {
