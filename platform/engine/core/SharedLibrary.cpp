@@ -13,7 +13,9 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Open(std::initializer_list<std::st
 }
 
 std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::vector<std::string>& names, std::string* error) {
-    std::string why;
+    // The reason of a candidate that is there (a missing dependency or symbol) says most; when
+    // none is, the places looked in.
+    std::string why, lookedIn;
     for (const std::string& n : names) {
         if (void* h = dlopen(n.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             auto lib = std::unique_ptr<SharedLibrary>(new SharedLibrary());
@@ -21,14 +23,19 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::vector<std::string
             lib->m_name = std::filesystem::path(n).filename().string();
             return lib;
         }
-        // The reason of the first candidate that exists says most (a missing dependency or
-        // symbol); "not found" only when none exists.
         const char* e = dlerror();
-        const bool exists = n.find('/') == std::string::npos || std::filesystem::exists(n);
-        if (e && (why.empty() || (exists && why.find("cannot open shared object file") != std::string::npos))) why = e;
+        std::error_code ec;
+        const bool path = n.find('/') != std::string::npos;
+        if (!path || std::filesystem::exists(n, ec)) {
+            if (why.empty() && e) why = e;
+        } else {
+            lookedIn += (lookedIn.empty() ? "" : ", ") + std::filesystem::path(n).parent_path().string();
+        }
     }
+    if (why.empty() && !lookedIn.empty()) why = "not found in " + lookedIn;
     if (error) {
-        const std::string first = names.empty() ? std::string("library") : std::filesystem::path(names.front()).filename().string();
+        const std::string first =
+            names.empty() ? std::string("library") : std::filesystem::path(names.front()).filename().string();
         *error = first + " is not available" + (why.empty() ? std::string() : " (" + why + ")");
     }
     return nullptr;
