@@ -34,7 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BenchDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path BenchDir() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
 
 std::string VornixPath() {
     if (const char* p = std::getenv("VORNIX_BIN"); p && *p) return p;
@@ -42,11 +44,11 @@ std::string VornixPath() {
 }
 
 struct Sample {
-    double seconds = -1;     // to the marker line
-    double rssMiB = -1;      // VmRSS when the marker was seen (-1: the process was gone)
-    double fileMiB = -1;     // RssFile then
-    double peakMiB = -1;     // ru_maxrss at exit
-    int libraries = -1;      // shared libraries mapped then
+    double seconds = -1;  // to the marker line
+    double rssMiB = -1;   // VmRSS when the marker was seen (-1: the process was gone)
+    double fileMiB = -1;  // RssFile then
+    double peakMiB = -1;  // ru_maxrss at exit
+    int libraries = -1;   // shared libraries mapped then
 };
 
 double StatusMiB(const std::string& status, const char* key) {
@@ -145,7 +147,8 @@ void BM_LeanHeadlessBoot(benchmark::State& state) {
         for (int i = 0; i < 15; ++i) {
             Sample c = client.Boot(start), l = Run({lean}, start), f = Run({full}, start);
             if (c.seconds < 0 || l.seconds < 0 || f.seconds < 0)
-                return state.SkipWithError(("no start line from " + VornixPath() + " or a floor program").c_str());
+                return state.SkipWithError(
+                    ("no start line from " + VornixPath() + " or a floor program").c_str());
             boot.push_back(c.seconds), floorLean.push_back(l.seconds), floorFull.push_back(f.seconds);
             clientAtStart = c, leanAtStart = l, fullAtStart = f;
         }

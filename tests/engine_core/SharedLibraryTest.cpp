@@ -47,7 +47,9 @@ TEST(SharedLibraryTest, SaysWhatIsMissingInOneLine) {
     }
     std::string error;
     EXPECT_EQ(SharedLibrary::Open({"libvornix-no-such-library.so.9"}, &error), nullptr);
-    EXPECT_EQ(error.rfind("libvornix-no-such-library.so.9 is not available (libvornix-no-such-library.so.9: ", 0), 0u)
+    EXPECT_EQ(
+        error.rfind("libvornix-no-such-library.so.9 is not available (libvornix-no-such-library.so.9: ", 0),
+        0u)
         << error;
 }
 

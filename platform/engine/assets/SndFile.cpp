@@ -18,7 +18,8 @@ const SndFile* SndFile::Load(std::string* error) {
         l->lib = SharedLibrary::Open({"libsndfile.so.1"}, &l->error);
         const SharedLibrary* lib = l->lib.get();
         if (!lib) return l;
-#define VORNIX_SNDFILE_BIND(f) if (!lib->Bind(l->api.f, #f, &l->error)) return l;
+#define VORNIX_SNDFILE_BIND(f) \
+    if (!lib->Bind(l->api.f, #f, &l->error)) return l;
         VORNIX_SNDFILE_FUNCTIONS(VORNIX_SNDFILE_BIND)
 #undef VORNIX_SNDFILE_BIND
         l->ok = true;

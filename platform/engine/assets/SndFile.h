@@ -8,8 +8,11 @@
 
 namespace engine {
 
-#define VORNIX_SNDFILE_FUNCTIONS(X) \
-    X(sf_open) X(sf_open_virtual) X(sf_close) X(sf_strerror) X(sf_command) X(sf_readf_float) X(sf_writef_float)
+// clang-format off
+#define VORNIX_SNDFILE_FUNCTIONS(X)                                                               \
+    X(sf_open) X(sf_open_virtual) X(sf_close) X(sf_strerror) X(sf_command) X(sf_readf_float)      \
+    X(sf_writef_float)
+// clang-format on
 
 struct SndFile {
 #define VORNIX_SNDFILE_MEMBER(f) decltype(&::f) f = nullptr;

@@ -6,13 +6,15 @@
 
 namespace engine {
 
-std::unique_ptr<SharedLibrary> SharedLibrary::Open(std::initializer_list<std::string_view> names, std::string* error) {
+std::unique_ptr<SharedLibrary> SharedLibrary::Open(std::initializer_list<std::string_view> names,
+                                                   std::string* error) {
     std::vector<std::string> list;
     for (std::string_view n : names) list.emplace_back(n);
     return Open(list, error);
 }
 
-std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::vector<std::string>& names, std::string* error) {
+std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::vector<std::string>& names,
+                                                   std::string* error) {
     // The reason of a candidate that is there (a missing dependency or symbol) says most; when
     // none is, the places looked in.
     std::string why, lookedIn;
@@ -41,7 +43,9 @@ std::unique_ptr<SharedLibrary> SharedLibrary::Open(const std::vector<std::string
     return nullptr;
 }
 
-void* SharedLibrary::Symbol(const char* symbol) const { return m_handle ? dlsym(m_handle, symbol) : nullptr; }
+void* SharedLibrary::Symbol(const char* symbol) const {
+    return m_handle ? dlsym(m_handle, symbol) : nullptr;
+}
 
 std::vector<std::string> SharedLibrary::ModulePaths(std::string_view file) {
     std::error_code ec;

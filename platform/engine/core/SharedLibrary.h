@@ -15,7 +15,8 @@ class SharedLibrary {
 public:
     // The first of `names` (sonames or paths) that loads; null, with `error` naming the
     // library and why, when none does.
-    static std::unique_ptr<SharedLibrary> Open(std::initializer_list<std::string_view> names, std::string* error);
+    static std::unique_ptr<SharedLibrary> Open(std::initializer_list<std::string_view> names,
+                                               std::string* error);
     static std::unique_ptr<SharedLibrary> Open(const std::vector<std::string>& names, std::string* error);
     ~SharedLibrary() = default;  // never closed: code of the library may still be running
     SharedLibrary(const SharedLibrary&) = delete;

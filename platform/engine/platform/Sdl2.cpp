@@ -16,7 +16,8 @@ const Sdl2* Sdl2::Load(std::string* error) {
         l->lib = SharedLibrary::Open({"libSDL2-2.0.so.0"}, &l->error);
         const SharedLibrary* lib = l->lib.get();
         if (!lib) return l;
-#define VORNIX_SDL2_BIND(f) if (!lib->Bind(l->api.f, #f, &l->error)) return l;
+#define VORNIX_SDL2_BIND(f) \
+    if (!lib->Bind(l->api.f, #f, &l->error)) return l;
         VORNIX_SDL2_FUNCTIONS(VORNIX_SDL2_BIND)
 #undef VORNIX_SDL2_BIND
         if (!lib->Bind(l->api.SDL_GetWindowWMInfo, "SDL_GetWindowWMInfo", &l->error)) return l;

@@ -10,12 +10,15 @@ struct SDL_SysWMinfo;  // SDL_syswm.h (X11 headers kept apart)
 
 namespace engine {
 
-#define VORNIX_SDL2_FUNCTIONS(X)                                                                                     \
-    X(SDL_GetError) X(SDL_WasInit) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetCurrentVideoDriver)         \
-    X(SDL_GetDisplayUsableBounds) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetWindowSize)                    \
-    X(SDL_PollEvent) X(SDL_GL_SetAttribute) X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) \
-    X(SDL_GL_MakeCurrent) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_GL_GetDrawableSize)                 \
+// clang-format off
+#define VORNIX_SDL2_FUNCTIONS(X)                                                                  \
+    X(SDL_GetError) X(SDL_WasInit) X(SDL_InitSubSystem) X(SDL_QuitSubSystem)                      \
+    X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds) X(SDL_CreateWindow)                \
+    X(SDL_DestroyWindow) X(SDL_GetWindowSize) X(SDL_PollEvent) X(SDL_GL_SetAttribute)             \
+    X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_MakeCurrent)                         \
+    X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_GL_GetDrawableSize)                      \
     X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_CloseAudioDevice)
+// clang-format on
 
 struct Sdl2 {
 #define VORNIX_SDL2_MEMBER(f) decltype(&::f) f = nullptr;

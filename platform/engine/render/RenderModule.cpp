@@ -21,7 +21,9 @@ const RenderModule g_module{
 };
 }  // namespace
 
-const ShaderSource& FindShader(std::string_view name) { return g_host->findShader(name); }
+const ShaderSource& FindShader(std::string_view name) {
+    return g_host->findShader(name);
+}
 
 }  // namespace engine::gfx
 
@@ -30,9 +32,15 @@ namespace engine {
 void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     gfx::g_host->write(type, message, stackTrace);
 }
-void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
-void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
+void Debug::Log(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Debug::LogWarning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+    Write(LogType::Error, message);
+}
 void Debug::LogError(std::string_view message, std::string_view stackTrace) {
     Write(LogType::Error, message, stackTrace);
 }
