@@ -60,8 +60,9 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
     };
     // Rows from the bottom: the phone lies in the lower third, the "Chip repair" button
-    // (blue) is the first cell of the menu's grid, above the middle on the left.
-    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(192, 880);
+    // (blue) is the first cell of the menu's grid, above the middle on the left (probed right
+    // of its icon and label).
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(330, 880);
     EXPECT_TRUE(differs(stage, phone)) << "the phone's back cover";
     EXPECT_TRUE(differs(stage, button) && button.b > button.r + 60) << "the menu's first button";
     EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
@@ -97,7 +98,7 @@ TEST(RenderedRunTest, TheFirstStartsGuideShowsOnlyTheFirstButton) {
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(guided, nullptr);
     auto brightness = [](Color32 c) { return c.r + c.g + c.b; };
-    Color32 button = guided->GetPixel32(192, 880), plainButton = plain->GetPixel32(192, 880);
+    Color32 button = guided->GetPixel32(330, 880), plainButton = plain->GetPixel32(330, 880);
     EXPECT_LE(std::abs(brightness(button) - brightness(plainButton)), 9) << "the hole shows the button as it is";
     EXPECT_GT(button.b, button.r + 60);
     for (auto [x, y] : {std::pair{650, 600}, std::pair{300, 400}, std::pair{528, 880}}) {
