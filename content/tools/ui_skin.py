@@ -190,10 +190,14 @@ def skin_atlas():
         # The keypad's keys (180 units) are discs: the border spans half of them.
         ("Key.sprite", (288, 0, 128, 128), key_cell, (63, 63, 63, 63), 70),
         ("Pill.sprite", (0, 168, 64, 64), pill_cell, (31, 31, 31, 31), 100),
-        ("BarFill.sprite", (72, 168, 64, 32), bar_fill_cell, (15, 15, 15, 15), 100),
+        # Progress bars (24 to 28 units high): the same pill with 12-unit round ends.
+        ("Track.sprite", (0, 168, 64, 64), pill_cell, (31, 31, 31, 31), 260),
+        ("BarFill.sprite", (72, 168, 64, 32), bar_fill_cell, (15, 15, 15, 15), 125),
+        # A filled (not sliced) bar's fill: drawn at the size it shows, so its ends stay round.
+        ("Bar.sprite", (0, 236, 440, 20), bar_fill_cell, (0, 0, 0, 0), 100),
     ]
     for name, (x, y, w, h), shape, border, ppu in cells:
-        atlas[y:y + h, x:x + w] = shape(w, h)
+        atlas[y:y + h, x:x + w] = shape(w, h)  # a second sprite of a cell draws it again
         sprite(name, "skin.png", size, (x, y, w, h), border, ppu)
     save(to_image(atlas), "skin.png")
 

@@ -36,14 +36,15 @@ const std::string kClient = std::string("'") + VORNIX_CLIENT_BINARY + "'";
 
 // Frame 120 of a headless run of the sample content, off-screen; `guideSeen` starts it as a
 // player who has seen the first start's guide. `output`, when given, receives what it printed.
-std::unique_ptr<Texture2D> Frame120(const testsupport::TempDir& temp, bool guideSeen, std::string* output = nullptr) {
+std::unique_ptr<Texture2D> Frame120(const testsupport::TempDir& temp, bool guideSeen,
+                                    std::string* output = nullptr) {
     auto shot = temp / "first.png";
     auto data = temp / "data";
     auto out = temp / "out.txt";
     std::filesystem::create_directories(data);
     if (guideSeen) std::ofstream(data / "prefs.json") << R"({"GuideMode-MenuDone": {"t": "i", "v": 1}})";
-    int code = Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() + "' --data-dir '" +
-                     data.string() + "' >'" + out.string() + "' 2>&1");
+    int code = Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() +
+                     "' --data-dir '" + data.string() + "' >'" + out.string() + "' 2>&1");
     if (output) *output = ReadAll(out);
     if (code != 0) return nullptr;
     std::string bytes = ReadAll(shot);
@@ -64,7 +65,8 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     // Rows from the bottom: the phone lies in the lower third, the "Chip repair" button
     // (blue) is the first cell of the menu's grid, above the middle on the left (probed right
     // of its icon and label).
-    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(330, 880);
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400),
+            button = tex->GetPixel32(330, 880);
     EXPECT_TRUE(differs(stage, phone)) << "the phone's back cover";
     EXPECT_TRUE(differs(stage, button) && button.b > button.r + 60) << "the menu's first button";
     EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
@@ -86,7 +88,8 @@ TEST(RenderedRunTest, TheMenuWearsTheSkin) {
     auto tex = Frame120(temp, true, &output);
     ASSERT_NE(tex, nullptr) << output;
     EXPECT_EQ(output.find("[error]"), std::string::npos) << output;
-    Color32 badge = tex->GetPixel32(180, 1089), icon = tex->GetPixel32(75, 907), button = tex->GetPixel32(330, 880);
+    Color32 badge = tex->GetPixel32(180, 1089), icon = tex->GetPixel32(75, 907),
+            button = tex->GetPixel32(330, 880);
     Color32 bar = tex->GetPixel32(100, 1207), stage = tex->GetPixel32(360, 1129);
     EXPECT_TRUE(badge.r > 220 && badge.g > 120 && badge.g < 200 && badge.b < 90) << "the logo's badge";
     EXPECT_TRUE(icon.r > 230 && icon.g > 230 && icon.b > 230) << "the chip icon's badge";

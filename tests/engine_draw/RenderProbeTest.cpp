@@ -159,7 +159,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              skeleton("#0000ff", -50, 1);   // overlapping its right half, drawn after it
              skeleton("#ff0000", 100, -1);  // alone at x 1
          },
-         {{24, 64, {0, 255, 0, 255}}, {40, 64, {0, 0, 255, 255}}, {96, 64, {255, 0, 0, 255}}, {64, 120, {0, 0, 0, 255}}}},
+         {{24, 64, {0, 255, 0, 255}},
+          {40, 64, {0, 0, 255, 255}},
+          {96, 64, {255, 0, 0, 255}},
+          {64, 120, {0, 0, 0, 255}}}},
         {"a world-space canvas seen by a camera",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black());
@@ -195,7 +198,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              b->sortingOrder = -1;
              b->transform()->SetPosition({-0.5f, 0.75f, 0});
          },
-         {{48, 64, {0, 0, 255, 255}}, {80, 64, {255, 0, 0, 255}}, {48, 76, {0, 0, 255, 255}}, {48, 96, {0, 255, 0, 255}}}},
+         {{48, 64, {0, 0, 255, 255}},
+          {80, 64, {255, 0, 0, 255}},
+          {48, 76, {0, 0, 255, 255}},
+          {48, 96, {0, 255, 0, 255}}}},
         {"two cameras: depth order and viewports",
          [](RenderProbeTest&) {
              Camera* right = MakeCamera("Right", Color::green());
@@ -252,7 +258,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              local->transform()->SetPosition({-1, 1, 0});
              world->transform()->SetPosition({1, 1, 0});
          },
-         {{32, 96, {255, 0, 0, 255}}, {32, 64, {0, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}, {96, 96, {0, 0, 0, 255}}}},
+         {{32, 96, {255, 0, 0, 255}},
+          {32, 64, {0, 0, 0, 255}},
+          {96, 64, {0, 255, 0, 255}},
+          {96, 96, {0, 0, 0, 255}}}},
         {"billboards face a perspective camera looking along -x (a quad in the XY plane would be edge-on)",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black(), {10, 0, 0});
@@ -278,7 +287,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              ps->lengthScale = 1;
              ps->Emit(1);  // 1.25 long on x, 0.25 wide
          },
-         {{82, 64, {0, 0, 255, 255}}, {46, 64, {0, 0, 255, 255}}, {64, 76, {0, 0, 0, 255}}, {92, 64, {0, 0, 0, 255}}}},
+         {{82, 64, {0, 0, 255, 255}},
+          {46, 64, {0, 0, 255, 255}},
+          {64, 76, {0, 0, 0, 255}},
+          {92, 64, {0, 0, 0, 255}}}},
         {"a shadow under an image, offset, the image drawn over it",
          [](RenderProbeTest&) {
              Canvas* c = Backdrop();
@@ -341,18 +353,18 @@ TEST_F(RenderProbeTest, SlicedImageCornersKeepTheirSizeAtTwoSizes) {
         const int x0 = 64 - int(size.x) / 2, y0 = 64 - int(size.y) / 2;
         const int x1 = x0 + int(size.x) - 1, y1 = y0 + int(size.y) - 1;
         const std::vector<Probe> probes = {
-            {x0 + 5, y0 + 5, bl},        {x1 - 5, y0 + 5, br},        {x0 + 5, y1 - 5, tl},
-            {x1 - 5, y1 - 5, tr},        {x0 + 11, y0 + 11, centre},  {x1 - 11, y1 - 11, centre},
-            {x0 + 5, 64, edge},          {64, y1 - 5, edge},          {x0 - 4, y0 - 4, kGrey},
+            {x0 + 5, y0 + 5, bl}, {x1 - 5, y0 + 5, br},       {x0 + 5, y1 - 5, tl},
+            {x1 - 5, y1 - 5, tr}, {x0 + 11, y0 + 11, centre}, {x1 - 11, y1 - 11, centre},
+            {x0 + 5, 64, edge},   {64, y1 - 5, edge},         {x0 - 4, y0 - 4, kGrey},
         };
         bool failed = false;
         for (const Probe& p : probes) {
             Color32 got = shot.At(p.x, p.y);
             if (!Near(got, p.expected, kTolerance)) {
                 failed = true;
-                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g) << ","
-                              << int(got.b) << " expected " << int(p.expected.r) << "," << int(p.expected.g) << ","
-                              << int(p.expected.b);
+                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
+                              << "," << int(got.b) << " expected " << int(p.expected.r) << ","
+                              << int(p.expected.g) << "," << int(p.expected.b);
             }
         }
         if (failed) WriteArtifact(shot, "sliced-" + std::to_string(int(size.x)));

@@ -89,7 +89,8 @@ TEST_F(GraphicsTest, ShadowAndOutlineCopyTheMeshUnderIt) {
         SCOPED_TRACE(c.name);
         Image* img = MakeGraphic<Image>("Img", canvas->transform(), {100, 40});
         img->SetColor(Color(1, 1, 1, 0.5f));
-        Shadow* fx = c.outline ? img->gameObject()->AddComponent<Outline>() : img->gameObject()->AddComponent<Shadow>();
+        Shadow* fx = c.outline ? img->gameObject()->AddComponent<Outline>()
+                               : img->gameObject()->AddComponent<Shadow>();
         fx->SetEffectColor(Color(0, 0, 1, 0.8f));
         fx->SetEffectDistance({3, -2});
         const UIMesh& m = img->mesh();

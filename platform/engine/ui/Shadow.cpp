@@ -21,7 +21,8 @@ void Reorder(VertexHelper& vh, int originalVerts, size_t originalIndices) {
     const uint32_t copies = uint32_t(verts.size()) - uint32_t(originalVerts);
     std::vector<uint32_t> reordered;
     reordered.reserve(indices.size());
-    for (size_t i = originalIndices; i < indices.size(); ++i) reordered.push_back(indices[i] - uint32_t(originalVerts));
+    for (size_t i = originalIndices; i < indices.size(); ++i)
+        reordered.push_back(indices[i] - uint32_t(originalVerts));
     for (size_t i = 0; i < originalIndices; ++i) reordered.push_back(indices[i] + copies);
     vh.Clear();
     for (const UIVertex& v : out) vh.AddVert(v);
@@ -44,7 +45,8 @@ void Shadow::SetEffectColor(Color c) {
 }
 
 void Shadow::SetEffectDistance(Vector2 d) {
-    for (int a = 0; a < 2; ++a) d[a] = std::isfinite(d[a]) ? std::clamp(d[a], -kMaxDistance, kMaxDistance) : 0.0f;
+    for (int a = 0; a < 2; ++a)
+        d[a] = std::isfinite(d[a]) ? std::clamp(d[a], -kMaxDistance, kMaxDistance) : 0.0f;
     if (d == m_effectDistance) return;
     m_effectDistance = d;
     Changed();
