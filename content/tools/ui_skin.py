@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the sample game's UI skin into content/Assets/AssetsPackage/UI/Skin:
 
-  skin.png      the sliced shapes (button, panel, pill, key, bar) on one atlas, white so
-                that an Image's colour tints them; one .sprite each with its nine-slice border
+  skin.png      the sliced shapes (button, panel, key, pill, progress track and fills) on
+                one atlas, white so that an Image's colour tints them; a .sprite each with
+                its nine-slice border
   icons.png     one flat icon per repair (and a generic one) on a second atlas, with
                 Icons/<kind>.sprite for each
   logo.png      the title logo ("Vornix" with a phone and a wrench)
