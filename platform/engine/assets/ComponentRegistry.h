@@ -276,6 +276,48 @@ public:
         Builder& Property(const std::string& name, const G&, void (C::*setter)(V)) {
             return Property(name, setter);
         }
+        // ... or through a data member or a callable (C&, value); read-only ones are Lua's.
+        template <class G, class S>
+        Builder& Property(const std::string& name, const G&, const S& setter) {
+            if constexpr (std::is_member_object_pointer_v<S>) return Field(name, setter);
+            else if constexpr (!std::is_null_pointer_v<S>) return CallableSetter(name, setter, &S::operator());
+            else return *this;
+        }
+        template <class G>
+        Builder& Property(const std::string&, const G&) {
+            return *this;
+        }
+        // Enumerations described with the members: templates may give their values by name.
+        template <class E, size_t N>
+        Builder& Enum(const char*, const std::pair<const char*, E> (&names)[N]) {
+            EnumNames::Register(names);
+            return *this;
+        }
+        // What only scripts see: operations, read-only and class-wide members, docs.
+        template <class... A>
+        Builder& Method(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& Static(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& StaticProperty(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& Constant(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& ReadOnlyField(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& Doc(const A&...) {
+            return *this;
+        }
         // The members T describes (T::Describe; see the top of this file).
         template <class T>
         Builder& Describe() {
@@ -294,6 +336,19 @@ public:
         Entry& entry() { return m_e; }
 
     private:
+        template <class S, class L, class C, class V>
+        Builder& CallableSetter(const std::string& name, const S& setter, void (L::*)(C&, V) const) {
+            using Self = std::remove_cvref_t<C>;
+            using Value = std::remove_cvref_t<V>;
+            m_e.fields[name] = [setter](Component& c, const TemplateJson& j, const TemplateContext& ctx) {
+                auto* self = dynamic_cast<Self*>(&c);
+                Value v{};
+                if (!self || !FieldCodec<Value>::Read(j, ctx, v)) return false;
+                setter(*self, std::move(v));
+                return true;
+            };
+            return *this;
+        }
         Entry& m_e;
     };
 
