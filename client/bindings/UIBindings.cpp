@@ -64,10 +64,7 @@ void RegisterToolkit(lua_State* L) {
         .Method("SetColorOffset", &TextEffect::SetColorOffset)
         .Method("SetAlpah", &TextEffect::SetAlpah)
         .Property("TextGraphic", [](TextEffect& e) { return e.TextGraphic(); });
-    lua::Enum<GradientType>(L, "Game", "GradientType",
-                            {{"OneColor", GradientType::OneColor},
-                             {"TwoColor", GradientType::TwoColor},
-                             {"ThreeColor", GradientType::ThreeColor}});
+    lua::Enum(L, "Game", "GradientType", kGradientTypeNames);
 
     lua::Class<CustomScrollRect, ScrollRect>(L, "Game", "CustomScrollRect")
         .Method("FindParent", &CustomScrollRect::FindParent)
@@ -79,8 +76,7 @@ void RegisterToolkit(lua_State* L) {
         .Property("m_Direction", [](const CustomScrollRect& s) { return s.m_Direction; })
         .Property("m_CurrentDirection", [](const CustomScrollRect& s) { return s.m_CurrentDirection; })
         .Property("m_ParentScrollRect", [](const CustomScrollRect& s) { return s.m_ParentScrollRect.get(); })
-        .Enum<CustomScrollRect::Direction>("Direction", {{"HORIZONTAL", CustomScrollRect::Direction::HORIZONTAL},
-                                                         {"VERTICAL", CustomScrollRect::Direction::VERTICAL}});
+        .Enum("Direction", CustomScrollRect::kDirectionNames);
 
     lua::Class<EventTriggerListener, EventTrigger> listener(L, "Game", "EventTriggerListener");
     listener

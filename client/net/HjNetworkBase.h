@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <utility>
 
 #include "datastruct/StreamBuffer.h"
 #include "net/HjNetworkEvt.h"
@@ -21,6 +22,11 @@
 namespace client {
 
 enum class SOCKSTAT { CLOSED = 0, CONNECTING = 1, CONNECTED = 2 };
+inline constexpr std::pair<const char*, SOCKSTAT> kSOCKSTATNames[] = {
+    {"CLOSED", SOCKSTAT::CLOSED},
+    {"CONNECTING", SOCKSTAT::CONNECTING},
+    {"CONNECTED", SOCKSTAT::CONNECTED},
+};
 
 // Shared ownership is optional (the Lua bridge holds clients in shared_ptr; callbacks then
 // get the owning handle of their sender).

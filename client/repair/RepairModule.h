@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/anim/Animator.h"
@@ -30,6 +31,15 @@ public:
         PICKBACK_STEP = 4,
         PUTIN_STEP = 5,
         END_STEP = 6,
+    };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"WAIT_STEP", WAIT_STEP},
+        {"BACKOFF_STEP", BACKOFF_STEP},
+        {"PICKUP_STEP", PICKUP_STEP},
+        {"PICKBACK_STEP", PICKBACK_STEP},
+        {"PUTIN_STEP", PUTIN_STEP},
+        {"END_STEP", END_STEP},
     };
 
     // Stores the callback; an empty one keeps the stored one.

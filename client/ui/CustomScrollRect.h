@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -15,6 +16,10 @@ namespace client {
 class CustomScrollRect : public engine::ScrollRect {
 public:
     enum class Direction { HORIZONTAL = 0, VERTICAL = 1 };
+    static constexpr std::pair<const char*, Direction> kDirectionNames[] = {
+        {"HORIZONTAL", Direction::HORIZONTAL},
+        {"VERTICAL", Direction::VERTICAL},
+    };
 
     CustomScrollRect() = default;
     CustomScrollRect(const CustomScrollRect& o);

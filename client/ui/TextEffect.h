@@ -5,6 +5,7 @@
 #pragma once
 
 #include <vector>
+#include <utility>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -12,6 +13,11 @@
 namespace client {
 
 enum class GradientType : int32_t { OneColor = 0, TwoColor = 1, ThreeColor = 2 };
+inline constexpr std::pair<const char*, GradientType> kGradientTypeNames[] = {
+    {"OneColor", GradientType::OneColor},
+    {"TwoColor", GradientType::TwoColor},
+    {"ThreeColor", GradientType::ThreeColor},
+};
 
 class TextEffect : public engine::BaseMeshEffect {
 public:

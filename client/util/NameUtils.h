@@ -7,10 +7,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace client {
 
 enum class NamePartType : int32_t { None = 0, Single = 1, Double = 2, Symbol = 3 };
+inline constexpr std::pair<const char*, NamePartType> kNamePartTypeNames[] = {
+    {"None", NamePartType::None},
+    {"Single", NamePartType::Single},
+    {"Double", NamePartType::Double},
+    {"Symbol", NamePartType::Symbol},
+};
 
 class NameUtils {
 public:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -11,6 +12,10 @@
 namespace engine {
 
 enum class Space { World, Self };
+inline constexpr std::pair<const char*, Space> kSpaceNames[] = {
+    {"World", Space::World},
+    {"Self", Space::Self},
+};
 
 class Transform : public Component {
 public:
