@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ClientSettings.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

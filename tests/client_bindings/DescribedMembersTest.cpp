@@ -9,7 +9,7 @@
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
 #include "engine/physics/Collider.h"
