@@ -497,7 +497,10 @@ std::string MemberTypeText(const ClassApi& c, const MemberApi& m) {
         if (m.kind == MemberKind::Method) params = "self: " + c.cls->qualified;
         for (const detail::TypeFn* t = sig->params; *t; ++t, ++i) {
             if (!params.empty()) params += ", ";
-            params += "p" + std::to_string(i + 1) + (i >= sig->minParams ? "?: " : ": ") + (*t)();
+            std::string type = (*t)();
+            bool optional = i >= sig->minParams;
+            if (optional && type.ends_with('?')) type.pop_back();
+            params += "p" + std::to_string(i + 1) + (optional ? "?: " : ": ") + type;
         }
         out += "fun(" + params + ")";
         if (sig->result) out += ": " + sig->result();

@@ -40,6 +40,23 @@ struct Names {
         list.push_back(name);
         return *this;
     }
+    // What only scripts see is no template field.
+    template <class... A>
+    Names& Method(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Static(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Enum(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Doc(const A&...) {
+        return *this;
+    }
 };
 
 template <class T>
