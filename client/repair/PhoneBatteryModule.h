@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/core/Routine.h"
-#include "repair/RepairModule.h"
+#include "repair/PartReplacementModule.h"
 
 namespace client {
 
-class PhoneBatteryModule : public RepairModule {
+class PhoneBatteryModule : public PartReplacementModule {
 public:
     // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
     template <class M>
@@ -21,7 +21,7 @@ public:
             .Method("ReadyPickUp", &PhoneBatteryModule::ReadyPickUp);
     }
 
-    PhoneBatteryModule() : RepairModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
+    PhoneBatteryModule() : PartReplacementModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
     PhoneBatteryModule(const PhoneBatteryModule&) = default;
     ~PhoneBatteryModule() override;
 

@@ -28,6 +28,7 @@ public:
     static void Describe(M& m) {
         m.Enum("ModuleStep", kModuleStepNames)
             .Method("ReadyScan", &PhoneScanModule::ReadyScan)
+            .Doc("Slides the scanner in, scans, then sends \"ScanOK\".")
             .Property("m_scanner", [](PhoneScanModule& c) { return c.m_scanner.get(); })
             .Property("m_focuslight", [](PhoneScanModule& c) { return c.m_focuslight.get(); })
             .Property("m_scanline", [](PhoneScanModule& c) { return c.m_scanline.get(); });
@@ -40,8 +41,7 @@ public:
     // The scanner under the phone slides to local x 0 (0.5 s), then the scan (3 s), then "ScanOK".
     void ReadyScan(const std::string& scannerPath, const std::string& focuslightPath, const std::string& phonelinePath);
 
-    int Step() const { return m_step; }
-
+    engine::Ref<engine::Transform> m_phoneBack;
     engine::Ref<engine::GameObject> m_focuslight;
     engine::Ref<engine::GameObject> m_scanline;
     engine::Ref<engine::MeshRenderer> m_scanlineRender;
@@ -50,7 +50,6 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
-    void Update() override {}  // no input
 
 private:
     void ScanPhone();

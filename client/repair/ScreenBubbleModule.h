@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "repair/CallbackModule.h"
+#include "repair/RepairModule.h"
 #include "repair/PhoneGlassFilm.h"
 
 namespace client {
 
-class ScreenBubbleModule : public CallbackModule {
+class ScreenBubbleModule : public RepairModule {
 public:
     enum ModuleStep { START_STEP = 0, BUBBLE_STEP = 1, END_STEP = 2 };
     static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
@@ -27,7 +27,7 @@ public:
             .Property("m_phoneGlassFilm", [](ScreenBubbleModule& c) { return c.m_phoneGlassFilm.get(); });
     }
 
-    ScreenBubbleModule() : CallbackModule("ScreenBubbleModule") {}
+    ScreenBubbleModule() : RepairModule("ScreenBubbleModule") {}
     ScreenBubbleModule(const ScreenBubbleModule&) = default;
     ~ScreenBubbleModule() override;
 

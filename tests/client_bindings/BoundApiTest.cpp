@@ -56,9 +56,9 @@ TEST_F(BoundApiTest, EveryRecordedClassIsInLuaWithExactlyItsClassWideMembers) {
     for (const lua::ClassApi* c : classes) {
         std::string q = c->cls->qualified;
         std::set<std::string> recorded = Names(*c, {K::Static, K::Constant, K::Enum});
-        std::string inLua = Eval<std::string>(
-            "(function() local t = {} for k in pairs(" + q + ") do t[#t + 1] = k end table.sort(t) "
-            "return table.concat(t, ' ') end)()");
+        std::string inLua = Eval<std::string>("(function() local t = {} for k in pairs(" + q +
+                                              ") do t[#t + 1] = k end table.sort(t) "
+                                              "return table.concat(t, ' ') end)()");
         EXPECT_EQ(inLua, Joined(recorded)) << q;
     }
     for (const lua::NamespaceEnumApi& e : lua::BoundNamespaceEnums())
@@ -70,8 +70,10 @@ TEST_F(BoundApiTest, EveryOperationOfAComponentIsThereOnAnInstance) {
     int checked = 0;
     for (const lua::ClassApi* c : lua::BoundClasses()) {
         if (!c->cls->addTo) continue;
-        std::string code = "local g = Engine.GameObject('probe') g:SetActive(false)\n"
-                           "local c = g:AddComponent(" + c->cls->qualified + ")\n";
+        std::string code =
+            "local g = Engine.GameObject('probe') g:SetActive(false)\n"
+            "local c = g:AddComponent(" +
+            c->cls->qualified + ")\n";
         for (const std::string& m : Names(*c, {lua::MemberKind::Method}))
             code += "assert(type(c." + m + ") == 'function', '" + m + "')\n";
         Run(code);
@@ -89,14 +91,18 @@ TEST_F(BoundApiTest, MembersCarryLuaTypesAndDocLines) {
         const char* type;
     };
     const Case cases[] = {
-        {"Game.AssetBundleManager", "AddAssetCache", "fun(self: Game.AssetBundleManager, p1: string, p2: Engine.Object)"},
+        {"Game.AssetBundleManager", "AddAssetCache",
+         "fun(self: Game.AssetBundleManager, p1: string, p2: Engine.Object)"},
         {"Game.AssetBundleManager", "curManifest", "Game.ContentManifest"},
         {"Game.AssetBundleManager", "MAX_ASSETBUNDLE_CREATE_NUM", "integer"},
-        {"Game.ContentManifest", "GetAllDependencies", "fun(self: Game.ContentManifest, p1: string): string[]"},
-        {"Game.AssetBundleManager", "TryUnloadAssetBundle", "fun(self: Game.AssetBundleManager, p1: string, p2?: boolean): boolean"},
+        {"Game.ContentManifest", "GetAllDependencies",
+         "fun(self: Game.ContentManifest, p1: string): string[]"},
+        {"Game.AssetBundleManager", "TryUnloadAssetBundle",
+         "fun(self: Game.AssetBundleManager, p1: string, p2?: boolean): boolean"},
         {"Game.PhoneChipModule", "InitCallBack", "fun(self: Game.PhoneChipModule, p1?: fun(string))"},
         {"Game.PhoneChipModule", "ModuleStep", "Game.PhoneChipModule.ModuleStep"},
-        {"Game.AssetBundleManager", "MapAssetPath", "fun(self: Game.AssetBundleManager, p1: string): boolean, string, string"},
+        {"Game.AssetBundleManager", "MapAssetPath",
+         "fun(self: Game.AssetBundleManager, p1: string): boolean, string, string"},
     };
     for (const Case& k : cases) {
         const lua::MemberApi* m = Member(k.cls, k.member);

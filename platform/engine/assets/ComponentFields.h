@@ -59,15 +59,21 @@ struct FieldCodec<std::string> {
 
 template <>
 struct FieldCodec<Vector2> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Vector2& v) { return detail::ReadFloats(j, &v.x, 2); }
+    static bool Read(const TemplateJson& j, const TemplateContext&, Vector2& v) {
+        return detail::ReadFloats(j, &v.x, 2);
+    }
 };
 template <>
 struct FieldCodec<Vector3> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Vector3& v) { return detail::ReadFloats(j, &v.x, 3); }
+    static bool Read(const TemplateJson& j, const TemplateContext&, Vector3& v) {
+        return detail::ReadFloats(j, &v.x, 3);
+    }
 };
 template <>
 struct FieldCodec<Vector4> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Vector4& v) { return detail::ReadFloats(j, &v.x, 4); }
+    static bool Read(const TemplateJson& j, const TemplateContext&, Vector4& v) {
+        return detail::ReadFloats(j, &v.x, 4);
+    }
 };
 template <>
 struct FieldCodec<Quaternion> {
@@ -84,7 +90,9 @@ struct FieldCodec<Color> {
 };
 template <>
 struct FieldCodec<Rect> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Rect& r) { return detail::ReadFloats(j, &r.x, 4); }
+    static bool Read(const TemplateJson& j, const TemplateContext&, Rect& r) {
+        return detail::ReadFloats(j, &r.x, 4);
+    }
 };
 
 // Engine objects by pointer: {"ref": path} for objects of the template, {"asset": path}.
@@ -100,11 +108,16 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         Object* o = detail::ResolveTemplateRef(j, ctx, ok, isObjectRef, go);
         if (!ok) return false;
         if (isObjectRef) {
-            if constexpr (std::is_same_v<T, GameObject>) out = go;
-            else if constexpr (std::is_base_of_v<Transform, T>) out = go ? dynamic_cast<T*>(go->transform()) : nullptr;
-            else if constexpr (std::is_base_of_v<Component, T>) out = go ? go->GetComponent<T>() : nullptr;
-            else out = nullptr;
-            if (go && !out) ctx.Error("the object '" + j["ref"].get<std::string>() + "' has no " + ClassName<T>());
+            if constexpr (std::is_same_v<T, GameObject>)
+                out = go;
+            else if constexpr (std::is_base_of_v<Transform, T>)
+                out = go ? dynamic_cast<T*>(go->transform()) : nullptr;
+            else if constexpr (std::is_base_of_v<Component, T>)
+                out = go ? go->GetComponent<T>() : nullptr;
+            else
+                out = nullptr;
+            if (go && !out)
+                ctx.Error("the object '" + j["ref"].get<std::string>() + "' has no " + ClassName<T>());
             return true;
         }
         o = detail::AdaptAsset(o, typeid(T));
