@@ -21,6 +21,21 @@ public:
         {"VERTICAL", Direction::VERTICAL},
     };
 
+    template <class M>
+    static void Describe(M& m) {
+        using S = CustomScrollRect;
+        m.Enum("Direction", kDirectionNames)
+            .Method("FindParent", &S::FindParent)
+            .Method("OnValueChanged", &S::OnValueChanged)
+            .Method("ResetScrollVerValue", &S::ResetScrollVerValue)
+            .Method("ResetScrollHorValue", &S::ResetScrollHorValue)
+            .Method("SetScrollChangedAction", &S::SetScrollChangedAction)
+            .Field("value_changed_action", &S::value_changed_action)
+            .Property("m_Direction", [](const S& s) { return s.m_Direction; })
+            .Property("m_CurrentDirection", [](const S& s) { return s.m_CurrentDirection; })
+            .Property("m_ParentScrollRect", [](const S& s) { return s.m_ParentScrollRect.get(); });
+    }
+
     CustomScrollRect() = default;
     CustomScrollRect(const CustomScrollRect& o);
     ~CustomScrollRect() override;

@@ -29,7 +29,17 @@ public:
             .Property("m_MiddleColor", &TextEffect::GetMiddleColor, &TextEffect::SetMiddleColor)
             .Property("m_BottomColor", &TextEffect::GetBottomColor, &TextEffect::SetBottomColor)
             .Property("m_ColorOffset", &TextEffect::GetColorOffset, &TextEffect::SetColorOffset)
-            .Property("m_Alpha", &TextEffect::GetAlpha, &TextEffect::SetAlpah);
+            .Property("m_Alpha", &TextEffect::GetAlpha, &TextEffect::SetAlpah)
+            .Method("Refresh", &TextEffect::Refresh)
+            .Method("SetGradientType", &TextEffect::SetGradientType)
+            .Method("GetGradientType", &TextEffect::GetGradientType)
+            .Method("SetTopColor", &TextEffect::SetTopColor)
+            .Method("GetTopColor", &TextEffect::GetTopColor)
+            .Method("SetMiddleColor", &TextEffect::SetMiddleColor)
+            .Method("SetBottomColor", &TextEffect::SetBottomColor)
+            .Method("SetColorOffset", &TextEffect::SetColorOffset)
+            .Method("SetAlpah", &TextEffect::SetAlpah)
+            .Property("TextGraphic", [](TextEffect& e) { return e.TextGraphic(); });
     }
 
     TextEffect() = default;
