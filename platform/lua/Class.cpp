@@ -459,9 +459,28 @@ std::string JoinTypes(const TypeFn* types, const char* sep) {
     std::string out;
     for (const TypeFn* t = types; *t; ++t) {
         if (t != types) out += sep;
-        out += (*t)();
+        out += TypeText(*t);
     }
     return out;
+}
+
+std::string TypeText(const TypeDesc* t) {
+    switch (t->kind) {
+        case TypeDesc::Boolean: return "boolean";
+        case TypeDesc::Integer: return "integer";
+        case TypeDesc::Number: return "number";
+        case TypeDesc::String: return "string";
+        case TypeDesc::Function: return "function";
+        case TypeDesc::Table: return "table";
+        case TypeDesc::Class: return ClassTypeName(t->cls());
+        case TypeDesc::Optional: return TypeText(t->args[0]) + "?";
+        case TypeDesc::List: return TypeText(t->args[0]) + "[]";
+        case TypeDesc::Map: return "table<" + TypeText(t->args[0]) + ", " + TypeText(t->args[1]) + ">";
+        case TypeDesc::Tuple: return JoinTypes(t->args, ", ");
+        case TypeDesc::Fun: return "fun(" + JoinTypes(t->args, ", ") + ")" + (t->result ? ": " + TypeText(t->result) : "");
+        case TypeDesc::Any: break;
+    }
+    return "any";
 }
 
 std::string ClassTypeName(const ClassInfo& c) { return c.qualified == "?" ? "any" : c.qualified; }
@@ -486,7 +505,7 @@ std::vector<NamespaceEnumApi> BoundNamespaceEnums() {
 
 std::string MemberTypeText(const ClassApi& c, const MemberApi& m) {
     if (!m.luaType.empty()) return m.luaType;
-    if (m.valueType) return m.valueType();
+    if (m.valueType) return detail::TypeText(m.valueType);
     if (m.kind == MemberKind::Enum) return c.cls->qualified + "." + m.name;
     if (m.signatures.empty()) return "function";
     std::string out;
@@ -497,13 +516,13 @@ std::string MemberTypeText(const ClassApi& c, const MemberApi& m) {
         if (m.kind == MemberKind::Method) params = "self: " + c.cls->qualified;
         for (const detail::TypeFn* t = sig->params; *t; ++t, ++i) {
             if (!params.empty()) params += ", ";
-            std::string type = (*t)();
+            std::string type = detail::TypeText(*t);
             bool optional = i >= sig->minParams;
             if (optional && type.ends_with('?')) type.pop_back();
             params += "p" + std::to_string(i + 1) + (optional ? "?: " : ": ") + type;
         }
         out += "fun(" + params + ")";
-        if (sig->result) out += ": " + sig->result();
+        if (sig->result) out += ": " + detail::TypeText(sig->result);
     }
     return out;
 }

@@ -472,78 +472,78 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* slots);
 // ---------------------------------------------------------------- Lua type names
 
 // The Lua type a C++ parameter or result has, for the API description ("number",
-// "string", "Engine.Transform", "string[]", "fun(x: number)", ...).
-using TypeFn = std::string (*)();
+// "string", "Engine.Transform", "string[]", "fun(number)", ...), kept as constant data.
+struct TypeDesc {
+    enum Kind : uint8_t { Any, Boolean, Integer, Number, String, Function, Table, Class, Optional, List, Map, Fun, Tuple };
+    Kind kind = Any;
+    ClassInfo& (*cls)() = nullptr;           // Class
+    const TypeDesc* const* args = nullptr;   // null-terminated: the element(s), the parameters
+    const TypeDesc* result = nullptr;        // Fun
+};
+using TypeFn = const TypeDesc*;
+std::string TypeText(const TypeDesc* t);
 std::string JoinTypes(const TypeFn* types, const char* sep);
 std::string ClassTypeName(const ClassInfo& c);
 
 template <class T>
-std::string LuaType();
-
+struct LuaTypeOf;
+template <class T>
+constexpr const TypeDesc* TypeDescOf() {
+    return &LuaTypeOf<std::remove_cvref_t<T>>::kDesc;
+}
 template <class T>
 struct LuaTypeOf {
-    static std::string Name() {
-        using D = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<T>>>;
-        if constexpr (std::is_same_v<D, bool>) return "boolean";
-        else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return "integer";
-        else if constexpr (std::is_arithmetic_v<D>) return "number";
+    using D = std::remove_cvref_t<std::remove_pointer_t<T>>;
+    static constexpr TypeDesc Make() {
+        if constexpr (std::is_same_v<D, bool>) return {TypeDesc::Boolean};
+        else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, char>) return {TypeDesc::Integer};
+        else if constexpr (std::is_enum_v<D>) return {TypeDesc::Integer};
+        else if constexpr (std::is_arithmetic_v<D> && !std::is_same_v<D, char>) return {TypeDesc::Number};
         else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
-                           std::is_same_v<D, const char*> || std::is_same_v<D, char>)
-            return "string";
-        else if constexpr (std::is_same_v<D, Function>) return "function";
-        else if constexpr (std::is_same_v<D, ClassRef>) return "table";
-        else if constexpr (std::is_same_v<D, Value> || std::is_void_v<D>) return "any";
-        else if constexpr (kBoxedClass<D>) return ClassTypeName(ClassOf<D>());
-        else return "any";
+                           std::is_same_v<D, char>)
+            return {TypeDesc::String};
+        else if constexpr (std::is_same_v<D, Function>) return {TypeDesc::Function};
+        else if constexpr (std::is_same_v<D, ClassRef>) return {TypeDesc::Table};
+        else if constexpr (std::is_same_v<D, Value> || std::is_void_v<D>) return {TypeDesc::Any};
+        else if constexpr (kBoxedClass<D>) return {TypeDesc::Class, &ClassOf<D>};
+        else return {TypeDesc::Any};
     }
+    static constexpr TypeDesc kDesc = Make();
 };
 template <class T>
 struct LuaTypeOf<std::optional<T>> {
-    static std::string Name() { return LuaType<T>() + "?"; }
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>(), nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Optional, nullptr, kArgs};
 };
 template <class T, class A>
 struct LuaTypeOf<std::vector<T, A>> {
-    static std::string Name() {
-        if constexpr (std::is_same_v<T, uint8_t>) return "string";
-        else return LuaType<T>() + "[]";
-    }
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>(), nullptr};
+    static constexpr TypeDesc kDesc = std::is_same_v<T, uint8_t> ? TypeDesc{TypeDesc::String}
+                                                                 : TypeDesc{TypeDesc::List, nullptr, kArgs};
+};
+template <class K, class V>
+struct MapTypeOf {
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<K>(), TypeDescOf<V>(), nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Map, nullptr, kArgs};
 };
 template <class K, class V, class C, class A>
-struct LuaTypeOf<std::map<K, V, C, A>> {
-    static std::string Name() { return "table<" + LuaType<K>() + ", " + LuaType<V>() + ">"; }
-};
+struct LuaTypeOf<std::map<K, V, C, A>> : MapTypeOf<K, V> {};
 template <class K, class V, class H, class E, class A>
-struct LuaTypeOf<std::unordered_map<K, V, H, E, A>> {
-    static std::string Name() { return "table<" + LuaType<K>() + ", " + LuaType<V>() + ">"; }
-};
+struct LuaTypeOf<std::unordered_map<K, V, H, E, A>> : MapTypeOf<K, V> {};
 template <class T>
-struct LuaTypeOf<engine::Ref<T>> {
-    static std::string Name() { return LuaType<T>(); }
-};
+struct LuaTypeOf<engine::Ref<T>> : LuaTypeOf<T> {};
 template <class T>
-struct LuaTypeOf<std::shared_ptr<T>> {
-    static std::string Name() { return LuaType<T>(); }
-};
+struct LuaTypeOf<std::shared_ptr<T>> : LuaTypeOf<T> {};
 template <class... T>
 struct LuaTypeOf<std::tuple<T...>> {
-    static std::string Name() {
-        static constexpr TypeFn types[] = {&LuaType<T>..., nullptr};
-        return JoinTypes(types, ", ");
-    }
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>()..., nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Tuple, nullptr, kArgs};
 };
 template <class R, class... A>
 struct LuaTypeOf<std::function<R(A...)>> {
-    static std::string Name() {
-        static constexpr TypeFn params[] = {&LuaType<A>..., nullptr};
-        std::string s = "fun(" + JoinTypes(params, ", ") + ")";
-        if constexpr (!std::is_void_v<R>) s += ": " + LuaType<R>();
-        return s;
-    }
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<A>()..., nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Fun, nullptr, kArgs, std::is_void_v<R> ? nullptr : TypeDescOf<R>()};
 };
-template <class T>
-std::string LuaType() {
-    return LuaTypeOf<std::remove_cvref_t<T>>::Name();
-}
 
 // The Lua parameter and result types of one bound callable.
 struct Signature {
@@ -553,8 +553,8 @@ struct Signature {
 };
 template <class R, class... P>
 struct SignatureOf {
-    static constexpr TypeFn kParams[] = {&LuaType<P>..., nullptr};
-    static constexpr Signature kSig{kParams, MinArgs<P...>(), std::is_void_v<R> ? nullptr : &LuaType<R>};
+    static constexpr TypeFn kParams[] = {TypeDescOf<P>()..., nullptr};
+    static constexpr Signature kSig{kParams, MinArgs<P...>(), std::is_void_v<R> ? nullptr : TypeDescOf<R>()};
 };
 template <class R, class Params>
 struct SignatureFor;
@@ -723,7 +723,7 @@ public:
     template <class V>
     Class& Constant(const char* name, const V& value) {
         Push(m_b.L, value);
-        m_b.AddConstant(name, &detail::LuaType<V>);
+        m_b.AddConstant(name, detail::TypeDescOf<V>());
         return *this;
     }
     // A nested enumeration: Game.PhoneChipModule.ModuleStep.START_STEP. The values come
@@ -795,7 +795,7 @@ private:
         a.get = &A::Get;
         if constexpr (!std::is_same_v<S, std::nullptr_t>) a.set = &A::Set;
         if (!isStatic) a.self = &ClassOf<T>();
-        m_b.AddAccessor(name, &a, sizeof a, isStatic, &detail::LuaType<typename A::Value>);
+        m_b.AddAccessor(name, &a, sizeof a, isStatic, detail::TypeDescOf<typename A::Value>());
         return *this;
     }
 
