@@ -69,8 +69,11 @@ void RegisterAssets(lua_State* L) {
         .StaticProperty("Instance", [] { return AssetBundleManager::Instance(); })
         .StaticField("ManifestBundleName", &AssetBundleManager::ManifestBundleName)
         .StaticProperty("DownloadUrl", &AssetBundleManager::DownloadUrl)
-        .Method("Initialize", [](AssetBundleManager& m) { return StartOn(m, m.Initialize(), "AssetBundleManager.Initialize"); })
-        .Method("Cleanup", [](AssetBundleManager& m) { return StartOn(m, m.Cleanup(), "AssetBundleManager.Cleanup"); })
+        .Method(
+            "Initialize",
+            [](AssetBundleManager& m) { return StartOn(m, m.Initialize(), "AssetBundleManager.Initialize"); })
+        .Method("Cleanup",
+                [](AssetBundleManager& m) { return StartOn(m, m.Cleanup(), "AssetBundleManager.Cleanup"); })
         .Method("MapAssetPath",
                 [](const AssetBundleManager& m, const std::string& assetPath) {
                     std::string bundle, asset;
@@ -78,24 +81,30 @@ void RegisterAssets(lua_State* L) {
                     return std::make_tuple(ok, bundle, asset);
                 })
         .Doc("Whether the path is mapped, its package and its asset name.")
-        .Method("LoadAsset", [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
-            return m.LoadAsset(path, type.value_or(""));
-        })
-        .Method("LoadAssetAsync", [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
-            return m.LoadAssetAsync(path, type.value_or(""));
-        })
-        .Method("RequestAssetFileAsync", [](AssetBundleManager& m, const std::string& path, std::optional<bool> builtinOnly) {
-            return m.RequestAssetFileAsync(path, builtinOnly.value_or(true));
-        })
-        .Method("TryUnloadAssetBundle", [](AssetBundleManager& m, const std::string& name, std::optional<bool> all) {
-            return m.TryUnloadAssetBundle(name, all.value_or(false));
-        })
-        .Method("UnloadUnusedAssetBundles", [](AssetBundleManager& m, std::optional<bool> resident, std::optional<bool> all) {
-            m.UnloadUnusedAssetBundles(resident.value_or(false), all.value_or(false));
-        })
-        .Static("GetAssetFileDiskPath", [](const std::string& name, std::optional<bool> builtinOnly) {
-            return AssetBundleManager::GetAssetFileDiskPath(name, builtinOnly.value_or(false));
-        })
+        .Method("LoadAsset",
+                [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
+                    return m.LoadAsset(path, type.value_or(""));
+                })
+        .Method("LoadAssetAsync",
+                [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
+                    return m.LoadAssetAsync(path, type.value_or(""));
+                })
+        .Method("RequestAssetFileAsync",
+                [](AssetBundleManager& m, const std::string& path, std::optional<bool> builtinOnly) {
+                    return m.RequestAssetFileAsync(path, builtinOnly.value_or(true));
+                })
+        .Method("TryUnloadAssetBundle",
+                [](AssetBundleManager& m, const std::string& name, std::optional<bool> all) {
+                    return m.TryUnloadAssetBundle(name, all.value_or(false));
+                })
+        .Method("UnloadUnusedAssetBundles",
+                [](AssetBundleManager& m, std::optional<bool> resident, std::optional<bool> all) {
+                    m.UnloadUnusedAssetBundles(resident.value_or(false), all.value_or(false));
+                })
+        .Static("GetAssetFileDiskPath",
+                [](const std::string& name, std::optional<bool> builtinOnly) {
+                    return AssetBundleManager::GetAssetFileDiskPath(name, builtinOnly.value_or(false));
+                })
         .Static("GetAssetFileUrl", [](const std::string& name, std::optional<bool> builtinOnly) {
             return AssetBundleManager::GetAssetFileUrl(name, builtinOnly.value_or(false));
         });

@@ -71,8 +71,11 @@ using BubbleEvent = WordEvent<ScreenBubble, &ScreenBubble::onBubbleUpdate>;
 // A write-only key callback (reads give nil).
 template <class C>
 void KeyCallBack(lua::Class<C, MonoBehaviour>& c) {
-    c.Property("OnClickCallBack", [](C&) { return std::optional<int>(); },
-               [](C& o, std::optional<std::function<void(int)>> f) { o.SetOnClickCallBack(f ? std::move(*f) : nullptr); });
+    c.Property(
+        "OnClickCallBack", [](C&) { return std::optional<int>(); },
+        [](C& o, std::optional<std::function<void(int)>> f) {
+            o.SetOnClickCallBack(f ? std::move(*f) : nullptr);
+        });
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <mutex>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "core/MonoSingleton.h"
 #include "engine/core/Debug.h"

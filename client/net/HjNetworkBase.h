@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "datastruct/StreamBuffer.h"
 #include "net/HjNetworkEvt.h"

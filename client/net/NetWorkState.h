@@ -14,12 +14,9 @@ enum class NetWorkState {
     ERROR = 5
 };
 inline constexpr std::pair<const char*, NetWorkState> kNetWorkStateNames[] = {
-    {"CLOSED", NetWorkState::CLOSED},
-    {"CONNECTING", NetWorkState::CONNECTING},
-    {"CONNECTED", NetWorkState::CONNECTED},
-    {"DISCONNECTED", NetWorkState::DISCONNECTED},
-    {"TIMEOUT", NetWorkState::TIMEOUT},
-    {"ERROR", NetWorkState::ERROR},
+    {"CLOSED", NetWorkState::CLOSED},       {"CONNECTING", NetWorkState::CONNECTING},
+    {"CONNECTED", NetWorkState::CONNECTED}, {"DISCONNECTED", NetWorkState::DISCONNECTED},
+    {"TIMEOUT", NetWorkState::TIMEOUT},     {"ERROR", NetWorkState::ERROR},
 };
 
 inline const char* NetWorkStateName(NetWorkState s) {

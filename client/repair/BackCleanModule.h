@@ -23,10 +23,8 @@ public:
         END_STEP = 4,
     };
     static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
-        {"START_STEP", START_STEP},
-        {"BACKREADY_STEP", BACKREADY_STEP},
-        {"BACK_STEP", BACK_STEP},
-        {"BACKOK_STEP", BACKOK_STEP},
+        {"START_STEP", START_STEP}, {"BACKREADY_STEP", BACKREADY_STEP},
+        {"BACK_STEP", BACK_STEP},   {"BACKOK_STEP", BACKOK_STEP},
         {"END_STEP", END_STEP},
     };
 

@@ -28,12 +28,8 @@ public:
         END_STEP = 6,
     };
     static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
-        {"START_STEP", START_STEP},
-        {"WAIT_STEP", WAIT_STEP},
-        {"BACKOFF_STEP", BACKOFF_STEP},
-        {"PICKUP_STEP", PICKUP_STEP},
-        {"PICKBACK_STEP", PICKBACK_STEP},
-        {"PUTIN_STEP", PUTIN_STEP},
+        {"START_STEP", START_STEP},   {"WAIT_STEP", WAIT_STEP},         {"BACKOFF_STEP", BACKOFF_STEP},
+        {"PICKUP_STEP", PICKUP_STEP}, {"PICKBACK_STEP", PICKBACK_STEP}, {"PUTIN_STEP", PUTIN_STEP},
         {"END_STEP", END_STEP},
     };
 

@@ -25,12 +25,9 @@ public:
         END_STEP = 6,
     };
     static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
-        {"START_STEP", START_STEP},
-        {"SPARY_STEP", SPARY_STEP},
-        {"SPARYOK_STEP", SPARYOK_STEP},
-        {"CLEANREAYD_STEP", CLEANREAYD_STEP},
-        {"CLEAN_STEP", CLEAN_STEP},
-        {"CLEANOK_STEP", CLEANOK_STEP},
+        {"START_STEP", START_STEP},     {"SPARY_STEP", SPARY_STEP},
+        {"SPARYOK_STEP", SPARYOK_STEP}, {"CLEANREAYD_STEP", CLEANREAYD_STEP},
+        {"CLEAN_STEP", CLEAN_STEP},     {"CLEANOK_STEP", CLEANOK_STEP},
         {"END_STEP", END_STEP},
     };
 

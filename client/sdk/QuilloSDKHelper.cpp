@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Text.h"
-#include "publisher/AndroidBridge.h"
 #include "publisher/Analytics.h"
+#include "publisher/AndroidBridge.h"
 #include "publisher/Simulator.h"
 #include "tween/Shortcuts.h"
 

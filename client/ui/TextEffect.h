@@ -4,8 +4,8 @@
 // 1 bottom). No outline, no shadow. The setters do not rebuild the mesh: call Refresh().
 #pragma once
 
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"

@@ -293,18 +293,23 @@ void PushError(lua_State* L, const char* name, Site site, int firstArg, bool met
         msg = "wrong number of arguments to '" + n + "' (expected " + Range(e.min, e.max) + ", got " +
               std::to_string(e.given) + ")";
     } catch (const SelfError& e) {
-        msg = "bad self to '" + n + "' (" + (self ? self->name : std::string("object")) + " expected, got " + e.got +
-              (call ? "; call operations with ':')" : ")");
+        msg = "bad self to '" + n + "' (" + (self ? self->name : std::string("object")) + " expected, got " +
+              e.got + (call ? "; call operations with ':')" : ")");
     } catch (const DestroyedError& e) {
         if (method && e.index == 1) msg = n + ": the " + e.className + " has been destroyed";
         else if (call)
             msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (the " + e.className +
                   " has been destroyed)";
-        else msg = "bad value for '" + n + "' (the " + e.className + " has been destroyed)";
+        else
+            msg = "bad value for '" + n + "' (the " + e.className + " has been destroyed)";
     } catch (const ArgError& e) {
-        if (call) msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (" + e.message + ")";
-        else if (site == Site::Set) msg = "bad value for '" + n + "' (" + e.message + ")";
-        else msg = n + ": " + e.message;
+        if (call)
+            msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (" +
+                  e.message + ")";
+        else if (site == Site::Set)
+            msg = "bad value for '" + n + "' (" + e.message + ")";
+        else
+            msg = n + ": " + e.message;
     } catch (const NoOverloadError& e) {
         msg = "no variant of '" + n + "' takes " + e.types;
     } catch (const ScriptError& e) {
@@ -341,7 +346,8 @@ void PushEnumTable(lua_State* L, const EnumItem* items, size_t n) {
 
 }  // namespace
 
-ClassBuilder::ClassBuilder(lua_State* L, ClassInfo& info, const char* ns) : L(L), info(info), m_top(lua_gettop(L)) {
+ClassBuilder::ClassBuilder(lua_State* L, ClassInfo& info, const char* ns)
+    : L(L), info(info), m_top(lua_gettop(L)) {
     OpenClass(L, &info, ns, &s);
     ApiStore& store = Store();
     std::lock_guard lock(store.mutex);
@@ -353,7 +359,9 @@ ClassBuilder::ClassBuilder(lua_State* L, ClassInfo& info, const char* ns) : L(L)
     m_api = &api;
 }
 
-ClassBuilder::~ClassBuilder() { lua_settop(L, m_top); }
+ClassBuilder::~ClassBuilder() {
+    lua_settop(L, m_top);
+}
 
 MemberApi* ClassBuilder::Record(MemberKind kind, const char* name) {
     if (!m_api) return nullptr;
@@ -371,8 +379,8 @@ void ClassBuilder::RawSet(const char* name) {
     lua_rawset(L, s.cls);
 }
 
-void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data, size_t size,
-                               const Signature* const* sigs) {
+void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data,
+                               size_t size, const Signature* const* sigs) {
     std::string shown = kind == MemberKind::Constructor ? info.name
                         : kind == MemberKind::Method    ? info.name + ":" + name
                                                         : info.name + "." + name;
@@ -381,10 +389,18 @@ void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction 
     static_cast<FnHeader*>(mem)->name = Intern(shown);
     lua_pushcclosure(L, thunk, 1);
     switch (kind) {
-        case MemberKind::Constructor: lua_setfield(L, s.clsMeta, "__call"); break;
-        case MemberKind::Method: lua_setfield(L, s.methods, name); break;
-        case MemberKind::Meta: lua_setfield(L, s.mt, name); break;
-        default: RawSet(name); break;
+        case MemberKind::Constructor:
+            lua_setfield(L, s.clsMeta, "__call");
+            break;
+        case MemberKind::Method:
+            lua_setfield(L, s.methods, name);
+            break;
+        case MemberKind::Meta:
+            lua_setfield(L, s.mt, name);
+            break;
+        default:
+            RawSet(name);
+            break;
     }
     if (MemberApi* m = Record(kind, kind == MemberKind::Constructor ? info.name.c_str() : name))
         for (; *sigs; ++sigs) m->signatures.push_back(*sigs);
@@ -392,8 +408,10 @@ void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction 
 
 void ClassBuilder::AddRaw(MemberKind kind, const char* name, lua_CFunction f) {
     lua_pushcfunction(L, f);
-    if (kind == MemberKind::Method) lua_setfield(L, s.methods, name);
-    else RawSet(name);
+    if (kind == MemberKind::Method)
+        lua_setfield(L, s.methods, name);
+    else
+        RawSet(name);
     Record(kind, name);
 }
 
@@ -405,8 +423,10 @@ void ClassBuilder::AddAccessor(const char* name, const Accessor* a, size_t size,
     lua_pushvalue(L, idx);
     lua_setfield(L, isStatic ? s.sgetters : s.getters, name);
     // A read-only property hides a writable one of the same name from a base class.
-    if (ud->set) lua_pushvalue(L, idx);
-    else lua_pushnil(L);
+    if (ud->set)
+        lua_pushvalue(L, idx);
+    else
+        lua_pushnil(L);
     lua_setfield(L, isStatic ? s.ssetters : s.setters, name);
     lua_pop(L, 1);
     if (MemberApi* m = Record(isStatic ? MemberKind::StaticProperty : MemberKind::Property, name)) {
@@ -466,24 +486,39 @@ std::string JoinTypes(const TypeFn* types, const char* sep) {
 
 std::string TypeText(const TypeDesc* t) {
     switch (t->kind) {
-        case TypeDesc::Boolean: return "boolean";
-        case TypeDesc::Integer: return "integer";
-        case TypeDesc::Number: return "number";
-        case TypeDesc::String: return "string";
-        case TypeDesc::Function: return "function";
-        case TypeDesc::Table: return "table";
-        case TypeDesc::Class: return ClassTypeName(t->cls());
-        case TypeDesc::Optional: return TypeText(t->args[0]) + "?";
-        case TypeDesc::List: return TypeText(t->args[0]) + "[]";
-        case TypeDesc::Map: return "table<" + TypeText(t->args[0]) + ", " + TypeText(t->args[1]) + ">";
-        case TypeDesc::Tuple: return JoinTypes(t->args, ", ");
-        case TypeDesc::Fun: return "fun(" + JoinTypes(t->args, ", ") + ")" + (t->result ? ": " + TypeText(t->result) : "");
-        case TypeDesc::Any: break;
+        case TypeDesc::Boolean:
+            return "boolean";
+        case TypeDesc::Integer:
+            return "integer";
+        case TypeDesc::Number:
+            return "number";
+        case TypeDesc::String:
+            return "string";
+        case TypeDesc::Function:
+            return "function";
+        case TypeDesc::Table:
+            return "table";
+        case TypeDesc::Class:
+            return ClassTypeName(t->cls());
+        case TypeDesc::Optional:
+            return TypeText(t->args[0]) + "?";
+        case TypeDesc::List:
+            return TypeText(t->args[0]) + "[]";
+        case TypeDesc::Map:
+            return "table<" + TypeText(t->args[0]) + ", " + TypeText(t->args[1]) + ">";
+        case TypeDesc::Tuple:
+            return JoinTypes(t->args, ", ");
+        case TypeDesc::Fun:
+            return "fun(" + JoinTypes(t->args, ", ") + ")" + (t->result ? ": " + TypeText(t->result) : "");
+        case TypeDesc::Any:
+            break;
     }
     return "any";
 }
 
-std::string ClassTypeName(const ClassInfo& c) { return c.qualified == "?" ? "any" : c.qualified; }
+std::string ClassTypeName(const ClassInfo& c) {
+    return c.qualified == "?" ? "any" : c.qualified;
+}
 
 }  // namespace lua::detail
 

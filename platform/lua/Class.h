@@ -91,8 +91,10 @@ struct FnList<H, T...> {
 };
 template <size_t I, class H, class... T>
 auto& GetFn(FnList<H, T...>& l) {
-    if constexpr (I == 0) return l.head;
-    else return GetFn<I - 1>(l.tail);
+    if constexpr (I == 0)
+        return l.head;
+    else
+        return GetFn<I - 1>(l.tail);
 }
 
 template <class... F>
@@ -100,7 +102,9 @@ struct Overloaded {
     FnList<F...> fns;
 };
 // Several callables under one name: the first whose parameters fit the arguments runs.
-inline FnList<> MakeFnList() { return {}; }
+inline FnList<> MakeFnList() {
+    return {};
+}
 template <class H, class... T>
 FnList<H, T...> MakeFnList(H h, T... t) {
     return {h, MakeFnList(t...)};
@@ -474,11 +478,25 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* slots);
 // The Lua type a C++ parameter or result has, for the API description ("number",
 // "string", "Engine.Transform", "string[]", "fun(number)", ...), kept as constant data.
 struct TypeDesc {
-    enum Kind : uint8_t { Any, Boolean, Integer, Number, String, Function, Table, Class, Optional, List, Map, Fun, Tuple };
+    enum Kind : uint8_t {
+        Any,
+        Boolean,
+        Integer,
+        Number,
+        String,
+        Function,
+        Table,
+        Class,
+        Optional,
+        List,
+        Map,
+        Fun,
+        Tuple
+    };
     Kind kind = Any;
-    ClassInfo& (*cls)() = nullptr;           // Class
-    const TypeDesc* const* args = nullptr;   // null-terminated: the element(s), the parameters
-    const TypeDesc* result = nullptr;        // Fun
+    ClassInfo& (*cls)() = nullptr;          // Class
+    const TypeDesc* const* args = nullptr;  // null-terminated: the element(s), the parameters
+    const TypeDesc* result = nullptr;       // Fun
 };
 using TypeFn = const TypeDesc*;
 std::string TypeText(const TypeDesc* t);
@@ -495,18 +513,27 @@ template <class T>
 struct LuaTypeOf {
     using D = std::remove_cvref_t<std::remove_pointer_t<T>>;
     static constexpr TypeDesc Make() {
-        if constexpr (std::is_same_v<D, bool>) return {TypeDesc::Boolean};
-        else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, char>) return {TypeDesc::Integer};
-        else if constexpr (std::is_enum_v<D>) return {TypeDesc::Integer};
-        else if constexpr (std::is_arithmetic_v<D> && !std::is_same_v<D, char>) return {TypeDesc::Number};
+        if constexpr (std::is_same_v<D, bool>)
+            return {TypeDesc::Boolean};
+        else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, char>)
+            return {TypeDesc::Integer};
+        else if constexpr (std::is_enum_v<D>)
+            return {TypeDesc::Integer};
+        else if constexpr (std::is_arithmetic_v<D> && !std::is_same_v<D, char>)
+            return {TypeDesc::Number};
         else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
                            std::is_same_v<D, char>)
             return {TypeDesc::String};
-        else if constexpr (std::is_same_v<D, Function>) return {TypeDesc::Function};
-        else if constexpr (std::is_same_v<D, ClassRef>) return {TypeDesc::Table};
-        else if constexpr (std::is_same_v<D, Value> || std::is_void_v<D>) return {TypeDesc::Any};
-        else if constexpr (kBoxedClass<D>) return {TypeDesc::Class, &ClassOf<D>};
-        else return {TypeDesc::Any};
+        else if constexpr (std::is_same_v<D, Function>)
+            return {TypeDesc::Function};
+        else if constexpr (std::is_same_v<D, ClassRef>)
+            return {TypeDesc::Table};
+        else if constexpr (std::is_same_v<D, Value> || std::is_void_v<D>)
+            return {TypeDesc::Any};
+        else if constexpr (kBoxedClass<D>)
+            return {TypeDesc::Class, &ClassOf<D>};
+        else
+            return {TypeDesc::Any};
     }
     static constexpr TypeDesc kDesc = Make();
 };
@@ -518,8 +545,8 @@ struct LuaTypeOf<std::optional<T>> {
 template <class T, class A>
 struct LuaTypeOf<std::vector<T, A>> {
     static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>(), nullptr};
-    static constexpr TypeDesc kDesc = std::is_same_v<T, uint8_t> ? TypeDesc{TypeDesc::String}
-                                                                 : TypeDesc{TypeDesc::List, nullptr, kArgs};
+    static constexpr TypeDesc kDesc =
+        std::is_same_v<T, uint8_t> ? TypeDesc{TypeDesc::String} : TypeDesc{TypeDesc::List, nullptr, kArgs};
 };
 template <class K, class V>
 struct MapTypeOf {
@@ -542,7 +569,8 @@ struct LuaTypeOf<std::tuple<T...>> {
 template <class R, class... A>
 struct LuaTypeOf<std::function<R(A...)>> {
     static constexpr const TypeDesc* kArgs[] = {TypeDescOf<A>()..., nullptr};
-    static constexpr TypeDesc kDesc{TypeDesc::Fun, nullptr, kArgs, std::is_void_v<R> ? nullptr : TypeDescOf<R>()};
+    static constexpr TypeDesc kDesc{TypeDesc::Fun, nullptr, kArgs,
+                                    std::is_void_v<R> ? nullptr : TypeDescOf<R>()};
 };
 
 // The Lua parameter and result types of one bound callable.
@@ -564,14 +592,17 @@ struct SignatureFor<R, std::tuple<P...>> : SignatureOf<R, P...> {};
 template <SelfMode M, class F>
 struct SignaturesOf {
     using B = Binding<M, F>;
-    static constexpr const Signature* kList[] = {&SignatureFor<typename B::R, typename B::LuaParams>::kSig, nullptr};
+    static constexpr const Signature* kList[] = {&SignatureFor<typename B::R, typename B::LuaParams>::kSig,
+                                                 nullptr};
 };
 template <SelfMode M, class... F>
 struct SignaturesOf<M, Overloaded<F...>> {
     template <class Fi>
-    static constexpr SelfMode ModeOf = (M == SelfMode::Member || M == SelfMode::LambdaSelf) ? MethodMode<Fi>() : M;
+    static constexpr SelfMode ModeOf = (M == SelfMode::Member || M == SelfMode::LambdaSelf) ? MethodMode<Fi>()
+                                                                                            : M;
     static constexpr const Signature* kList[] = {
-        &SignatureFor<typename Binding<ModeOf<F>, F>::R, typename Binding<ModeOf<F>, F>::LuaParams>::kSig..., nullptr};
+        &SignatureFor<typename Binding<ModeOf<F>, F>::R, typename Binding<ModeOf<F>, F>::LuaParams>::kSig...,
+        nullptr};
 };
 
 }  // namespace detail
@@ -779,7 +810,8 @@ private:
 
     template <detail::SelfMode M, class F>
     Class& Add(MemberKind kind, const char* name, const F& f) {
-        static_assert(std::is_trivially_copyable_v<F>, "bind functions, member pointers or lambdas without owning captures");
+        static_assert(std::is_trivially_copyable_v<F>,
+                      "bind functions, member pointers or lambdas without owning captures");
         detail::FnData<F> d{{nullptr, detail::Dispatcher<M, F>::SelfClass()}, f};
         m_b.AddFunction(kind, name, &detail::Thunk<M, F>, &d, sizeof d, detail::SignaturesOf<M, F>::kList);
         return *this;
@@ -788,7 +820,8 @@ private:
     // Stores a property accessor of type A (writable when a setter is given).
     template <class A, class G, class S>
     Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
-        static_assert(std::is_trivially_copyable_v<A>, "bind functions, member pointers or lambdas without owning captures");
+        static_assert(std::is_trivially_copyable_v<A>,
+                      "bind functions, member pointers or lambdas without owning captures");
         A a{};
         a.g = getter;
         a.s = setter;

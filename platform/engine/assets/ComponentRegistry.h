@@ -156,9 +156,12 @@ public:
         // ... or through a data member or a callable (C&, value); read-only ones are Lua's.
         template <class G, class S>
         Builder& Property(const std::string& name, const G&, const S& setter) {
-            if constexpr (std::is_member_object_pointer_v<S>) return Field(name, setter);
-            else if constexpr (!std::is_null_pointer_v<S>) return CallableSetter(name, setter, &S::operator());
-            else return *this;
+            if constexpr (std::is_member_object_pointer_v<S>)
+                return Field(name, setter);
+            else if constexpr (!std::is_null_pointer_v<S>)
+                return CallableSetter(name, setter, &S::operator());
+            else
+                return *this;
         }
         template <class G>
         Builder& Property(const std::string&, const G&) {

@@ -53,14 +53,10 @@ enum class RuntimePlatform {
     WebGLPlayer,
 };
 inline constexpr std::pair<const char*, RuntimePlatform> kRuntimePlatformNames[] = {
-    {"OSXEditor", RuntimePlatform::OSXEditor},
-    {"OSXPlayer", RuntimePlatform::OSXPlayer},
-    {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
-    {"WindowsEditor", RuntimePlatform::WindowsEditor},
-    {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
-    {"Android", RuntimePlatform::Android},
-    {"LinuxPlayer", RuntimePlatform::LinuxPlayer},
-    {"LinuxEditor", RuntimePlatform::LinuxEditor},
+    {"OSXEditor", RuntimePlatform::OSXEditor},         {"OSXPlayer", RuntimePlatform::OSXPlayer},
+    {"WindowsPlayer", RuntimePlatform::WindowsPlayer}, {"WindowsEditor", RuntimePlatform::WindowsEditor},
+    {"IPhonePlayer", RuntimePlatform::IPhonePlayer},   {"Android", RuntimePlatform::Android},
+    {"LinuxPlayer", RuntimePlatform::LinuxPlayer},     {"LinuxEditor", RuntimePlatform::LinuxEditor},
     {"WebGLPlayer", RuntimePlatform::WebGLPlayer},
 };
 

@@ -8,8 +8,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -17,11 +17,8 @@ namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 inline constexpr std::pair<const char*, TouchPhase> kTouchPhaseNames[] = {
-    {"Began", TouchPhase::Began},
-    {"Moved", TouchPhase::Moved},
-    {"Stationary", TouchPhase::Stationary},
-    {"Ended", TouchPhase::Ended},
-    {"Canceled", TouchPhase::Canceled},
+    {"Began", TouchPhase::Began}, {"Moved", TouchPhase::Moved},       {"Stationary", TouchPhase::Stationary},
+    {"Ended", TouchPhase::Ended}, {"Canceled", TouchPhase::Canceled},
 };
 
 struct Touch {
