@@ -97,30 +97,32 @@ void PhoneBatteryModule::PickUpShow() {
     AddPutInBox(m_batteryPosition);
     // The hand carries the damaged battery over the box and lets it down beside the good one;
     // its smoke and sparks stop there.
-    GrabAndLift([this] { return m_phoneBattery.get(); }, [this] {
-        GameObject* box = m_chipbox.get();
-        if (!m_hand || !box) return;
-        Vector3 slot = box->transform()->TransformPoint(kDamagedSlot);
-        tween::DOMove(m_hand->transform(), slot + Vector3(0, 0.3f, 0), 0.6f)->OnComplete(Alive([this] {
-            Play(m_handAnimator, "release");
-            Transform* battery = m_phoneBattery.get();
+    GrabAndLift(
+        [this] { return m_phoneBattery.get(); },
+        [this] {
             GameObject* box = m_chipbox.get();
-            if (battery && box) {
-                battery->SetParent(box->transform(), true);
-                tween::DOLocalMove(battery, kDamagedSlot, 0.3f);
-                tween::DOLocalRotate(battery, Vector3(90, -180, 90), 0.3f);
-                tween::DOScale(battery, battery->localScale() * kDamagedScale, 0.3f);
-            }
-            DestroyCopy(m_smokeEffect);
-            DestroyCopy(m_powerEffect);
-            if (!m_hand) return;
-            tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)->OnComplete(Alive([this] {
-                Play(m_handAnimator, "idle1");
-                LuaCallBack("ReadyPickBack");
-                m_step = PICKBACK_STEP;
+            if (!m_hand || !box) return;
+            Vector3 slot = box->transform()->TransformPoint(kDamagedSlot);
+            tween::DOMove(m_hand->transform(), slot + Vector3(0, 0.3f, 0), 0.6f)->OnComplete(Alive([this] {
+                Play(m_handAnimator, "release");
+                Transform* battery = m_phoneBattery.get();
+                GameObject* box = m_chipbox.get();
+                if (battery && box) {
+                    battery->SetParent(box->transform(), true);
+                    tween::DOLocalMove(battery, kDamagedSlot, 0.3f);
+                    tween::DOLocalRotate(battery, Vector3(90, -180, 90), 0.3f);
+                    tween::DOScale(battery, battery->localScale() * kDamagedScale, 0.3f);
+                }
+                DestroyCopy(m_smokeEffect);
+                DestroyCopy(m_powerEffect);
+                if (!m_hand) return;
+                tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)->OnComplete(Alive([this] {
+                    Play(m_handAnimator, "idle1");
+                    LuaCallBack("ReadyPickBack");
+                    m_step = PICKBACK_STEP;
+                }));
             }));
-        }));
-    });
+        });
 }
 
 void PhoneBatteryModule::UpdatePickBack() {

@@ -98,7 +98,8 @@ void ScreenBubble::OnPointerDown(PointerEventData& eventData) {
     if (length > 0.5f) {
         Rect r = parent->rect();
         float reach = std::max(length, kPushShare * std::min(r.width, r.height));
-        tween::DOLocalMove(transform(), startLocalPos + away * (reach / length), 0.2f)->SetEase(tween::Ease::Linear);
+        tween::DOLocalMove(transform(), startLocalPos + away * (reach / length), 0.2f)
+            ->SetEase(tween::Ease::Linear);
     }
     VibrationController::Instance()->HapticLightImpact();
     onBubbleUpdate.Invoke("BubblePush");
@@ -109,9 +110,10 @@ void ScreenBubble::OnDrag(PointerEventData& eventData) {
     RectTransform* parent = parentRectTransform.get();
     Vector2 now, before;
     Camera* camera = eventData.pressEventCamera();
-    if (!parent || !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, eventData.position, camera, now) ||
-        !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, eventData.position - eventData.delta, camera,
-                                                                 before))
+    if (!parent ||
+        !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, eventData.position, camera, now) ||
+        !RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            parent, eventData.position - eventData.delta, camera, before))
         return;
     tween::Kill(transform());
     transform()->SetLocalPosition(transform()->localPosition() + Vector3(now - before, 0));

@@ -121,7 +121,8 @@ TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
     ASSERT_NE(loading, nullptr);
     auto* status = loading->transform()->Find("ContentRoot/LoadingDesc");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->gameObject()->GetComponent<engine::Text>()->text(), client::GameLaunch::GetLanguage("10003", true));
+    EXPECT_EQ(status->gameObject()->GetComponent<engine::Text>()->text(),
+              client::GameLaunch::GetLanguage("10003", true));
     EXPECT_EQ(client::GameLaunch::GetLanguage("10003", true), "Entering the game...");
     EXPECT_FALSE(status->gameObject()->activeInHierarchy());
     EXPECT_FALSE(GameObject::Find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot/SliderBar"));  // hidden
