@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the phone's models and textures (Python and numpy only).
+"""Writes the sample game's models and textures (Python and numpy only).
 
-    python3 content/tools/make_art.py
+    /usr/bin/python3 content/tools/make_art.py
 
-Meshes go to Models/Phone/*.obj, textures to Textures/*.png under
+The phone, its parts, the workbench mat, the trays and the tools: meshes (.obj)
+next to their templates, textures under Textures/, all below
 content/Assets/AssetsPackage. The output is deterministic: running it again
 gives the same files.
 """
@@ -115,7 +116,7 @@ FONT = {
     "6": "00110010001000011110100011000101110", "7": "11111000010001000100010000100001000",
     "8": "01110100011000101110100011000101110", "9": "01110100011000101111000010001001100",
     "-": "00000000000000011111000000000000000", ".": "00000000000000000000000000110001100",
-    "+": "00000001000010011111001000010000000", "V2": "",
+    "+": "00000001000010011111001000010000000",
 }
 
 
@@ -532,6 +533,197 @@ def camera():
             scale=(0.72, 1.44, 1))
 
 
+# ---------------------------------------------------------- stage, tools ----
+
+
+def lathe(m, profile, uv=None, seg=20, v_range=None):
+    """Revolves profile [(r, y), ...] (y rising) around the Y axis.
+
+    uv: one uv point for every vertex, or None to wrap the texture (u around, v along y)."""
+    ys = [y for _, y in profile]
+    y0, y1 = v_range if v_range else (min(ys), max(ys))
+    for k in range(len(profile) - 1):
+        (ra, ya), (rb, yb) = profile[k], profile[k + 1]
+        dr, dy = rb - ra, yb - ya
+        ln = math.hypot(dr, dy) or 1
+        nr, ny = dy / ln, -dr / ln
+        for j in range(seg):
+            a0, a1 = 2 * math.pi * j / seg, 2 * math.pi * (j + 1) / seg
+            def v(r, y, a, fu):
+                t = uv if uv else (fu, (y - y0) / ((y1 - y0) or 1))
+                return m.vert((r * math.cos(a), y, r * math.sin(a)), t, (nr * math.cos(a), ny, nr * math.sin(a)))
+            m.face(v(ra, ya, a0, j / seg), v(rb, yb, a0, j / seg), v(rb, yb, a1, (j + 1) / seg),
+                   v(ra, ya, a1, (j + 1) / seg))
+
+
+def stage():
+    # Workbench mat: a self-healing cutting mat with a grid and ruler ticks (8 x 12 units).
+    w, h = 256, 384
+    img = canvas(w, h, (0.10, 0.32, 0.30))
+    img[..., :3] += 0.03 * (noise(w, h, 24) - 0.5)[..., None]
+    yy, xx = np.mgrid[0:h, 0:w]
+    fine = ((xx % 16) == 0) | ((yy % 16) == 0)
+    bold = ((xx % 64) == 0) | ((yy % 64) == 0)
+    paint(img, fine.astype(float), (0.22, 0.45, 0.42), 0.22)
+    paint(img, bold.astype(float), (0.40, 0.62, 0.58), 0.25)
+    ticks = ((yy < 6) & (xx % 8 == 0)) | ((xx < 6) & (yy % 8 == 0))
+    paint(img, ticks.astype(float), (0.85, 0.95, 0.9), 0.8)
+    write_png("Textures/bench_mat.png", img)
+    # Parts tray: moulded grey plastic with a raised rim.
+    w, h = 128, 64
+    img = canvas(w, h, (0.30, 0.33, 0.38))
+    paint(img, 1 - rrect_mask(w, h, 5, 5, w - 5, h - 5, 6, 1.5), (0.48, 0.52, 0.58))
+    paint(img, 1 - rrect_mask(w, h, 8, 8, w - 8, h - 8, 5, 2.5), (0.22, 0.24, 0.28), 0.6)
+    write_png("Textures/tray.png", img)
+
+
+def spray_can():
+    # Label wrapped around the can: u around, v up.
+    w, h = 128, 128
+    u, t = grid(w, h)
+    img = canvas(w, h, (0.15, 0.45, 0.85))
+    img[..., :3] *= (0.85 + 0.3 * np.abs(np.sin(u * math.pi)))[..., None]
+    paint(img, ((t > 0.30) & (t < 0.62)).astype(float), (0.96, 0.97, 0.98))
+    for x in (4, 68):
+        text(img, "CLEAN", x, 46, 2, (0.10, 0.30, 0.65))
+        text(img, "SCREEN", x, 62, 1.6, (0.25, 0.35, 0.5))
+    paint(img, (t < 0.10).astype(float), (0.80, 0.82, 0.86))  # shoulder and valve cup
+    paint(img, (t > 0.95).astype(float), (0.70, 0.72, 0.76))
+    write_png("Textures/spray_can.png", img)
+    # Body: parent scale 0.16 x 0.5; radius 0.075, y from -0.25 to 0.25 with a domed shoulder.
+    m = Mesh()
+    m.group("can")
+    prof = [(0.0, -0.25), (0.07, -0.25), (0.075, -0.24), (0.075, 0.17), (0.068, 0.2), (0.05, 0.225),
+            (0.03, 0.24), (0.028, 0.25), (0.0, 0.25)]
+    lathe(m, prof, seg=24, v_range=(-0.25, 0.25))
+    m.write("Repair/SprayTool/spray_can.obj", "The spray can's body, along Y (for a parent scaled 0.16 x 0.5)",
+            scale=(0.16, 0.5, 1))
+    # Nozzle cap: parent scale 0.1 x 0.06.
+    m = Mesh()
+    m.group("nozzle")
+    lathe(m, [(0.0, -0.03), (0.035, -0.03), (0.035, 0.02), (0.028, 0.03), (0.0, 0.03)], uv=(0.5, 0.99), seg=16)
+    m.box((-0.008, 0.0, -0.05), (0.008, 0.014, -0.03), uv=(0.5, 0.02))
+    m.write("Repair/SprayTool/spray_nozzle.obj", "The spray can's nozzle cap (for a parent scaled 0.1 x 0.06)",
+            scale=(0.1, 0.06, 1))
+
+
+def cloth():
+    w = h = 128
+    img = canvas(w, h, (0.98, 0.82, 0.30))
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    quilt = np.minimum(np.abs(((xx + yy) % 16) - 8), np.abs(((xx - yy) % 16) - 8))
+    paint(img, np.clip(1.5 - quilt, 0, 1), (0.85, 0.62, 0.12), 0.6)
+    img[..., :3] *= (0.93 + 0.1 * noise(w, h, 4))[..., None]
+    hem = 1 - rrect_mask(w, h, 6, 6, w - 6, h - 6, 4)
+    paint(img, hem, (0.90, 0.55, 0.10))
+    stitch = (hem < 0.5) & (1 - rrect_mask(w, h, 10, 10, w - 10, h - 10, 3) > 0.5) & (((xx + yy) // 4) % 2 == 0)
+    paint(img, stitch.astype(float) * (1 - rrect_mask(w, h, 12, 12, w - 12, h - 12, 3)), (1, 0.95, 0.8))
+    write_png("Textures/cloth.png", img)
+    # A folded square of cloth, 0.3 x 0.3 (parent scale), gentle folds toward the camera (-Z).
+    m = Mesh()
+    m.group("cloth")
+    n = 12
+    P = {}
+    for i in range(n + 1):
+        for j in range(n + 1):
+            x, y = -0.15 + 0.3 * i / n, -0.15 + 0.3 * j / n
+            z = -0.012 * math.sin(x * 40 + 1) * math.cos(y * 25) - 0.01 * (1 - (x / 0.15) ** 2)
+            P[i, j] = (x, y, z)
+    for i in range(n):
+        for j in range(n):
+            a, b, c, d = P[i, j], P[i + 1, j], P[i + 1, j + 1], P[i, j + 1]
+            e1, e2 = np.subtract(b, a), np.subtract(d, a)
+            nn = -np.cross(e1, e2)
+            m.face(*[m.vert(p, (0.5 + p[0] / 0.3, 0.5 + p[1] / 0.3), nn) for p in (a, d, c, b)])
+    m.write("Repair/Clean/cloth.obj", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
+            scale=(0.3, 0.3, 1))
+
+
+def brush():
+    # Head (parent scale 0.32 x 0.22): a metal ferrule and a block of bristle tufts.
+    w = h = 32
+    img = canvas(w, h, (0.95, 0.35, 0.28))
+    paint(img, rrect_mask(w, h, 0, 0, w / 2, h, 0), (0.52, 0.54, 0.58))  # ferrule steel at u < 0.5
+    write_png("Textures/brush.png", img)
+    steel, bristle = (0.25, 0.5), (0.75, 0.5)
+    m = Mesh()
+    m.group("head")
+    m.box((-0.11, -0.11, -0.02), (0.11, -0.04, 0.02), uv=steel)
+    rng = np.random.default_rng(7)
+    for k in range(11):
+        x = -0.10 + 0.2 * (k + 0.5) / 11
+        top = 0.10 + 0.012 * rng.standard_normal()
+        m.box((x - 0.0095, -0.04, -0.016), (x + 0.0095, top, 0.016), uv=bristle)
+    m.write("Repair/Clean/brush_head.obj", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
+            scale=(0.32, 0.22, 1))
+    m = Mesh()
+    m.group("handle")
+    lathe(m, [(0.0, -0.2), (0.025, -0.2), (0.032, -0.17), (0.03, 0.0), (0.022, 0.16), (0.025, 0.2), (0.0, 0.2)],
+          uv=(0.5, 0.5), seg=16)
+    m.write("Repair/Clean/brush_handle.obj", "The brush's turned handle, along Y (for a parent scaled 0.1 x 0.4)",
+            scale=(0.1, 0.4, 1))
+
+
+def charge_cable():
+    w = h = 16
+    img = canvas(w, h, (0.93, 0.93, 0.95))
+    paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.72, 0.74, 0.78))
+    write_png("Textures/plug.png", img)
+    body, metal = (0.25, 0.5), (0.75, 0.5)
+    # Plug (parent scale 0.14 x 0.26 x 0.05): a rounded overmould, a metal shell at +Y, strain relief.
+    m = Mesh()
+    m.group("plug")
+    for k in range(4):
+        m.box((-0.07 + 0.006 * k, -0.1 + 0.02 * k, -0.025 + 0.002 * k), (0.07 - 0.006 * k, 0.06, 0.025 - 0.002 * k), uv=body)
+    m.box((-0.045, 0.06, -0.013), (0.045, 0.13, 0.013), uv=metal)
+    m.box((-0.03, 0.075, -0.0135), (0.03, 0.12, -0.012), uv=body)
+    lathe(m, [(0.03, -0.13), (0.036, -0.1)], uv=body, seg=16)
+    m.write("Repair/ChargeScreen/plug.obj", "The charging plug: overmould and metal shell (for a parent scaled 0.14 x 0.26 x 0.05)",
+            scale=(0.14, 0.26, 0.05))
+    m = Mesh()
+    m.group("cord")
+    lathe(m, [(0.5, -0.5), (0.5, 0.5)], uv=(0.5, 0.5), seg=12)
+    m.write("Repair/ChargeScreen/cord.obj", "A round cord of unit length and diameter along Y", scale=(1, 1, 1))
+
+
+def uv_lamp():
+    w = h = 32
+    img = canvas(w, h, (0.12, 0.12, 0.15))
+    paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.55, 0.20, 0.85))  # purple bezel at u > 0.5
+    write_png("Textures/uv_lamp.png", img)
+    # Lamp (parent scale 0.42 x 0.1 x 0.06): a torch along X, its head (violet bezel) at -X.
+    m = Mesh()
+    m.group("lamp")
+    lathe(m, [(0.0, -0.2), (0.028, -0.2), (0.03, -0.17), (0.03, 0.08), (0.04, 0.12), (0.045, 0.2), (0.0, 0.2)],
+          uv=(0.25, 0.5), seg=16)
+    lathe(m, [(0.046, 0.2), (0.046, 0.21), (0.0, 0.21)], uv=(0.75, 0.5), seg=16)  # violet bezel
+    # Grip rings.
+    for y in (-0.12, -0.07, -0.02):
+        lathe(m, [(0.031, y), (0.031, y + 0.015)], uv=(0.75, 0.5), seg=16)
+    m.v = [(-y, x, z) for x, y, z in m.v]  # turn the Y axis onto -X
+    m.vn = [(-n[1], n[0], n[2]) for n in m.vn]
+    m.write("Repair/LockScreen/uv_lamp.obj", "The UV lamp: a torch along X (for a parent scaled 0.42 x 0.1 x 0.06)",
+            scale=(0.42, 0.1, 0.06))
+
+
+def scanner():
+    w, h = 256, 64
+    img = canvas(w, h, (0.16, 0.17, 0.20))
+    img[..., :3] += 0.04 * (noise(w, h, 4) - 0.5)[..., None]
+    for x in range(170, 240, 10):
+        paint(img, rrect_mask(w, h, x, 14, x + 5, 50, 2), (0.08, 0.08, 0.10))  # grip ridges
+    text(img, "VX SCAN", 20, 22, 3, (0.85, 0.88, 0.9))
+    paint(img, disc(w, h, 150, 32, 5), (0.3, 1.0, 0.5))
+    write_png("Textures/scanner.png", img, mirror=True)
+    # Body (parent scale 1 x 0.2 x 0.08): a rounded bar, its face (-Z) over the texture.
+    m = Mesh()
+    m.group("scanner")
+    rounded_slab(m, 0.5, 0.1, 0.06, [(0.012, -0.04), (0.0, -0.028), (0.0, 0.04)], cap_back="face", uv=(0.02, 0.5))
+    m.groups = [("scanner", [f for _, fs in m.groups for f in fs])]
+    m.write("Repair/Scanner/scanner.obj", "The scanner: a rounded bar facing -Z (for a parent scaled 1 x 0.2 x 0.08)",
+            scale=(1.0, 0.2, 0.08))
+
+
 def main():
     phone_body()
     phone_textures()
@@ -540,6 +732,13 @@ def main():
     board()
     back_cover()
     camera()
+    stage()
+    spray_can()
+    cloth()
+    brush()
+    charge_cable()
+    uv_lamp()
+    scanner()
 
 
 if __name__ == "__main__":
