@@ -724,6 +724,49 @@ def scanner():
             scale=(1.0, 0.2, 0.08))
 
 
+def hand():
+    """The hand's parts as bevelled, rounded slabs for the template's quads' scales."""
+    prof = lambda t: [(t * 0.45, -t), (t * 0.1, -t * 0.6), (0.0, 0.0), (t * 0.1, t * 0.6), (t * 0.45, t)]
+    m = Mesh()
+    m.group("palm")
+    rounded_slab(m, 0.15, 0.17, 0.065, prof(0.03), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+    # Ring finger and little finger, curled in (they do not move).
+    for x, y0, y1 in ((0.105, 0.08, 0.27), (0.15, 0.02, 0.17)):
+        sub = Mesh()
+        sub.group("f")
+        rounded_slab(sub, 0.032, (y1 - y0) / 2, 0.031, prof(0.024), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+        base = len(m.v)
+        m.v += [(px + x - 0.005 * (x > 0.12), py + (y0 + y1) / 2, pz) for px, py, pz in sub.v]
+        m.vt += sub.vt
+        m.vn += sub.vn
+        m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
+    m.groups = [("palm", [f for _, fs in m.groups for f in fs])]
+    m.write("Repair/Hand/hand_palm.obj", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
+            scale=(0.3, 0.34, 1))
+    # The lamp hand's fist: the palm and four knuckles closed over the lamp's tail (at -X).
+    m = Mesh()
+    m.group("fist")
+    rounded_slab(m, 0.15, 0.17, 0.065, prof(0.03), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+    for k in range(4):
+        sub = Mesh()
+        sub.group("k")
+        rounded_slab(sub, 0.045, 0.034, 0.03, prof(0.028), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+        base = len(m.v)
+        m.v += [(px - 0.14, py + 0.125 - 0.07 * k, pz - 0.012) for px, py, pz in sub.v]
+        m.vt += sub.vt
+        m.vn += sub.vn
+        m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
+    m.groups = [("fist", [f for _, fs in m.groups for f in fs])]
+    m.write("Repair/Hand/hand_fist.obj", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
+    for name, hx, hy in (("hand_index", 0.035, 0.09), ("hand_middle", 0.035, 0.1), ("hand_thumb", 0.07, 0.035)):
+        m = Mesh()
+        m.group("finger")
+        rounded_slab(m, hx, hy, min(hx, hy) * 0.97, prof(0.026), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+        m.groups = [("finger", [f for _, fs in m.groups for f in fs])]
+        m.write("Repair/Hand/%s.obj" % name, "A finger, rounded and bevelled (for a parent scaled %g x %g)" % (2 * hx, 2 * hy),
+                scale=(2 * hx, 2 * hy, 1))
+
+
 def main():
     phone_body()
     phone_textures()
@@ -739,6 +782,7 @@ def main():
     charge_cable()
     uv_lamp()
     scanner()
+    hand()
 
 
 if __name__ == "__main__":
