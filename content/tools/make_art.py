@@ -320,6 +320,14 @@ def phone_textures():
     paint(img, rrect_mask(w, h, w * 0.35, h - 10, w * 0.65, h - 7, 1.5), (1, 1, 1), 0.9)
     write_png("Textures/phone_screen.png", img)
 
+    # Glass over the screen: clear, with a faint diagonal reflection.
+    w, h = 64, 128
+    u, t = grid(w, h)
+    img = canvas(w, h, (1, 1, 1), 0.0)
+    band = np.exp(-((u * 0.9 + t * 0.45 - 0.55) ** 2) / 0.004) + 0.5 * np.exp(-((u * 0.9 + t * 0.45 - 0.72) ** 2) / 0.001)
+    img[..., 3] = 0.24 * np.clip(band, 0, 1) * (1 - t * 0.5)
+    write_png("Textures/phone_glass.png", img)
+
     # Back cover: satin pastel with a soft sheen and the maker's mark (seen from -Z).
     w, h = 128, 256
     u, t = grid(w, h)
