@@ -251,6 +251,7 @@ def rounded_slab(m, hx, hy, r, profile, cap_front=None, cap_back=None, uv=(0.5, 
     last / first z (None leaves the cap out), mapped over the whole texture."""
     outline = rrect_outline(hx, hy, r)
     n = len(outline)
+    sides = m.groups[-1][0]
     for k in range(len(profile) - 1):
         (i0, z0), (i1, z1) = profile[k], profile[k + 1]
         tilt = math.atan2(i1 - i0, z1 - z0)  # leaning in as the inset grows
@@ -279,7 +280,7 @@ def rounded_slab(m, hx, hy, r, profile, cap_front=None, cap_back=None, uv=(0.5, 
         for j in range(n):
             a, b = ring[j], ring[(j + 1) % n]
             m.face(c, a, b) if nz > 0 else m.face(c, b, a)
-        m.group("after_" + cap)
+        m.group(sides)  # what follows goes with the sides again
 
 
 # --------------------------------------------------------------- phone ----
