@@ -29,6 +29,7 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
     EnumNames::Register(kLightTypeNames);
+    EnumNames::Register(kLightShadowsNames);
     ComponentRegistry::Register<Light>().Describe<Light>();
     ComponentRegistry::Register<MeshFilter>()
         .Property("sharedMesh", &MeshFilter::SetSharedMesh)

@@ -36,7 +36,8 @@ void EnsureHook() {
     s.hook = PlayerLoop::AddHook(LoopPhase::Render, 0, [] {
         Service& s = S();
         if (!s.window && !s.everyFrame) return;
-        if (Graphics::RenderNow()) Graphics::renderer()->device().Present();
+        // A frame equal to the one shown is not drawn again, nor presented.
+        if (Graphics::RenderNow() && !Graphics::renderer()->stats().skipped) Graphics::renderer()->device().Present();
     });
 }
 
@@ -75,6 +76,12 @@ FrameRenderer* Graphics::renderer() {
     s.offscreen = std::make_unique<gfx::GlesDevice>(true);
     s.offscreenRenderer = std::make_unique<FrameRenderer>(*s.offscreen);
     return s.offscreenRenderer.get();
+}
+
+void Graphics::Invalidate() {
+    Service& s = S();
+    if (s.windowRenderer) s.windowRenderer->Invalidate();
+    if (s.offscreenRenderer) s.offscreenRenderer->Invalidate();
 }
 
 bool Graphics::offscreenStarted() { return S().context != nullptr || S().offscreenFailed; }

@@ -30,13 +30,16 @@ public:
     uint32_t CreateTexture(int width, int height, PixelFormat format, const void* pixels) override;
     void UpdateTexture(uint32_t texture, IntRect region, const void* pixels, int rowLength) override;
     void SetSampling(uint32_t, bool, bool) override {}
+    uint32_t CreateFloatTexture(int width, int height, int levels, const float* const*) override;
     void DestroyTexture(uint32_t texture) override { textures.erase(texture); }
     uint32_t CreateMesh() override;
     void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
                     size_t indexCount, bool dynamic) override;
     void DestroyMesh(uint32_t mesh) override { meshes.erase(mesh); }
-    uint32_t Program(std::string_view shaderName) override;
+    uint32_t Program(std::string_view shaderName) override { return Program(shaderName, 0); }
+    uint32_t Program(std::string_view shaderName, uint32_t features) override;
     uint32_t CreateTarget(uint32_t colorTexture, int width, int height) override;
+    uint32_t CreateDepthTarget(int size, uint32_t& depthTexture) override;
     void DestroyTarget(uint32_t) override {}
     void SetScreenSize(int width, int height) override { screen = {0, 0, width, height}; }
     void BeginPass(const PassDesc& pass) override { passes.push_back({pass, {}}); }
@@ -45,8 +48,9 @@ public:
     bool ReadPixels(uint32_t, IntRect, std::vector<Color32>&) override { return false; }
     void Present() override { ++presents; }
 
-    // The shader table entry of a program handle ("" for none).
+    // The shader table entry of a program handle ("" for none), and its feature bits.
     std::string ProgramName(uint32_t program) const;
+    uint32_t ProgramFeatures(uint32_t program) const;
     size_t drawCount() const;
     void ClearFrame() { passes.clear(); }
 
@@ -57,10 +61,11 @@ public:
     Lights lights;
     IntRect screen;
     int presents = 0;
+    int depthTargets = 0;
 
 private:
     uint32_t m_next = 1;
-    std::map<std::string, uint32_t, std::less<>> m_programs;
+    std::map<std::pair<std::string, uint32_t>, uint32_t> m_programs;  // (name, features)
 };
 
 }  // namespace engine::gfx
