@@ -76,9 +76,6 @@ public:
     uint32_t CreateTexture(int w, int h, gfx::PixelFormat f, const void* p) override { return inner.CreateTexture(w, h, f, p); }
     void UpdateTexture(uint32_t t, gfx::IntRect r, const void* p, int l) override { inner.UpdateTexture(t, r, p, l); }
     void SetSampling(uint32_t t, bool b, bool r) override { inner.SetSampling(t, b, r); }
-    uint32_t CreateFloatTexture(int w, int h, int levels, const float* const* p) override {
-        return inner.CreateFloatTexture(w, h, levels, p);
-    }
     void DestroyTexture(uint32_t t) override { inner.DestroyTexture(t); }
     uint32_t CreateMesh() override { return inner.CreateMesh(); }
     void UpdateMesh(uint32_t mesh, const gfx::Vertex* v, size_t nv, const uint32_t* i, size_t ni, bool dynamic) override {
@@ -237,7 +234,7 @@ struct DirectGL {
             l.eye = loc("u_eye");
             l.lightCount = loc("u_lightCount"), l.lightPos = loc("u_lightPos"), l.lightColor = loc("u_lightColor");
             l.lightSpot = loc("u_lightSpot"), l.ambient = loc("u_ambient"), l.shadowMatrix = loc("u_shadowMatrix");
-            l.shadow = loc("u_shadow");
+            l.shadow = loc("u_shadow"), l.shadowRect = loc("u_shadowRect");
             glUseProgram(p);
             for (int i = 0; i < gfx::kTextureSlots; ++i) {
                 GLint t = loc(("u_tex" + std::to_string(i)).c_str());
@@ -336,6 +333,7 @@ struct DirectGL {
                 glUniform4fv(l.ambient, 1, glm::value_ptr(L.ambient));
                 if (l.shadowMatrix >= 0) glUniformMatrix4fv(l.shadowMatrix, 1, GL_FALSE, glm::value_ptr(L.shadowMatrix));
                 if (l.shadow >= 0) glUniform4fv(l.shadow, 1, glm::value_ptr(L.shadow));
+                if (l.shadowRect >= 0) glUniform4fv(l.shadowRect, 1, glm::value_ptr(L.shadowRect));
             }
             glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(size_t(d.firstIndex) * 4));
@@ -349,7 +347,7 @@ struct DirectGL {
     };
     struct Loc {
         GLint mvp = -1, model = -1, color = -1, params[3] = {-1, -1, -1}, eye = -1;
-        GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1, shadowMatrix = -1, shadow = -1;
+        GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1, shadowMatrix = -1, shadow = -1, shadowRect = -1;
         int slots = 0;
     };
     std::vector<CaptureDevice::Command> commands;

@@ -359,7 +359,8 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
         ASSERT_EQ(draws.size(), 1u);
         const gfx::DrawItem& d = draws[0];
         EXPECT_EQ(device.ProgramName(d.program), "Standard");
-        EXPECT_EQ(device.ProgramFeatures(d.program) & ~uint32_t(gfx::kFeatureEnvironment), c.features);
+        uint32_t scene = gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
+        EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features);
         EXPECT_EQ(d.blend, c.transparent ? gfx::BlendMode::Alpha : gfx::BlendMode::Opaque);
         EXPECT_EQ(d.depthWrite, !c.transparent);
         EXPECT_NE(d.textures[gfx::kSlotEnvSpecular], 0u);

@@ -173,7 +173,7 @@ FrameRenderer::~FrameRenderer() {
     for (auto& [k, e] : m_particles)
         for (uint32_t id : e.meshes) m_device.DestroyMesh(id);
     if (m_shadowTarget) m_device.DestroyTarget(m_shadowTarget);
-    if (m_envSpecular) m_device.DestroyTexture(m_envSpecular);
+    for (uint32_t t : m_envSpecular) m_device.DestroyTexture(t);
     if (m_envDiffuse) m_device.DestroyTexture(m_envDiffuse);
     for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
     if (m_effectQuad) m_device.DestroyMesh(m_effectQuad);
@@ -400,18 +400,24 @@ void FrameRenderer::CollectScene() {
         },
         false);
     m_lights = l;
+    // Lit programs are built for the number of lights and whether all are directional.
+    bool directional = true;
+    for (int i = 0; i < l.count; ++i) directional = directional && l.position[i].w == 0;
+    m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) | (directional ? uint32_t(gfx::kFeatureDirectionalOnly) : 0u);
 }
 
 void FrameRenderer::EnsureEnvironment() {
     if (m_envTried) return;
     m_envTried = true;
     const gfx::EnvironmentMaps& env = gfx::StudioEnvironment();
-    std::vector<const float*> levels;
-    for (const auto& level : env.specular) levels.push_back(&level[0].x);
-    m_envSpecular = m_device.CreateFloatTexture(env.specularSize, env.specularSize, int(levels.size()), levels.data());
-    const float* diffuse = &env.diffuse[0].x;
-    m_envDiffuse = m_device.CreateFloatTexture(env.diffuseSize, env.diffuseSize, 1, &diffuse);
-    m_envLevels = m_envSpecular && m_envDiffuse ? int(levels.size()) : 0;
+    for (size_t i = 0; i < env.specular.size(); ++i) {
+        int size = std::max(1, env.specularSize >> i);
+        m_envSpecular.push_back(m_device.CreateTexture(size, size, gfx::PixelFormat::RGBA8, env.specular[i].data()));
+    }
+    m_envDiffuse = m_device.CreateTexture(env.diffuseSize, env.diffuseSize, gfx::PixelFormat::RGBA8, env.diffuse.data());
+    bool ok = m_envDiffuse != 0;
+    for (uint32_t t : m_envSpecular) ok = ok && t != 0;
+    m_envLevels = ok ? int(m_envSpecular.size()) : 0;
 }
 
 void FrameRenderer::Pass(const gfx::PassDesc& pass) {
@@ -572,7 +578,7 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
     CollectMeshes(cam, viewProj);
     gfx::Lights lights = m_lights;
-    lights.ambient.w = float(std::max(m_envLevels - 1, 0));
+    lights.ambient.w = gfx::EnvironmentMaps::kScale;
     bool shadows = RenderShadows(cam, viewProj, lights);
     if (!m_ui->opaque.empty() || !m_ui->transparent.empty()) SetFrameLights(lights);
     if (shadows)
@@ -605,7 +611,7 @@ ImageEffect::~ImageEffect() = default;
 void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
     for (auto& c : cam->gameObject()->components()) {
         auto* effect = dynamic_cast<ImageEffect*>(c.get());
-        Material* mat = effect && effect->isActiveAndEnabled() ? effect->effectMaterial() : nullptr;
+        Material* mat = effect && effect->isActiveAndEnabled() && !effect->showsNothing() ? effect->effectMaterial() : nullptr;
         if (!mat || viewport.empty()) continue;
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
@@ -644,6 +650,10 @@ Color ColorOr(const Material& m, const char* name, Color fallback) {
     auto it = m.colors().find(name);
     return it == m.colors().end() ? fallback : it->second;
 }
+
+// Colour properties are authored as they look (sRGB); lit programs want them linear.
+float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+Vector4 LinearColor(Color c) { return {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b), c.a}; }
 
 bool IsLit(const std::string& shader) { return &gfx::FindShader(shader) == &gfx::FindShader("Standard"); }
 
@@ -694,7 +704,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
             it.lit = IsLit(mat->shader());
             if (it.lit) {
                 EnsureEnvironment();
-                uint32_t f = m_envLevels ? uint32_t(gfx::kFeatureEnvironment) : 0u;
+                uint32_t f = (m_envLevels ? uint32_t(gfx::kFeatureEnvironment) : 0u) | m_lightFeatures;
                 auto map = [&](const char* name, int slot, uint32_t bit) {
                     Texture* t = mat->GetTexture(name);
                     uint32_t id = t ? TextureFor(t) : 0;
@@ -710,12 +720,18 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 map("_EmissionMap", gfx::kSlotEmission, gfx::kFeatureEmissionMap);
                 if (alphaMode == 1 && !blend) f |= gfx::kFeatureAlphaMask;
                 if (FloatOr(*mat, "_DoubleSided", 0) != 0) f |= gfx::kFeatureDoubleSided;
-                d.textures[gfx::kSlotEnvSpecular] = m_envSpecular;
-                d.textures[gfx::kSlotEnvDiffuse] = m_envDiffuse;
-                Color e = ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1));
-                d.uniforms.params0 = Vector4(FloatOr(*mat, "_Metallic", 0), FloatOr(*mat, "_Roughness", 0.6f),
+                float roughness = FloatOr(*mat, "_Roughness", 0.6f);
+                if (m_envLevels) {
+                    // The level of the material's roughness (a roughness map varies around it).
+                    int level = int(std::lround(std::clamp(roughness, 0.0f, 1.0f) * float(m_envLevels - 1)));
+                    d.textures[gfx::kSlotEnvSpecular] = m_envSpecular[size_t(level)];
+                    d.textures[gfx::kSlotEnvDiffuse] = m_envDiffuse;
+                }
+                d.uniforms.color = LinearColor(mat->color());
+                Vector4 e = LinearColor(ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1)));
+                d.uniforms.params0 = Vector4(FloatOr(*mat, "_Metallic", 0), roughness,
                                              FloatOr(*mat, "_BumpScale", 1), FloatOr(*mat, "_OcclusionStrength", 1));
-                d.uniforms.params1 = Vector4(e.r, e.g, e.b, FloatOr(*mat, "_Cutoff", 0.5f));
+                d.uniforms.params1 = Vector4(e.x, e.y, e.z, FloatOr(*mat, "_Cutoff", 0.5f));
                 d.uniforms.eye = eyeUniform;
                 it.features = f;
                 it.receives = r->receiveShadows;
@@ -814,13 +830,17 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         Vector3 p(view * Vector4(c, 1));
         lsMin = glm::min(lsMin, p), lsMax = glm::max(lsMax, p);
     }
-    // Depth: every caster between the light and the receivers counts.
+    // Depth: every caster between the light and the receivers counts; their footprint is
+    // where receivers look the map up.
     float zMax = lsMax.z;
+    Vector2 footMin(1e30f), footMax(-1e30f);
     for (const auto& c : s.casters) {
         Bounds b = Transformed(c.bounds, view);
         if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y) continue;
         zMax = std::max(zMax, b.max().z);
+        footMin = glm::min(footMin, Vector2(b.min())), footMax = glm::max(footMax, Vector2(b.max()));
     }
+    if (footMin.x > footMax.x) return false;  // nothing casts onto what the camera sees
     float pad = 0.02f * std::max(lsMax.x - lsMin.x, lsMax.y - lsMin.y) + 1e-3f;
     // The light looks down -z in view space: near = -zMax, far = -lsMin.z.
     Matrix4x4 proj = glm::ortho(lsMin.x - pad, lsMax.x + pad, lsMin.y - pad, lsMax.y + pad, -zMax - pad, -lsMin.z + pad);
@@ -843,6 +863,9 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     lights.shadowMatrix = bias * lightViewProj;
     float worldTexel = (lsMax.x - lsMin.x + 2 * pad) / float(shadowMapSize);
     lights.shadow = Vector4(m_shadowStrength, 0.75f / float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
+    Vector2 extent(lsMax.x - lsMin.x + 2 * pad, lsMax.y - lsMin.y + 2 * pad), origin(lsMin.x - pad, lsMin.y - pad);
+    Vector2 margin(3.0f / float(shadowMapSize));
+    lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
     return true;
 }
 

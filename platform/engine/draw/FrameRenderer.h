@@ -165,10 +165,12 @@ private:
     uint64_t m_frame = 0;
     gfx::Lights m_lights;  // the scene's, without a shadow
     int m_shadowLight = -1;  // index in m_lights
+    uint32_t m_lightFeatures = 0;
     float m_shadowStrength = 1;
     uint32_t m_shadowTarget = 0, m_shadowTexture = 0;
     int m_shadowTargetSize = 0;
-    uint32_t m_envSpecular = 0, m_envDiffuse = 0;
+    std::vector<uint32_t> m_envSpecular;  // by roughness level
+    uint32_t m_envDiffuse = 0;
     int m_envLevels = 0;
     bool m_envTried = false;
 };

@@ -46,6 +46,11 @@ void Basis(Vector3 n, Vector3& t, Vector3& b) {
 
 float g_scale = 1;  // makes the mean radiance 1
 
+Color32 Encode(Vector3 c) {
+    Vector3 v = glm::clamp(c / EnvironmentMaps::kScale, Vector3(0), Vector3(1)) * 255.0f + 0.5f;
+    return {uint8_t(v.x), uint8_t(v.y), uint8_t(v.z), 255};
+}
+
 }  // namespace
 
 Vector3 StudioRadiance(Vector3 d) { return RawStudio(d) * g_scale; }
@@ -84,7 +89,7 @@ const EnvironmentMaps& StudioEnvironment() {
             float roughness = float(level) / float(kLevels - 1);
             float a = std::max(roughness * roughness, 1e-3f);
             uint32_t samples = level == 0 ? 16 : 96;
-            std::vector<Vector4> px(size_t(size) * size_t(size));
+            std::vector<Color32> px(size_t(size) * size_t(size));
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {
                     Vector3 n = OctahedralDecode({(float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)});
@@ -105,7 +110,7 @@ const EnvironmentMaps& StudioEnvironment() {
                         weight += nl;
                     }
                     Vector3 c = weight > 0 ? acc / weight : StudioRadiance(n);
-                    px[size_t(y) * size_t(size) + size_t(x)] = Vector4(c, 1);
+                    px[size_t(y) * size_t(size) + size_t(x)] = Encode(c);
                 }
             m.specular.push_back(std::move(px));
         }
@@ -124,7 +129,7 @@ const EnvironmentMaps& StudioEnvironment() {
                     Vector3 l = t * (r * std::cos(ph)) + b * (r * std::sin(ph)) + n * std::sqrt(std::max(0.0f, 1 - u.x));
                     acc += StudioRadiance(l);
                 }
-                m.diffuse[size_t(y) * kDiffuseSize + size_t(x)] = Vector4(acc / float(kCosine), 1);
+                m.diffuse[size_t(y) * kDiffuseSize + size_t(x)] = Encode(acc / float(kCosine));
             }
         return m;
     }();

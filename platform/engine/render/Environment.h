@@ -1,22 +1,25 @@
 // The ambient light of lit materials: a small procedural studio (a bright sky dome, a
 // horizon, a dark floor and two soft boxes for reflections), prefiltered once per process
-// into octahedral maps (y up): the specular map's mip levels hold the light reflected by
-// growing roughness (level i at roughness i / (levels - 1), GGX-weighted), the diffuse map
-// the cosine-weighted irradiance over pi. The studio's mean radiance is 1; the renderer
-// scales it by its ambient colour.
+// into octahedral maps (y up): one specular map per roughness level (level i at roughness
+// i / (levels - 1), GGX-weighted, halving in size), and the diffuse map, the cosine-weighted
+// irradiance over pi. The studio's mean radiance is 1; the renderer scales it by its ambient
+// colour. The maps are stored as RGBA8 of radiance / kScale (plain bilinear fetches are the
+// fast path of software rasterizers).
 #pragma once
 
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine::gfx {
 
 struct EnvironmentMaps {
-    int specularSize = 0;  // level 0 is specularSize x specularSize
-    std::vector<std::vector<Vector4>> specular;  // by mip level
+    static constexpr float kScale = 4;  // radiance of texel value 1
+    int specularSize = 0;  // level 0 is specularSize x specularSize, level i is that >> i
+    std::vector<std::vector<Color32>> specular;  // by roughness level
     int diffuseSize = 0;
-    std::vector<Vector4> diffuse;
+    std::vector<Color32> diffuse;
 };
 
 // The studio's radiance towards direction `d` (normalised), mean 1 over the sphere.

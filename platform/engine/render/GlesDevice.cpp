@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include <glm/gtc/packing.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Debug.h"
@@ -21,7 +20,7 @@ struct ProgramInfo {
     GLuint id = 0;
     GLint mvp = -1, model = -1, color = -1, params0 = -1, params1 = -1, params2 = -1, eye = -1;
     GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1;
-    GLint shadowMatrix = -1, shadow = -1;
+    GLint shadowMatrix = -1, shadow = -1, shadowRect = -1;
     int slots = 0;  // texture units the program samples: u_tex0 .. u_tex<slots - 1>
     uint64_t lightsSeen = 0;  // the lights generation last uploaded
 };
@@ -255,30 +254,6 @@ void GlesDevice::SetSampling(uint32_t texture, bool bilinear, bool repeat) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
 }
 
-uint32_t GlesDevice::CreateFloatTexture(int width, int height, int levels, const float* const* pixels) {
-    if (width <= 0 || height <= 0 || levels <= 0) return 0;
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t);
-    m->boundTex[0] = t;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    std::vector<uint16_t> half;
-    for (int l = 0; l < levels; ++l) {
-        int w = std::max(1, width >> l), h = std::max(1, height >> l);
-        half.resize(size_t(w) * size_t(h) * 4);
-        for (size_t i = 0; i < half.size(); ++i) half[i] = glm::packHalf1x16(pixels[l][i]);
-        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, half.data());
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-}
-
 void GlesDevice::DestroyTexture(uint32_t texture) {
     if (!texture) return;
     GLuint t = texture;
@@ -390,7 +365,7 @@ uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
             p.params1 = loc("u_params1"), p.params2 = loc("u_params2"), p.eye = loc("u_eye");
             p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"), p.lightColor = loc("u_lightColor");
             p.lightSpot = loc("u_lightSpot"), p.ambient = loc("u_ambient");
-            p.shadowMatrix = loc("u_shadowMatrix"), p.shadow = loc("u_shadow");
+            p.shadowMatrix = loc("u_shadowMatrix"), p.shadow = loc("u_shadow"), p.shadowRect = loc("u_shadowRect");
             glUseProgram(p.id);
             m->boundProgram = p.id;
             for (int i = 0; i < kTextureSlots; ++i) {
@@ -611,6 +586,7 @@ void GlesDevice::Draw(const DrawItem& d) {
         if (p.ambient >= 0) glUniform4fv(p.ambient, 1, glm::value_ptr(l.ambient));
         if (p.shadowMatrix >= 0) glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
         if (p.shadow >= 0) glUniform4fv(p.shadow, 1, glm::value_ptr(l.shadow));
+        if (p.shadowRect >= 0) glUniform4fv(p.shadowRect, 1, glm::value_ptr(l.shadowRect));
     }
     glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(d.firstIndex) * sizeof(uint32_t)));

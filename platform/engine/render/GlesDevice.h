@@ -24,7 +24,6 @@ public:
     uint32_t CreateTexture(int width, int height, PixelFormat format, const void* pixels) override;
     void UpdateTexture(uint32_t texture, IntRect region, const void* pixels, int rowLength) override;
     void SetSampling(uint32_t texture, bool bilinear, bool repeat) override;
-    uint32_t CreateFloatTexture(int width, int height, int levels, const float* const* pixels) override;
     void DestroyTexture(uint32_t texture) override;
     uint32_t CreateMesh() override;
     void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,

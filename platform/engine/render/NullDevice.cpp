@@ -31,12 +31,6 @@ void NullDevice::UpdateMesh(uint32_t mesh, const Vertex*, size_t vertexCount, co
     ++it->second.uploads;
 }
 
-uint32_t NullDevice::CreateFloatTexture(int width, int height, int, const float* const*) {
-    uint32_t id = m_next++;
-    textures[id] = {width, height, PixelFormat::RGBA8, 1, {0, 0, width, height}};
-    return id;
-}
-
 uint32_t NullDevice::Program(std::string_view shaderName, uint32_t features) {
     std::pair<std::string, uint32_t> key(FindShader(shaderName).name, features);
     auto it = m_programs.find(key);

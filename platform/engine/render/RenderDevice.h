@@ -56,9 +56,10 @@ struct Uniforms {
 // Up to four lights for lit programs, in world space. position.w is 0 for a directional
 // light (xyz: direction the light travels) and 1 for point and spot lights; color is rgb
 // times intensity with the range in w; spot is the spot direction with cos(half angle) in
-// w (-2 for none). ambient scales the environment's light (rgb); w is the environment's
-// last mip level (the roughest). The shadow: world to shadow-map texture coordinates and
-// depth, and (strength, texel size, normal offset, index of the shadowing light).
+// w (-2 for none). ambient scales the environment's light (rgb); w is the environment maps'
+// scale (the radiance of a texel value of 1). The shadow: world to shadow-map texture coordinates and
+// depth, (strength, texel size, normal offset, index of the shadowing light), and the
+// rectangle of the map that casters cover.
 struct Lights {
     static constexpr int kMax = 4;
     int count = 0;
@@ -68,6 +69,7 @@ struct Lights {
     Vector4 ambient{0.25f, 0.25f, 0.25f, 1};
     Matrix4x4 shadowMatrix{1.0f};
     Vector4 shadow{0.0f};
+    Vector4 shadowRect{0.0f};  // where casters are in the map (min uv, max uv): no shadow outside
     bool operator==(const Lights&) const = default;
 };
 
@@ -112,10 +114,6 @@ public:
     // Replaces a region; `pixels` starts at the region's first texel in rows of `rowLength` texels.
     virtual void UpdateTexture(uint32_t texture, IntRect region, const void* pixels, int rowLength) = 0;
     virtual void SetSampling(uint32_t texture, bool bilinear, bool repeat) = 0;
-    // A filterable floating-point RGBA texture with `levels` mip levels (level i is
-    // max(1, width >> i) x max(1, height >> i) texels of four floats, `levels[i]`), sampled
-    // trilinearly and clamped: environment maps.
-    virtual uint32_t CreateFloatTexture(int width, int height, int levels, const float* const* pixels) = 0;
     virtual void DestroyTexture(uint32_t texture) = 0;
 
     virtual uint32_t CreateMesh() = 0;

@@ -139,14 +139,17 @@ uniform vec4 u_lightColor[4];
 uniform vec4 u_lightSpot[4];
 uniform vec4 u_ambient;
 uniform vec4 u_shadow;
+uniform vec4 u_shadowRect;
 out vec4 o_color;
 
 const float PI = 3.14159265;
 
 vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+// sRGB encoding from square roots (within half a level of the exact curve above 0.003).
 vec3 ToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return mix(c * 12.92, 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, step(0.0031308, c));
 }
 // The identity up to the knee, then a soft shoulder towards 1.
 vec3 ToneMap(vec3 c) {
@@ -164,7 +167,8 @@ vec2 Octahedral(vec3 d) {
 #ifdef SHADOWS
 float Shadow() {
     vec3 p = v_shadowPos;
-    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    if (any(lessThan(p.xy, u_shadowRect.xy)) || any(greaterThan(p.xy, u_shadowRect.zw)) || p.z >= 1.0) return 1.0;
+    // Four bilinear compares around the point: a 3x3-texel percentage-closer filter.
     float t = u_shadow.y;
     float s = texture(u_tex7, vec3(p.xy + vec2(-t, -t), p.z)) + texture(u_tex7, vec3(p.xy + vec2(t, -t), p.z)) +
               texture(u_tex7, vec3(p.xy + vec2(-t, t), p.z)) + texture(u_tex7, vec3(p.xy + vec2(t, t), p.z));
@@ -211,10 +215,15 @@ void main() {
     float k = a * 0.5;
     float visV = nv * (1.0 - k) + k;
     vec3 color = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-        if (i >= u_lightCount) break;
+#ifndef LIGHTS
+#define LIGHTS 0
+#endif
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 l;
         float atten = 1.0;
+#ifdef DIRECTIONAL_ONLY
+        l = -normalize(u_lightPos[i].xyz);
+#else
         if (u_lightPos[i].w == 0.0) {
             l = -normalize(u_lightPos[i].xyz);
         } else {
@@ -229,6 +238,7 @@ void main() {
                 atten *= smoothstep(u_lightSpot[i].w, mix(u_lightSpot[i].w, 1.0, 0.2), c);
             }
         }
+#endif
         float nl = dot(n, l);
         if (nl <= 0.0 || atten <= 0.0) continue;
 #ifdef SHADOWS
@@ -239,7 +249,8 @@ void main() {
         float dd = nh * nh * (a2 - 1.0) + 1.0;
         float D = a2 / (PI * dd * dd);
         float vis = 0.25 / ((nl * (1.0 - k) + k) * visV);
-        vec3 F = f0 + (1.0 - f0) * pow(1.0 - lh, 5.0);
+        float q = 1.0 - lh, q2 = q * q;
+        vec3 F = f0 + (1.0 - f0) * (q2 * q2 * q);
         // Light intensities are such that a white Lambert surface facing the light shows it.
         color += u_lightColor[i].rgb * atten * nl * (diffuse * (1.0 - F) + PI * D * vis * F);
     }
@@ -257,8 +268,8 @@ void main() {
     vec2 ab = vec2(-1.04, 1.04) * a004 + rr.zw;
     vec3 specularWeight = f0 * ab.x + ab.y;
 #ifdef ENVIRONMENT
-    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb;
-    vec3 prefiltered = textureLod(u_tex5, Octahedral(reflect(-v, n)), roughness * u_ambient.w).rgb;
+    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb * u_ambient.w;
+    vec3 prefiltered = texture(u_tex5, Octahedral(reflect(-v, n))).rgb * u_ambient.w;
 #else
     vec3 irradiance = vec3(1.0), prefiltered = vec3(1.0);
 #endif
@@ -376,10 +387,13 @@ std::string FeatureDefines(uint32_t features) {
         {kFeatureOcclusionUv2, "OCCLUSION_UV2"}, {kFeatureEmissionMap, "EMISSION_MAP"},
         {kFeatureAlphaMask, "ALPHA_MASK"},     {kFeatureDoubleSided, "DOUBLE_SIDED"},
         {kFeatureShadows, "SHADOWS"},          {kFeatureEnvironment, "ENVIRONMENT"},
+        {kFeatureDirectionalOnly, "DIRECTIONAL_ONLY"},
     };
     std::string out;
     for (auto& [bit, name] : kNames)
         if (features & bit) out += std::string("#define ") + name + " 1\n";
+    if (features & kFeatureLightCountMask)
+        out += "#define LIGHTS " + std::to_string((features & kFeatureLightCountMask) >> kFeatureLightCountShift) + "\n";
     return out;
 }
 

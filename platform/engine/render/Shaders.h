@@ -7,12 +7,13 @@
 // u_lightPos[4], u_lightColor[4], u_lightSpot[4], u_ambient, u_shadowMatrix, u_shadow.
 //
 // "Standard" is the physically based lit program (metallic-roughness, glTF's model): base
-// colour (u_color times the sRGB u_tex0 times the vertex colour), metallic and roughness
+// colour (u_color, linear, times the sRGB u_tex0 times the vertex colour, linear), metallic and roughness
 // (u_params0.xy, times u_tex1's blue and green), a tangent-space normal map (u_tex2, scaled
 // by u_params0.z), occlusion (u_tex3's red, strength u_params0.w, on uv0 or the second set),
-// emission (u_params1.rgb times the sRGB u_tex4), the alpha cutoff u_params1.w; up to four
-// lights plus the prefiltered environment (u_tex5 specular with its mip levels by
-// roughness, u_tex6 diffuse, both octahedral maps) scaled by u_ambient, one directional
+// emission (u_params1.rgb, linear, times the sRGB u_tex4), the alpha cutoff u_params1.w; up to four
+// lights plus the prefiltered environment (u_tex5 specular, the map of the material's
+// roughness, u_tex6 diffuse, both octahedral maps of radiance / u_ambient.w) scaled by
+// u_ambient.rgb, one directional
 // light's shadow map (u_tex7, 4-tap filtered). It lights in linear space and writes its
 // output once: exposure (u_eye.w), a tone curve that is the identity up to 0.6 and rolls
 // off above, sRGB encoding. Every other built-in program writes its colours unchanged.
@@ -48,6 +49,10 @@ enum ShaderFeature : uint32_t {
     kFeatureDoubleSided = 1u << 7,       // DOUBLE_SIDED
     kFeatureShadows = 1u << 8,           // SHADOWS
     kFeatureEnvironment = 1u << 9,       // ENVIRONMENT
+    kFeatureDirectionalOnly = 1u << 10,  // DIRECTIONAL_ONLY: every light is directional
+    // Bits 11..13: the number of lights (LIGHTS, 0..4) a lit program loops over.
+    kFeatureLightCountShift = 11,
+    kFeatureLightCountMask = 7u << 11,
 };
 // The definitions of a feature set, one line each ("" for none).
 std::string FeatureDefines(uint32_t features);
