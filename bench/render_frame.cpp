@@ -6,6 +6,7 @@
 // - the CPU side of the UI part of that frame (batching, vertex upload; no GPU wait);
 // - the CPU side of drawing 100 particle systems of 1,000 particles each (quads built and
 //   uploaded, one mesh a system; the draws not issued);
+// - the same frame when nothing changed: not drawn again;
 // - a screenshot: read-back plus fast PNG encoding.
 #include <benchmark/benchmark.h>
 
@@ -396,6 +397,25 @@ void BM_Frame_EngineVsDirectGL(benchmark::State& state) {
     state.counters["uiQuads"] = float(r->stats().uiVertices / 4);
 }
 BENCHMARK(BM_Frame_EngineVsDirectGL)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The stress frame unchanged from one frame to the next, as an idle screen is: recorded,
+// found equal to the frame before and not issued (nor would a window swap).
+void BM_IdleFrame_NotDrawnAgain(benchmark::State& state) {
+    StressScene scene(true);
+    FrameRenderer* r = Graphics::renderer();
+    if (!r) return state.SkipWithError("no off-screen rendering");
+    r->skipUnchangedFrames = true;
+    Graphics::RenderNow();
+    glFinish();
+    int skipped = 0;
+    for (auto _ : state) {
+        Graphics::RenderNow();
+        glFinish();
+        skipped += r->stats().skipped;
+    }
+    state.counters["skipped"] = double(skipped) / double(state.iterations());
+}
+BENCHMARK(BM_IdleFrame_NotDrawnAgain)->Unit(benchmark::kMicrosecond);
 
 // Frames of the scene as it is through a renderer of their own whose device uploads but
 // issues no draws, one warm-up frame first; the last frame's counts.

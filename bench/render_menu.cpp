@@ -25,7 +25,7 @@ void BM_Menu_Frame(benchmark::State& state) {
     fs::path root = bench::TempDir("menu");
     if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok) return state.SkipWithError(r.error.c_str());
     double total = 0, worst = 0;
-    int frames = 0, draws = 0;
+    int frames = 0, draws = 0, skipped = 0;
     for (auto _ : state) {
         client::LaunchOptions o;
         o.headless = true;
@@ -41,7 +41,10 @@ void BM_Menu_Frame(benchmark::State& state) {
             glFinish();
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total += ms, worst = std::max(worst, ms), ++frames;
-            if (FrameRenderer* r = Graphics::renderer()) draws = r->stats().draws;
+            if (FrameRenderer* r = Graphics::renderer()) {
+                if (r->stats().skipped) ++skipped;
+                else draws = r->stats().draws;
+            }
         });
         client::RunClient(o);
         PlayerLoop::RemoveHook(before);
@@ -52,6 +55,7 @@ void BM_Menu_Frame(benchmark::State& state) {
     state.counters["ms_per_frame"] = total / frames;
     state.counters["worst_ms"] = worst;
     state.counters["draws"] = draws;
+    state.counters["not_drawn_again"] = double(skipped) / frames;
 }
 BENCHMARK(BM_Menu_Frame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -590,6 +590,7 @@ void FrameRenderer::RenderCamera(Camera* cam) {
                     it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
                 }
     Pass(pass);
+    m_spriteDepthTest = !pass.clearDepth || !m_ui->opaque.empty();
     DrawMeshes(cam, viewProj);
 
     std::vector<Canvas*> canvases;
@@ -602,7 +603,9 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    for (Canvas* c : canvases) DrawCanvas(c, viewProj, pass.viewport, true);
+    // With its depth cleared and no opaque mesh drawn, the depth buffer holds nothing to test against.
+    bool depthTest = !pass.clearDepth || !m_ui->opaque.empty();
+    for (Canvas* c : canvases) DrawCanvas(c, viewProj, pass.viewport, depthTest);
     DrawImageEffects(cam, pass.viewport);
 }
 
@@ -980,7 +983,7 @@ void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
         b.count = 6;
         s.batches.push_back(b);
     }
-    FlushStream(viewProj, true);
+    FlushStream(viewProj, m_spriteDepthTest);
 }
 
 void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRect viewport, bool depthTest) {

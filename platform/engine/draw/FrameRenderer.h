@@ -166,6 +166,7 @@ private:
     gfx::Lights m_lights;  // the scene's, without a shadow
     int m_shadowLight = -1;  // index in m_lights
     uint32_t m_lightFeatures = 0;
+    bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth
     float m_shadowStrength = 1;
     uint32_t m_shadowTarget = 0, m_shadowTexture = 0;
     int m_shadowTargetSize = 0;
