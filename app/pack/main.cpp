@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                    ->check(CLI::IsMember({"Test", "Quillo", "BetaTest"}));
     auto* su = build->add_option("--server-url", serverUrl, "Content server base address for AssetBundleServerUrl.txt.");
     build->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
-    build->add_option("--sign-key", o.signKeys, "Ed25519 private key (PEM) that signs the manifest and version files.")
+    build->add_option("--sign-key", o.signKeys, "Ed25519 private key (PEM) that signs the manifest, the version files and the release record.")
         ->check(CLI::ExistingFile);
     build->add_option("--public-key", o.publicKeys, "Further public key file the built-in folder trusts.")
         ->check(CLI::ExistingFile);

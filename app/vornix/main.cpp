@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
                  "Run without a window, with a fixed frame time. Without --frames, --drive or --replay the "
                  "frames are paced at the target frame rate; with one of them they run as fast as they can.");
     std::string frames, frameTime;
-    app.add_option("--frames", frames, "Run this many frames, then exit (default: until the game quits).")->type_name("N");
+    app.add_option("--frames", frames,
+                   "Run this many frames, then exit (default: until the game quits; headless with --screenshot: "
+                   "until the last picture).")
+        ->type_name("N");
     app.add_option("--frame-time", frameTime, "Frame time in seconds of a headless frame, above 0 and at most 1 (default 1/60).")
         ->type_name("SECONDS");
     app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).")
@@ -99,8 +102,10 @@ int main(int argc, char** argv) {
                    "Its end exits with 0, a failed check or an error with 1.")
         ->type_name("FILE");
     std::string builtin, data, screen;
-    app.add_option("--builtin-dir", builtin,
-                   "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).")
+    app.add_option(
+           "--builtin-dir", builtin,
+           "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else ../share/vornix "
+           "beside the executable's folder when installed, else the build's data/builtin).")
         ->type_name("DIR");
     app.add_option("--data-dir", data,
                    "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")
@@ -126,12 +131,19 @@ int main(int argc, char** argv) {
     app.add_option("--window", window, "Window size as WIDTHxHEIGHT (default: 720x1280 scaled to fit the desktop).");
     app.add_option("--screenshot", shots,
                    "FRAME:PATH: write a PNG of that frame (Time.frameCount) to PATH; repeatable. "
-                   "Headless runs render off-screen only for these frames.");
+                   "Headless runs render off-screen only for these frames and, without --frames, end after "
+                   "the last of them.");
     app.add_flag("--render", o.render, "Headless: draw every frame off-screen (a window always draws).");
     app.add_option("--audio", o.audio,
                    "Audio output: sdl (the sound card), null (no sound) or wav:PATH (the mix written to a WAV "
                    "file, clocked by the frames). Default: sdl in a window, null headless.")
         ->type_name("OUTPUT");
+
+    app.footer(
+        "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
+        "replay; 3 no window could be opened (no display); 4 the content cannot boot; 5 a bounded headless "
+        "run (--frames) spent its frames before the game started; 130, 143 a second SIGINT or SIGTERM, or "
+        "a quit path that could not save the preferences.");
 
     try {
         app.parse(argc, argv);

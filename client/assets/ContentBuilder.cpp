@@ -11,6 +11,7 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
+#include "assets/ReleaseRecord.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetPaths.h"
 #include "engine/assets/PackageFormat.h"
@@ -47,19 +48,40 @@ void WriteOrFail(const fs::path& p, const Bytes& b) {
 }
 void WriteOrFail(const fs::path& p, const std::string& s) { WriteOrFail(p, Bytes(s.begin(), s.end())); }
 
+// Three or more "."-separated parts, the first three decimal numbers (further parts, as in
+// "1.0.1.b", are ignored by the client); no white space.
 bool IsVersionText(const std::string& v) {
+    if (v.size() > 256 || std::any_of(v.begin(), v.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
+        return false;
     int parts = 0;
     size_t start = 0;
     for (;;) {
         size_t dot = v.find('.', start);
         std::string part = v.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (part.empty() || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (part.empty()) return false;
+        if (parts < 3 && !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
             return false;
         ++parts;
         if (dot == std::string::npos) break;
         start = dot + 1;
     }
     return parts >= 3;
+}
+
+// JSON nested deeper than this is refused before anything walks it (the reference walk
+// below recurses once per level).
+constexpr int kMaxJsonDepth = 256;
+
+nlohmann::json ParseJsonOrFail(const Bytes& b, const fs::path& file) {
+    try {
+        return nlohmann::json::parse(b.begin(), b.end(), [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxJsonDepth)
+                Fail(file.string(), "the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            return true;
+        });
+    } catch (const nlohmann::json::exception& e) {
+        Fail(file.string(), std::string("invalid JSON: ") + e.what());
+    }
 }
 
 bool Hidden(const fs::path& rel) {
@@ -162,15 +184,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     const fs::path src(o.source), out(o.out);
     const fs::path rulesFile = src / "pack.json";
     if (!fs::is_regular_file(rulesFile)) Fail(rulesFile.string(), "the rules file is missing");
-    nlohmann::json rules;
-    {
-        Bytes b = ReadFileOrFail(rulesFile);
-        try {
-            rules = nlohmann::json::parse(b.begin(), b.end());
-        } catch (const std::exception& e) {
-            Fail(rulesFile.string(), std::string("invalid JSON: ") + e.what());
-        }
-    }
+    const nlohmann::json rules = ParseJsonOrFail(ReadFileOrFail(rulesFile), rulesFile);
     if (!rules.is_object() || !rules.contains("packages") || !rules["packages"].is_array())
         Fail(rulesFile.string(), "needs a \"packages\" list");
     const fs::path assetsRoot = src / "Assets" / AssetBundleConfig::AssetsFolderName;
@@ -245,13 +259,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         if (a.type == "Prefab" || a.type == "Material" || a.type == "Sprite" || a.type == "AnimationClip" ||
             a.type == "AnimatorController" || a.type == "ParticleSystemAsset" || a.type == "SkeletonData" ||
             a.type == "SkinnedMesh" || a.type == "AniCurve") {
-            Bytes b = ReadFileOrFail(a.file);
-            nlohmann::json j;
-            try {
-                j = nlohmann::json::parse(b.begin(), b.end());
-            } catch (const std::exception& e) {
-                Fail(a.file.string(), std::string("invalid JSON: ") + e.what());
-            }
+            const nlohmann::json j = ParseJsonOrFail(ReadFileOrFail(a.file), a.file);
             if (!j.is_object()) Fail(a.file.string(), "the document must be a JSON object");
             CollectRefs(j, a.refs);
             for (auto& ref : a.refs) {
@@ -410,11 +418,16 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     WriteOrFail(serverTmp / "app_version.bytes", appVersion);
     WriteOrFail(serverTmp / "res_version.bytes", resVersion);
     WriteOrFail(serverTmp / "assetbundls_size.bytes", sizes);
+    // The release record binds the content version to this manifest package.
+    const std::string release = ReleaseRecord::For(resVersion, channel, manifestFile).Format();
+    WriteOrFail(bb / ReleaseRecord::FileName, release);
+    WriteOrFail(serverTmp / ReleaseRecord::FileName, release);
     if (!signing.signers.empty()) {
         auto bytesOf = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
         for (auto& [name, bytes] : {std::pair{channel, manifestFile},
                                     std::pair{std::string("app_version.bytes"), bytesOf(appVersion)},
-                                    std::pair{std::string("res_version.bytes"), bytesOf(resVersion)}}) {
+                                    std::pair{std::string("res_version.bytes"), bytesOf(resVersion)},
+                                    std::pair{std::string(ReleaseRecord::FileName), bytesOf(release)}}) {
             std::string sig = signing.SignatureFile(bytes);
             WriteOrFail(bb / (name + ContentSignature::SignatureSuffix), sig);
             WriteOrFail(serverTmp / (name + ContentSignature::SignatureSuffix), sig);

@@ -213,7 +213,7 @@ std::string CryptorUtils::Base64Encode(const Bytes& b) {
     return out;
 }
 
-std::string CryptorUtils::Sha256Hex(const Bytes& bytes) {
+std::string CryptorUtils::Sha256Hex(std::span<const uint8_t> bytes) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ public:
     static std::string Base64Encode(const Bytes& bytes);
 
     // The SHA-256 of `bytes` as 64 lower-case hex digits (the hash the manifest lists).
-    static std::string Sha256Hex(const Bytes& bytes);
+    static std::string Sha256Hex(std::span<const uint8_t> bytes);
 };
 
 }  // namespace client

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,18 +11,25 @@
 #include <thread>
 
 #include "core/ClientSettings.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/draw/Graphics.h"
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
-#include "engine/audio/Audio.h"
 #include "engine/window/Window.h"
+#include "framework/NoticeTip.h"
 #include "launch/GameLaunch.h"
 #include "lua/Core.h"
+#include "net/HjNetworkBase.h"
 #include "net/protocol/Protocol.h"
+#include "script/LuaManager.h"
+#include "update/AssetbundleUpdater.h"
 
 namespace client {
 
@@ -79,6 +87,20 @@ bool DebuggerAttached() {
 
 void SetDriveHooks(DriveHooks hooks) { g_drive = hooks; }
 
+std::string BootStandpoint() {
+    if (LuaManager::HasInstance() && LuaManager::Instance()->HasGameStart) return {};
+    GameLaunch* launch = engine::FindObjectOfType<GameLaunch>(true);
+    if (!launch || !launch->bootFinished()) return "in the boot";
+    if (auto* tip = engine::FindObjectOfType<framework::NoticeTip>(true); tip && tip->isShowing())
+        return "waiting at the notice-tip dialog";
+    AssetbundleUpdater* updater = launch->updater.get();
+    if (updater && updater->gameStarted()) return "starting the Lua game";
+    if (engine::Text* status = updater ? updater->statusText.get() : nullptr;
+        status && !status->text().empty())
+        return "checking the content (\"" + status->text() + "\")";
+    return "checking the content";
+}
+
 void RegisterClientScenes() {
     if (!engine::SceneManager::HasScene("Launch")) engine::SceneManager::RegisterScene("Launch", &GameLaunch::BuildLaunchScene);
 }
@@ -98,7 +120,7 @@ int RunClient(const LaunchOptions& o) {
         if (!window) {
             std::fprintf(stderr, "vornix: cannot open a window (%s); use --headless on machines without a display\n",
                          error.c_str());
-            return 3;
+            return kNoWindowExitCode;
         }
     }
     if (o.render) Graphics::SetRenderEveryFrame(true);
@@ -107,6 +129,9 @@ int RunClient(const LaunchOptions& o) {
     else if (!o.headless) audio.kind = AudioOutput::Kind::Sdl;
     Audio::Open(audio);
     files::CreateFolder(o.dataDir);
+    // Writes cut short by a kill leave their temporary files; nothing else removes them.
+    if (int stale = files::RemoveStaleTemporaries(o.dataDir))
+        Debug::Log("Removed " + std::to_string(stale) + " temporary file(s) of writes cut short in " + o.dataDir);
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
@@ -114,6 +139,11 @@ int RunClient(const LaunchOptions& o) {
 
     lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
     Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
+    Protocol::maxHandshakeBytes = size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
+    Protocol::maxMessageBytes = size_t(std::max(0.0, ClientSettings::GetDouble("messageMaxBytes", 4 << 20)));
+    HjNetworkBase::maxQueuedBytes = int64_t(std::max(0.0, ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20)));
+    Texture2D::maxImageSide = ClientSettings::GetInt("maxImageSide", 8192);
+    HjNetworkBase::maxPacketsPerUpdate = ClientSettings::GetInt("tcpMaxPacketsPerUpdate", 1000);
     QuitSignals signals;
 
     bool driving = !o.driveScript.empty();
@@ -135,6 +165,12 @@ int RunClient(const LaunchOptions& o) {
     });
 
     const int frames = o.frames < 0 ? INT32_MAX : o.frames;
+    // A headless run with screenshots and no frame budget ends after the last picture (a
+    // window stays open until it is closed).
+    int lastShot = -1;
+    if (o.frames < 0 && o.headless)
+        for (const auto& shot : o.screenshots) lastShot = std::max(lastShot, shot.first);
+    auto shotsDone = [lastShot] { return lastShot >= 0 && Time::frameCount() > lastShot; };
     if (o.headless) {
         // Headless frames have a fixed frame time. Runs that end by themselves (a frame budget,
         // a driver script, a replay) do not sleep; an open-ended run is paced at the target
@@ -153,6 +189,7 @@ int RunClient(const LaunchOptions& o) {
                 next = std::max(next, std::chrono::steady_clock::now() - FramePeriod());  // no catching up
             }
             PlayerLoop::Step(o.frameTime);
+            if (shotsDone()) break;
         }
         PlayerLoop::RemoveHook(netWait);
     } else {
@@ -166,6 +203,9 @@ int RunClient(const LaunchOptions& o) {
             PlayerLoop::Step(std::min(dt, 0.25f));
         }
     }
+    std::string notStarted;
+    if (o.headless && o.frames >= 0 && !driving && !Application::isQuitRequested())
+        notStarted = BootStandpoint();
     PlayerLoop::NotifyQuit();
     bool saved = PlayerPrefs::Save();
     if (shotHook) {
@@ -178,6 +218,11 @@ int RunClient(const LaunchOptions& o) {
     int code = Application::exitCode();
     if (int sig = g_signal.load(); sig && !saved) code = 128 + sig;  // the quit path failed
     if (driving && g_drive.finish) code = g_drive.finish(code);
+    if (!notStarted.empty() && code == 0) {
+        std::fprintf(stderr, "vornix: the %d frames ran out before the game started (%s)\n", o.frames,
+                     notStarted.c_str());
+        code = kNotStartedExitCode;
+    }
     PlayerLoop::ResetWorld();
     Audio::Close();
     window.reset();

@@ -169,6 +169,11 @@ bool GameServerClient::CheckSend(const std::string& route, size_t bodySize, cons
     return true;
 }
 
+bool GameServerClient::Working() const {
+    // protocol is set on the socket thread before m_protocolReady, and only reset by Dispose.
+    return !m_disposed && m_protocolReady.load() && protocol && protocol->state() == ProtocolState::working;
+}
+
 void GameServerClient::AdvanceReqId() {
     // Ids stay unique among the callbacks still registered, and 0 means "no id".
     for (int guard = 0; guard < 1 << 20; ++guard) {
@@ -182,9 +187,13 @@ bool GameServerClient::Request(const std::string& route, std::span<const uint8_t
     if (!CheckSend(route, body.size(), "Request")) return false;
     uint32_t id = m_reqId;
     eventManager->AddCallBack(id, std::move(action));
-    asio::post(m_io, [this, id, route, data = Bytes(body.begin(), body.end())]() mutable {
-        if (protocol) protocol->Send(MessageType::MSG_REQUEST, id, route, std::move(data));
-    });
+    // Sent only when the handshake has ended at the moment of the call: the jobs of the
+    // socket thread may run in another order than the calls were made.
+    if (Working()) {
+        asio::post(m_io, [this, id, route, data = Bytes(body.begin(), body.end())]() mutable {
+            if (protocol) protocol->Send(MessageType::MSG_REQUEST, id, route, std::move(data));
+        });
+    }
     AdvanceReqId();
     return true;
 }
@@ -197,6 +206,7 @@ bool GameServerClient::Request(const std::string& route, std::string_view body, 
 
 bool GameServerClient::Notify(const std::string& route, std::span<const uint8_t> body) {
     if (!CheckSend(route, body.size(), "Notify")) return false;
+    if (!Working()) return true;  // nothing is sent before the handshake has ended
     asio::post(m_io, [this, route, data = Bytes(body.begin(), body.end())]() mutable {
         if (protocol) protocol->Send(MessageType::MSG_NOTIFY, 0, route, std::move(data));
     });

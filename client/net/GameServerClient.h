@@ -61,6 +61,8 @@ public:
     bool Connect(GameServerAction handshakeCallback);
     // Registers action for the current request id, sends the request, moves to the next id.
     // A route of 256 bytes or more logs "Route is too long!": nothing registered or sent.
+    // Requests and notifies are sent only when the handshake has ended at the moment of the
+    // call; before that the request's callback stays registered and its id is used up.
     bool Request(const std::string& route, std::span<const uint8_t> body, GameServerAction action);
     bool Request(const std::string& route, std::string_view body, GameServerAction action);
     bool Notify(const std::string& route, std::span<const uint8_t> body);
@@ -86,6 +88,8 @@ private:
     void OnConnected(const std::error_code& ec, const std::string& where, ConnectCallback callback);
     bool CheckSend(const std::string& route, size_t bodySize, const char* what);
     void AdvanceReqId();
+    // Whether the protocol is working (the handshake has ended), as of now.
+    bool Working() const;
 
     // Main-thread queues (guarded by _NetworkEvtLock).
     std::vector<ConnectCallback> _CallbackList;

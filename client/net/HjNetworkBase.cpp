@@ -73,6 +73,22 @@ void HjNetworkBase::StopAllThread() {
     mReceiveWork = false;
     if (mReceiveThread.joinable()) mReceiveThread.join();
     mReceiveMsgQueue.Clear();  // after the thread ended: nothing of this connection stays behind
+    m_queuedBytes = 0;
+}
+
+bool HjNetworkBase::QueuePacket(Bytes packet) {
+    const int64_t cost = int64_t(packet.size()) + PACKET_OVERHEAD;
+    const int64_t limit = maxQueuedBytes.load();
+    int64_t now = m_queuedBytes.load();
+    if (limit > 0 && now + cost > limit) {
+        StreamBufferPool::RecycleBuffer(std::move(packet));
+        return false;
+    }
+    now = m_queuedBytes.fetch_add(cost) + cost;
+    for (int64_t peak = m_peakQueuedBytes.load(); now > peak && !m_peakQueuedBytes.compare_exchange_weak(peak, now);) {
+    }
+    mReceiveMsgQueue.Add(std::move(packet));
+    return true;
 }
 
 void HjNetworkBase::DoClose() {
@@ -178,7 +194,11 @@ void HjNetworkBase::UpdateNetwork() {
 }
 
 void HjNetworkBase::UpdatePacket() {
-    mReceiveMsgQueue.MoveTo(mTempMsgList);
+    const int most = maxPacketsPerUpdate.load();
+    mReceiveMsgQueue.MoveTo(mTempMsgList, most > 0 ? size_t(most) : SIZE_MAX);
+    int64_t taken = 0;
+    for (auto& pkt : mTempMsgList) taken += int64_t(pkt.size()) + PACKET_OVERHEAD;
+    m_queuedBytes -= taken;
     try {
         for (auto& pkt : mTempMsgList)
             if (ReceivePkgHandle) ReceivePkgHandle(pkt);

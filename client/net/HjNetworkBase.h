@@ -36,6 +36,16 @@ public:
     static constexpr const char* SERVER_CLOSED_TEXT =
         "receive from server 0 bytes,closed it\nObject name: 'DisposeEX'.";
 
+    // Received packets wait for UpdateNetwork in a queue of at most maxQueuedBytes (each
+    // packet counts its length plus PACKET_OVERHEAD); a peer that sends more than that
+    // before the main thread takes it ends the connection with -4 and one error line. One
+    // UpdateNetwork hands at most maxPacketsPerUpdate packets to ReceivePkgHandle, the rest
+    // wait for the next frame. Deployment settings "tcpMaxQueuedBytes" and
+    // "tcpMaxPacketsPerUpdate" (0: no bound).
+    static inline std::atomic<int64_t> maxQueuedBytes{8 << 20};
+    static inline std::atomic<int> maxPacketsPerUpdate{1000};
+    static constexpr int PACKET_OVERHEAD = 64;
+
     HjNetworkBase(int maxBytesOnceSent, int maxReceiveBuffer);
     virtual ~HjNetworkBase();
     HjNetworkBase(const HjNetworkBase&) = delete;
@@ -52,6 +62,10 @@ public:
     bool IsConnect() const { return status() == SOCKSTAT::CONNECTED; }
     SOCKSTAT status() const { return SOCKSTAT(mStatus.load()); }
     asio::ip::tcp::socket* ClientSocket() const { return mClientSocket.get(); }
+    // What the receive queue holds now, and the most it has held, as counted against
+    // maxQueuedBytes.
+    int64_t queuedBytes() const { return m_queuedBytes.load(); }
+    int64_t peakQueuedBytes() const { return m_peakQueuedBytes.load(); }
 
     // Queue an event for OnConnect / OnClosed (any thread).
     void ReportSocketConnected(int result, std::string msg);
@@ -81,6 +95,8 @@ protected:
     void QueueEvent(HjNetworkEvt::Handle handle, int result, std::string msg);
     void QueueLog(std::string line);
     void ReceiveLoop();
+    // Queues a received packet unless the queue would pass maxQueuedBytes (false then).
+    bool QueuePacket(Bytes packet);
     // A thread of the connection failed: the first failure is reported (unless the
     // connection is being closed on purpose), the socket is shut down so the other thread
     // ends too.
@@ -101,6 +117,8 @@ protected:
     std::atomic<bool> mReceiveWork{false};
     std::vector<Bytes> mTempMsgList;
     MessageQueue mReceiveMsgQueue{10};
+    std::atomic<int64_t> m_queuedBytes{0};
+    std::atomic<int64_t> m_peakQueuedBytes{0};
     std::atomic<bool> m_ended{false};    // a thread of this connection failed
     std::atomic<bool> m_closing{false};  // Close is under way: threads end quietly
     bool m_disposed = false;

@@ -167,10 +167,17 @@ bool HjTcpNetwork::DoReceive(StreamBuffer& receiveStreamBuffer, int& bufferCurLe
     try {
         receiveStreamBuffer.ResetStream();
         auto storage = receiveStreamBuffer.GetBuffer();
+        bool full = false;
         TcpCutResult r = CutTcpPackets(
             storage.first(size_t(bufferCurLen)), receiveStreamBuffer.size(), [&](int offset, int length) {
-                mReceiveMsgQueue.Add(StreamBufferPool::GetBuffer(receiveStreamBuffer, offset, length));
+                if (!full && !QueuePacket(StreamBufferPool::GetBuffer(receiveStreamBuffer, offset, length)))
+                    full = true;
             });
+        if (full) {
+            error = "HjTcpNetwork: the received packets waiting for UpdateNetwork passed " +
+                    std::to_string(maxQueuedBytes.load()) + " bytes (tcpMaxQueuedBytes); the connection is closed";
+            return false;
+        }
         if (r.consumed > 0) {
             std::memmove(storage.data(), storage.data() + r.consumed, size_t(bufferCurLen - r.consumed));
             bufferCurLen -= r.consumed;

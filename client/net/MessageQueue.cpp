@@ -1,5 +1,7 @@
 #include "net/MessageQueue.h"
 
+#include <algorithm>
+
 #include "datastruct/StreamBufferPool.h"
 
 namespace client {
@@ -27,6 +29,13 @@ void MessageQueue::MoveTo(std::vector<Bytes>& list) {
     std::lock_guard lock(mMutex);
     for (auto& b : mMessageList) list.push_back(std::move(b));
     mMessageList.clear();
+}
+
+void MessageQueue::MoveTo(std::vector<Bytes>& list, size_t max) {
+    std::lock_guard lock(mMutex);
+    size_t n = std::min(max, mMessageList.size());
+    for (size_t i = 0; i < n; ++i) list.push_back(std::move(mMessageList[i]));
+    mMessageList.erase(mMessageList.begin(), mMessageList.begin() + ptrdiff_t(n));
 }
 
 bool MessageQueue::Empty() {

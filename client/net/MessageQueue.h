@@ -28,6 +28,8 @@ public:
     void MoveTo(std::vector<Bytes>& list) override;
     bool Empty() override;
     size_t Count();
+    // Moves at most `max` arrays, the oldest first.
+    void MoveTo(std::vector<Bytes>& list, size_t max);
     // Returns every queued array to the pool (the queue stays usable).
     void Clear();
     // Once: Clear, and no longer keeps arrays.

@@ -8,6 +8,7 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentSignature.h"
+#include "assets/ReleaseRecord.h"
 #include "core/Channels.h"
 #include "core/ClientSettings.h"
 #include "core/CustomDataStructHelper.h"
@@ -63,16 +64,31 @@ bool Failed(framework::WebRequestHandle* h) {
     return e && !e->empty();
 }
 
-std::string Replace0(std::string format, const std::string& value) {
+// Every "{0}" in `format` replaced by `value`.
+std::string FillArgument(std::string format, const std::string& value) {
     for (size_t p = format.find("{0}"); p != std::string::npos; p = format.find("{0}", p + value.size()))
         format.replace(p, 3, value);
     return format;
 }
 
-// A server text (version, address, size file) is small: a larger body fails the request.
-framework::WebRequestHandle* LimitText(framework::WebRequestHandle* h) {
-    if (h) h->limits.maxBytes = AssetbundleUpdater::MAX_TEXT_BYTES;
+// A server text (version, address, signature) is small: a larger body fails the request.
+framework::WebRequestHandle* LimitText(framework::WebRequestHandle* h,
+                                       uint64_t maxBytes = AssetbundleUpdater::MAX_TEXT_BYTES) {
+    if (h) h->limits.maxBytes = maxBytes;
     return h;
+}
+
+std::string BuiltinPath(const std::string& name) {
+    return engine::files::Join(engine::files::Join(engine::Application::builtinPath(),
+                                                   AssetBundleConfig::AssetBundlesFolderName),
+                               name);
+}
+
+std::string TrimmedText(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return std::string(s);
 }
 
 }  // namespace
@@ -143,6 +159,14 @@ engine::Routine AssetbundleUpdater::ShowNetworkError(std::string reason, std::st
     co_await tip->WaitForResponse();
 }
 
+engine::Routine AssetbundleUpdater::ShowDamagedDownload(std::string reason, std::string url) {
+    engine::Debug::LogWarning("the download was damaged: " + reason + " (" + url + "); it is downloaded again");
+    framework::NoticeTip* tip = framework::NoticeTip::Instance();
+    tip->ShowOneButtonTip(Language(LanguageKeys::DamagedDownloadTitle), Language(LanguageKeys::DamagedDownloadText),
+                          Language(LanguageKeys::SizePromptButton));
+    co_await tip->WaitForResponse();
+}
+
 engine::Routine AssetbundleUpdater::CheckUpdateOrDownloadGame() {
     co_await engine::NextFrame{};
     if (bClientMode) {
@@ -190,9 +214,50 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
     // Stored content that is refused does not count as installed.
     std::string persistent =
         AssetBundleManager::persistentContentTrusted() ? engine::files::ReadText(resVersionPath).value_or("") : "";
-    clientResVersion =
-        !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent) ? persistent : builtin;
+    if (!persistent.empty() && AssetBundleManager::contentKeys().HasKeys())
+        persistent = CheckStoredVersion(persistent, builtin);
+    const bool stored = !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent);
+    clientResVersion = stored ? persistent : builtin;
+    // The signature goes with the version written (none when the built-in folder has none).
+    if (!stored && AssetBundleManager::contentKeys().HasKeys()) {
+        const std::string signaturePath = resVersionPath + ContentSignature::SignatureSuffix;
+        if (auto sig = engine::files::ReadText(BuiltinPath(std::string(BuildUtils::ResVersionFileName) +
+                                                           ContentSignature::SignatureSuffix)))
+            engine::files::WriteText(signaturePath, *sig);
+        else
+            engine::files::DeleteFile(signaturePath);
+    }
     engine::files::WriteText(resVersionPath, clientResVersion);
+}
+
+std::string AssetbundleUpdater::CheckStoredVersion(const std::string& stored, const std::string& builtin) {
+    const ContentSignature& keys = AssetBundleManager::contentKeys();
+    auto read = [](const std::string& path) { return engine::files::ReadText(path).value_or(""); };
+    // The installed content's signed version: the stored release record's, when it verifies
+    // and names the installed manifest (the stored one, which the asset bundle manager has
+    // verified, else the built-in one).
+    std::string installed;
+    const std::string recordPath = PersistentPath(ReleaseRecord::FileName);
+    const std::string recordText = read(recordPath);
+    if (!recordText.empty() && keys.Verify(recordText, read(recordPath + ContentSignature::SignatureSuffix)))
+        if (auto record = ReleaseRecord::Parse(recordText))
+            if (record->manifest == AssetBundleManager::ManifestBundleName &&
+                BuildUtils::IsSafePackageName(record->manifest))
+                if (auto manifest = engine::files::ReadBytes(AssetBundleManager::GetAssetFileDiskPath(record->manifest));
+                    manifest && record->Matches(*manifest))
+                    installed = record->resVersion;
+    const bool signedText = keys.Verify(stored, read(resVersionPath + ContentSignature::SignatureSuffix));
+    if (signedText && !installed.empty() && TrimmedText(stored) == installed) return stored;
+    // What runs instead: the newer of the installed content's signed version and the built-in one.
+    const std::string used = !installed.empty() && BuildUtils::CheckIsNewVersion(builtin, installed) ? installed : builtin;
+    if (TrimmedText(stored) != TrimmedText(used)) {
+        const std::string shown = stored.size() > 64 ? stored.substr(0, 64) + "..." : stored;
+        framework::Logger::LogError(
+            "Refused the stored content version: " + resVersionPath + " (" + TrimmedText(shown) + ") " +
+            (signedText ? "is not the version of the installed release" : "is not signed by this build's key") +
+            "; the content version " + TrimmedText(used) + " is used");
+    }
+    return installed;
 }
 
 engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
@@ -227,8 +292,9 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
 
 // One try at a server file: on failure the network-error dialog, then the "Download :"
 // error line. `text` is set only when the file arrived.
-engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::string& text, FetchResult& result) {
-    framework::WebRequestHandle* req = LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path));
+engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::string& text, FetchResult& result,
+                                                    uint64_t maxBytes) {
+    framework::WebRequestHandle* req = LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path), maxBytes);
     if (!req) {
         result = FetchResult::Refused;
         co_return;
@@ -247,10 +313,11 @@ engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::strin
 }
 
 // A server file, fetched until it arrives (or the manager refuses it).
-engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::string& text, bool& arrived) {
+engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::string& text, bool& arrived,
+                                                       uint64_t maxBytes) {
     FetchResult result = FetchResult::Failed;
     for (int attempt = 0;;) {
-        co_await FetchServerText(path, text, result);
+        co_await FetchServerText(path, text, result, maxBytes);
         if (result != FetchResult::Failed) break;
         co_await PauseBeforeRetry(attempt);
     }
@@ -260,7 +327,7 @@ engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::st
 engine::Routine AssetbundleUpdater::PauseBeforeRetry(int& attempt) {
     m_retryDelay = std::min(1 << std::min(attempt, 5), MAX_RETRY_DELAY_SECONDS);
     ++attempt;
-    SetStatus(Replace0(Language(LanguageKeys::RetryingStatus), std::to_string(m_retryDelay)));
+    SetStatus(FillArgument(Language(LanguageKeys::RetryingStatus), std::to_string(m_retryDelay)));
     // Wall-clock time: headless frames are not paced, so game time would not pace anything.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m_retryDelay);
     co_await engine::WaitUntil{[until] {
@@ -322,20 +389,64 @@ void AssetbundleUpdater::RefuseOlderServerVersion() {
                                 "; the game starts with the installed content");
 }
 
+engine::Routine AssetbundleUpdater::FetchReleaseRecord(bool isInternal) {
+    m_release.reset();
+    m_releaseText.clear();
+    if (!AssetBundleManager::contentKeys().HasKeys()) co_return;
+    const std::string name = ReleaseRecord::FileName;
+    if (framework::WebRequestHandle* req =
+            LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(name + Suffix(isInternal)),
+                      ReleaseRecord::MaxBytes)) {
+        req->logFailure = false;  // reported as the refusal
+        co_await *req;
+        if (!Failed(req)) m_releaseText = req->text();
+        req->Dispose();
+    }
+    auto refuse = [this](const std::string& why) {
+        m_refused = true;
+        framework::Logger::LogError("Refused content update: the server's release record " + why +
+                                    "; the game starts with the installed content");
+    };
+    if (m_releaseText.empty()) {
+        refuse(std::string("(") + ReleaseRecord::FileName + ") did not arrive");
+        co_return;
+    }
+    co_await FetchSignature(name, isInternal, m_releaseSignature);
+    if (!AcceptSigned(name, m_releaseText, m_releaseSignature)) co_return;
+    std::string why;
+    auto record = ReleaseRecord::Parse(m_releaseText, &why);
+    if (!record) {
+        refuse("cannot be read (" + why + ")");
+        co_return;
+    }
+    if (!record->Names(serverResVersion, AssetBundleManager::ManifestBundleName, &why)) {
+        refuse("does not match the server's content version " + TrimmedText(serverResVersion) + ": " + why);
+        co_return;
+    }
+    m_release = std::make_shared<const ReleaseRecord>(std::move(*record));
+}
+
 bool AssetbundleUpdater::AcceptHostManifest() {
-    if (!hostManifest || !hostManifest->IsLoaded()) return false;
-    if (!AssetBundleManager::contentKeys().HasKeys()) return true;
+    if (!hostManifest) return false;
+    if (!AssetBundleManager::contentKeys().HasKeys()) return hostManifest->IsLoaded();
     const std::string name = hostManifest->AssetbundleName();
     std::vector<uint8_t> bytes = std::move(hostManifest->manifestBytes);
     hostManifest = std::make_shared<framework::ContentManifest>(name);  // nothing compared unless verified
-    if (bytes.empty()) {
-        m_refused = true;
-        framework::Logger::LogError("Refused content update: the server manifest's bytes did not arrive, so its "
-                                    "signature cannot be checked; the game starts with the installed content");
+    if (bytes.empty()) {  // it did not arrive (an internal channel gave up): nothing to vouch for the release
+        m_unverifiedRelease = true;
+        m_releaseText.clear();
         return false;
     }
+    // Verified before it is parsed: an unsigned manifest costs no more than its bytes.
     if (!AcceptSigned(name, std::string(bytes.begin(), bytes.end()), m_manifestSignature)) return false;
-    // Compare what was verified, not the first download.
+    if (!m_release || !m_release->Matches(bytes)) {
+        m_refused = true;
+        framework::Logger::LogError("Refused content update: the server's " + name + " is not the manifest of release " +
+                                    (m_release ? m_release->resVersion : std::string("?")) +
+                                    " (its SHA-256 is not the release record's); the game starts with the installed "
+                                    "content");
+        return false;
+    }
     engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes, name);
     const bool loaded = hostManifest->LoadFromAssetbundle(bundle);
     if (bundle) bundle->Unload(false);
@@ -357,9 +468,12 @@ engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
     auto* mgr = AssetBundleManager::Instance();
     localManifest = mgr->curManifest();
     hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
+    // With keys, the release record first: it names the manifest the server must serve.
+    co_await FetchReleaseRecord(isInternal);
+    if (m_refused) co_return;
     std::string path = hostManifest->AssetbundleName() + Suffix(isInternal);
     co_await GetHostManifest(path, isInternal);
-    if (hostManifest->IsLoaded() && !hostManifest->manifestBytes.empty())
+    if (!hostManifest->manifestBytes.empty())
         co_await FetchSignature(hostManifest->AssetbundleName(), isInternal, m_manifestSignature);
     needDownloadList.clear();
     if (!AcceptHostManifest()) co_return;
@@ -389,32 +503,33 @@ engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
     }
 }
 
+// The manifest is fetched once, as bytes. Without keys it is read here (a package that
+// cannot be read counts as a failed download); with keys it is read only once its
+// signature and the release record vouch for the bytes (AcceptHostManifest).
 engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifestUrl, bool isInternal) {
     auto* mgr = AssetBundleManager::Instance();
+    const bool keys = AssetBundleManager::contentKeys().HasKeys();
     for (int attempt = 0;; co_await PauseBeforeRetry(attempt)) {
         std::string err;
-        framework::WebRequestHandle* req = mgr->DownloadAssetBundleAsync(downloadManifestUrl);
+        framework::WebRequestHandle* req = mgr->DownloadAssetFileAsync(downloadManifestUrl);
         if (!req) co_return;
+        req->limits.maxBytes = AssetBundleManager::ServerDownloadLimits().maxBytes;
         co_await *req;
         if (!Failed(req)) {
-            engine::AssetBundle* bundle = req->assetbundle();
-            bool loaded = hostManifest->LoadFromAssetbundle(bundle);
-            if (bundle) bundle->Unload(false);
-            if (loaded) {
-                req->Dispose();
-                framework::WebRequestHandle* raw = mgr->DownloadAssetFileAsync(downloadManifestUrl);
-                if (!raw) co_return;
-                co_await *raw;
-                if (!Failed(raw)) {
-                    hostManifest->manifestBytes = raw->bytes();
-                    raw->Dispose();
-                    co_return;
-                }
-                req = raw;
-                err = ErrorText(raw);
-            } else {
-                err = "the downloaded manifest package cannot be read";
+            std::vector<uint8_t> bytes = req->TakeBytes();
+            bool loaded = keys && !bytes.empty();
+            if (!keys) {
+                engine::AssetBundle* bundle =
+                    bytes.empty() ? nullptr : engine::AssetBundle::LoadFromMemory(bytes, hostManifest->AssetbundleName());
+                loaded = hostManifest->LoadFromAssetbundle(bundle);
+                if (bundle) bundle->Unload(false);
             }
+            if (loaded) {
+                hostManifest->manifestBytes = std::move(bytes);
+                req->Dispose();
+                co_return;
+            }
+            err = "the downloaded manifest package cannot be read";
         } else {
             err = ErrorText(req);
         }
@@ -422,8 +537,7 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
         framework::Logger::LogError("Download host manifest :  " + downloadManifestUrl +
                                     "\n from url : " + req->url + "\n err : " + err);
         req->Dispose();
-        // Internal channels give up (a manifest that was read but whose bytes did not
-        // arrive is still compared; it is just not stored); release channels retry.
+        // Internal channels give up (nothing is compared); release channels retry.
         if (isInternal) co_return;
         hostManifest = std::make_shared<framework::ContentManifest>(AssetBundleManager::ManifestBundleName);
     }
@@ -444,7 +558,7 @@ engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     if (ShowUpdatePrompt(downloadSize) || isInternal) {
         framework::NoticeTip* tip = framework::NoticeTip::Instance();
         tip->ShowOneButtonTip(Language(LanguageKeys::SizePromptTitle),
-                              Replace0(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
+                              FillArgument(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
                               Language(LanguageKeys::SizePromptButton));
         co_await tip->WaitForResponse();
     }
@@ -467,8 +581,11 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
     const bool isInternal = ChannelManager::instance()->IsInternalVersion();
     std::string text;
     bool arrived = false;
+    // A few hundred bytes a package: the cap grows with the content.
+    const uint64_t cap =
+        MAX_TEXT_BYTES + SIZE_FILE_BYTES_PER_PACKAGE * uint64_t(hostManifest ? hostManifest->BundleCount() : 0);
     co_await DownloadServerText(std::string(BuildUtils::AssetBundlesSizeFileName) + Suffix(isInternal), text,
-                                arrived);
+                                arrived, cap);
     if (!arrived) co_return;
     downloadSize = 0;
     m_sizes = BuildUtils::ParseAssetBundlesSize(text);
@@ -517,7 +634,10 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
             if (++m_failedPasses[name] >= FAILED_PASSES_BEFORE_DIALOG) tell = true;
         if (tell) {
             m_failedPasses.clear();
-            co_await ShowNetworkError(m_lastFailure, m_lastFailedUrl);
+            if (m_lastDamaged)
+                co_await ShowDamagedDownload(m_lastFailure, m_lastFailedUrl);
+            else
+                co_await ShowNetworkError(m_lastFailure, m_lastFailedUrl);
         }
         co_await PauseBeforeRetry(attempt);
     }
@@ -537,11 +657,12 @@ void AssetbundleUpdater::DownloadStep() {
         return path;
     };
     auto fail = [&](const std::string& name, const std::string& path, const std::string& url,
-                    const std::string& err) {
+                    const std::string& err, bool damaged = false) {
         framework::Logger::LogError("Error when downloading file : " + path + "\n from url : " + url +
                                     "\n err : " + err);
         m_lastFailure = err;
         m_lastFailedUrl = url;
+        m_lastDamaged = damaged;
         hasError = true;
         needDownloadList.push_back(name);
     };
@@ -551,7 +672,7 @@ void AssetbundleUpdater::DownloadStep() {
         if (r.error.empty())
             ++finishedDownloadCount;
         else
-            fail(r.name, r.requestedPath, r.url, r.error);
+            fail(r.name, r.requestedPath, r.url, r.error, r.damaged);
     }
     for (size_t i = downloadingRequest.size(); i-- > 0;) {
         framework::WebRequestHandle* h = downloadingRequest[i];
@@ -617,6 +738,7 @@ engine::Routine AssetbundleUpdater::InstallStaged(std::string version, bool& ins
                                 .manifestName = {},
                                 .manifestBytes = {},
                                 .manifestSignature = {},
+                                .files = {},
                                 .versionFileName = BuildUtils::ResVersionFileName,
                                 .versionText = version,
                                 .versionSignature = VersionSignature(version)};
@@ -630,6 +752,8 @@ engine::Routine AssetbundleUpdater::InstallStaged(std::string version, bool& ins
             framework::Logger::LogError("Refused package name of the server manifest : " + name);
         }
     }
+    if (!m_releaseText.empty() && version == serverResVersion)
+        set.files.push_back({ReleaseRecord::FileName, m_releaseText, m_releaseSignature});
     m_store->Commit(std::move(set));
     co_await engine::WaitWhile{[this] { return m_store->commitState() == PackageStore::CommitState::Running; }};
     installed = m_store->commitState() == PackageStore::CommitState::Done;
@@ -646,12 +770,19 @@ engine::Routine AssetbundleUpdater::UpdateFinish() {
                                     clientResVersion + " is kept");
         version = clientResVersion;
     }
+    // With keys, a version is recorded only beside the manifest its release record names.
+    if (m_unverifiedRelease) version = clientResVersion;
     bool installed = true;
     if (!m_installList.empty()) {
         co_await InstallStaged(version, installed);
         if (installed) AssetBundleManager::ForgetPackagesToRepair();
     } else {
         const std::string signature = VersionSignature(version);
+        if (!m_releaseText.empty() && version == serverResVersion) {
+            const std::string record = PersistentPath(ReleaseRecord::FileName);
+            engine::files::WriteText(record + ContentSignature::SignatureSuffix, m_releaseSignature);
+            engine::files::WriteText(record, m_releaseText);
+        }
         if (!signature.empty())
             engine::files::WriteText(resVersionPath + ContentSignature::SignatureSuffix, signature);
         installed = engine::files::WriteText(resVersionPath, version);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,14 +29,18 @@ class WebRequestHandle;
 namespace client {
 
 class PackageStore;
+struct ReleaseRecord;
 
 class AssetbundleUpdater : public engine::MonoBehaviour {
 public:
     static inline int MAX_DOWNLOAD_NUM = 5;
     // In kilobytes, the unit of the size file: 5 MiB.
     static inline int UPDATE_SIZE_LIMIT = 5 * 1024;
-    // Most bytes of a version text, the server address and the size file.
+    // Most bytes of a version text, the server address, a signature and the release record.
     static constexpr uint64_t MAX_TEXT_BYTES = 64 * 1024;
+    // The size file's cap grows with the content: this much per package of the server
+    // manifest on top of MAX_TEXT_BYTES.
+    static constexpr uint64_t SIZE_FILE_BYTES_PER_PACKAGE = 512;
     // Slack over the size a package has in the size file (which rounds up to kilobytes).
     static constexpr uint64_t PACKAGE_SIZE_SLACK = 64 * 1024;
     // Pause before a download pass is retried: 1 s, doubling up to 30 s. After this many
@@ -107,9 +112,14 @@ private:
     void StartGame();
     // The network-error dialog ("10004", "10005", button "10006"), waited for.
     engine::Routine ShowNetworkError(std::string reason, std::string url);
+    // The damaged-download dialog ("10013", "10014", button "10009"): a package that keeps
+    // failing its SHA-256 check; it is downloaded again after the press.
+    engine::Routine ShowDamagedDownload(std::string reason, std::string url);
     enum class FetchResult { Arrived, Failed, Refused };
-    engine::Routine FetchServerText(std::string path, std::string& text, FetchResult& result);
-    engine::Routine DownloadServerText(std::string path, std::string& text, bool& arrived);
+    engine::Routine FetchServerText(std::string path, std::string& text, FetchResult& result,
+                                    uint64_t maxBytes = MAX_TEXT_BYTES);
+    engine::Routine DownloadServerText(std::string path, std::string& text, bool& arrived,
+                                       uint64_t maxBytes = MAX_TEXT_BYTES);
     // The growing pause before a failed request or download pass is tried again.
     engine::Routine PauseBeforeRetry(int& attempt);
     // When the build has public keys, the server's "<name>.sig" (empty when it does not
@@ -121,6 +131,13 @@ private:
     // A server version file, fetched as `bytes`, checked against its signature, which
     // `signature` receives.
     engine::Routine VerifyServerFile(std::string name, std::string bytes, bool isInternal, std::string& signature);
+    // With keys: the server's signed release record, which must name the server's content
+    // version and manifest package (m_release); a refusal sets m_refused.
+    engine::Routine FetchReleaseRecord(bool isInternal);
+    // The stored content version counts with keys only when its signature verifies and the
+    // stored release record binds it to the stored manifest; else one line, and the
+    // installed content's signed version (or none) is returned.
+    std::string CheckStoredVersion(const std::string& stored, const std::string& builtin);
     // A server content version older than the installed one (a replayed older signed
     // release) is refused in builds with keys.
     void RefuseOlderServerVersion();
@@ -145,6 +162,7 @@ private:
     std::unordered_map<std::string, int> m_sizes;  // of the size file, kilobytes
     std::map<std::string, int> m_failedPasses;    // per package, since the last dialog
     std::string m_lastFailure, m_lastFailedUrl;   // the latest failed package: why, and from where
+    bool m_lastDamaged = false;                   // it arrived but failed its SHA-256 check
     void SetStatus(const std::string& text);
     void ReleaseDownloads();
 
@@ -155,6 +173,9 @@ private:
     bool m_refused = false;    // the server's content is not signed (or older): play the installed content
     std::string m_manifestSignature;  // the host manifest's signature file, installed beside it
     std::string m_versionSignature;   // the server content version's, installed beside the version file
+    std::shared_ptr<const ReleaseRecord> m_release;     // the server's verified release record
+    std::string m_releaseText, m_releaseSignature;      // installed with the version file
+    bool m_unverifiedRelease = false;  // with keys, the server manifest did not arrive: its version is not recorded
     bool m_gameStarted = false;
     bool m_started = false;
     int m_passes = 0;

@@ -81,7 +81,8 @@ bool BuildUtils::IsVersionText(std::string_view text) {
     if (text.size() > 256) return false;
     std::vector<std::string_view> parts = SplitDots(text);
     int v = 0;
-    return parts.size() >= 3 && std::all_of(parts.begin(), parts.end(), [&](std::string_view p) { return TryParseInt(p, v); });
+    // Only the first three parts count; further parts ("1.0.1.b") are ignored.
+    return parts.size() >= 3 && std::all_of(parts.begin(), parts.begin() + 3, [&](std::string_view p) { return TryParseInt(p, v); });
 }
 
 bool BuildUtils::IsSafePackageName(std::string_view name) {

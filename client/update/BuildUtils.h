@@ -21,7 +21,8 @@ public:
     static bool CheckIsNewVersion(std::string_view sourceVersion, std::string_view targetVersion);
 
     // A text that can be recorded as a version: at most 256 characters, three or more
-    // "."-separated decimal integers (white space around each allowed).
+    // "."-separated parts of which the first three are decimal integers (white space
+    // around each allowed); further parts are ignored.
     static bool IsVersionText(std::string_view text);
 
     // Kilobytes as shown to the player: "1023K", or megabytes with one decimal, "1.5M".

@@ -15,5 +15,7 @@ inline constexpr const char* SizePromptButton = "10009";
 inline constexpr const char* RetryingStatus = "10010";       // status between download passes; {0}: seconds
 inline constexpr const char* CannotStartTitle = "10011";     // the dialog of content that cannot boot
 inline constexpr const char* CannotStartText = "10012";
+inline constexpr const char* DamagedDownloadTitle = "10013";  // a download that keeps failing its check
+inline constexpr const char* DamagedDownloadText = "10014";
 
 }  // namespace client::LanguageKeys

@@ -134,7 +134,7 @@ std::string PackageStore::commitError() const {
 }
 
 PackageStore::Result PackageStore::StageOne(Job& job) {
-    Result r{job.name, job.requestedPath, job.url, {}};
+    Result r{job.name, job.requestedPath, job.url, {}, false};
     if (job.expectedHash.empty()) {
         r.error = "the server manifest gives no SHA-256 for the package";
         return r;
@@ -146,6 +146,7 @@ PackageStore::Result PackageStore::StageOne(Job& job) {
     std::string got = CryptorUtils::Sha256Hex(job.bytes);
     if (got != job.expectedHash) {
         r.error = "SHA-256 " + got + " does not match the manifest's " + job.expectedHash;
+        r.damaged = true;
         return r;
     }
     // Not flushed here (a flush per file as it comes makes the disk commit each alone and
@@ -206,6 +207,8 @@ std::string PackageStore::CommitAll(const CommitSet& set, std::vector<std::strin
                                  set.manifestSignature);
             !e.empty())
             return e;
+    for (auto& f : set.files)
+        if (auto e = stageSigned(f.name, f.text.data(), f.text.size(), f.signature); !e.empty()) return e;
     // Last: the version names complete content.
     if (auto e = stageSigned(set.versionFileName, set.versionText.data(), set.versionText.size(), set.versionSignature);
         !e.empty())

@@ -39,7 +39,8 @@ public:
     };
     struct Result {
         std::string name, requestedPath, url;
-        std::string error;  // empty: staged
+        std::string error;     // empty: staged
+        bool damaged = false;  // the bytes do not match the manifest's SHA-256
     };
     // What a commit installs besides the staged packages. A signature ("<file>.sig", empty:
     // none) is installed with its file, so the set on disk is never without it.
@@ -48,6 +49,11 @@ public:
         std::string manifestName;           // empty: no new manifest
         Bytes manifestBytes;
         std::string manifestSignature;
+        // Further signed files (the release record), installed before the version file.
+        struct SignedFile {
+            std::string name, text, signature;
+        };
+        std::vector<SignedFile> files;
         std::string versionFileName;
         std::string versionText;
         std::string versionSignature;

@@ -40,16 +40,66 @@ std::optional<DesKey> CurrentKey() {
     return UsableKey(ConfigUtils::DES_KEY, ConfigUtils::DES_IV);
 }
 
-// Moves a save that cannot be read out of the way, so that the next save does not
-// silently replace it.
-void SetAside(const std::string& fileName, const std::string& path, const std::string& why) {
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".corrupt", ec);
-    if (ec)
-        engine::Debug::LogError("Save file " + fileName + " " + why + "; it could not be moved aside (" + ec.message() +
-                                ")");
+// Whether deciphered bytes are UTF-8 text (what the cipher enciphers). A wrong key passes
+// the padding check about once in 256 tries; its output is never valid UTF-8 in practice.
+bool IsUtf8(const std::string& s) {
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = (unsigned char)s[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + size_t(len) > n) return false;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = (unsigned char)s[i + size_t(k)];
+            if ((cc >> 6) != 0x2) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += size_t(len);
+    }
+    return true;
+}
+
+std::optional<std::string> Decipher(const std::string& text, const DesKey& key) {
+    auto plain = DesCipher::TryDecrypt(text, key.key, key.iv);
+    if (!plain || !IsUtf8(*plain)) return std::nullopt;
+    return plain;
+}
+
+// A save that does not decipher is kept aside (numbered copies, the earliest kept), so the
+// next save does not replace it. When one of the copies kept earlier deciphers with this
+// key (a run with another key came between), the newest such copy takes the save's place
+// and the unreadable save takes the copy's: the progress of this key comes back.
+std::optional<std::string> KeepAside(const std::string& fileName, const DesKey& key) {
+    const std::string& root = engine::Application::persistentDataPath();
+    namespace fs = std::filesystem;
+    fs::path rel(fileName);
+    for (int i = engine::files::ASIDE_COPIES; i >= 1; --i) {
+        std::string copyRel = (rel.parent_path() / engine::files::AsideName(rel.filename().string(), i)).string();
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::symlink_status(engine::files::Join(root, copyRel), ec))) continue;
+        auto text = engine::files::ReadTextIn(root, copyRel);
+        if (!text || !DesCipher::LooksEnciphered(*text)) continue;
+        auto plain = Decipher(*text, key);
+        if (!plain) continue;
+        // Swap the two names in one step: neither file is lost if this is cut short.
+        std::string error;
+        if (!engine::files::ExchangeIn(root, fileName, copyRel, error)) break;
+        engine::Debug::LogError("Save file " + fileName + " does not decipher with this build's DES key; kept as " +
+                                copyRel + ", and the earlier save that does is restored");
+        return plain;
+    }
+    std::string error;
+    if (auto aside = engine::files::SetAsideIn(root, fileName, error))
+        engine::Debug::LogError("Save file " + fileName + " does not decipher with this build's DES key; kept as " +
+                                *aside);
     else
-        engine::Debug::LogError("Save file " + fileName + " " + why + "; kept as " + fileName + ".corrupt");
+        engine::Debug::LogError("Save file " + fileName +
+                                " does not decipher with this build's DES key; it could not be moved aside (" + error +
+                                ")");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -59,7 +109,12 @@ bool ConfigUtils::LoadDesKeys(const std::string& keyFile) {
     const char* ei = std::getenv("VORNIX_DES_IV");
     std::string file = keyFile.empty() ? CryptorUtils::DefaultKeyFile() : keyFile;
     std::string key, iv;
-    if (keyFile.empty() && ek && *ek && ei && *ei) {
+    const bool hasKey = ek && *ek, hasIv = ei && *ei;
+    if (keyFile.empty() && hasKey != hasIv)
+        engine::Debug::LogWarning(std::string(hasKey ? "VORNIX_DES_KEY is set without VORNIX_DES_IV"
+                                                     : "VORNIX_DES_IV is set without VORNIX_DES_KEY") +
+                                  ": both are needed, so it is ignored and the key file " + file + " is used");
+    if (keyFile.empty() && hasKey && hasIv) {
         key = ek, iv = ei;
         file = "VORNIX_DES_KEY/VORNIX_DES_IV";
     } else {
@@ -140,36 +195,29 @@ std::optional<std::string> ConfigUtils::SavePath(const std::string& fileName) {
 }
 
 std::optional<std::string> ConfigUtils::LoadJsonFile(const std::string& fileName, bool bEncrypt) {
-    auto path = SavePath(fileName);
-    if (!path) return std::nullopt;
-    auto text = engine::files::ReadText(*path);
-    if (!text) return std::nullopt;
-    bool sealed = DesCipher::LooksEnciphered(*text);
-    if (sealed && !bEncrypt) return text;  // an enciphered save read as it is stored
-    if (sealed) {
-        auto key = CurrentKey();
-        if (!key) return std::nullopt;
-        if (auto plain = DesCipher::TryDecrypt(*text, key->key, key->iv)) {
-            text = std::move(plain);
-        } else if (!nlohmann::json::accept(*text)) {
-            SetAside(fileName, *path, "does not decipher with this build's DES key");
-            return std::nullopt;
-        }
-    }
-    if (!nlohmann::json::accept(*text)) {
-        SetAside(fileName, *path, "is not valid JSON");
-        return std::nullopt;
-    }
-    return text;
+    if (!DataFolderName(fileName, "save file")) return std::nullopt;
+    auto text = ReadDataFile(fileName);
+    // What was saved comes back as it was saved (JSON or not); only an enciphered save
+    // that does not decipher is set aside.
+    if (!text || !bEncrypt || !DesCipher::LooksEnciphered(*text)) return text;
+    auto key = CurrentKey();
+    if (!key) return std::nullopt;
+    if (auto plain = Decipher(*text, *key)) return plain;
+    if (nlohmann::json::accept(*text)) return text;  // a plain save that only looks enciphered
+    return KeepAside(fileName, *key);
 }
 
 bool ConfigUtils::SaveJsonFile(const std::string& fileName, const std::string& json, bool bEncrypt) {
-    auto path = SavePath(fileName);
-    if (!path) return false;
-    if (!bEncrypt) return engine::files::WriteText(*path, json);
+    if (!DataFolderName(fileName, "save file")) return false;
+    if (!bEncrypt) return WriteDataFile(fileName, json.data(), json.size());
+    if (!IsUtf8(json)) {  // the cipher takes UTF-8 text, and reading tells a wrong key by it
+        engine::Debug::LogError("Save file " + fileName + " not written: an enciphered save must be UTF-8 text");
+        return false;
+    }
     auto key = CurrentKey();
     if (!key) return false;  // never written in the clear instead
-    return engine::files::WriteText(*path, DesCipher::Encrypt(json, key->key, key->iv));
+    std::string sealed = DesCipher::Encrypt(json, key->key, key->iv);
+    return WriteDataFile(fileName, sealed.data(), sealed.size());
 }
 
 bool ConfigUtils::ResetSaves() {

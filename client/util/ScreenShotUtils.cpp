@@ -22,7 +22,11 @@ using engine::Texture2D;
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+// The largest side of a captured image: the texture setting "maxImageSide" (16384 when off).
+int MaxSide() {
+    int side = Texture2D::maxImageSide.load();
+    return side > 0 ? side : 16384;
+}
 
 struct State {
     std::vector<engine::Ref<Texture2D>> made;  // freed with the world
@@ -30,7 +34,7 @@ struct State {
     int hook = 0;
 };
 
-State& S() {
+State& Shots() {
     static State* s = [] {
         auto* st = new State();
         engine::PlayerLoop::onReset().Add([st] {
@@ -44,7 +48,7 @@ State& S() {
 }
 
 Texture2D* Track(std::unique_ptr<Texture2D> t) {
-    auto& made = S().made;
+    auto& made = Shots().made;
     std::erase_if(made, [](const engine::Ref<Texture2D>& r) { return !r; });
     made.emplace_back(t.get());
     return t.release();
@@ -55,25 +59,35 @@ Texture2D* Track(std::unique_ptr<Texture2D> t) {
 std::string ScreenShotUtils::SavedLine(const std::string& path) { return fmt::format("截屏了一张图片: {0}", path); }
 
 void ScreenShotUtils::CaptureScreen(const std::string& filename) {
-    auto path = DataFolderFile(filename + ".png", "screenshot");
-    if (!path) return;
-    State& s = S();
-    s.pending.push_back(*path);
+    auto name = DataFolderName(filename + ".png", "screenshot");
+    if (!name) return;
+    State& s = Shots();
+    s.pending.push_back(*name);
     if (s.hook) return;
     // After the frame is drawn (the renderer's hook runs at order 0 of the same phase).
     s.hook = engine::PlayerLoop::AddHook(engine::LoopPhase::Render, 100, [] {
-        std::vector<std::string> paths = std::move(S().pending);
-        S().pending.clear();
-        for (const std::string& p : paths) engine::ScreenCapture::CaptureScreenshot(p);
+        std::vector<std::string> names = std::move(Shots().pending);
+        Shots().pending.clear();
+        if (names.empty()) return;
+        auto tex = engine::ScreenCapture::CaptureScreenshotAsTexture();
+        std::vector<uint8_t> png;
+        if (tex) png = tex->EncodeToPNG(true);
+        for (const std::string& n : names) {
+            if (png.empty())
+                engine::Debug::LogError("Screenshot not written to " + DataFolderPath(n) +
+                                        (tex ? ": PNG encoding failed" : ": nothing can be drawn"));
+            else
+                WriteDataFile(n, png.data(), png.size());
+        }
     });
 }
 
 Texture2D* ScreenShotUtils::ReadRect(engine::RenderTexture* source, int sourceWidth, int sourceHeight,
                                      engine::Rect rect, const char* what) {
     int x = int(rect.x), y = int(rect.y), w = int(rect.width), h = int(rect.height);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+    if (w <= 0 || h <= 0 || w > MaxSide() || h > MaxSide()) {
         engine::Debug::LogError(fmt::format("{}: the rectangle {} x {} is empty or larger than {} pixels", what,
-                                            rect.width, rect.height, kMaxSide));
+                                            rect.width, rect.height, MaxSide()));
         return nullptr;
     }
     auto tex = std::make_unique<Texture2D>(w, h, "Screenshot");
@@ -102,14 +116,14 @@ Texture2D* ScreenShotUtils::ReadRect(engine::RenderTexture* source, int sourceWi
 
 void ScreenShotUtils::Save(Texture2D* texture, const std::string& fileName) {
     if (!texture || fileName.empty()) return;
-    auto path = DataFolderFile(fileName, "screenshot");
-    if (!path) return;
+    auto name = DataFolderName(fileName, "screenshot");
+    if (!name) return;
     std::vector<uint8_t> png = texture->EncodeToPNG(true);
     if (png.empty()) {
-        engine::Debug::LogError("Screenshot not written to " + *path + ": PNG encoding failed");
+        engine::Debug::LogError("Screenshot not written to " + DataFolderPath(*name) + ": PNG encoding failed");
         return;
     }
-    if (engine::files::WriteBytes(*path, png)) engine::Debug::Log(SavedLine(*path));
+    if (WriteDataFile(*name, png.data(), png.size())) engine::Debug::Log(SavedLine(DataFolderPath(*name)));
 }
 
 Texture2D* ScreenShotUtils::CaptureScreenshotTexture(engine::Rect rect, const std::string& fileName) {
@@ -129,7 +143,7 @@ Texture2D* ScreenShotUtils::CaptureCamera(engine::Camera* camera, engine::Rect r
         return nullptr;
     }
     int w = int(rect.width), h = int(rect.height);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    if (w <= 0 || h <= 0 || w > MaxSide() || h > MaxSide())
         return ReadRect(nullptr, 0, 0, rect, "CaptureCamera");  // reports the rectangle
     auto target = std::make_unique<engine::RenderTexture>(w, h, 0, "CaptureCamera");
     engine::Texture* own = camera->targetTexture();

@@ -33,6 +33,7 @@ public:
         return m_manifest.GetDirectDependencies(name);
     }
     bool Contains(const std::string& name) const { return m_manifest.Contains(name); }
+    size_t BundleCount() const { return m_manifest.bundles().size(); }
 
     // The names of the packages that `other` lists and this manifest lacks or lists with
     // another hash, in `other`'s order (empty when `other` was not loaded).

@@ -60,8 +60,8 @@ public:
 
     // Sends the request; an immediate failure logs "New uwr failed!!!" and the handle is done.
     void Start();
-    // Marks the handle done once the request has finished; an error logs the error text
-    // followed by the URL.
+    // Marks the handle done once the request has finished; an error logs the error text,
+    // a space and the URL.
     void Update();
     bool IsDone() const { return m_isDone; }
     // 1 when done, else the download fraction, 0 before the request is sent.

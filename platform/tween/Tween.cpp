@@ -144,19 +144,19 @@ struct Manager {
     bool updating = false;
     bool hooked = false;
 };
-Manager& M() {
+Manager& TweenManager() {
     static Manager* m = new Manager();
     return *m;
 }
 
 void EnsureHooked() {
-    Manager& m = M();
+    Manager& m = TweenManager();
     if (m.hooked) return;
     m.hooked = true;
     engine::PlayerLoop::AddHook(engine::LoopPhase::AfterUpdate, 0,
                                 [] { Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); });
     engine::PlayerLoop::onReset().Add([] {
-        Manager& mm = M();
+        Manager& mm = TweenManager();
         mm.tweens.clear();
         mm.added.clear();
     });
@@ -164,7 +164,7 @@ void EnsureHooked() {
 
 template <class F>
 int KillWhere(F&& match, bool complete) {
-    Manager& m = M();
+    Manager& m = TweenManager();
     // Copy: completion callbacks may add or kill tweens.
     std::vector<TweenPtr> all = m.tweens;
     all.insert(all.end(), m.added.begin(), m.added.end());
@@ -182,14 +182,14 @@ int KillWhere(F&& match, bool complete) {
 
 TweenPtr Add(TweenPtr t) {
     EnsureHooked();
-    Manager& m = M();
+    Manager& m = TweenManager();
     if (m.updating) m.added.push_back(t);
     else m.tweens.push_back(t);
     return t;
 }
 
 void Update(float dt, float unscaledDt) {
-    Manager& m = M();
+    Manager& m = TweenManager();
     m.updating = true;
     for (size_t i = 0; i < m.tweens.size(); ++i) {
         Tween* t = m.tweens[i].get();
@@ -230,7 +230,7 @@ void KillAll(bool complete) {
 int TweensOf(const engine::Object* target) {
     if (!target) return 0;
     int n = 0;
-    for (auto* list : {&M().tweens, &M().added})
+    for (auto* list : {&TweenManager().tweens, &TweenManager().added})
         for (auto& t : *list) n += t->IsActive() && t->targetId() == target->id();
     return n;
 }
@@ -239,7 +239,7 @@ bool IsTweening(const engine::Object* target) { return TweensOf(target) > 0; }
 
 size_t ActiveCount() {
     size_t n = 0;
-    for (auto* list : {&M().tweens, &M().added})
+    for (auto* list : {&TweenManager().tweens, &TweenManager().added})
         for (auto& t : *list) n += t->IsActive();
     return n;
 }

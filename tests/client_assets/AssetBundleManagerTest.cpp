@@ -449,7 +449,7 @@ TEST_F(ServerTest, DownloadAssetFileAsyncRequestsTheBaseAddressFollowedByTheName
     auto* missing = mgr()->DownloadAssetFileAsync("nothing.bytes");
     ASSERT_TRUE(RunUntil([&] { return missing->IsDone(); }));
     ASSERT_TRUE(missing->error());
-    EXPECT_EQ(log.Count(*missing->error() + missing->url), 1);
+    EXPECT_EQ(log.Count(*missing->error() + " " + missing->url), 1);  // the error, a space, the address
     missing->Dispose();
     std::lock_guard lock(mutex);
     EXPECT_EQ(paths, (std::vector<std::string>{"/content/res_version.bytes", "/content/nothing.bytes"}));

@@ -8,6 +8,7 @@
 
 #include "ContentFixture.h"
 #include "assets/ContentSignature.h"
+#include "assets/ReleaseRecord.h"
 #include "engine/assets/TextAsset.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST_F(SignedBuildTest, SignsTheManifestAndVersionFilesAndShipsThePublicKeys) {
     ContentSignature onlyC;
     ASSERT_TRUE(onlyC.AddKeys(c.publicLine));
     for (const char* folder : {"out/server", "out/builtin/AssetBundles"})
-        for (const char* file : {"Test", "res_version.bytes", "app_version.bytes"}) {
+        for (const char* file : {"Test", "res_version.bytes", "app_version.bytes", "res_release.bytes"}) {
             std::string bytes = Read(temp / folder / file), sig = Read(temp / folder / (std::string(file) + ".sig"));
             EXPECT_TRUE(trusted.Verify(bytes, sig)) << folder << "/" << file;
             EXPECT_FALSE(onlyC.Verify(bytes, sig)) << folder << "/" << file;  // c trusted, but not a signer
@@ -141,6 +142,40 @@ TEST_F(SignedBuildTest, SignsTheManifestAndVersionFilesAndShipsThePublicKeys) {
     ASSERT_TRUE(Build({}).ok);
     EXPECT_FALSE(fs::exists(temp / "out/server/Test.sig"));
     EXPECT_FALSE(fs::exists(temp / "out/builtin" / ContentSignature::KeysFileName));
+}
+
+TEST(ReleaseRecordTest, ReadsItsOwnFormatAndRefusesAnyOther) {
+    const std::string manifest = "manifest bytes";
+    const client::ReleaseRecord r = client::ReleaseRecord::For("1.0.2", "Quillo", Span(manifest));
+    const std::string text = r.Format();
+    auto back = client::ReleaseRecord::Parse(text);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Names("1.0.2\n", "Quillo"));
+    EXPECT_TRUE(back->Matches(Span(manifest)));
+    EXPECT_FALSE(back->Matches(Span(manifest + " ")));
+    std::string why;
+    EXPECT_FALSE(back->Names("1.0.1", "Quillo", &why));
+    EXPECT_EQ(why, "it is the record of content 1.0.2, not of 1.0.1");
+    EXPECT_FALSE(back->Names("1.0.2", "Test", &why));
+    EXPECT_TRUE(client::ReleaseRecord::Parse("\r\nsha256 " + r.sha256 + "\r\nmanifest Quillo\r\nnote x\r\n"
+                                             "res_version 1.0.2\r\nrelease 1\r\n"));  // any order, other keys
+    const std::string hash = " " + r.sha256 + "\n";
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {"", "the key 'release' is missing"},
+        {"release 1\nres_version 1.0.2\nmanifest Quillo\n", "the key 'sha256' is missing"},
+        {text + "res_version 9.9.9\n", "the key 'res_version' is given twice"},
+        {"release 2\nres_version 1.0.2\nmanifest Quillo\nsha256" + hash, "release format 2 is not known"},
+        {"release 1\nres_version 1.0.2\nmanifest Quillo\nsha256 ABC\n", "sha256 is not 64 lower-case hex digits"},
+        {"release 1\nres_version\nmanifest Quillo\nsha256" + hash, "the line 'res_version' has no value"},
+        {text + std::string(5000, '#'), "it is larger than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(client::ReleaseRecord::Parse(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST_F(SignedBuildTest, BadKeysFailNamingTheFile) {

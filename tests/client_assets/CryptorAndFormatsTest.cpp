@@ -2,6 +2,7 @@
 
 #include "ContentFixture.h"
 #include "assets/AssetBundleConfig.h"
+#include "assets/ReleaseRecord.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/PackageFormat.h"
 #include "engine/assets/TextAsset.h"
@@ -163,6 +164,13 @@ TEST_F(PackerTest, LaysOutBuiltinAndServerFoldersDeterministically) {
     EXPECT_EQ(Read("out1/builtin/AssetBundles/package_name.bytes"), "Quillo");
     EXPECT_EQ(Read("out1/builtin/AssetBundles/AssetBundleServerUrl.txt"), "http://127.0.0.1:9/c/");
     EXPECT_EQ(Read("out1/server/res_version.bytes"), "1.0.3");
+    // The release record names that version and the manifest package's bytes.
+    auto record = client::ReleaseRecord::Parse(Read("out1/server/res_release.bytes"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->resVersion, "1.0.3");
+    EXPECT_EQ(record->manifest, "Quillo");
+    EXPECT_TRUE(record->Matches(*engine::files::ReadBytes((temp / "out1/server/Quillo").string())));
+    EXPECT_EQ(Read("out1/builtin/AssetBundles/res_release.bytes"), Read("out1/server/res_release.bytes"));
     EXPECT_TRUE(engine::files::IsFile((temp / "out1/server/Quillo").string()));
     EXPECT_TRUE(engine::files::IsFile((temp / "out1/builtin/keys.json").string()) == false);  // only the Builtin folder is copied
     // The size file lists every package in kilobytes; the manifest hashes the files.
@@ -187,10 +195,22 @@ TEST_F(PackerTest, LaysOutBuiltinAndServerFoldersDeterministically) {
 TEST_F(PackerTest, BadInputFailsNamingTheFile) {
     struct Case {
         const char* file;
-        const char* text;
+        std::string text;
         const char* expect;
     };
-    for (const Case& c : {Case{"Assets/AssetsPackage/UI/One.prefab", "{\"name\": ", "One.prefab: invalid JSON"},
+    auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    auto nestedObject = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += R"({"children": [)";
+        s += "{}";
+        for (int i = 0; i < depth; ++i) s += "]}";
+        return s;
+    };
+    for (const Case& c : {Case{"Assets/AssetsPackage/UI/One.prefab", nestedObject(20000),
+                               "One.prefab: the document is nested deeper than 256 levels"},
+                          Case{"Assets/AssetsPackage/UI/grab.anim", R"({"curves": )" + nested(300) + "}",
+                               "grab.anim: the document is nested deeper than 256 levels"},
+                          Case{"pack.json", nested(20000), "pack.json: the document is nested deeper than 256 levels"},Case{"Assets/AssetsPackage/UI/One.prefab", "{\"name\": ", "One.prefab: invalid JSON"},
                           Case{"Assets/AssetsPackage/UI/One.prefab", R"({"x": {"asset": "Nope/gone.png"}})", "'Nope/gone.png'"},
                           Case{"Assets/AssetsPackage/UI/grab.anim", "{\"curves\": [", "grab.anim: invalid JSON"},
                           Case{"Assets/AssetsPackage/UI/hand.controller",

@@ -150,8 +150,13 @@ Driver.Exit(0)
         EXPECT_EQ(fs::exists(installed / "Quillo") && ReadFile(installed / "Quillo") == ReadFile(v2.server / "Quillo"),
                   isNew);
         EXPECT_EQ(ReadFile(installed / "res_version.bytes"), isNew ? "1.0.1" : "1.0.0");
-        for (const char* sig : {"Quillo.sig", "res_version.bytes.sig"})
-            EXPECT_EQ(ReadFile(installed / sig), isNew ? ReadFile(v2.server / sig) : "") << sig;
+        // Old content: the built-in version is recorded with its signature, the manifest is the built-in one.
+        for (const char* sig : {"Quillo.sig", "res_version.bytes.sig", "res_release.bytes.sig"})
+            EXPECT_EQ(ReadFile(installed / sig),
+                      isNew ? ReadFile(v2.server / sig)
+                            : sig == std::string("res_version.bytes.sig") ? ReadFile(v1.builtin / "AssetBundles" / sig)
+                                                                          : "")
+                << sig;
         EXPECT_EQ(r.output.find("Refused"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(isNew ? "GameMain.Start: new content" : "GameMain.Start: the game has started"),
                   std::string::npos)

@@ -74,6 +74,22 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     EXPECT_GT(ink, 50);
 }
 
+// With --screenshot and no --frames the run ends after its last picture (bounded by 120 s of
+// real time); the boot also removes what writes cut short by a kill left behind.
+TEST(RenderedRunTest, AScreenshotRunWithoutAFrameBudgetExitsAfterTheLastPicture) {
+    testsupport::TempDir temp;
+    auto data = temp / "data";
+    std::filesystem::create_directories(data / "saves");
+    std::ofstream(data / "saves/p.json.tmp4194305_0") << "{";  // no process has that id
+    auto first = temp / "first.png", last = temp / "last.png";
+    int code = Shell("timeout 120 " + kClient + " --headless --screenshot 3:'" + first.string() + "' --screenshot 8:'" +
+                     last.string() + "' --data-dir '" + data.string() + "' >/dev/null 2>&1");
+    EXPECT_EQ(code, 0) << "124: the run did not end";
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(last));
+    EXPECT_FALSE(std::filesystem::exists(data / "saves/p.json.tmp4194305_0"));
+}
+
 // On the first start the guide mask darkens the screen but for a hole over the first button.
 TEST(RenderedRunTest, TheFirstStartsGuideShowsOnlyTheFirstButton) {
     testsupport::TempDir seen, first;
@@ -154,17 +170,22 @@ TEST(RenderedRunTest, F11ShowsTheOverlayAndF12TheConsoleOverTheMenu) {
 }
 
 TEST(RenderedRunTest, AWindowedRunWithoutADisplayExitsWithThree) {
-    testsupport::TempDir temp;
-    auto err = temp / "stderr.txt";
-    EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + kClient + " --frames 5 --data-dir '" +
-                    (temp / "data").string() + "' 2>'" + err.string() + "' >/dev/null"),
-              3);
-    std::ifstream in(err);
-    std::string line, all;
-    int lines = 0;
-    while (std::getline(in, line)) ++lines, all += line;
-    EXPECT_EQ(lines, 1) << all;
-    EXPECT_NE(all.find("vornix: cannot open a window"), std::string::npos) << all;
+    // SDL's fallback to a driver without a window is no window; a driver named is tried.
+    for (const char* driver : {"", "SDL_VIDEODRIVER=x11 "}) {
+        testsupport::TempDir temp;
+        auto err = temp / "stderr.txt";
+        EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(driver) +
+                        kClient + " --frames 5 --data-dir '" + (temp / "data").string() + "' 2>'" +
+                        err.string() + "' >/dev/null"),
+                  3)
+            << driver;
+        std::ifstream in(err);
+        std::string line, all;
+        int lines = 0;
+        while (std::getline(in, line)) ++lines, all += line;
+        EXPECT_EQ(lines, 1) << driver << all;
+        EXPECT_NE(all.find("vornix: cannot open a window (no display"), std::string::npos) << driver << all;
+    }
 }
 
 }  // namespace

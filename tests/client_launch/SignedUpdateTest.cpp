@@ -8,6 +8,7 @@
 #include "ContentServer.h"
 #include "assets/AssetBundleManager.h"
 #include "assets/ContentSignature.h"
+#include "assets/CryptorUtils.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/PackageFormat.h"
@@ -160,6 +161,12 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
                        b->Sign({reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()}) + "\n");
          },
          "Refused content update: the server's Test is not signed by this build's key"},
+        {"manifest that is no package (refused before it is read)", "Quillo",
+         [](SignedUpdateTest& t) {
+             t.Prepare("nopkg", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
+             WriteFile(t.v2.server / "Quillo", std::string(100000, '{'));
+         },
+         "Refused content update: the server's Quillo is not signed by this build's key"},
         {"missing manifest signature", "Quillo",
          [](SignedUpdateTest& t) {
              t.Prepare("nosig", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
@@ -206,6 +213,155 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
         EXPECT_FALSE(fs::exists(persistent(c.channel)));
         EXPECT_FALSE(engine::Application::isQuitRequested());
     }
+}
+
+// Releases 1.0.1 and 1.0.2 of the same key: the server mixes their files. Each signed file
+// verifies on its own; only the release record tells that they do not belong together.
+TEST_F(SignedUpdateTest, AServerCannotPairOneReleasesVersionWithAnotherReleasesManifest) {
+    Prepare("replay", "Quillo", Signed({keyA}), Signed({keyA}), "1.0.1");
+    fs::path src3 = CopySampleContent(temp / "replay/src3");
+    std::string game = ReadFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
+    game.replace(game.find("the game has started"), 20, "newest content");
+    WriteFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
+    PackOptions o3 = Signed({keyA});
+    o3.channel = "Quillo";
+    o3.resVersion = "1.0.2";
+    const Packed v3 = Pack(src3, temp / "replay/out3", o3);
+    const fs::path served = temp / "replay/served";
+    const std::vector<std::string> record = {"res_release.bytes", "res_release.bytes.sig"};
+    const std::vector<std::string> version = {"res_version.bytes", "res_version.bytes.sig"};
+    const std::vector<std::string> manifest = {"Quillo", "Quillo.sig"};
+    auto plus = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> fromOlder;  // files of 1.0.1 served in place of 1.0.2's
+        std::function<void()> edit;          // on the served folder
+        const char* error;                   // the one error line starts so; empty: installs
+    } cases[] = {
+        {"old manifest with the new version", manifest, nullptr,
+         "Refused content update: the server's Quillo is not the manifest of release 1.0.2"},
+        {"new manifest with the old version and its record", plus(version, record), nullptr,
+         "Refused content update: the server's Quillo is not the manifest of release 1.0.1"},
+        {"new manifest and record with the old version", version, nullptr,
+         "Refused content update: the server's release record does not match the server's content version 1.0.1"},
+        {"record of another release", record, nullptr,
+         "Refused content update: the server's release record does not match the server's content version 1.0.2"},
+        {"tampered record", {},
+         [&] {
+             std::string text = ReadFile(served / "res_release.bytes");
+             const size_t at = text.find("sha256 ") + 7;
+             const std::string older = ReadFile(v2.server / "Quillo");
+             text.replace(at, 64, client::CryptorUtils::Sha256Hex(client::CryptorUtils::Bytes(older.begin(), older.end())));
+             WriteFile(served / "res_release.bytes", text);
+         },
+         "Refused content update: the server's res_release.bytes is not signed by this build's key"},
+        {"no record", {}, [&] { fs::remove(served / "res_release.bytes"); },
+         "Refused content update: the server's release record (res_release.bytes) did not arrive"},
+        // After all those refusals, on the same data folder: the genuine pair installs.
+        {"the genuine release", {}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) Relaunch();
+        fs::remove_all(served);
+        fs::copy(v3.server, served, fs::copy_options::recursive);
+        for (auto& name : c.fromOlder) fs::copy_file(v2.server / name, served / name, fs::copy_options::overwrite_existing);
+        if (c.edit) c.edit();
+        server->SetRoot(served);
+        ASSERT_TRUE(PlayedUntilStart());
+        if (!*c.error) {
+            EXPECT_TRUE(VersionFileWritten());
+            EXPECT_TRUE(log.Contains("GameMain.Start: newest content"));
+            EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+            for (const char* f : {"res_version.bytes", "res_release.bytes", "res_release.bytes.sig", "Quillo"})
+                EXPECT_EQ(ReadFile(persistent(f)), ReadFile(v3.server / f)) << f;
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+        ASSERT_EQ(log.errors().size(), 1u) << log.errors().front();
+        EXPECT_EQ(log.errors()[0].rfind(c.error, 0), 0u) << log.errors()[0];
+        EXPECT_TRUE(server->requestedPackages().empty());
+        EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");  // the installed content kept
+        EXPECT_FALSE(fs::exists(persistent("Quillo")));
+    }
+    // The installed release is bound: the next boot takes its version without a word.
+    Relaunch();
+    ASSERT_TRUE(PlayedUntilStart(/*clientMode=*/true));
+    EXPECT_TRUE(log.Contains("GameMain.Start: newest content"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+// The stored version file pins what the next check compares with: it counts only when it is
+// signed and the stored release record binds it to the installed manifest.
+TEST_F(SignedUpdateTest, AStoredVersionCountsOnlyWhenSignedAndBoundToTheInstalledRelease) {
+    Prepare("pin", "Quillo", Signed({keyA}), Signed({keyA}), "1.0.1");
+    ASSERT_TRUE(PlayedUntilStart());  // 1.0.1 is installed
+    ASSERT_TRUE(VersionFileWritten());
+    fs::path src3 = CopySampleContent(temp / "pin/src3");
+    std::string game = ReadFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
+    game.replace(game.find("the game has started"), 20, "newest content");
+    WriteFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
+    PackOptions o3 = Signed({keyA});
+    o3.channel = "Quillo";
+    o3.resVersion = "1.0.2";
+    const Packed v3 = Pack(src3, temp / "pin/out3", o3);
+    auto plantFrom3 = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            fs::copy_file(v3.server / n, persistent(n), fs::copy_options::overwrite_existing);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* error;  // after "Refused the stored content version: <path> "
+    } cases[] = {
+        {"a version written by a script", [&] { WriteFile(persistent("res_version.bytes"), "9.9.9"); },
+         "(9.9.9) is not signed by this build's key; the content version 1.0.1 is used"},
+        {"no release record (content stored by an earlier build)", [&] { fs::remove(persistent("res_release.bytes")); },
+         "(1.0.1) is not the version of the installed release; the content version 1.0.0 is used"},
+        {"the signed version of another release", [&] { plantFrom3({"res_version.bytes", "res_version.bytes.sig"}); },
+         "(1.0.2) is not the version of the installed release; the content version 1.0.1 is used"},
+        {"another release's version and record",
+         [&] { plantFrom3({"res_version.bytes", "res_version.bytes.sig", "res_release.bytes", "res_release.bytes.sig"}); },
+         "(1.0.2) is not the version of the installed release; the content version 1.0.0 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Relaunch();
+        c.plant();
+        ASSERT_TRUE(PlayedUntilStart());
+        ASSERT_EQ(log.errors().size(), 1u);
+        const std::string prefix = "Refused the stored content version: " + persistent("res_version.bytes").string() + " ";
+        EXPECT_EQ(log.errors()[0], prefix + c.error);
+        // The check goes on from the installed release: nothing to fetch, 1.0.1 recorded again.
+        EXPECT_TRUE(server->requestedPackages().empty());
+        EXPECT_TRUE(log.Contains("GameMain.Start: new content"));
+        EXPECT_TRUE(VersionFileWritten());
+        EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1");
+    }
+    // A planted signed 1.0.2 does not keep the genuine 1.0.2 out.
+    Relaunch();
+    plantFrom3({"res_version.bytes", "res_version.bytes.sig"});
+    server->SetRoot(v3.server);
+    ASSERT_TRUE(PlayedUntilStart());
+    EXPECT_EQ(log.errors().size(), 1u);  // the refused stored version
+    EXPECT_TRUE(log.Contains("GameMain.Start: newest content"));
+    EXPECT_TRUE(VersionFileWritten());
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.2");
+}
+
+TEST_F(SignedUpdateTest, AnInternalChannelThatGivesUpOnTheManifestRecordsNoNewVersion) {
+    Prepare("give", "Test", Signed({keyA}), Signed({keyA}));
+    server->FailAlways("Test", ContentServer::Failure::NotFound);
+    ASSERT_TRUE(PlayedUntilStart());  // the network-error dialog pressed once
+    EXPECT_TRUE(log.Contains("GameMain.Start: the game has started"));
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
+    EXPECT_FALSE(fs::exists(persistent("res_release.bytes")));
+    Relaunch();
+    ASSERT_TRUE(PlayedUntilStart(/*clientMode=*/true));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
 TEST_F(SignedUpdateTest, RefusedStoredManifestIsReportedOnceAlsoWhenTheUpdateRestartsTheContent) {

@@ -49,7 +49,7 @@ std::string Lang(const char* key) {
     return GameLaunch::GetLanguage(key, true);
 }
 
-std::string Replace0(std::string s, const std::string& v) {
+std::string FillArgument(std::string s, const std::string& v) {
     size_t p = s.find("{0}");
     if (p != std::string::npos) s.replace(p, 3, v);
     return s;
@@ -159,14 +159,14 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
 
     // Internal channels always show the size prompt.
     ASSERT_TRUE(
-        PressDialog(Lang("10007"), Replace0(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
+        PressDialog(Lang("10007"), FillArgument(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     for (auto& r : server->requests()) EXPECT_EQ(r.find('?'), std::string::npos) << r;
     EXPECT_EQ(RequestedPackages(), std::set<std::string>(changed.begin(), changed.end()));
     for (auto& name : changed) EXPECT_EQ(server->requestsOf(name).size(), 1u) << name;
     EXPECT_TRUE(server->requestsOf("app_version.bytes").empty());  // internal: no application check
-    EXPECT_EQ(server->requestsOf(channel).size(), 2u);             // as a package, then its bytes
+    EXPECT_EQ(server->requestsOf(channel).size(), 1u);             // once: read from its bytes
     ExpectNewContentInstalled();
     EXPECT_EQ(client::ChannelManager::instance()->resVersion, "1.0.1");
     EXPECT_EQ(updater()->finishedDownloadCount, int(changed.size()));
@@ -251,7 +251,7 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     EXPECT_EQ(updater()->downloadPasses(), 2);
     EXPECT_EQ(finishedAtFirstPassEnd, 3);  // only stored packages count
     EXPECT_FLOAT_EQ(sliderAtFirstPassEnd, 3.0f / 5.0f);
-    EXPECT_EQ(statusAtFirstPassEnd, Replace0(Lang("10010"), "1"));  // the first pause is a second
+    EXPECT_EQ(statusAtFirstPassEnd, FillArgument(Lang("10010"), "1"));  // the first pause is a second
     EXPECT_EQ(updater()->finishedDownloadCount, updater()->totalDownloadCount);
     EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), 2u);
     EXPECT_EQ(server->requestsOf("extra/p2.assetbundle").size(), 2u);
@@ -365,6 +365,52 @@ TEST_F(UpdateTest, UnparseableServerVersionCountsAsNotNewer) {
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
 }
 
+TEST_F(UpdateTest, AServerVersionWithAFurtherNonNumericPartIsInstalled) {
+    Prepare("Quillo", 0, "1.0.1", "1.0.1.b");
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    ExpectNewContentInstalled();
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.1.b");
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+// A deployment whose size file is larger than the cap of the small texts (here 360 packages
+// with long names; 3,000 short ones are as large): its cap grows with the server manifest.
+// The manifest is fetched once.
+TEST_F(UpdateTest, ABigDeploymentsSizeFileIsReadWhole) {
+    channel = "Quillo";
+    server = std::make_unique<ContentServer>(temp / "out2" / "server");
+    fs::path src1 = CopySampleContent(temp / "src1"), src2 = CopySampleContent(temp / "src2");
+    for (const fs::path& src : {src1, src2}) {  // the same packages in both: only the game changes
+        std::string rules = ReadFile(src / "pack.json"), entries;
+        const std::string folder = "Extra/" + std::string(180, 'd');
+        for (int i = 1; i <= 360; ++i) {
+            const std::string path = folder + "/P" + std::to_string(i);
+            WriteFile(src / "Assets/AssetsPackage" / path / "data.bytes", std::to_string(i));
+            entries += ",\n    {\"path\": \"" + path + "\"}";
+        }
+        rules.insert(rules.rfind('}', rules.rfind(']')) + 1, entries);
+        WriteFile(src / "pack.json", rules);
+    }
+    std::string game = ReadFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
+    game.replace(game.find("the game has started"), 20, "new content");
+    WriteFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
+    PackOptions o1, o2;
+    o1.channel = o2.channel = channel;
+    o1.serverUrl = server->url();
+    o2.resVersion = "1.0.1";
+    v1 = Pack(src1, temp / "out1", o1);
+    v2 = Pack(src2, temp / "out2", o2);
+    ASSERT_GT(fs::file_size(v2.server / "assetbundls_size.bytes"), AssetbundleUpdater::MAX_TEXT_BYTES);
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
+    ExpectNewContentInstalled();
+    EXPECT_EQ(RequestedPackages(), std::set<std::string>{"lua.assetbundle"});
+    EXPECT_EQ(server->requestsOf("assetbundls_size.bytes").size(), 1u);
+    EXPECT_EQ(server->requestsOf(channel).size(), 1u);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
 TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     Prepare("Quillo");
     client::LaunchOptions o;
@@ -388,6 +434,24 @@ TEST_F(UpdateTest, VornixWithClientModeOffPerformsTheWholeUpdate) {
     EXPECT_EQ(ReadFile(persistent("lua.assetbundle")), ReadFile(v2.server / "lua.assetbundle"));
 }
 
+// A package that keeps failing its SHA-256 check is not a network fault: after the third
+// failed pass the player is told that the download was damaged and is fetched again.
+TEST_F(UpdateTest, ADownloadThatKeepsArrivingDamagedSaysSo) {
+    Prepare("Quillo");
+    server->FailAlways("configs.assetbundle", ContentServer::Failure::Corrupt);
+    Boot(v1.builtin, false);
+    ASSERT_TRUE(PressDialog(Lang("10013"), Lang("10014")));
+    EXPECT_NE(Lang("10014"), Lang("10005"));  // a text of its own
+    EXPECT_EQ(dialogText("ContentRoot/Button/Text"), Lang("10009"));
+    EXPECT_GE(updater()->downloadPasses(), 3);
+    EXPECT_TRUE(log.Contains("the download was damaged: SHA-256 "));
+    EXPECT_TRUE(log.Contains("; it is downloaded again"));
+    EXPECT_FALSE(log.Contains("waiting for the network"));
+    EXPECT_FALSE(gameStarted());
+    EXPECT_FALSE(fs::exists(persistent("configs.assetbundle")));
+    EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
+}
+
 TEST_F(UpdateTest, InstalledVersionIsTheNewerOfBuiltInAndStored) {
     struct Case {
         const char* builtin;
@@ -396,7 +460,8 @@ TEST_F(UpdateTest, InstalledVersionIsTheNewerOfBuiltInAndStored) {
     } cases[] = {{"1.0.3", "1.0.5", "1.0.5"},
                  {"1.1.0", "1.0.5", "1.1.0"},
                  {"1.0.3", "", "1.0.3"},
-                 {"1.0.3", "1.0.x", "1.0.3"}};
+                 {"1.0.3", "1.0.x", "1.0.3"},
+                 {"1.0.3", "1.0.4.b", "1.0.4.b"}};  // further parts are ignored
     server = std::make_unique<ContentServer>(temp / "srv");
     WriteFile(temp / "srv/app_version.bytes", "1.0.1");
     WriteFile(temp / "srv/res_version.bytes", "1.0.0");
@@ -427,7 +492,7 @@ TEST_F(UpdateTest, NewerVersionWithoutChangedPackagesGoesStraightToTheRestart) {
     WriteFile(v2.server / "res_version.bytes", "1.0.1");
     Boot(v1.builtin, false);
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
-    EXPECT_EQ(server->requestsOf(channel).size(), 2u);
+    EXPECT_EQ(server->requestsOf(channel).size(), 1u);
     EXPECT_TRUE(server->requestsOf("assetbundls_size.bytes").empty());
     EXPECT_TRUE(RequestedPackages().empty());
     EXPECT_EQ(updater()->downloadPasses(), 0);
@@ -476,7 +541,7 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
         bool dialog = false;      // a failed text request shows the network-error dialog
     } cases[] = {
         {"hash mismatch", "configs.assetbundle", F::Corrupt, "does not match the manifest's"},
-        {"gzip bomb version", "res_version.bytes", F::GzipBomb, "larger than the limit of 65536 bytes", false, false, true},
+        {"gzip bomb version", "res_version.bytes", F::GzipBomb, "larger than the limit of 65536 bytes http://127.0.0.1:", false, false, true},
         {"endless body", "lua.assetbundle", F::Endless, "larger than the limit of"},
         {"one byte per second", "configs.assetbundle", F::Trickle, "too slow"},
         {"dropped connection", "configs.assetbundle", F::CloseConnection, "transfer closed"},

@@ -130,6 +130,7 @@ TEST_F(GameServerClientTest, PackagesSplitOverReadsOrSharingOneReadArriveWholeAn
 }
 
 TEST_F(GameServerClientTest, ARequestBeforeTheHandshakeIsNeverSent) {
+    server.answerHandshake = false;  // answered below, once both early requests are made
     server.Start();
     bool connected = false;
     client->Init("127.0.0.1", server.port(), [&] { connected = true; });
@@ -139,6 +140,8 @@ TEST_F(GameServerClientTest, ARequestBeforeTheHandshakeIsNeverSent) {
     bool shaken = false;
     client->Connect([&](const Bytes&) { shaken = true; });
     client->Request("also.early", "", [&](const Bytes&) { early = true; });  // still handshaking
+    ASSERT_TRUE(Pump([&] { return server.Count(1) == 1; }));
+    server.SendPackage(1, ToBytes(server.handshakeAnswer));
     ASSERT_TRUE(Pump([&] { return shaken; }));
     bool late = false;
     client->Request("late.req", "", [&](const Bytes&) { late = true; });
@@ -238,6 +241,49 @@ TEST_F(GameServerClientTest, AFailedHandshakeLogsItsLineAndReportsError) {
         EXPECT_FALSE(shaken);
         EXPECT_EQ(log.Count(c.line), 1) << c.answer;
         EXPECT_EQ(s.Count(2), 0);  // no handshake ack
+    }
+}
+
+// Oversized packages are refused on their header, before any of the body is kept.
+TEST_F(GameServerClientTest, HandshakeAndMessageSizesAreCapped) {
+    struct Case {
+        bool shakeFirst;
+        Bytes header;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, {1, 0xFF, 0xFF, 0xFF},
+         "Refused a handshake package of 16777215 bytes from the server (handshakeMaxBytes is 65536); the connection "
+         "is closed"},
+        {true, {4, 0x40, 0x00, 0x01},
+         "Refused a package of 4194305 bytes from the server (messageMaxBytes is 4194304); the connection is closed"},
+    };
+    for (const Case& c : cases) {
+        FramedServer s;
+        s.answerHandshake = c.shakeFirst;
+        s.Start();
+        GameServerClient gc;
+        std::vector<NetWorkState> seen;
+        gc.NetWorkStateChangedEvent.Add([&](NetWorkState st) { seen.push_back(st); });
+        auto pump = [&](const std::function<bool()>& cond) { return WaitFor(cond, 10, [&] { gc.UpdateEvent(); }); };
+        bool connected = false, shaken = false;
+        gc.Init("127.0.0.1", s.port(), [&] { connected = true; });
+        ASSERT_TRUE(pump([&] { return connected; }));
+        ASSERT_TRUE(gc.Connect([&](const Bytes&) { shaken = true; }));
+        if (c.shakeFirst) ASSERT_TRUE(pump([&] { return shaken; }));
+        else ASSERT_TRUE(WaitFor([&] { return s.Count(1) == 1; }));
+        log.Clear();
+        Bytes pkg = c.header;
+        pkg.resize(4 + 1000, 'x');  // the start of the body: never collected
+        ASSERT_TRUE(s.SendRaw(pkg));
+        ASSERT_TRUE(pump([&] { return !seen.empty() && seen.back() == NetWorkState::ERROR; }));
+        EXPECT_EQ(log.errors(), std::vector<std::string>{c.line});
+        EXPECT_EQ(shaken, c.shakeFirst);
+        gc.Request("after.error", "", [](const Bytes&) {});
+        gc.UpdateEvent();
+        EXPECT_TRUE(s.messages().empty());
+        gc.Dispose();
+        s.Stop();
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "datastruct/StreamBufferPool.h"
 #include "net/HjSemaphore.h"
@@ -28,6 +31,8 @@ protected:
         Hook(*net);
     }
     void TearDown() override {
+        HjNetworkBase::maxQueuedBytes = 8 << 20;
+        HjNetworkBase::maxPacketsPerUpdate = 1000;
         net.reset();
         server.Stop();
         StreamBufferPool::Clear();
@@ -130,6 +135,46 @@ TEST_F(HjTcpNetworkTest, APacketLongerThanTheBufferEndsTheConnectionWithMinus4) 
     EXPECT_EQ(log.errors(), std::vector<std::string>{events[0].msg});
     EXPECT_FALSE(net->IsConnect());
     EXPECT_TRUE(WaitFor([&] { return server.peerClosed(); }));  // the connection was closed
+}
+
+// A server flooding 8-byte packets at a main thread that is busy: the queue stays within its
+// bound, the connection ends with one line, and each pump hands over a bounded batch.
+TEST_F(HjTcpNetworkTest, AFloodOfPacketsStaysBoundedAndEndsTheConnectionWithOneLine) {
+    HjNetworkBase::maxQueuedBytes = 64 * 1024;
+    HjNetworkBase::maxPacketsPerUpdate = 100;
+    ConnectToServer();
+    Bytes chunk;
+    for (int i = 0; i < 512; ++i) {
+        Bytes p = PacketServer::Packet(Payload(6, uint8_t(i)));
+        chunk.insert(chunk.end(), p.begin(), p.end());
+    }
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stop && std::chrono::steady_clock::now() < end && server.SendRaw(chunk)) {
+        }
+    });
+    EXPECT_TRUE(WaitFor([&] { return !net->IsConnect(); }, 10.0));  // nobody pumps meanwhile
+    EXPECT_LE(net->peakQueuedBytes(), 64 * 1024);
+    EXPECT_GT(net->peakQueuedBytes(), 32 * 1024);
+    net->UpdateNetwork();
+    EXPECT_EQ(packets.size(), 100u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].handler, "closed");
+    EXPECT_EQ(events[0].result, -4);
+    EXPECT_EQ(events[0].msg, "HjTcpNetwork: the received packets waiting for UpdateNetwork passed 65536 bytes "
+                             "(tcpMaxQueuedBytes); the connection is closed");
+    EXPECT_EQ(log.errors(), std::vector<std::string>{events[0].msg});
+    for (int pump = 0; pump < 100 && net->queuedBytes() > 0; ++pump) {
+        size_t before = packets.size();
+        net->UpdateNetwork();
+        EXPECT_LE(packets.size() - before, 100u);
+    }
+    EXPECT_EQ(net->queuedBytes(), 0);
+    EXPECT_EQ(packets.front(), PacketServer::Packet(Payload(6, 0)));
+    net->Close();  // the server's writes fail from here on
+    stop = true;
+    flood.join();
 }
 
 TEST_F(HjTcpNetworkTest, ALengthFieldBelowFourEndsTheConnectionInsteadOfLooping) {

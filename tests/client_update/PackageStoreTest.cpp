@@ -69,6 +69,7 @@ TEST_F(PackageStoreTest, CommitInstallsTheSetAndRemovesTheJournalAndStaging) {
                   .manifestName = "Quillo",
                   .manifestBytes = Bytes("manifest"),
                   .manifestSignature = "manifest signature\n",
+                  .files = {{"res_release.bytes", "release record", "record signature\n"}},
                   .versionFileName = "res_version.bytes",
                   .versionText = "1.0.1",
                   .versionSignature = "version signature\n"});
@@ -80,6 +81,8 @@ TEST_F(PackageStoreTest, CommitInstallsTheSetAndRemovesTheJournalAndStaging) {
     EXPECT_EQ(Installed("res_version.bytes"), "1.0.1");
     EXPECT_EQ(Installed("Quillo.sig"), "manifest signature\n");  // each signature with its file
     EXPECT_EQ(Installed("res_version.bytes.sig"), "version signature\n");
+    EXPECT_EQ(Installed("res_release.bytes"), "release record");
+    EXPECT_EQ(Installed("res_release.bytes.sig"), "record signature\n");
     EXPECT_FALSE(fs::exists(PackageStore::JournalPath(data())));
     EXPECT_FALSE(fs::exists(PackageStore::StagingFolder(data())));
 }

@@ -132,7 +132,7 @@ TEST_F(SavesTest, PlainAndEncipheredSavesRoundTrip) {
     EXPECT_TRUE(log.errors().empty());
 }
 
-TEST_F(SavesTest, SavesThatCannotBeReadAreReportedAndKeptAside) {
+TEST_F(SavesTest, SavesThatDoNotDecipherAreReportedAndKeptAside) {
     ASSERT_TRUE(ConfigUtils::SaveJsonFile("saves/a.json", R"({"level":3})", true));
     std::string sealed = Read("saves/a.json");
     ConfigUtils::DES_KEY = "Another-Build-Key00";  // a build with another key
@@ -143,12 +143,112 @@ TEST_F(SavesTest, SavesThatCannotBeReadAreReportedAndKeptAside) {
     // A new save does not replace the one kept aside.
     ASSERT_TRUE(ConfigUtils::SaveJsonFile("saves/a.json", R"({"level":1})", true));
     EXPECT_EQ(Read("saves/a.json.corrupt"), sealed);
+}
 
+TEST_F(SavesTest, AnotherKeysRunThenTheRightKeysRunKeepsTheProgress) {
+    ASSERT_TRUE(ConfigUtils::SaveJsonFile("saves/p.json", R"({"level":7})", true));
+    std::string progress = Read("saves/p.json");
+    // Runs of builds with other keys: each finds a save it cannot read and starts afresh.
+    std::vector<std::string> others;
+    for (int run = 0; run < engine::files::ASIDE_COPIES + 2; ++run) {
+        ConfigUtils::DES_KEY = std::string(1, char('A' + 2 * run)) + "-Other-Build-Key0";  // DES ignores bit 0
+        EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/p.json", true)) << run;
+        ASSERT_TRUE(ConfigUtils::SaveJsonFile("saves/p.json", "{\"other\":" + std::to_string(run) + "}", true));
+        others.push_back(Read("saves/p.json"));
+    }
+    // The earliest copies stay, the newest one is replaced: never more than the cap.
+    EXPECT_EQ(Read("saves/p.json.corrupt"), progress);
+    EXPECT_EQ(Read("saves/p.json.corrupt.2"), others[0]);
+    EXPECT_EQ(Read("saves/p.json.corrupt." + std::to_string(engine::files::ASIDE_COPIES)), others[others.size() - 2]);
+    EXPECT_FALSE(fs::exists(data / ("saves/p.json.corrupt." + std::to_string(engine::files::ASIDE_COPIES + 1))));
+    // The right key again: the progress comes back, the other build's save is kept instead.
+    ConfigUtils::DES_KEY = kDesKey;
     log.Clear();
-    ASSERT_TRUE(engine::files::WriteText((data / "saves/b.json").string(), "{\"level\": 3,"));
-    EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/b.json", false));
-    EXPECT_EQ(log.Count("Save file saves/b.json is not valid JSON; kept as saves/b.json.corrupt"), 1);
-    EXPECT_EQ(Read("saves/b.json.corrupt"), "{\"level\": 3,");
+    EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/p.json", true), R"({"level":7})");
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Save file saves/p.json does not decipher with this build's DES "
+                                                     "key; kept as saves/p.json.corrupt, and the earlier save that "
+                                                     "does is restored"});
+    EXPECT_EQ(Read("saves/p.json.corrupt"), others.back());
+    EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/p.json", true), R"({"level":7})");  // stays in place
+}
+
+TEST_F(SavesTest, WhatWasSavedReadsBackEvenWhenItIsNotJson) {
+    // Plain and enciphered texts that are no JSON, "" among them: returned, never set aside.
+    for (const std::string text : {"", "not json", "{\"level\": 3,", "12345678901234567890123456789012"}) {
+        for (bool sealed : {false, true}) {
+            ASSERT_TRUE(ConfigUtils::SaveJsonFile("saves/t.json", text, sealed));
+            EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/t.json", true), text) << text << sealed;
+            if (!sealed) {
+                EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/t.json", false), text) << text;
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(data / "saves/t.json.corrupt"));
+    EXPECT_TRUE(log.errors().empty());
+    // Bytes that are no UTF-8 text cannot be enciphered (a wrong key is told by them).
+    EXPECT_FALSE(ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", true));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Save file saves/t.json not written: an enciphered save must be "
+                                                     "UTF-8 text"});
+    EXPECT_TRUE(ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", false));  // plain saves hold any bytes
+}
+
+TEST_F(SavesTest, LinksAndTheClientsOwnFilesAreRefused) {
+    // A key file in the built-in folder and a file outside the data folder, both reachable by links.
+    fs::create_directories(temp / "builtin");
+    fs::create_directories(temp / "outside");
+    ASSERT_TRUE(engine::files::WriteText((temp / "builtin/keys.json").string(), R"({"DES_KEY": "secret"})"));
+    ASSERT_TRUE(engine::files::WriteText((data / "AssetBundles/res_version.bytes").string(), "1.0.0"));
+    ASSERT_TRUE(engine::files::WriteText((data / "prefs.json").string(), "{}"));
+    fs::create_directories(data / "saves");
+    fs::create_symlink(temp / "builtin/keys.json", data / "saves/keys.json");
+    fs::create_symlink(temp / "outside", data / "linked");
+    fs::create_symlink(temp / "outside", data / "saves/deep");
+    fs::create_symlink(data / "prefs.json", data / "saves/prefs.json");
+    struct Case {
+        std::string name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"saves/keys.json", "is a symbolic link"},               // a link to a file outside
+        {"saves/prefs.json", "is a symbolic link"},              // a link to a file inside
+        {"linked/a.json", "is a symbolic link"},                 // a linked folder
+        {"saves/deep/more/a.json", "is a symbolic link"},        // a linked folder further up
+        {"AssetBundles/res_version.bytes", "belongs to the client"},
+        {"AssetBundles.staging/lua.assetbundle", "belongs to the client"},
+        {"AssetBundles.journal", "belongs to the client"},
+        {"assetbundles/res_version.bytes", "belongs to the client"},
+        {"prefs.json", "belongs to the client"},
+        {"./prefs.json", "must stay inside the data folder"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(ConfigUtils::LoadJsonFile(c.name, false)) << c.name;
+        EXPECT_FALSE(ConfigUtils::SaveJsonFile(c.name, "9.9.9", false)) << c.name;
+        ASSERT_EQ(log.errors().size(), 2u) << c.name;
+        EXPECT_NE(log.errors()[0].find(c.why), std::string::npos) << log.errors()[0];
+    }
+    EXPECT_EQ(engine::files::ReadText((temp / "builtin/keys.json").string()), R"({"DES_KEY": "secret"})");
+    EXPECT_EQ(Read("AssetBundles/res_version.bytes"), "1.0.0");
+    EXPECT_EQ(Read("prefs.json"), "{}");
+    EXPECT_TRUE(fs::is_empty(temp / "outside"));
+    EXPECT_TRUE(fs::is_symlink(data / "saves/keys.json"));  // not replaced either
+}
+
+TEST_F(SavesTest, AKeyWithoutItsIvIsReportedInOneLine) {
+    ConfigUtils::DES_KEY.clear();
+    ConfigUtils::DES_IV.clear();
+    engine::Application::SetBuiltinPath((temp / "builtin").string());
+    ASSERT_TRUE(engine::files::WriteText((temp / "builtin/keys.json").string(),
+                                         std::string(R"({"DES_KEY": ")") + kDesKey + R"(", "DES_IV": ")" + kDesIv + "\"}"));
+    ::setenv("VORNIX_DES_KEY", "Env-Key-Without-Iv1", 1);
+    ::unsetenv("VORNIX_DES_IV");
+    bool loaded = ConfigUtils::LoadDesKeys();
+    ::unsetenv("VORNIX_DES_KEY");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(ConfigUtils::DES_KEY, kDesKey);  // the key file's
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text.rfind("VORNIX_DES_KEY is set without VORNIX_DES_IV: both are needed", 0), 0u)
+        << log.lines()[0].text;
 }
 
 TEST_F(SavesTest, AnInterruptedOrFailedWriteLeavesTheOldSave) {

@@ -129,4 +129,20 @@ TEST_F(ScreenShotTest, TheWholeScreenOnTheNextFrameAndRefusedNames) {
     DestroyImmediate(kept);
 }
 
+// A link planted in the data folder leads nowhere: no picture is written through it.
+TEST_F(ScreenShotTest, LinksInTheDataFolderAreNotFollowed) {
+    fs::create_directories(temp / "outside");
+    fs::create_directories(data);
+    fs::create_symlink(temp / "outside", data / "shots");
+    fs::create_symlink(temp / "outside/target.png", data / "top.png");
+    ScreenShotUtils::CaptureScreen("shots/full");
+    ScreenShotUtils::CaptureScreen("top");
+    Texture2D* kept = ScreenShotUtils::CaptureScreenshotTexture(Rect(0, 0, 4, 4), "shots/rect.png");
+    Frames(1);
+    EXPECT_EQ(log.errors().size(), 3u);
+    EXPECT_TRUE(log.Contains("is a symbolic link"));
+    EXPECT_TRUE(fs::is_empty(temp / "outside"));
+    DestroyImmediate(kept);
+}
+
 }  // namespace

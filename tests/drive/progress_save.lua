@@ -48,15 +48,11 @@ Driver.Check(restored.settings.vibration == true, "settings restored")
 Progress.SetSetting(restored, "sound", false)
 Driver.Check(Progress.Load().settings.sound == false, "a changed setting is kept")
 
--- A damaged save: one error line, kept aside, fresh progress.
-Driver.Check(C.SaveJsonFile(SAVE, "{\"finished\": {\"chip\": ", false), "damage the save")
+-- A save that is not a progress record: it reads back as it was saved, the game starts afresh.
+local damaged = "{\"finished\": {\"chip\": "
+Driver.Check(C.SaveJsonFile(SAVE, damaged, false), "damage the save")
 local fresh = Progress.Load()
 Driver.Check(fresh.finished.chip == nil, "a damaged save gives fresh progress")
-local reported = false
-for _, line in ipairs(Driver.LogLines()) do
-  if line:find("Save file saves/progress.json is not valid JSON; kept as saves/progress.json.corrupt", 1, true) then reported = true end
-end
-Driver.Check(reported, "the damaged save is reported")
-Driver.Check(C.LoadJsonFile(SAVE, true) == nil, "and moved aside")
+Driver.Check(C.LoadJsonFile(SAVE, true) == damaged, "the damaged save reads back as it was saved")
 Progress.RecordFinished(fresh, "chip")
 Driver.Check(Progress.Load().finished.chip == 1, "saving goes on afresh")

@@ -202,6 +202,69 @@ TEST(TextureTest, PngRoundTripKeepsRowZeroAtTheBottom) {
     EXPECT_FALSE(Texture2D::FromPNG(Bytes{1, 2, 3}, &err));
 }
 
+// A PNG that names its size but holds almost no pixel data: the signature, IHDR, a two-byte
+// IDAT and IEND, each chunk with its CRC.
+Bytes PngHeaderOnly(uint32_t w, uint32_t h) {
+    auto crc = [](const Bytes& b, size_t from) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = from; i < b.size(); ++i) {
+            c ^= b[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    auto be = [](Bytes& b, uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+    };
+    Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto chunk = [&](const char* type, Bytes data) {
+        be(png, uint32_t(data.size()));
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        be(png, crc(body, 0));
+    };
+    Bytes ihdr;
+    be(ihdr, w);
+    be(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C});
+    chunk("IEND", {});
+    return png;
+}
+
+TEST(TextureTest, ImageSizesAreCheckedBeforeThePixelsAreAllocated) {
+    Texture2D small(300, 200);
+    struct Case {
+        Bytes png;
+        int maxSide;
+        const char* error;  // none: decoded
+    };
+    const Case cases[] = {
+        {PngHeaderOnly(16384, 16384), 8192, "16384 x 16384 pixels, more than 8192 a side (maxImageSide)"},
+        {PngHeaderOnly(8193, 1), 8192, "8193 x 1 pixels, more than 8192 a side (maxImageSide)"},
+        {PngHeaderOnly(8192, 8192), 8192, "the data is too short for 8192 x 8192 pixels"},
+        {PngHeaderOnly(16384, 16384), 0, "the data is too short for 16384 x 16384 pixels"},
+        {small.EncodeToPNG(), 299, "300 x 200 pixels, more than 299 a side (maxImageSide)"},
+        {small.EncodeToPNG(), 300, nullptr},
+    };
+    for (const Case& c : cases) {
+        Texture2D::maxImageSide = c.maxSide;
+        Texture2D t(2, 2);
+        std::string err;
+        bool ok = t.LoadImage(c.png, &err);
+        EXPECT_EQ(ok, c.error == nullptr) << err;
+        if (c.error) {
+            EXPECT_EQ(err, c.error);
+            EXPECT_EQ(t.width(), 2);  // unchanged
+        } else {
+            EXPECT_EQ(t.width(), 300);
+        }
+    }
+    Texture2D::maxImageSide = 8192;
+}
+
 TEST(MeshTest, ObjFacesSubMeshesAndErrors) {
     std::string err;
     auto m = Mesh::FromObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nusemtl b\nf -4 -2 -1\n", &err);

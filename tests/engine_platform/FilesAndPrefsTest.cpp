@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/platform/FileUtil.h"
@@ -68,6 +70,38 @@ TEST_F(FilesAndPrefsTest, ACorruptPreferencesFileIsSetAsideOnce) {
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("LanguageID"), 1);
     EXPECT_EQ(log.errors().size(), 1u);
+}
+
+TEST_F(FilesAndPrefsTest, UnreadablePreferencesKeepNumberedCopiesTheEarliestFirst) {
+    for (int n = 1; n <= files::ASIDE_COPIES + 2; ++n) {
+        ASSERT_TRUE(files::WriteText(PlayerPrefs::FilePath(), "{ broken " + std::to_string(n)));
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("LanguageID", 2), 2);
+    }
+    EXPECT_EQ(log.errors().size(), size_t(files::ASIDE_COPIES + 2));
+    EXPECT_EQ(files::ReadText(PlayerPrefs::FilePath() + ".corrupt"), "{ broken 1");
+    EXPECT_EQ(files::ReadText(PlayerPrefs::FilePath() + ".corrupt.2"), "{ broken 2");
+    const std::string last = PlayerPrefs::FilePath() + ".corrupt." + std::to_string(files::ASIDE_COPIES);
+    EXPECT_EQ(files::ReadText(last), "{ broken " + std::to_string(files::ASIDE_COPIES + 2));
+    EXPECT_FALSE(fs::exists(PlayerPrefs::FilePath() + ".corrupt." + std::to_string(files::ASIDE_COPIES + 1)));
+    EXPECT_TRUE(log.Contains("moved to " + last));
+}
+
+TEST_F(FilesAndPrefsTest, StaleTemporaryFilesOfDeadWritersAreRemoved) {
+    const std::string own = std::to_string(::getpid());
+    // 4194305 is above the kernel's highest process id: no such process runs.
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"saves/p.json.tmp4194305_0", true}, {"AssetBundles/a.assetbundle.tmp4194305_12", true},
+        {"prefs.json.tmp" + own + "_3", false},  // this process may be writing it
+        {"saves/notes.tmp", false},           {"saves/p.json.tmpx_1", false},
+        {"saves/p.json", false}};
+    const fs::path data = temp / "data";
+    for (auto& [name, stale] : files) ASSERT_TRUE(files::WriteText((data / name).string(), "x"));
+    ASSERT_TRUE(files::WriteText((temp / "elsewhere/q.json.tmp4194305_1").string(), "x"));
+    fs::create_symlink(temp / "elsewhere", data / "linked");
+    EXPECT_EQ(files::RemoveStaleTemporaries(data.string()), 2);
+    for (auto& [name, stale] : files) EXPECT_EQ(fs::exists(data / name), !stale) << name;
+    EXPECT_TRUE(fs::exists(temp / "elsewhere/q.json.tmp4194305_1"));  // links are not followed
 }
 
 TEST_F(FilesAndPrefsTest, BadEntriesAreDroppedAndReportedAndTheGoodOnesKept) {

@@ -20,9 +20,11 @@ void PackageCutter::Reset() {
     m_bodyLength = 0;
     m_body.clear();
     m_reset = true;
+    m_error.clear();
 }
 
-void PackageCutter::Feed(std::span<const uint8_t> data, const Sink& sink) {
+bool PackageCutter::Feed(std::span<const uint8_t> data, const Sink& sink) {
+    if (!m_error.empty()) return false;
     m_reset = false;
     size_t i = 0;
     while (i < data.size()) {
@@ -33,6 +35,17 @@ void PackageCutter::Feed(std::span<const uint8_t> data, const Sink& sink) {
             i += n;
             if (m_headerFill < PackageProtocol::HEADER_LENGTH) break;
             m_bodyLength = (size_t(m_header[1]) << 16) | (size_t(m_header[2]) << 8) | size_t(m_header[3]);
+            const bool handshake = m_header[0] == uint8_t(PackageType::PKG_HANDSHAKE);
+            const size_t limit = handshake ? m_handshakeMax : m_bodyMax;
+            if (limit > 0 && m_bodyLength > limit) {
+                m_error = std::string(handshake ? "Refused a handshake package of " : "Refused a package of ") +
+                          std::to_string(m_bodyLength) + " bytes from the server (" +
+                          (handshake ? "handshakeMaxBytes" : "messageMaxBytes") + " is " + std::to_string(limit) +
+                          "); the connection is closed";
+                m_headerFill = 0;
+                m_bodyLength = 0;
+                return false;
+            }
             m_body.clear();
             // Grow with the data, not with the announced length.
             m_body.reserve(std::min<size_t>(m_bodyLength, 64 * 1024));
@@ -47,9 +60,10 @@ void PackageCutter::Feed(std::span<const uint8_t> data, const Sink& sink) {
             m_headerFill = 0;
             m_bodyLength = 0;
             sink(std::move(p));
-            if (m_reset) return;
+            if (m_reset) return true;
         }
     }
+    return true;
 }
 
 }  // namespace client

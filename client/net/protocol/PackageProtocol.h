@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace client {
@@ -38,9 +39,17 @@ public:
 class PackageCutter {
 public:
     using Sink = std::function<void(Package&&)>;
-    // Feeds one read. The sink may call Reset (the rest of the read is then dropped).
-    void Feed(std::span<const uint8_t> data, const Sink& sink);
+    // Feeds one read. The sink may call Reset (the rest of the read is then dropped). False
+    // when a header announces a body over the limit of its type (error() says so); nothing
+    // of that body is kept and the cutter takes no more until Reset.
+    bool Feed(std::span<const uint8_t> data, const Sink& sink);
     void Reset();
+    // The most a handshake body and any other body may announce (0: no limit).
+    void SetLimits(size_t handshakeMax, size_t bodyMax) {
+        m_handshakeMax = handshakeMax;
+        m_bodyMax = bodyMax;
+    }
+    const std::string& error() const { return m_error; }
     // Bytes of the package under way (header and body so far).
     size_t buffered() const { return m_headerFill + m_body.size(); }
 
@@ -50,6 +59,8 @@ private:
     size_t m_bodyLength = 0;
     Bytes m_body;
     bool m_reset = false;
+    size_t m_handshakeMax = 0, m_bodyMax = 0;
+    std::string m_error;
 };
 
 }  // namespace client

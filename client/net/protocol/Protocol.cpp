@@ -17,6 +17,7 @@ Protocol::Protocol(ProtocolOwner& owner, asio::io_context& io, asio::ip::tcp::so
 void Protocol::Start(GameServerAction handshakeCallback) {
     if (m_state != ProtocolState::start) return;
     m_handshakeCallback = std::move(handshakeCallback);
+    m_cutter.SetLimits(maxHandshakeBytes.load(), maxMessageBytes.load());
     ReadMore();
     WritePackage(PackageProtocol::Encode(PackageType::PKG_HANDSHAKE));
     m_state = ProtocolState::handshaking;
@@ -56,8 +57,13 @@ void Protocol::ReadMore() {
             LoseConnection();
             return;
         }
-        m_cutter.Feed(std::span<const uint8_t>(m_readBuffer.data(), n),
-                      [this](Package&& p) { ProcessPackage(std::move(p)); });
+        if (!m_cutter.Feed(std::span<const uint8_t>(m_readBuffer.data(), n),
+                           [this](Package&& p) { ProcessPackage(std::move(p)); })) {
+            m_owner.QueueError(m_cutter.error());
+            m_owner.ReportState(NetWorkState::ERROR);
+            Close();
+            return;
+        }
         if (m_state != ProtocolState::closed) ReadMore();
     });
 }

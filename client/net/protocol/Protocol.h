@@ -37,6 +37,11 @@ public:
     // How long the server may take to answer the handshake before the connection fails
     // with ERROR (the client's deployment setting "handshakeTimeoutSeconds"; 0 waits forever).
     static inline std::atomic<double> handshakeTimeoutSeconds{10.0};
+    // The largest handshake answer and the largest other package body taken from the server
+    // (deployment settings "handshakeMaxBytes" and "messageMaxBytes"; 0: the format's own
+    // 16 MiB). A larger one ends the connection with ERROR and one line before it is read.
+    static inline std::atomic<size_t> maxHandshakeBytes{64 * 1024};
+    static inline std::atomic<size_t> maxMessageBytes{4 * 1024 * 1024};
 
     Protocol(ProtocolOwner& owner, asio::io_context& io, asio::ip::tcp::socket& socket);
     Protocol(const Protocol&) = delete;
@@ -49,7 +54,8 @@ public:
     // Stops the heartbeat and receiving; nothing is sent afterwards.
     void Close();
 
-    ProtocolState state() const { return m_state; }
+    // Any thread may read it (GameServerClient takes it when a request is made).
+    ProtocolState state() const { return m_state.load(); }
     const RouteDictionary& dict() const { return m_dict; }
     size_t pendingResponses() const { return m_routeById.size(); }
 
@@ -67,7 +73,7 @@ private:
 
     ProtocolOwner& m_owner;
     asio::ip::tcp::socket& m_socket;
-    ProtocolState m_state = ProtocolState::start;
+    std::atomic<ProtocolState> m_state{ProtocolState::start};
     PackageCutter m_cutter;
     std::array<uint8_t, READ_BUFFER_SIZE> m_readBuffer{};
     std::deque<Bytes> m_writeQueue;

@@ -24,17 +24,17 @@ struct Service {
     int hook = 0;
 };
 
-Service& S() {
+Service& GraphicsService() {
     static auto* s = new Service();
     return *s;
 }
 
 void EnsureHook() {
-    Service& s = S();
+    Service& s = GraphicsService();
     if (s.hook) return;
     // After the canvases are rebuilt (Render phase, order -100).
     s.hook = PlayerLoop::AddHook(LoopPhase::Render, 0, [] {
-        Service& s = S();
+        Service& s = GraphicsService();
         if (!s.window && !s.everyFrame) return;
         // A frame equal to the one shown is not drawn again, nor presented.
         if (Graphics::RenderNow() && !Graphics::renderer()->stats().skipped) Graphics::renderer()->device().Present();
@@ -44,7 +44,7 @@ void EnsureHook() {
 }  // namespace
 
 void Graphics::AttachWindowDevice(gfx::RenderDevice* device) {
-    Service& s = S();
+    Service& s = GraphicsService();
     s.windowRenderer.reset();
     s.window = device;
     if (device) {
@@ -54,12 +54,12 @@ void Graphics::AttachWindowDevice(gfx::RenderDevice* device) {
 }
 
 void Graphics::SetRenderEveryFrame(bool on) {
-    S().everyFrame = on;
+    GraphicsService().everyFrame = on;
     if (on) EnsureHook();
 }
 
 FrameRenderer* Graphics::renderer() {
-    Service& s = S();
+    Service& s = GraphicsService();
     if (s.windowRenderer) return s.windowRenderer.get();
     if (s.offscreenRenderer) return s.offscreenRenderer.get();
     if (s.offscreenFailed) return nullptr;
@@ -79,12 +79,12 @@ FrameRenderer* Graphics::renderer() {
 }
 
 void Graphics::Invalidate() {
-    Service& s = S();
+    Service& s = GraphicsService();
     if (s.windowRenderer) s.windowRenderer->Invalidate();
     if (s.offscreenRenderer) s.offscreenRenderer->Invalidate();
 }
 
-bool Graphics::offscreenStarted() { return S().context != nullptr || S().offscreenFailed; }
+bool Graphics::offscreenStarted() { return GraphicsService().context != nullptr || GraphicsService().offscreenFailed; }
 
 bool Graphics::RenderNow() {
     FrameRenderer* r = renderer();
@@ -132,7 +132,7 @@ bool Graphics::RenderCamera(Camera* camera) {
 }
 
 void Graphics::Shutdown() {
-    Service& s = S();
+    Service& s = GraphicsService();
     s.windowRenderer.reset();
     s.window = nullptr;
     s.offscreenRenderer.reset();

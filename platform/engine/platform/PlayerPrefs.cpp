@@ -24,13 +24,13 @@ struct Store {
     std::string path;
     std::map<std::string, Value> values;
 };
-Store& S() {
+Store& PrefsStore() {
     static Store* s = new Store();
     return *s;
 }
 
 void Load() {
-    Store& s = S();
+    Store& s = PrefsStore();
     if (s.loaded) return;
     s.loaded = true;
     s.values.clear();
@@ -38,21 +38,21 @@ void Load() {
     if (!s.hooked) {
         s.hooked = true;
         PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [] {
-            if (S().dirty) PlayerPrefs::Save();
+            if (PrefsStore().dirty) PlayerPrefs::Save();
         });
         PlayerLoop::onReset().Add([] { PlayerPrefs::Reload(); });
     }
     auto text = files::ReadText(s.path);
     if (!text) return;
-    const std::string aside = s.path + ".corrupt";
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("not an object");
     } catch (const std::exception& e) {
-        std::error_code ec;
-        std::filesystem::rename(s.path, aside, ec);
-        Debug::LogError("Preferences file " + s.path + " is corrupt (" + e.what() + "); moved to " + aside +
+        std::string error;
+        auto aside = files::SetAside(s.path, false, error);
+        Debug::LogError("Preferences file " + s.path + " is corrupt (" + e.what() + "); " +
+                        (aside ? "moved to " + *aside : "it could not be moved aside (" + error + ")") +
                         " and starting with empty preferences.");
         return;
     }
@@ -68,26 +68,26 @@ void Load() {
         else bad += (bad.empty() ? "'" : ", '") + k + "'";
     }
     if (bad.empty()) return;
-    std::error_code ec;
-    std::filesystem::copy_file(s.path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    std::string error;
+    auto aside = files::SetAside(s.path, true, error);
     s.dirty = true;  // the file is rewritten without them at the end of the frame
-    Debug::LogError("Preferences file " + s.path + " has bad entries, dropped: " + bad + " (the file is kept as " +
-                    aside + ").");
+    Debug::LogError("Preferences file " + s.path + " has bad entries, dropped: " + bad +
+                    (aside ? " (the file is kept as " + *aside + ")." : " (no copy could be kept: " + error + ")."));
 }
 
 template <class T>
 T Get(const std::string& key, T def) {
     Load();
-    auto it = S().values.find(key);
-    if (it == S().values.end()) return def;
+    auto it = PrefsStore().values.find(key);
+    if (it == PrefsStore().values.end()) return def;
     if (auto* p = std::get_if<T>(&it->second)) return *p;
     return def;
 }
 
 void Set(const std::string& key, Value v) {
     Load();
-    S().values[key] = std::move(v);
-    S().dirty = true;
+    PrefsStore().values[key] = std::move(v);
+    PrefsStore().dirty = true;
 }
 
 }  // namespace
@@ -103,21 +103,21 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& v) { Set(
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     Load();
-    return S().values.count(key) != 0;
+    return PrefsStore().values.count(key) != 0;
 }
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Load();
-    if (S().values.erase(key)) S().dirty = true;
+    if (PrefsStore().values.erase(key)) PrefsStore().dirty = true;
 }
 void PlayerPrefs::DeleteAll() {
     Load();
-    S().values.clear();
-    S().dirty = true;
+    PrefsStore().values.clear();
+    PrefsStore().dirty = true;
 }
 
 bool PlayerPrefs::Save() {
     Load();
-    Store& s = S();
+    Store& s = PrefsStore();
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : s.values) {
         if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
@@ -130,7 +130,7 @@ bool PlayerPrefs::Save() {
 }
 
 void PlayerPrefs::Reload() {
-    Store& s = S();
+    Store& s = PrefsStore();
     s.loaded = false;
     s.dirty = false;
     s.values.clear();

@@ -1,8 +1,9 @@
 // Persistent preferences: int, float and string values by key, kept in
 // "<writable folder>/prefs.json". Changes are saved at the end of the frame they were
 // made in (and by Save()), with an atomic replace. A file that is not a JSON object is
-// reported once, renamed aside, and the preferences start empty; bad entries in a good file
-// are dropped and reported once, the others kept (a copy of the file is kept aside).
+// reported once, renamed aside (numbered copies, files::SetAside), and the preferences start
+// empty; bad entries in a good file are dropped and reported once, the others kept (a copy
+// of the file is kept aside).
 #pragma once
 
 #include <string>

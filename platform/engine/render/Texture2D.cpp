@@ -34,7 +34,27 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size, std::string* error) 
     };
     if (!data || size == 0 || !png_image_begin_read_from_memory(&img, data, size)) return fail("not a PNG image");
     img.format = PNG_FORMAT_RGBA;
-    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) return fail("bad image size");
+    // The header's size is checked before anything is allocated for the pixels.
+    const png_uint_32 side = png_uint_32(std::max(0, maxImageSide.load()));
+    std::string why;
+    if (img.width == 0 || img.height == 0) {
+        why = "the image has no pixels";
+    } else if (side > 0 && (img.width > side || img.height > side)) {
+        why = std::to_string(img.width) + " x " + std::to_string(img.height) + " pixels, more than " +
+              std::to_string(side) + " a side (maxImageSide)";
+    } else {
+        // Deflate packs at most 1032 bytes into one: the data of even a 1-bit image of this
+        // size cannot be shorter than this.
+        const uint64_t leastRaw = uint64_t(img.height) * (1 + (uint64_t(img.width) + 7) / 8);
+        if (uint64_t(size) < leastRaw / 1032)
+            why = "the data is too short for " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+                  " pixels";
+    }
+    if (!why.empty()) {
+        if (error) *error = why;
+        png_image_free(&img);
+        return false;
+    }
     std::vector<Color32> pixels(size_t(img.width) * img.height);
     // A negative row stride stores the PNG's top row last: row 0 of the texture is the bottom.
     png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(img));

@@ -2,6 +2,7 @@
 // coordinate (0,0) is the lower-left corner). PNG in and out through libpng.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,8 +30,13 @@ public:
     int width() const override { return m_width; }
     int height() const override { return m_height; }
 
+    // The largest PNG side LoadImage takes (deployment setting "maxImageSide"; 0: no limit).
+    static inline std::atomic<int> maxImageSide{8192};
+
     // Decodes a PNG into this texture (size and pixels replaced). False, with `error`
-    // set, when the data is no PNG; the texture is unchanged then.
+    // set, when the data is no PNG, its header names more than maxImageSide pixels a side,
+    // or the data is too short for the size it names (both checked before the pixels are
+    // allocated); the texture is unchanged then.
     bool LoadImage(const uint8_t* data, size_t size, std::string* error = nullptr);
     bool LoadImage(const std::vector<uint8_t>& png, std::string* error = nullptr) {
         return LoadImage(png.data(), png.size(), error);
