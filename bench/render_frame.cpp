@@ -233,8 +233,10 @@ struct DirectGL {
             l.mvp = loc("u_mvp"), l.model = loc("u_model"), l.color = loc("u_color");
             l.params[0] = loc("u_params0"), l.params[1] = loc("u_params1"), l.params[2] = loc("u_params2");
             l.eye = loc("u_eye");
-            l.lightCount = loc("u_lightCount"), l.lightPos = loc("u_lightPos"), l.lightColor = loc("u_lightColor");
-            l.lightSpot = loc("u_lightSpot"), l.ambient = loc("u_ambient"), l.shadowMatrix = loc("u_shadowMatrix");
+            l.lightCount = loc("u_lightCount"), l.lightPos = loc("u_lightPos"),
+            l.lightColor = loc("u_lightColor");
+            l.lightSpot = loc("u_lightSpot"), l.ambient = loc("u_ambient"),
+            l.shadowMatrix = loc("u_shadowMatrix");
             l.shadow = loc("u_shadow"), l.shadowRect = loc("u_shadowRect");
             glUseProgram(p);
             for (int i = 0; i < gfx::kTextureSlots; ++i) {
@@ -303,7 +305,8 @@ struct DirectGL {
                 glDisable(GL_BLEND);
             } else {
                 glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, d.blend == gfx::BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA,
+                glBlendFuncSeparate(GL_SRC_ALPHA,
+                                    d.blend == gfx::BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA,
                                     GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
             if (d.depthTest) glEnable(GL_DEPTH_TEST);
@@ -332,7 +335,8 @@ struct DirectGL {
                 glUniform4fv(l.lightColor, 4, glm::value_ptr(L.color[0]));
                 glUniform4fv(l.lightSpot, 4, glm::value_ptr(L.spot[0]));
                 glUniform4fv(l.ambient, 1, glm::value_ptr(L.ambient));
-                if (l.shadowMatrix >= 0) glUniformMatrix4fv(l.shadowMatrix, 1, GL_FALSE, glm::value_ptr(L.shadowMatrix));
+                if (l.shadowMatrix >= 0)
+                    glUniformMatrix4fv(l.shadowMatrix, 1, GL_FALSE, glm::value_ptr(L.shadowMatrix));
                 if (l.shadow >= 0) glUniform4fv(l.shadow, 1, glm::value_ptr(L.shadow));
                 if (l.shadowRect >= 0) glUniform4fv(l.shadowRect, 1, glm::value_ptr(L.shadowRect));
             }
@@ -348,7 +352,8 @@ struct DirectGL {
     };
     struct Loc {
         GLint mvp = -1, model = -1, color = -1, params[3] = {-1, -1, -1}, eye = -1;
-        GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1, shadowMatrix = -1, shadow = -1, shadowRect = -1;
+        GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1,
+              shadowMatrix = -1, shadow = -1, shadowRect = -1;
         int slots = 0;
     };
     std::vector<CaptureDevice::Command> commands;

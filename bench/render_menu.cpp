@@ -23,7 +23,8 @@ constexpr int kWarmup = 150, kMeasured = 120;
 void BM_Menu_Frame(benchmark::State& state) {
     namespace fs = std::filesystem;
     fs::path root = bench::TempDir("menu");
-    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok) return state.SkipWithError(r.error.c_str());
+    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
+        return state.SkipWithError(r.error.c_str());
     double total = 0, worst = 0;
     int frames = 0, draws = 0, skipped = 0;
     for (auto _ : state) {
@@ -42,8 +43,10 @@ void BM_Menu_Frame(benchmark::State& state) {
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total += ms, worst = std::max(worst, ms), ++frames;
             if (FrameRenderer* r = Graphics::renderer()) {
-                if (r->stats().skipped) ++skipped;
-                else draws = r->stats().draws;
+                if (r->stats().skipped)
+                    ++skipped;
+                else
+                    draws = r->stats().draws;
             }
         });
         client::RunClient(o);
@@ -61,4 +64,6 @@ BENCHMARK(BM_Menu_Frame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv);
+}

@@ -23,7 +23,9 @@ SceneFadeInOut::SceneFadeInOut(const SceneFadeInOut& o)
 
 SceneFadeInOut::~SceneFadeInOut() = default;
 
-bool SceneFadeInOut::showsNothing() const { return !ma || ma->GetFloat("_Radius") >= kShowsNothingRadius; }
+bool SceneFadeInOut::showsNothing() const {
+    return !ma || ma->GetFloat("_Radius") >= kShowsNothingRadius;
+}
 
 SceneFadeInOut* SceneFadeInOut::Instance() { return Latest().get(); }
 

@@ -94,7 +94,8 @@ inline std::unique_ptr<Mesh> MakeSphere(float r = 1, int rings = 32, int segment
     auto m = std::make_unique<Mesh>("Sphere");
     for (int i = 0; i <= rings; ++i)
         for (int j = 0; j <= segments; ++j) {
-            float th = 3.14159265f * float(i) / float(rings), ph = 2 * 3.14159265f * float(j) / float(segments);
+            float th = 3.14159265f * float(i) / float(rings),
+                  ph = 2 * 3.14159265f * float(j) / float(segments);
             Vector3 n(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
             m->vertices.push_back(n * r);
             m->normals.push_back(n);

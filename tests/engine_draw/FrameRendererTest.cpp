@@ -329,11 +329,13 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
              m.SetTexture("_MetallicRoughnessMap", tex.get());
          },
          false, gfx::kFeatureBaseMap | gfx::kFeatureMetallicRoughnessMap, false},
-        {"a normal map needs tangents", [&](Material& m) { m.SetTexture("_BumpMap", tex.get()); }, false, 0, false},
+        {"a normal map needs tangents", [&](Material& m) { m.SetTexture("_BumpMap", tex.get()); }, false, 0,
+         false},
         {"a normal map with tangents", [&](Material& m) { m.SetTexture("_BumpMap", tex.get()); }, true,
          gfx::kFeatureNormalMap, false},
-        {"occlusion on the second set when the mesh has it", [&](Material& m) { m.SetTexture("_OcclusionMap", tex.get()); },
-         true, gfx::kFeatureOcclusionMap | gfx::kFeatureOcclusionUv2, false},
+        {"occlusion on the second set when the mesh has it",
+         [&](Material& m) { m.SetTexture("_OcclusionMap", tex.get()); }, true,
+         gfx::kFeatureOcclusionMap | gfx::kFeatureOcclusionUv2, false},
         {"occlusion on uv0 otherwise", [&](Material& m) { m.SetTexture("_OcclusionMap", tex.get()); }, false,
          gfx::kFeatureOcclusionMap, false},
         {"emission map, mask, double-sided",
@@ -359,14 +361,16 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
         ASSERT_EQ(draws.size(), 1u);
         const gfx::DrawItem& d = draws[0];
         EXPECT_EQ(device.ProgramName(d.program), "Standard");
-        uint32_t scene = gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
+        uint32_t scene =
+            gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
         EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features);
         EXPECT_EQ(d.blend, c.transparent ? gfx::BlendMode::Alpha : gfx::BlendMode::Opaque);
         EXPECT_EQ(d.depthWrite, !c.transparent);
         EXPECT_NE(d.textures[gfx::kSlotEnvSpecular], 0u);
         EXPECT_NE(d.textures[gfx::kSlotEnvDiffuse], 0u);
         if (c.features == 0) {
-            EXPECT_EQ(d.uniforms.params0, Vector4(0, 0.6f, 1, 1)) << "metallic 0, roughness 0.6, bump and occlusion 1";
+            EXPECT_EQ(d.uniforms.params0, Vector4(0, 0.6f, 1, 1))
+                << "metallic 0, roughness 0.6, bump and occlusion 1";
             EXPECT_EQ(d.uniforms.params1, Vector4(0, 0, 0, 0.5f)) << "no emission, cutoff 0.5";
         }
         DestroyImmediate(go);
@@ -411,7 +415,8 @@ TEST_F(FrameRendererTest, ShadowCastersFillTheMapBeforeTheCameraDraws) {
     light->shadows = LightShadows::None;
     Draw();
     ASSERT_EQ(device.passes.size(), 1u);
-    for (const auto& d : device.passes[0].draws) EXPECT_FALSE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows);
+    for (const auto& d : device.passes[0].draws)
+        EXPECT_FALSE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows);
 }
 
 TEST_F(FrameRendererTest, OpaqueFrontToBackThenTransparentAndUnchangedFramesAreNotDrawnAgain) {
@@ -456,7 +461,10 @@ TEST_F(FrameRendererTest, OpaqueFrontToBackThenTransparentAndUnchangedFramesAreN
     EXPECT_EQ(device.presents, presents);
     // Each kind of change draws the frame again.
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"an object moved", [&] { near->transform()->SetPosition({0, 0.5f, 1}); }},
+        {"an object moved",
+         [&] {
+             near->transform()->SetPosition({0, 0.5f, 1});
+         }},
         {"a UI colour", [&] { label->SetColor(Color::red()); }},
         {"a mesh changed", [&] { cube->MarkChanged(); }},
         {"the screen's size", [&] { Screen::SetResolution(210, 200); }},

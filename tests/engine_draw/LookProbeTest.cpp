@@ -50,7 +50,9 @@ public:
     }
 };
 
-int Luma(Color32 c) { return (int(c.r) + int(c.g) + int(c.b)) / 3; }
+int Luma(Color32 c) {
+    return (int(c.r) + int(c.g) + int(c.b)) / 3;
+}
 
 // The screen pixel of a world point.
 Vector2Int Pixel(Camera* cam, Vector3 world) {
@@ -73,7 +75,8 @@ TEST_F(LookProbeTest, LitMaterialsShadowsEdgesAndEncoding) {
              // Light from the upper left, in front: the highlight sits where the normal halves
              // the light and the view, (-0.215, 0.215) on the sphere's face.
              t.Sun({-1, 1, -2}, 1.0f);
-             Vector2Int hi = Pixel(cam, {-0.215f, 0.215f, -0.95f}), mirror = Pixel(cam, {0.215f, -0.215f, -0.95f});
+             Vector2Int hi = Pixel(cam, {-0.215f, 0.215f, -0.95f}),
+                        mirror = Pixel(cam, {0.215f, -0.215f, -0.95f});
              Vector2Int rim = Pixel(cam, {0.95f, -0.1f, -0.3f}), centre = Pixel(cam, {0, 0, -1});
              return [=](const Shot& s) {
                  int h = Luma(s.At(hi.x, hi.y)), m = Luma(s.At(mirror.x, mirror.y));
@@ -173,7 +176,8 @@ TEST_F(LookProbeTest, LitMaterialsShadowsEdgesAndEncoding) {
              Vector2Int a = Pixel(cam, {-0.5f, 0, 0}), b = Pixel(cam, {0.5f, 0, 0});
              return [=](const Shot& s) {
                  Color32 lit = s.At(a.x, a.y), plain = s.At(b.x, b.y);
-                 EXPECT_TRUE(Near(lit, {188, 188, 188, 255}, 3)) << int(lit.r) << "," << int(lit.g) << "," << int(lit.b);
+                 EXPECT_TRUE(Near(lit, {188, 188, 188, 255}, 3))
+                     << int(lit.r) << "," << int(lit.g) << "," << int(lit.b);
                  EXPECT_TRUE(Near(plain, {128, 128, 128, 255}, 3)) << int(plain.r);
                  return Near(lit, {188, 188, 188, 255}, 3) && Near(plain, {128, 128, 128, 255}, 3);
              };

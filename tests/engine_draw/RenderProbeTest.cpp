@@ -160,7 +160,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              skeleton("#0000ff", -50, 1);   // overlapping its right half, drawn after it
              skeleton("#ff0000", 100, -1);  // alone at x 1
          },
-         {{24, 64, {0, 255, 0, 255}}, {40, 64, {0, 0, 255, 255}}, {96, 64, {255, 0, 0, 255}}, {64, 120, {0, 0, 0, 255}}}},
+         {{24, 64, {0, 255, 0, 255}},
+          {40, 64, {0, 0, 255, 255}},
+          {96, 64, {255, 0, 0, 255}},
+          {64, 120, {0, 0, 0, 255}}}},
         {"a world-space canvas seen by a camera",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black());
@@ -196,7 +199,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              b->sortingOrder = -1;
              b->transform()->SetPosition({-0.5f, 0.75f, 0});
          },
-         {{48, 64, {0, 0, 255, 255}}, {80, 64, {255, 0, 0, 255}}, {48, 76, {0, 0, 255, 255}}, {48, 96, {0, 255, 0, 255}}}},
+         {{48, 64, {0, 0, 255, 255}},
+          {80, 64, {255, 0, 0, 255}},
+          {48, 76, {0, 0, 255, 255}},
+          {48, 96, {0, 255, 0, 255}}}},
         {"two cameras: depth order and viewports",
          [](RenderProbeTest&) {
              Camera* right = MakeCamera("Right", Color::green());
@@ -253,7 +259,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              local->transform()->SetPosition({-1, 1, 0});
              world->transform()->SetPosition({1, 1, 0});
          },
-         {{32, 96, {255, 0, 0, 255}}, {32, 64, {0, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}, {96, 96, {0, 0, 0, 255}}}},
+         {{32, 96, {255, 0, 0, 255}},
+          {32, 64, {0, 0, 0, 255}},
+          {96, 64, {0, 255, 0, 255}},
+          {96, 96, {0, 0, 0, 255}}}},
         {"billboards face a perspective camera looking along -x (a quad in the XY plane would be edge-on)",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black(), {10, 0, 0});
@@ -279,7 +288,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              ps->lengthScale = 1;
              ps->Emit(1);  // 1.25 long on x, 0.25 wide
          },
-         {{82, 64, {0, 0, 255, 255}}, {46, 64, {0, 0, 255, 255}}, {64, 76, {0, 0, 0, 255}}, {92, 64, {0, 0, 0, 255}}}},
+         {{82, 64, {0, 0, 255, 255}},
+          {46, 64, {0, 0, 255, 255}},
+          {64, 76, {0, 0, 0, 255}},
+          {92, 64, {0, 0, 0, 255}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,7 +56,7 @@ struct FrameRenderer::MeshEntry {
     uint32_t mesh = 0;
     uint32_t version = 0;
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
-    bool tangents = false, uv2 = false;  // the mesh has them
+    bool tangents = false, uv2 = false;                    // the mesh has them
 };
 
 struct FrameRenderer::ParticleEntry {
@@ -74,9 +74,12 @@ struct FrameRenderer::Command {
     bool operator==(const Command& o) const {
         if (kind != o.kind) return false;
         switch (kind) {
-            case Kind::Pass: return pass == o.pass;
-            case Kind::Lights: return lights == o.lights;
-            default: return item == o.item;
+            case Kind::Pass:
+                return pass == o.pass;
+            case Kind::Lights:
+                return lights == o.lights;
+            default:
+                return item == o.item;
         }
     }
 };
@@ -381,8 +384,8 @@ void FrameRenderer::CollectScene() {
                 } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
                     Transform* t = light->transform();
                     int i = l.count++;
-                    if (m_shadowLight < 0 && light->type == LightType::Directional && light->shadows != LightShadows::None &&
-                        light->shadowStrength > 0) {
+                    if (m_shadowLight < 0 && light->type == LightType::Directional &&
+                        light->shadows != LightShadows::None && light->shadowStrength > 0) {
                         m_shadowLight = i;
                         m_shadowStrength = std::min(light->shadowStrength, 1.0f);
                     }
@@ -403,7 +406,8 @@ void FrameRenderer::CollectScene() {
     // Lit programs are built for the number of lights and whether all are directional.
     bool directional = true;
     for (int i = 0; i < l.count; ++i) directional = directional && l.position[i].w == 0;
-    m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) | (directional ? uint32_t(gfx::kFeatureDirectionalOnly) : 0u);
+    m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) |
+                      (directional ? uint32_t(gfx::kFeatureDirectionalOnly) : 0u);
 }
 
 void FrameRenderer::EnsureEnvironment() {
@@ -412,9 +416,11 @@ void FrameRenderer::EnsureEnvironment() {
     const gfx::EnvironmentMaps& env = gfx::StudioEnvironment();
     for (size_t i = 0; i < env.specular.size(); ++i) {
         int size = std::max(1, env.specularSize >> i);
-        m_envSpecular.push_back(m_device.CreateTexture(size, size, gfx::PixelFormat::RGBA8, env.specular[i].data()));
+        m_envSpecular.push_back(
+            m_device.CreateTexture(size, size, gfx::PixelFormat::RGBA8, env.specular[i].data()));
     }
-    m_envDiffuse = m_device.CreateTexture(env.diffuseSize, env.diffuseSize, gfx::PixelFormat::RGBA8, env.diffuse.data());
+    m_envDiffuse =
+        m_device.CreateTexture(env.diffuseSize, env.diffuseSize, gfx::PixelFormat::RGBA8, env.diffuse.data());
     bool ok = m_envDiffuse != 0;
     for (uint32_t t : m_envSpecular) ok = ok && t != 0;
     m_envLevels = ok ? int(m_envSpecular.size()) : 0;
@@ -442,8 +448,8 @@ void FrameRenderer::SetFrameLights(const gfx::Lights& lights) {
 
 void FrameRenderer::Flush(bool maySkip) {
     int w = Screen::width(), h = Screen::height();
-    bool same = maySkip && skipUnchangedFrames && m_lastValid && !m_dirty && w == m_lastWidth && h == m_lastHeight &&
-                m_commands == m_lastCommands;
+    bool same = maySkip && skipUnchangedFrames && m_lastValid && !m_dirty && w == m_lastWidth &&
+                h == m_lastHeight && m_commands == m_lastCommands;
     if (same) {
         m_stats.skipped = true;
         m_commands.clear();
@@ -451,9 +457,15 @@ void FrameRenderer::Flush(bool maySkip) {
     }
     for (const Command& c : m_commands) {
         switch (c.kind) {
-            case Command::Kind::Pass: m_device.BeginPass(c.pass); break;
-            case Command::Kind::Lights: m_device.SetLights(c.lights); break;
-            default: m_device.Draw(c.item); break;
+            case Command::Kind::Pass:
+                m_device.BeginPass(c.pass);
+                break;
+            case Command::Kind::Lights:
+                m_device.SetLights(c.lights);
+                break;
+            default:
+                m_device.Draw(c.item);
+                break;
         }
     }
     m_lastValid = maySkip;
@@ -614,7 +626,9 @@ ImageEffect::~ImageEffect() = default;
 void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
     for (auto& c : cam->gameObject()->components()) {
         auto* effect = dynamic_cast<ImageEffect*>(c.get());
-        Material* mat = effect && effect->isActiveAndEnabled() && !effect->showsNothing() ? effect->effectMaterial() : nullptr;
+        Material* mat = effect && effect->isActiveAndEnabled() && !effect->showsNothing()
+                            ? effect->effectMaterial()
+                            : nullptr;
         if (!mat || viewport.empty()) continue;
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
@@ -655,10 +669,16 @@ Color ColorOr(const Material& m, const char* name, Color fallback) {
 }
 
 // Colour properties are authored as they look (sRGB); lit programs want them linear.
-float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-Vector4 LinearColor(Color c) { return {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b), c.a}; }
+float ToLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+Vector4 LinearColor(Color c) {
+    return {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b), c.a};
+}
 
-bool IsLit(const std::string& shader) { return &gfx::FindShader(shader) == &gfx::FindShader("Standard"); }
+bool IsLit(const std::string& shader) {
+    return &gfx::FindShader(shader) == &gfx::FindShader("Standard");
+}
 
 // World-space box of a box transformed by `m`.
 Bounds Transformed(const Bounds& b, const Matrix4x4& m) {
@@ -719,7 +739,8 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 map("_MainTex", gfx::kSlotBase, gfx::kFeatureBaseMap);
                 map("_MetallicRoughnessMap", gfx::kSlotMetallicRoughness, gfx::kFeatureMetallicRoughnessMap);
                 if (me->tangents) map("_BumpMap", gfx::kSlotNormal, gfx::kFeatureNormalMap);
-                if (map("_OcclusionMap", gfx::kSlotOcclusion, gfx::kFeatureOcclusionMap) && me->uv2) f |= gfx::kFeatureOcclusionUv2;
+                if (map("_OcclusionMap", gfx::kSlotOcclusion, gfx::kFeatureOcclusionMap) && me->uv2)
+                    f |= gfx::kFeatureOcclusionUv2;
                 map("_EmissionMap", gfx::kSlotEmission, gfx::kFeatureEmissionMap);
                 if (alphaMode == 1 && !blend) f |= gfx::kFeatureAlphaMask;
                 if (FloatOr(*mat, "_DoubleSided", 0) != 0) f |= gfx::kFeatureDoubleSided;
@@ -732,8 +753,9 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 }
                 d.uniforms.color = LinearColor(mat->color());
                 Vector4 e = LinearColor(ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1)));
-                d.uniforms.params0 = Vector4(FloatOr(*mat, "_Metallic", 0), roughness,
-                                             FloatOr(*mat, "_BumpScale", 1), FloatOr(*mat, "_OcclusionStrength", 1));
+                d.uniforms.params0 =
+                    Vector4(FloatOr(*mat, "_Metallic", 0), roughness, FloatOr(*mat, "_BumpScale", 1),
+                            FloatOr(*mat, "_OcclusionStrength", 1));
                 d.uniforms.params1 = Vector4(e.x, e.y, e.z, FloatOr(*mat, "_Cutoff", 0.5f));
                 d.uniforms.eye = eyeUniform;
                 it.features = f;
@@ -750,15 +772,19 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 c.item.textures[0] = d.textures[0];
                 c.item.uniforms.params1.w = FloatOr(*mat, "_Cutoff", 0.5f);
                 uint32_t masked = gfx::kFeatureAlphaMask | gfx::kFeatureBaseMap;
-                c.item.program = m_device.Program("Hidden/ShadowCaster", (it.features & gfx::kFeatureAlphaMask) ? it.features & masked : 0u);
+                c.item.program =
+                    m_device.Program("Hidden/ShadowCaster",
+                                     (it.features & gfx::kFeatureAlphaMask) ? it.features & masked : 0u);
                 c.bounds = Transformed(local, model);
                 if (c.item.program) s.casters.push_back(c);
             }
             if (shadowOnly) continue;
             if (it.lit && it.receives) {
                 Bounds b = Transformed(local, model);
-                if (!s.anyReceiver) s.receivers = b;
-                else s.receivers.Encapsulate(b);
+                if (!s.anyReceiver)
+                    s.receivers = b;
+                else
+                    s.receivers.Encapsulate(b);
                 s.anyReceiver = true;
             }
             if (blend) {
@@ -782,7 +808,8 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
     for (SkinnedMeshRenderer* r : s.skinned) {
         if (!seen(r) || !r->sharedMesh()) continue;
         if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
-        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center, r->skinnedMesh().bounds());
+        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
+             r->skinnedMesh().bounds());
     }
     CollectParticles(cam, viewProj);
 }
@@ -803,7 +830,8 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     Vector3 eye = cam->transform()->position();
     float reach = 0;
     for (int i = 0; i < 8; ++i) {
-        Vector3 corner = s.receivers.center + s.receivers.extents * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        Vector3 corner = s.receivers.center +
+                         s.receivers.extents * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
         reach = std::max(reach, glm::length(corner - eye));
     }
     Matrix4x4 inv = glm::inverse(viewProj);
@@ -817,8 +845,10 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         float len = glm::length(ray);
         if (len > reach && len > 0) pf = pn + ray * (reach / len);
         for (Vector3 p : {pn, pf}) {
-            if (first) frustum = Bounds(p, Vector3(0)), first = false;
-            else frustum.Encapsulate(p);
+            if (first)
+                frustum = Bounds(p, Vector3(0)), first = false;
+            else
+                frustum.Encapsulate(p);
         }
     }
     Vector3 lo = glm::max(frustum.min(), s.receivers.min()), hi = glm::min(frustum.max(), s.receivers.max());
@@ -839,14 +869,16 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     Vector2 footMin(1e30f), footMax(-1e30f);
     for (const auto& c : s.casters) {
         Bounds b = Transformed(c.bounds, view);
-        if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y) continue;
+        if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y)
+            continue;
         zMax = std::max(zMax, b.max().z);
         footMin = glm::min(footMin, Vector2(b.min())), footMax = glm::max(footMax, Vector2(b.max()));
     }
     if (footMin.x > footMax.x) return false;  // nothing casts onto what the camera sees
     float pad = 0.02f * std::max(lsMax.x - lsMin.x, lsMax.y - lsMin.y) + 1e-3f;
     // The light looks down -z in view space: near = -zMax, far = -lsMin.z.
-    Matrix4x4 proj = glm::ortho(lsMin.x - pad, lsMax.x + pad, lsMin.y - pad, lsMax.y + pad, -zMax - pad, -lsMin.z + pad);
+    Matrix4x4 proj =
+        glm::ortho(lsMin.x - pad, lsMax.x + pad, lsMin.y - pad, lsMax.y + pad, -zMax - pad, -lsMin.z + pad);
     Matrix4x4 lightViewProj = proj * view;
     gfx::PassDesc pass;
     pass.target = m_shadowTarget;
@@ -865,8 +897,10 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     const Matrix4x4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
     lights.shadowMatrix = bias * lightViewProj;
     float worldTexel = (lsMax.x - lsMin.x + 2 * pad) / float(shadowMapSize);
-    lights.shadow = Vector4(m_shadowStrength, 0.75f / float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
-    Vector2 extent(lsMax.x - lsMin.x + 2 * pad, lsMax.y - lsMin.y + 2 * pad), origin(lsMin.x - pad, lsMin.y - pad);
+    lights.shadow =
+        Vector4(m_shadowStrength, 0.75f / float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
+    Vector2 extent(lsMax.x - lsMin.x + 2 * pad, lsMax.y - lsMin.y + 2 * pad),
+        origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));
     lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
     return true;
@@ -875,7 +909,8 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
 void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
     UIStream& s = *m_ui;
     // Opaque front to back (the depth test rejects what lies behind), transparent back to front.
-    std::stable_sort(s.opaque.begin(), s.opaque.end(), [](const MeshItem& a, const MeshItem& b) { return a.distance < b.distance; });
+    std::stable_sort(s.opaque.begin(), s.opaque.end(),
+                     [](const MeshItem& a, const MeshItem& b) { return a.distance < b.distance; });
     for (const MeshItem& it : s.opaque) Issue(it.item);
     std::stable_sort(s.transparent.begin(), s.transparent.end(), [](const MeshItem& a, const MeshItem& b) {
         return a.order != b.order ? a.order < b.order : a.distance > b.distance;
@@ -911,7 +946,8 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         // Draws are issued at the end of the frame: a second camera gets a mesh of its own.
         if (e.used == e.meshes.size()) e.meshes.push_back(m_device.CreateMesh());
         uint32_t mesh = e.meshes[e.used++];
-        m_device.UpdateMesh(mesh, m_particleVertices.data(), quads * 4, m_quadIndices.data(), quads * 6, true);
+        m_device.UpdateMesh(mesh, m_particleVertices.data(), quads * 4, m_quadIndices.data(), quads * 6,
+                            true);
         m_dirty = true;
         m_particleQuadsLeft -= int(quads);
         m_stats.particleQuads += int(quads);
@@ -1016,7 +1052,8 @@ void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
                 std::memcmp(lastV.data(), s.vertices.data(), s.vertices.size() * sizeof(gfx::Vertex)) == 0 &&
                 std::memcmp(lastI.data(), s.indices.data(), s.indices.size() * sizeof(uint32_t)) == 0;
     if (!same) {
-        m_device.UpdateMesh(mesh, s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(), true);
+        m_device.UpdateMesh(mesh, s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(),
+                            true);
         lastV.assign(s.vertices.begin(), s.vertices.end());
         lastI.assign(s.indices.begin(), s.indices.end());
         m_dirty = true;

@@ -163,7 +163,7 @@ private:
     std::vector<std::vector<gfx::Vertex>> m_uiLastVertices;  // what each UI mesh holds
     std::vector<std::vector<uint32_t>> m_uiLastIndices;
     uint64_t m_frame = 0;
-    gfx::Lights m_lights;  // the scene's, without a shadow
+    gfx::Lights m_lights;    // the scene's, without a shadow
     int m_shadowLight = -1;  // index in m_lights
     uint32_t m_lightFeatures = 0;
     bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth

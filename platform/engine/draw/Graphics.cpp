@@ -37,7 +37,8 @@ void EnsureHook() {
         Service& s = GraphicsService();
         if (!s.window && !s.everyFrame) return;
         // A frame equal to the one shown is not drawn again, nor presented.
-        if (Graphics::RenderNow() && !Graphics::renderer()->stats().skipped) Graphics::renderer()->device().Present();
+        if (Graphics::RenderNow() && !Graphics::renderer()->stats().skipped)
+            Graphics::renderer()->device().Present();
     });
 }
 

@@ -1,8 +1,7 @@
 // The graphics service: one frame renderer on one render device. A window attaches its
-// device and the frame is drawn and presented every frame that differs from the one shown; without a window nothing is
-// drawn until something asks for pixels (a screenshot, a render-texture read, --render),
-// which starts an off-screen EGL context on first use. A run that asks for no pixels never
-// touches EGL or GLES.
+// device and the frame is drawn and presented every frame that differs from the one shown; without a window
+// nothing is drawn until something asks for pixels (a screenshot, a render-texture read, --render), which
+// starts an off-screen EGL context on first use. A run that asks for no pixels never touches EGL or GLES.
 #pragma once
 
 #include <memory>

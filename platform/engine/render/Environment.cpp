@@ -21,7 +21,8 @@ Vector3 RawStudio(Vector3 d) {
     Vector3 c = d.y >= 0 ? glm::mix(horizon, zenith, Smooth(0.0f, 0.8f, d.y))
                          : glm::mix(horizon * 0.55f, floor, Smooth(0.0f, 0.25f, -d.y));
     // Two soft boxes above the stage, front left and back right.
-    const Vector3 boxes[2] = {glm::normalize(Vector3(-0.5f, 0.8f, -0.35f)), glm::normalize(Vector3(0.6f, 0.7f, 0.4f))};
+    const Vector3 boxes[2] = {glm::normalize(Vector3(-0.5f, 0.8f, -0.35f)),
+                              glm::normalize(Vector3(0.6f, 0.7f, 0.4f))};
     const float power[2] = {6.0f, 3.5f};
     for (int i = 0; i < 2; ++i) c += Vector3(power[i] * Smooth(0.93f, 0.97f, glm::dot(d, boxes[i])));
     return c;
@@ -53,19 +54,25 @@ Color32 Encode(Vector3 c) {
 
 }  // namespace
 
-Vector3 StudioRadiance(Vector3 d) { return RawStudio(d) * g_scale; }
+Vector3 StudioRadiance(Vector3 d) {
+    return RawStudio(d) * g_scale;
+}
 
 Vector2 OctahedralEncode(Vector3 d) {
     d /= std::abs(d.x) + std::abs(d.y) + std::abs(d.z);
     Vector2 p(d.x, d.z);
-    if (d.y < 0) p = Vector2((1 - std::abs(d.z)) * (d.x >= 0 ? 1.0f : -1.0f), (1 - std::abs(d.x)) * (d.z >= 0 ? 1.0f : -1.0f));
+    if (d.y < 0)
+        p = Vector2((1 - std::abs(d.z)) * (d.x >= 0 ? 1.0f : -1.0f),
+                    (1 - std::abs(d.x)) * (d.z >= 0 ? 1.0f : -1.0f));
     return p * 0.5f + 0.5f;
 }
 
 Vector3 OctahedralDecode(Vector2 uv) {
     Vector2 p = uv * 2.0f - 1.0f;
     Vector3 d(p.x, 1 - std::abs(p.x) - std::abs(p.y), p.y);
-    if (d.y < 0) d = Vector3((1 - std::abs(p.y)) * (p.x >= 0 ? 1.0f : -1.0f), d.y, (1 - std::abs(p.x)) * (p.y >= 0 ? 1.0f : -1.0f));
+    if (d.y < 0)
+        d = Vector3((1 - std::abs(p.y)) * (p.x >= 0 ? 1.0f : -1.0f), d.y,
+                    (1 - std::abs(p.x)) * (p.y >= 0 ? 1.0f : -1.0f));
     return glm::normalize(d);
 }
 
@@ -92,7 +99,8 @@ const EnvironmentMaps& StudioEnvironment() {
             std::vector<Color32> px(size_t(size) * size_t(size));
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {
-                    Vector3 n = OctahedralDecode({(float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)});
+                    Vector3 n =
+                        OctahedralDecode({(float(x) + 0.5f) / float(size), (float(y) + 0.5f) / float(size)});
                     Vector3 t, b;
                     Basis(n, t, b);
                     Vector3 acc(0);
@@ -100,7 +108,8 @@ const EnvironmentMaps& StudioEnvironment() {
                     for (uint32_t i = 0; i < samples; ++i) {
                         // GGX half vectors around n (view = normal), reflected into light directions.
                         Vector2 u = Hammersley(i, samples);
-                        float cosT = std::sqrt((1 - u.x) / (1 + (a * a - 1) * u.x)), sinT = std::sqrt(1 - cosT * cosT);
+                        float cosT = std::sqrt((1 - u.x) / (1 + (a * a - 1) * u.x)),
+                              sinT = std::sqrt(1 - cosT * cosT);
                         float ph = 2 * kPi * u.y;
                         Vector3 h = t * (sinT * std::cos(ph)) + b * (sinT * std::sin(ph)) + n * cosT;
                         Vector3 l = 2 * glm::dot(n, h) * h - n;
@@ -119,14 +128,16 @@ const EnvironmentMaps& StudioEnvironment() {
         constexpr uint32_t kCosine = 256;
         for (int y = 0; y < kDiffuseSize; ++y)
             for (int x = 0; x < kDiffuseSize; ++x) {
-                Vector3 n = OctahedralDecode({(float(x) + 0.5f) / kDiffuseSize, (float(y) + 0.5f) / kDiffuseSize});
+                Vector3 n =
+                    OctahedralDecode({(float(x) + 0.5f) / kDiffuseSize, (float(y) + 0.5f) / kDiffuseSize});
                 Vector3 t, b;
                 Basis(n, t, b);
                 Vector3 acc(0);
                 for (uint32_t i = 0; i < kCosine; ++i) {  // cosine-weighted: the mean is E / pi
                     Vector2 u = Hammersley(i, kCosine);
                     float r = std::sqrt(u.x), ph = 2 * kPi * u.y;
-                    Vector3 l = t * (r * std::cos(ph)) + b * (r * std::sin(ph)) + n * std::sqrt(std::max(0.0f, 1 - u.x));
+                    Vector3 l = t * (r * std::cos(ph)) + b * (r * std::sin(ph)) +
+                                n * std::sqrt(std::max(0.0f, 1 - u.x));
                     acc += StudioRadiance(l);
                 }
                 m.diffuse[size_t(y) * kDiffuseSize + size_t(x)] = Encode(acc / float(kCosine));

@@ -16,7 +16,7 @@ namespace engine::gfx {
 
 struct EnvironmentMaps {
     static constexpr float kScale = 4;  // radiance of texel value 1
-    int specularSize = 0;  // level 0 is specularSize x specularSize, level i is that >> i
+    int specularSize = 0;               // level 0 is specularSize x specularSize, level i is that >> i
     std::vector<std::vector<Color32>> specular;  // by roughness level
     int diffuseSize = 0;
     std::vector<Color32> diffuse;

@@ -21,7 +21,7 @@ struct ProgramInfo {
     GLint mvp = -1, model = -1, color = -1, params0 = -1, params1 = -1, params2 = -1, eye = -1;
     GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1;
     GLint shadowMatrix = -1, shadow = -1, shadowRect = -1;
-    int slots = 0;  // texture units the program samples: u_tex0 .. u_tex<slots - 1>
+    int slots = 0;            // texture units the program samples: u_tex0 .. u_tex<slots - 1>
     uint64_t lightsSeen = 0;  // the lights generation last uploaded
 };
 
@@ -118,8 +118,8 @@ struct GlesDevice::State {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
         bool sc = scissor == 1;
         if (sc) glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, screen.width, screen.height, 0, 0, screen.width, screen.height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, screen.width, screen.height, 0, 0, screen.width, screen.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (sc) glEnable(GL_SCISSOR_TEST);
         boundFbo = ~0u;
     }
@@ -138,7 +138,8 @@ struct GlesDevice::State {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
         glBindRenderbuffer(GL_RENDERBUFFER, screen.depthStencil);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screen.depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  screen.depthStencil);
         if (samples) {
             if (!resolveFbo) {
                 glGenFramebuffers(1, &resolveFbo);
@@ -326,7 +327,9 @@ void GlesDevice::DestroyMesh(uint32_t mesh) {
     m->meshes.erase(it);
 }
 
-uint32_t GlesDevice::Program(std::string_view shaderName) { return Program(shaderName, 0); }
+uint32_t GlesDevice::Program(std::string_view shaderName) {
+    return Program(shaderName, 0);
+}
 
 uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
     const ShaderSource& src = FindShader(shaderName);
@@ -336,9 +339,12 @@ uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
     if (it == m->programs.end()) {
         ProgramInfo p;
         std::string log;
-        GLuint vs = Compile(GL_VERTEX_SHADER, features ? WithDefines(src.vertex, features) : std::string(src.vertex), log);
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, features ? WithDefines(src.fragment, features) : std::string(src.fragment), log)
-                       : 0;
+        GLuint vs = Compile(GL_VERTEX_SHADER,
+                            features ? WithDefines(src.vertex, features) : std::string(src.vertex), log);
+        GLuint fs =
+            vs ? Compile(GL_FRAGMENT_SHADER,
+                         features ? WithDefines(src.fragment, features) : std::string(src.fragment), log)
+               : 0;
         if (vs && fs) {
             p.id = glCreateProgram();
             glAttachShader(p.id, vs);
@@ -365,7 +371,8 @@ uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
             p.params1 = loc("u_params1"), p.params2 = loc("u_params2"), p.eye = loc("u_eye");
             p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"), p.lightColor = loc("u_lightColor");
             p.lightSpot = loc("u_lightSpot"), p.ambient = loc("u_ambient");
-            p.shadowMatrix = loc("u_shadowMatrix"), p.shadow = loc("u_shadow"), p.shadowRect = loc("u_shadowRect");
+            p.shadowMatrix = loc("u_shadowMatrix"), p.shadow = loc("u_shadow"),
+            p.shadowRect = loc("u_shadowRect");
             glUseProgram(p.id);
             m->boundProgram = p.id;
             for (int i = 0; i < kTextureSlots; ++i) {
@@ -408,7 +415,8 @@ uint32_t GlesDevice::CreateDepthTarget(int size, uint32_t& depthTexture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.depthTexture);
     m->boundTex[0] = t.depthTexture;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -454,7 +462,9 @@ void GlesDevice::SetScreenSize(int width, int height) {
     if (m->offscreen) m->BuildScreen();
 }
 
-int GlesDevice::samples() const { return m->samples; }
+int GlesDevice::samples() const {
+    return m->samples;
+}
 
 void GlesDevice::BeginPass(const PassDesc& pass) {
     if (pass.target == 0) m->resolved = false;
@@ -584,7 +594,8 @@ void GlesDevice::Draw(const DrawItem& d) {
         if (p.lightColor >= 0) glUniform4fv(p.lightColor, Lights::kMax, glm::value_ptr(l.color[0]));
         if (p.lightSpot >= 0) glUniform4fv(p.lightSpot, Lights::kMax, glm::value_ptr(l.spot[0]));
         if (p.ambient >= 0) glUniform4fv(p.ambient, 1, glm::value_ptr(l.ambient));
-        if (p.shadowMatrix >= 0) glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
+        if (p.shadowMatrix >= 0)
+            glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
         if (p.shadow >= 0) glUniform4fv(p.shadow, 1, glm::value_ptr(l.shadow));
         if (p.shadowRect >= 0) glUniform4fv(p.shadowRect, 1, glm::value_ptr(l.shadowRect));
     }

@@ -52,7 +52,8 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Clear() {
-    vertices.clear(), normals.clear(), uv.clear(), tangents.clear(), uv2.clear(), colors.clear(), boneWeights.clear(), bindposes.clear();
+    vertices.clear(), normals.clear(), uv.clear(), tangents.clear(), uv2.clear(), colors.clear(),
+        boneWeights.clear(), bindposes.clear();
     m_subMeshes.clear();
     m_bounds = Bounds();
     ++m_version;
@@ -167,7 +168,8 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
     for (auto& p : parts)
         if (p.mesh) {
             withUv = withUv || !p.mesh->uv.empty(), withColors = withColors || !p.mesh->colors.empty();
-            withTangents = withTangents || !p.mesh->tangents.empty(), withUv2 = withUv2 || !p.mesh->uv2.empty();
+            withTangents = withTangents || !p.mesh->tangents.empty(),
+            withUv2 = withUv2 || !p.mesh->uv2.empty();
         }
     for (auto& p : parts) {
         if (!p.mesh) continue;

@@ -53,7 +53,7 @@ public:
     std::vector<Vector3> normals;  // empty or one per vertex
     std::vector<Vector2> uv;       // empty or one per vertex
     std::vector<Vector4> tangents;  // empty or one per vertex; w = handedness (+1/-1)
-    std::vector<Vector2> uv2;  // empty or one per vertex: the second texture coordinate set
+    std::vector<Vector2> uv2;       // empty or one per vertex: the second texture coordinate set
     std::vector<Color> colors;     // empty or one per vertex
     // Skinning: empty or one per vertex, and one bind pose (the inverse of the bone's
     // placement at bind time, times the mesh's) per bone.

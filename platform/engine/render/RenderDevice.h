@@ -75,8 +75,15 @@ struct Lights {
 
 // Texture slots of the lit program (u_tex0..u_tex7).
 enum TextureSlot : int {
-    kSlotBase = 0, kSlotMetallicRoughness = 1, kSlotNormal = 2, kSlotOcclusion = 3, kSlotEmission = 4,
-    kSlotEnvSpecular = 5, kSlotEnvDiffuse = 6, kSlotShadow = 7, kTextureSlots = 8
+    kSlotBase = 0,
+    kSlotMetallicRoughness = 1,
+    kSlotNormal = 2,
+    kSlotOcclusion = 3,
+    kSlotEmission = 4,
+    kSlotEnvSpecular = 5,
+    kSlotEnvDiffuse = 6,
+    kSlotShadow = 7,
+    kTextureSlots = 8
 };
 
 struct DrawItem {

@@ -334,14 +334,10 @@ void main() {
 #undef VX_FRAGMENT_HEAD
 
 constexpr ShaderSource kTable[] = {
-    {"Standard", kVertexLit, kStandard},
-    {"Unlit/Texture", kVertex, kUnlit},
-    {"UI/Default", kVertex, kUnlit},
-    {"UI/Dissolve", kVertex, kDissolve},
-    {"Sprites/Default", kVertex, kUnlit},
-    {"Particles/Alpha", kVertex, kUnlit},
-    {"Particles/Additive", kVertex, kUnlit},
-    {"Hidden/ShadowCaster", kCasterVertex, kCaster},
+    {"Standard", kVertexLit, kStandard},     {"Unlit/Texture", kVertex, kUnlit},
+    {"UI/Default", kVertex, kUnlit},         {"UI/Dissolve", kVertex, kDissolve},
+    {"Sprites/Default", kVertex, kUnlit},    {"Particles/Alpha", kVertex, kUnlit},
+    {"Particles/Additive", kVertex, kUnlit}, {"Hidden/ShadowCaster", kCasterVertex, kCaster},
 };
 
 struct Registered {
@@ -382,18 +378,24 @@ std::span<const ShaderSource> AllShaders() { return kTable; }
 
 std::string FeatureDefines(uint32_t features) {
     static constexpr std::pair<uint32_t, const char*> kNames[] = {
-        {kFeatureBaseMap, "BASE_MAP"},         {kFeatureMetallicRoughnessMap, "MR_MAP"},
-        {kFeatureNormalMap, "NORMAL_MAP"},     {kFeatureOcclusionMap, "OCCLUSION_MAP"},
-        {kFeatureOcclusionUv2, "OCCLUSION_UV2"}, {kFeatureEmissionMap, "EMISSION_MAP"},
-        {kFeatureAlphaMask, "ALPHA_MASK"},     {kFeatureDoubleSided, "DOUBLE_SIDED"},
-        {kFeatureShadows, "SHADOWS"},          {kFeatureEnvironment, "ENVIRONMENT"},
+        {kFeatureBaseMap, "BASE_MAP"},
+        {kFeatureMetallicRoughnessMap, "MR_MAP"},
+        {kFeatureNormalMap, "NORMAL_MAP"},
+        {kFeatureOcclusionMap, "OCCLUSION_MAP"},
+        {kFeatureOcclusionUv2, "OCCLUSION_UV2"},
+        {kFeatureEmissionMap, "EMISSION_MAP"},
+        {kFeatureAlphaMask, "ALPHA_MASK"},
+        {kFeatureDoubleSided, "DOUBLE_SIDED"},
+        {kFeatureShadows, "SHADOWS"},
+        {kFeatureEnvironment, "ENVIRONMENT"},
         {kFeatureDirectionalOnly, "DIRECTIONAL_ONLY"},
     };
     std::string out;
     for (auto& [bit, name] : kNames)
         if (features & bit) out += std::string("#define ") + name + " 1\n";
     if (features & kFeatureLightCountMask)
-        out += "#define LIGHTS " + std::to_string((features & kFeatureLightCountMask) >> kFeatureLightCountShift) + "\n";
+        out += "#define LIGHTS " +
+               std::to_string((features & kFeatureLightCountMask) >> kFeatureLightCountShift) + "\n";
     return out;
 }
 

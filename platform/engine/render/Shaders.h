@@ -39,17 +39,17 @@ const ShaderSource& FindShader(std::string_view name);
 
 // Program variants: each bit becomes a "#define NAME 1" of the lit program.
 enum ShaderFeature : uint32_t {
-    kFeatureBaseMap = 1u << 0,           // BASE_MAP
+    kFeatureBaseMap = 1u << 0,               // BASE_MAP
     kFeatureMetallicRoughnessMap = 1u << 1,  // MR_MAP
-    kFeatureNormalMap = 1u << 2,         // NORMAL_MAP
-    kFeatureOcclusionMap = 1u << 3,      // OCCLUSION_MAP
-    kFeatureOcclusionUv2 = 1u << 4,      // OCCLUSION_UV2: the occlusion map on the second set
-    kFeatureEmissionMap = 1u << 5,       // EMISSION_MAP
-    kFeatureAlphaMask = 1u << 6,         // ALPHA_MASK
-    kFeatureDoubleSided = 1u << 7,       // DOUBLE_SIDED
-    kFeatureShadows = 1u << 8,           // SHADOWS
-    kFeatureEnvironment = 1u << 9,       // ENVIRONMENT
-    kFeatureDirectionalOnly = 1u << 10,  // DIRECTIONAL_ONLY: every light is directional
+    kFeatureNormalMap = 1u << 2,             // NORMAL_MAP
+    kFeatureOcclusionMap = 1u << 3,          // OCCLUSION_MAP
+    kFeatureOcclusionUv2 = 1u << 4,          // OCCLUSION_UV2: the occlusion map on the second set
+    kFeatureEmissionMap = 1u << 5,           // EMISSION_MAP
+    kFeatureAlphaMask = 1u << 6,             // ALPHA_MASK
+    kFeatureDoubleSided = 1u << 7,           // DOUBLE_SIDED
+    kFeatureShadows = 1u << 8,               // SHADOWS
+    kFeatureEnvironment = 1u << 9,           // ENVIRONMENT
+    kFeatureDirectionalOnly = 1u << 10,      // DIRECTIONAL_ONLY: every light is directional
     // Bits 11..13: the number of lights (LIGHTS, 0..4) a lit program loops over.
     kFeatureLightCountShift = 11,
     kFeatureLightCountMask = 7u << 11,
