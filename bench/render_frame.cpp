@@ -171,7 +171,7 @@ struct StressScene {
 };
 
 // The captured frame replayed with plain GL calls into framebuffers of its own (the
-// screen multisampled as the engine's; shadow maps on the engine's depth textures), every
+// screen multisampled as the engine's; shadow maps into the engine's map textures), every
 // state and uniform set for every draw.
 struct DirectGL {
     explicit DirectGL(const CaptureDevice& cap) : commands(cap.commands) {
@@ -187,14 +187,17 @@ struct DirectGL {
         glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, kW, kH);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-        for (auto& [target, depth] : cap.depthTargets) {
-            GLuint f = 0;
+        for (auto& [target, map] : cap.depthTargets) {
+            GLuint f = 0, depth = 0;
             glGenFramebuffers(1, &f);
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, map.second, map.second);
             glBindFramebuffer(GL_FRAMEBUFFER, f);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.first, 0);
-            const GLenum none = GL_NONE;
-            glDrawBuffers(1, &none);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, map.first, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
             shadowFbos[target] = f;
+            shadowDepths.push_back(depth);
         }
         const uint8_t px[4] = {255, 255, 255, 255};
         glGenTextures(1, &white);
@@ -253,6 +256,7 @@ struct DirectGL {
             glDeleteBuffers(2, b.bo);
         }
         for (auto& [t, f] : shadowFbos) glDeleteFramebuffers(1, &f);
+        for (GLuint d : shadowDepths) glDeleteRenderbuffers(1, &d);
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(2, rb);
         glDeleteTextures(1, &white);
@@ -360,6 +364,7 @@ struct DirectGL {
     std::map<uint32_t, Buffers> buffers;
     std::map<GLuint, Loc> locations;
     std::map<uint32_t, GLuint> shadowFbos;
+    std::vector<GLuint> shadowDepths;
     GLuint fbo = 0, rb[2] = {0, 0}, white = 0;
 };
 

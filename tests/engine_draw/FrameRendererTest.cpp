@@ -397,11 +397,11 @@ TEST_F(FrameRendererTest, ShadowCastersFillTheMapBeforeTheCameraDraws) {
     EXPECT_EQ(device.depthTargets, 1);
     ASSERT_EQ(device.passes.size(), 2u);  // the shadow map, the camera
     const auto& shadow = device.passes[0];
-    EXPECT_TRUE(shadow.desc.depthOffset && shadow.desc.clearDepth && !shadow.desc.clearColor);
+    EXPECT_TRUE(shadow.desc.depthOffset && shadow.desc.clearDepth && shadow.desc.clearColor);
+    EXPECT_EQ(shadow.desc.color, Color(1, 1, 1, 1)) << "the farthest depth";
     ASSERT_EQ(shadow.draws.size(), 2u) << "both cast";
     for (const auto& d : shadow.draws) {
         EXPECT_EQ(device.ProgramName(d.program), "Hidden/ShadowCaster");
-        EXPECT_FALSE(d.colorWrite);
     }
     EXPECT_EQ(renderer->stats().shadowCasters, 2);
     ASSERT_EQ(device.passes[1].draws.size(), 2u);

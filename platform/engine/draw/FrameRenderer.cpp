@@ -883,13 +883,13 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     gfx::PassDesc pass;
     pass.target = m_shadowTarget;
     pass.viewport = {0, 0, shadowMapSize, shadowMapSize};
-    pass.clearDepth = true;
+    pass.clearColor = pass.clearDepth = true;
+    pass.color = Color(1, 1, 1, 1);  // the farthest depth
     pass.depthOffset = true;
     Pass(pass);
     for (const auto& c : s.casters) {
         gfx::DrawItem d = c.item;
         d.uniforms.mvp = lightViewProj * d.uniforms.model;
-        d.colorWrite = false;
         d.cull = gfx::CullMode::None;
         Issue(d);
         ++m_stats.shadowCasters;
@@ -898,7 +898,7 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     lights.shadowMatrix = bias * lightViewProj;
     float worldTexel = (lsMax.x - lsMin.x + 2 * pad) / float(shadowMapSize);
     lights.shadow =
-        Vector4(m_shadowStrength, 0.75f / float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
+        Vector4(m_shadowStrength, float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
     Vector2 extent(lsMax.x - lsMin.x + 2 * pad, lsMax.y - lsMin.y + 2 * pad),
         origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));

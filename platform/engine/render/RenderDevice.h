@@ -58,7 +58,7 @@ struct Uniforms {
 // times intensity with the range in w; spot is the spot direction with cos(half angle) in
 // w (-2 for none). ambient scales the environment's light (rgb); w is the environment maps'
 // scale (the radiance of a texel value of 1). The shadow: world to shadow-map texture coordinates and
-// depth, (strength, texel size, normal offset, index of the shadowing light), and the
+// depth, (strength, map size in texels, normal offset, index of the shadowing light), and the
 // rectangle of the map that casters cover.
 struct Lights {
     static constexpr int kMax = 4;
@@ -136,8 +136,9 @@ public:
 
     // A target drawing into `colorTexture` (RGBA8, width x height) with depth and stencil.
     virtual uint32_t CreateTarget(uint32_t colorTexture, int width, int height) = 0;
-    // A depth-only target of size x size whose depth texture (`depthTexture`) samples as a
-    // shadow map (compared, bilinear); 0 when the device has none.
+    // A shadow-map target of size x size (its own depth buffer) whose texture
+    // (`depthTexture`) holds the depth the caster program packs into RGBA8 (24 bits in rgb),
+    // sampled nearest; 0 when the device has none.
     virtual uint32_t CreateDepthTarget(int size, uint32_t& depthTexture) = 0;
     virtual void DestroyTarget(uint32_t target) = 0;
     // Size of the screen target (an off-screen screen follows it; a window's is its own).

@@ -105,7 +105,6 @@ void main() {
 // split-sum term, one shadow map; linear in, tone-mapped sRGB out.
 constexpr std::string_view kStandard = R"(#version 300 es
 precision highp float;
-precision highp sampler2DShadow;
 in vec2 v_uv0;
 in vec4 v_color;
 in vec3 v_worldPos;
@@ -131,7 +130,7 @@ uniform sampler2D u_tex4;
 uniform sampler2D u_tex5;
 uniform sampler2D u_tex6;
 #ifdef SHADOWS
-uniform sampler2DShadow u_tex7;
+uniform sampler2D u_tex7;
 #endif
 uniform int u_lightCount;
 uniform vec4 u_lightPos[4];
@@ -168,11 +167,18 @@ vec2 Octahedral(vec3 d) {
 float Shadow() {
     vec3 p = v_shadowPos;
     if (any(lessThan(p.xy, u_shadowRect.xy)) || any(greaterThan(p.xy, u_shadowRect.zw)) || p.z >= 1.0) return 1.0;
-    // Four bilinear compares around the point: a 3x3-texel percentage-closer filter.
-    float t = u_shadow.y;
-    float s = texture(u_tex7, vec3(p.xy + vec2(-t, -t), p.z)) + texture(u_tex7, vec3(p.xy + vec2(t, -t), p.z)) +
-              texture(u_tex7, vec3(p.xy + vec2(-t, t), p.z)) + texture(u_tex7, vec3(p.xy + vec2(t, t), p.z));
-    return 1.0 - u_shadow.x * (1.0 - 0.25 * s);
+    // Percentage-closer filtering: the four nearest texels compared, weighted bilinearly.
+    const vec3 unpack = vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0);
+    vec2 tc = p.xy * u_shadow.y - 0.5;
+    vec2 f = fract(tc);
+    vec2 base = (floor(tc) + 0.5) / u_shadow.y;
+    float t = 1.0 / u_shadow.y;
+    float s00 = step(p.z, dot(texture(u_tex7, base).rgb, unpack));
+    float s10 = step(p.z, dot(texture(u_tex7, base + vec2(t, 0.0)).rgb, unpack));
+    float s01 = step(p.z, dot(texture(u_tex7, base + vec2(0.0, t)).rgb, unpack));
+    float s11 = step(p.z, dot(texture(u_tex7, base + vec2(t, t)).rgb, unpack));
+    float s = mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
+    return 1.0 - u_shadow.x * (1.0 - s);
 }
 #endif
 
@@ -298,12 +304,13 @@ void main() {
 }
 )";
 constexpr std::string_view kCaster = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 v_uv0;
 in float v_alpha;
 uniform vec4 u_color;
 uniform vec4 u_params1;
 uniform sampler2D u_tex0;
+out vec4 o_color;
 void main() {
 #ifdef ALPHA_MASK
     float a = u_color.a * v_alpha;
@@ -312,6 +319,10 @@ void main() {
 #endif
     if (a < u_params1.w) discard;
 #endif
+    // The depth in 24 bits: rgb, most significant first (the clear's white reads as farthest).
+    vec3 e = fract(min(gl_FragCoord.z, 0.99999) * vec3(1.0, 255.0, 65025.0));
+    e -= e.yzz * vec3(1.0 / 255.0, 1.0 / 255.0, 0.0);
+    o_color = vec4(e, 1.0);
 }
 )";
 
