@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     app.footer(
         "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
         "replay; 3 no window could be opened (no display); 4 the content cannot boot; 5 a bounded headless "
-        "run (--frames) spent its frames before the game started; 130, 143 a second SIGINT or SIGTERM, or "
+        "run (--frames) spent its frames before the game started; 6 a Lua call the watchdog could not "
+        "interrupt (still running at twice luaWatchdogSeconds); 130, 143 a second SIGINT or SIGTERM, or "
         "a quit path that could not save the preferences.");
 
     try {
