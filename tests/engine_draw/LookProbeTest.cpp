@@ -164,8 +164,7 @@ TEST_F(LookProbeTest, LitMaterialsShadowsEdgesAndEncoding) {
              Camera* cam = t.Ortho(1.0f);
              Material* glow = t.Lit(Color(0, 0, 0));
              glow->SetFloat("_Roughness", 1);
-             // Colour properties are given as they look: 0.7354 is linear 0.5.
-             glow->SetColor("_EmissionColor", Color(0.7354f, 0.7354f, 0.7354f));
+             glow->SetColor("_EmissionColor", Color(0.5f, 0.5f, 0.5f));
              t.Object("Glow", t.Keep(MakeQuad({0.9f, 1.8f})), glow, {-0.5f, 0, 0});
              auto* grey = t.Keep(std::make_unique<Texture2D>(2, 2, "Grey"));
              grey->Fill({128, 128, 128, 255});

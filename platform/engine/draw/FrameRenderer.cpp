@@ -668,14 +668,6 @@ Color ColorOr(const Material& m, const char* name, Color fallback) {
     return it == m.colors().end() ? fallback : it->second;
 }
 
-// Colour properties are authored as they look (sRGB); lit programs want them linear.
-float ToLinear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-Vector4 LinearColor(Color c) {
-    return {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b), c.a};
-}
-
 bool IsLit(const std::string& shader) {
     return &gfx::FindShader(shader) == &gfx::FindShader("Standard");
 }
@@ -751,12 +743,12 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                     d.textures[gfx::kSlotEnvSpecular] = m_envSpecular[size_t(level)];
                     d.textures[gfx::kSlotEnvDiffuse] = m_envDiffuse;
                 }
-                d.uniforms.color = LinearColor(mat->color());
-                Vector4 e = LinearColor(ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1)));
+                // Colour factors are linear, as glTF's.
+                Color e = ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1));
                 d.uniforms.params0 =
                     Vector4(FloatOr(*mat, "_Metallic", 0), roughness, FloatOr(*mat, "_BumpScale", 1),
                             FloatOr(*mat, "_OcclusionStrength", 1));
-                d.uniforms.params1 = Vector4(e.x, e.y, e.z, FloatOr(*mat, "_Cutoff", 0.5f));
+                d.uniforms.params1 = Vector4(e.r, e.g, e.b, FloatOr(*mat, "_Cutoff", 0.5f));
                 d.uniforms.eye = eyeUniform;
                 it.features = f;
                 it.receives = r->receiveShadows;
