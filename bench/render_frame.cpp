@@ -24,7 +24,7 @@
 #include "engine/draw/Graphics.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/RenderModule.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -375,7 +375,8 @@ void BM_Frame_EngineVsDirectGL(benchmark::State& state) {
     FrameRenderer* r = Graphics::renderer();
     if (!r) return state.SkipWithError("no off-screen rendering");
     r->skipUnchangedFrames = false;  // every frame is drawn: the draws are what is measured
-    gfx::GlesDevice device(true);
+    auto gles = gfx::LoadRenderModule()->CreateDevice(true);  // loaded by Graphics::renderer()
+    gfx::RenderDevice& device = *gles;
     CaptureDevice capture(device);
     FrameRenderer recorder(capture);
     recorder.skipUnchangedFrames = false;
@@ -430,7 +431,12 @@ BENCHMARK(BM_IdleFrame_NotDrawnAgain)->Unit(benchmark::kMicrosecond);
 // Frames of the scene as it is through a renderer of their own whose device uploads but
 // issues no draws, one warm-up frame first; the last frame's counts.
 FrameRenderer::Stats RenderUploadsOnly(benchmark::State& state) {
-    gfx::GlesDevice device(true);
+    if (!Graphics::renderer()) {
+        state.SkipWithError("no off-screen rendering");
+        return {};
+    }
+    auto gles = gfx::LoadRenderModule()->CreateDevice(true);  // loaded by Graphics::renderer()
+    gfx::RenderDevice& device = *gles;
     CaptureDevice uploads(device, false);
     FrameRenderer r(uploads);
     r.skipUnchangedFrames = false;

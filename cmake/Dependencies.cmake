@@ -40,6 +40,15 @@ target_include_directories(dep_tinygltf SYSTEM INTERFACE ${VX_tinygltf_INCLUDE_D
 target_link_libraries(dep_tinygltf INTERFACE "$<LINK_LIBRARY:VX_AS_NEEDED,${VX_tinygltf_LINK_LIBRARIES}>")
 add_library(dep::tinygltf ALIAS dep_tinygltf)
 
+# The headers alone of the libraries the client opens at run time (engine/core/SharedLibrary.h).
+foreach(name sdl2 sndfile curl)
+  add_library(dep_${name}_headers INTERFACE)
+  target_include_directories(dep_${name}_headers SYSTEM INTERFACE
+                             $<TARGET_PROPERTY:PkgConfig::VX_${name},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(dep_${name}_headers INTERFACE $<TARGET_PROPERTY:PkgConfig::VX_${name},INTERFACE_COMPILE_OPTIONS>)
+  add_library(dep::${name}_headers ALIAS dep_${name}_headers)
+endforeach()
+
 # Header-only libraries.
 add_library(dep_glm INTERFACE)
 target_compile_definitions(dep_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
