@@ -387,37 +387,4 @@ const ShaderSource& FindShader(std::string_view name) {
 
 std::span<const ShaderSource> AllShaders() { return kTable; }
 
-std::string FeatureDefines(uint32_t features) {
-    static constexpr std::pair<uint32_t, const char*> kNames[] = {
-        {kFeatureBaseMap, "BASE_MAP"},
-        {kFeatureMetallicRoughnessMap, "MR_MAP"},
-        {kFeatureNormalMap, "NORMAL_MAP"},
-        {kFeatureOcclusionMap, "OCCLUSION_MAP"},
-        {kFeatureOcclusionUv2, "OCCLUSION_UV2"},
-        {kFeatureEmissionMap, "EMISSION_MAP"},
-        {kFeatureAlphaMask, "ALPHA_MASK"},
-        {kFeatureDoubleSided, "DOUBLE_SIDED"},
-        {kFeatureShadows, "SHADOWS"},
-        {kFeatureEnvironment, "ENVIRONMENT"},
-        {kFeatureDirectionalOnly, "DIRECTIONAL_ONLY"},
-    };
-    std::string out;
-    for (auto& [bit, name] : kNames)
-        if (features & bit) out += std::string("#define ") + name + " 1\n";
-    if (features & kFeatureLightCountMask)
-        out += "#define LIGHTS " +
-               std::to_string((features & kFeatureLightCountMask) >> kFeatureLightCountShift) + "\n";
-    return out;
-}
-
-std::string WithDefines(std::string_view source, uint32_t features) {
-    std::string defines = FeatureDefines(features);
-    size_t eol = source.find('\n');
-    if (defines.empty() || eol == std::string_view::npos) return std::string(source);
-    std::string out(source.substr(0, eol + 1));
-    out += defines;
-    out += source.substr(eol + 1);
-    return out;
-}
-
 }  // namespace engine::gfx

@@ -19,7 +19,9 @@
 // off above, sRGB encoding. Every other built-in program writes its colours unchanged.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -54,10 +56,42 @@ enum ShaderFeature : uint32_t {
     kFeatureLightCountShift = 11,
     kFeatureLightCountMask = 7u << 11,
 };
-// The definitions of a feature set, one line each ("" for none).
-std::string FeatureDefines(uint32_t features);
+// The definitions of a feature set, one line each ("" for none). Inline: the render module
+// builds programs with them and links no engine code.
+inline std::string FeatureDefines(uint32_t features) {
+    static constexpr std::pair<uint32_t, const char*> kNames[] = {
+        {kFeatureBaseMap, "BASE_MAP"},
+        {kFeatureMetallicRoughnessMap, "MR_MAP"},
+        {kFeatureNormalMap, "NORMAL_MAP"},
+        {kFeatureOcclusionMap, "OCCLUSION_MAP"},
+        {kFeatureOcclusionUv2, "OCCLUSION_UV2"},
+        {kFeatureEmissionMap, "EMISSION_MAP"},
+        {kFeatureAlphaMask, "ALPHA_MASK"},
+        {kFeatureDoubleSided, "DOUBLE_SIDED"},
+        {kFeatureShadows, "SHADOWS"},
+        {kFeatureEnvironment, "ENVIRONMENT"},
+        {kFeatureDirectionalOnly, "DIRECTIONAL_ONLY"},
+    };
+    std::string out;
+    for (auto& [bit, name] : kNames)
+        if (features & bit) out += std::string("#define ") + name + " 1\n";
+    if (features & kFeatureLightCountMask)
+        out += "#define LIGHTS " +
+               std::to_string((features & kFeatureLightCountMask) >> kFeatureLightCountShift) + "\n";
+    return out;
+}
+
 // The source with the definitions inserted after its first line (the #version line).
-std::string WithDefines(std::string_view source, uint32_t features);
+inline std::string WithDefines(std::string_view source, uint32_t features) {
+    std::string defines = FeatureDefines(features);
+    size_t eol = source.find('\n');
+    if (defines.empty() || eol == std::string_view::npos) return std::string(source);
+    std::string out(source.substr(0, eol + 1));
+    out += defines;
+    out += source.substr(eol + 1);
+    return out;
+}
+
 // Every built-in entry (for tests and tools).
 std::span<const ShaderSource> AllShaders();
 // Adds (or replaces) an entry, found before the built-in ones: for kits that bring their
