@@ -216,6 +216,8 @@ engine::Routine AssetBundleManager::Initialize() {
     if (developmentContent()) {
         m_source = ReadContentSource(s_contentSource);
         if (!m_source.ok) Debug::LogError("The content source cannot be read: " + m_source.error);
+        for (const std::string& w : m_source.warnings)
+            Debug::LogWarning("The content source leaves out " + w);
         m_sourceStamps = SourceStamps();
         m_sourceRead = true;
         m_nextSourceLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -447,7 +449,9 @@ WebRequestHandle* AssetBundleManager::DownloadWebResourceAsync(const std::string
 void AssetBundleManager::Update() {
     if (developmentContent() && std::chrono::steady_clock::now() >= m_nextSourceLook) {
         m_nextSourceLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        engine::Ref<AssetBundleManager> self(this);
         ReloadContentSource(false);
+        if (!self) return;  // a reloaded script destroyed the manager
     }
     // 1. Web requests.
     bool stopped = false;
@@ -655,6 +659,7 @@ std::vector<std::string> AssetBundleManager::ReloadContentSource(bool everything
                         "; the previous content stays");
         return changed;
     }
+    for (const std::string& w : next.warnings) Debug::LogWarning("The content source leaves out " + w);
     // The changed assets and the packages that held or hold them.
     std::set<std::string> packages, paths;
     std::map<std::string, const ContentSourceAsset*> before;

@@ -32,6 +32,9 @@ struct ContentBuildOptions {
 struct ContentBuildResult {
     bool ok = false;
     std::string error;                  // "<file>: <what is wrong>" when !ok
+    // "<file>: <field>: <what is wrong>" per model that could not be imported (left out; the
+    // build goes on without it).
+    std::vector<std::string> warnings;
     std::vector<std::string> packages;  // package names, as the manifest lists them
     std::string manifestName;
     size_t assetCount = 0;
@@ -43,10 +46,11 @@ ContentBuildResult BuildContent(const ContentBuildOptions& options);
 // A content source read in place, for running straight from it: the packages, asset paths
 // and references the packer would give the same tree, with nothing packed or signed.
 struct ContentSourceAsset {
-    std::string path;     // asset path, below Assets/AssetsPackage/
-    std::string type;     // "TextAsset", "Prefab", "Texture2D", ...
-    std::string package;  // package name
-    std::string file;     // the source file
+    std::string path;                           // asset path, below Assets/AssetsPackage/
+    std::string type;                           // "TextAsset", "Prefab", "Texture2D", ...
+    std::string package;                        // package name
+    std::string file;                           // the source file (the model, for assets imported from one)
+    std::optional<std::vector<uint8_t>> bytes;  // made when read (imported models), else the file's
 };
 struct ContentSourcePackage {
     std::string name;
@@ -61,6 +65,7 @@ struct ContentSourceView {
     std::vector<ContentSourcePackage> packages;  // by name
     std::vector<ContentSourceAsset> assets;      // by package, then path
     std::string pathMapText;                     // the asset path mapping as packed ("package,path" lines)
+    std::vector<std::string> warnings;           // models left out, as the packer warns of them
 
     const ContentSourcePackage* Find(const std::string& package) const;
 };

@@ -269,6 +269,8 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
     lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Describe();
     lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Describe();
+    lua::Class<Shadow, UIBehaviour>(L, "Engine", "Shadow").Describe();
+    lua::Class<Outline, Shadow>(L, "Engine", "Outline");
 
     lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
         .Describe()

@@ -97,6 +97,8 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"GridLayoutGroup", "Engine.GridLayoutGroup", Described<GridLayoutGroup>()},
         {"ContentSizeFitter", "Engine.ContentSizeFitter", Described<ContentSizeFitter>()},
         {"UIDissolve", "Engine.UIDissolve", Described<UIDissolve>()},
+        {"Shadow", "Engine.Shadow", Described<Shadow>()},
+        {"Outline", "Engine.Outline", Described<Shadow>()},
         {"Animator", "Engine.Animator", Described<Animator>()},
         {"Animation", "Engine.Animation", Described<Animation>()},
         {"ParticleSystem", "Engine.ParticleSystem", Described<ParticleSystem>()},

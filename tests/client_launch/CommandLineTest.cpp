@@ -253,6 +253,28 @@ TEST_F(CommandLineTest, AContentSourceRunReloadsAnEditedScript) {
     EXPECT_EQ(child.err().find("[error]"), std::string::npos) << child.err();
 }
 
+// A model that cannot be imported: one line on stderr naming the file and the field; the
+// build goes on and succeeds.
+TEST_F(CommandLineTest, APackBuildWithABadModelWarnsOnceAndGoesOn) {
+    const fs::path src = temp / "src", models = src / "Assets/AssetsPackage/Models";
+    fs::create_directories(models);
+    ASSERT_TRUE(
+        engine::files::WriteText((src / "pack.json").string(), R"({"packages": [{"path": "Models"}]})"));
+    const fs::path model = testsupport::SourceDir() / "tests/data/gltf/Lamp.glb";
+    fs::copy_file(model, models / "Lamp.glb");
+    auto bytes = engine::files::ReadBytes(model.string());
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(engine::files::WriteBytes((models / "Cut.glb").string(), bytes->data(), 100));
+    Child child({Bin("vornix-pack"), "build", src.string(), (temp / "out").string()}, temp.path());
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.Wait(), 0) << child.err();
+    EXPECT_EQ(child.err(), "vornix-pack: " + (models / "Cut.glb").string() +
+                               ": header.length: the file is truncated: it has 100 of its " +
+                               std::to_string(bytes->size()) + " bytes\n");
+    EXPECT_NE(child.out().find("; models left out: 1"), std::string::npos) << child.out();
+    EXPECT_TRUE(fs::is_regular_file(temp / "out/server/models.assetbundle"));
+}
+
 }  // namespace
 
 // A call the watchdog cannot interrupt (a finalizer put in after setmetatable, which Lua

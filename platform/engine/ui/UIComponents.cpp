@@ -145,7 +145,9 @@ bool RegisterAll() {
     ComponentRegistry::Register<Image>()
         .Base("Graphic")
         .Describe<Image>()
-        .Property("fillCenter", &Image::SetFillCenter);
+        .Property("fillCenter", &Image::SetFillCenter)
+        // "type" names the component in a template, so the image type goes by this name.
+        .Property("imageType", &Image::SetType);
     ComponentRegistry::Register<RawImage>()
         .Base("Graphic")
         .Describe<RawImage>();
@@ -200,6 +202,8 @@ bool RegisterAll() {
         .Field("constraint", &GridLayoutGroup::constraint);
     ComponentRegistry::Register<ContentSizeFitter>().Describe<ContentSizeFitter>();
 
+    ComponentRegistry::Register<Shadow>().Describe<Shadow>();
+    ComponentRegistry::Register<Outline>().Base("Shadow");
     ComponentRegistry::Register<UIDissolve>()
         .Describe<UIDissolve>()
         .Property("width", &UIDissolve::SetWidth)
