@@ -159,6 +159,8 @@ TEST_F(LiveReloadTest, ABrokenEditIsOneLineAndThePreviousCodeKeepsRunning) {
 }
 
 TEST_F(LiveReloadTest, ChangedAssetsAreWhatTheNextLoadReturns) {
+    // Stored (downloaded) packages are never read over development content.
+    Write(temp / "data/AssetBundles/texts.assetbundle", "not a package");
     StartGame();
     AssetBundleManager* mgr = AssetBundleManager::Instance();
     auto text = [&] { return mgr->LoadAsset<TextAsset>("Texts/hello.txt"); };
