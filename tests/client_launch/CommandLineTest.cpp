@@ -115,6 +115,7 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
         {"vornix", {"--screenshot", "first.png"}, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
         {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
         {"vornix", {"--audio", "speaker"}, "vornix: --audio: expected null, sdl or wav:PATH (got 'speaker')"},
+        {"vornix", {"--lua-api-doc", missing}, "vornix: --lua-api-doc needs --write-lua-api DIR"},
         {"vornix-pack", {"--bogus"}, "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack --help')"},
         {"vornix-pack", {}, "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
         {"vornix-pack", {"frob"}, "vornix-pack: unknown subcommand 'frob' (expected 'build' or 'keygen') (see 'vornix-pack --help')"},
