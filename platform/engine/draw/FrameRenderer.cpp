@@ -53,6 +53,7 @@ struct FrameRenderer::MeshEntry {
     uint32_t mesh = 0;
     uint32_t version = 0;
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
+    Bounds bounds;  // of the vertices uploaded, in the mesh's space
 };
 
 struct FrameRenderer::ParticleEntry {
@@ -128,6 +129,32 @@ Color32 Tinted(Color32 c, const Color& t) {
 
 Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+// The box around a system's quads in world space: its particles' centres, widened by the
+// largest quad's reach (billboards turn, stretched ones grow with speed).
+Bounds ParticleBounds(const ParticleSystem& p) {
+    const auto& ps = p.particles();
+    if (ps.empty()) return {};
+    Vector3 lo = ps[0].position, hi = lo;
+    float size = 0, speed2 = 0;
+    for (const Particle& q : ps) {
+        lo = glm::min(lo, q.position), hi = glm::max(hi, q.position);
+        size = std::max(size, std::abs(q.size));
+        speed2 = std::max(speed2, glm::dot(q.velocity, q.velocity));
+    }
+    Bounds b;
+    b.SetMinMax(lo, hi);
+    float scale = 1;
+    if (p.main.simulationSpace == ParticleSystemSimulationSpace::Local) {
+        const Matrix4x4& m = p.transform()->localToWorldMatrix();
+        b = TransformBounds(b, m);
+        scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+    }
+    float reach = size;
+    if (p.renderMode == ParticleSystemRenderMode::Stretch) reach += std::sqrt(speed2) * scale * std::abs(p.lengthScale);
+    b.extents += Vector3(reach);
+    return b;
+}
+
 }  // namespace
 
 FrameRenderer::FrameRenderer(gfx::RenderDevice& device) : m_device(device), m_ui(std::make_unique<UIStream>()) {}
@@ -163,6 +190,7 @@ void FrameRenderer::CollectGarbage() {
     };
     dropDead(m_meshes);
     dropDead(m_particles);
+    std::erase_if(m_skinBounds, [](const auto& kv) { return kv.second.ref.get() != kv.first; });
 }
 
 uint32_t FrameRenderer::TargetFor(RenderTexture* rt) {
@@ -288,6 +316,9 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     e.version = mesh->version();
     size_t n = mesh->vertices.size();
     std::vector<gfx::Vertex> v(n);
+    Vector3 lo = mesh->vertices[0], hi = lo;
+    for (const Vector3& p : mesh->vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    e.bounds.SetMinMax(lo, hi);
     bool hasN = mesh->normals.size() == n, hasUV = mesh->uv.size() == n, hasC = mesh->colors.size() == n;
     for (size_t i = 0; i < n; ++i) {
         v[i].position = mesh->vertices[i];
@@ -515,13 +546,39 @@ void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
     }
 }
 
+bool FrameRenderer::InView(const Bounds& b) {
+    if (TestPlanesAABB(m_planes, b)) return true;
+    ++m_stats.culled;
+    return false;
+}
+
+Bounds FrameRenderer::SkinnedBounds(SkinnedMeshRenderer& r) {
+    const Mesh* mesh = r.sharedMesh();
+    SkinBoundsEntry& e = m_skinBounds[mesh];
+    if (e.ref.get() != mesh || e.version != mesh->version()) {
+        e.ref = Ref<Mesh>(const_cast<Mesh*>(mesh));
+        e.version = mesh->version();
+        e.bounds = Bounds(Vector3(0), Vector3(0));
+        if (!mesh->vertices.empty()) {
+            Vector3 lo = mesh->vertices[0], hi = lo;
+            for (const Vector3& p : mesh->vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+            e.bounds.SetMinMax(lo, hi);
+        }
+    }
+    // Each skinned vertex is a weighted mean of the vertex through its bones' matrices (or
+    // the renderer's own placement): inside the box around the mesh's box through each.
+    Bounds out = TransformBounds(e.bounds, r.transform()->localToWorldMatrix());
+    r.SkinMatrices(m_skinMatrices);
+    for (const Matrix4x4& m : m_skinMatrices) out.Encapsulate(TransformBounds(e.bounds, m));
+    return out;
+}
+
 void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
     auto& transparent = m_ui->transparent;
     transparent.clear();
+    m_planes = cam->frustumPlanes();
     Vector3 eye = cam->transform()->position();
-    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at) {
-        const MeshEntry* me = MeshFor(mesh);
-        if (!me) return;
+    auto draw = [&](Renderer* r, const MeshEntry* me, const Matrix4x4& model, Vector3 at) {
         std::vector<Material*> mats = r->sharedMaterials();
         if (mats.empty()) return;
         for (size_t s = 0; s < me->subMeshes.size(); ++s) {
@@ -547,19 +604,25 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
             ++m_stats.draws;
         }
     };
-    auto seen = [&](const Component* c) { return ((cam->cullingMask() >> (c->gameObject()->layer() & 31)) & 1) != 0; };
+    const uint32_t mask = uint32_t(cam->cullingMask());
+    auto seen = [mask](const Component* c) { return ((mask >> (c->gameObject()->layer() & 31)) & 1) != 0; };
     for (MeshRenderer* r : m_ui->renderers) {
         if (!seen(r)) continue;
         auto* mf = r->GetComponent<MeshFilter>();
-        if (!mf) continue;
+        const MeshEntry* me = mf ? MeshFor(mf->sharedMesh()) : nullptr;
+        if (!me) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        draw(r, mf->sharedMesh(), model, Vector3(model[3]));
+        if (!InView(TransformBounds(me->bounds, model))) continue;
+        draw(r, me, model, Vector3(model[3]));
     }
-    // Skinned meshes are skinned into world space once a frame (the first camera that sees them).
+    // Skinned meshes are skinned into world space once a frame (the first camera that sees
+    // them); the test before skinning uses the box the bones can carry the mesh to.
     for (SkinnedMeshRenderer* r : m_ui->skinned) {
         if (!seen(r) || !r->sharedMesh()) continue;
+        if (!InView(SkinnedBounds(*r))) continue;
         if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
-        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center);
+        if (const MeshEntry* me = MeshFor(&r->skinnedMesh()))
+            draw(r, me, Matrix4x4(1.0f), r->skinnedMesh().bounds().center);
     }
     CollectParticles(cam, viewProj);
     std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) {
@@ -580,6 +643,7 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         if (m_particleQuadsLeft <= 0) break;
         GameObject* go = p->gameObject();
         if (!((cam->cullingMask() >> (go->layer() & 31)) & 1)) continue;
+        if (!InView(ParticleBounds(*p))) continue;
         Material* mat = p->material ? p->material.get() : DefaultParticleMaterial();
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
@@ -620,7 +684,7 @@ void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
     std::vector<Item> items;
     Vector3 eye = cam->transform()->position();
     for (SpriteRenderer* r : m_ui->sprites)
-        if ((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1)
+        if (((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1) && InView(r->bounds()))
             items.push_back({r, glm::length(r->transform()->position() - eye)});
     if (items.empty()) return;
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
