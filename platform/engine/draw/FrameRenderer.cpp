@@ -34,7 +34,7 @@ enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
 constexpr uint16_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
-                   kParticles = 128, kSkinned = 256;
+                   kParticles = 128, kSkinned = 256, kMeshFilter = 512;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -89,7 +89,11 @@ struct FrameRenderer::UIStream {
     std::vector<gfx::Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
-    std::vector<MeshRenderer*> renderers;  // of the frame
+    struct MeshItem {
+        MeshRenderer* renderer;
+        MeshFilter* filter;  // the object's first
+    };
+    std::vector<MeshItem> renderers;  // of the frame
     std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
@@ -292,13 +296,16 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
 
 uint16_t FrameRenderer::RoleOf(const Component* c) {
     const std::type_info* type = &typeid(*c);
+    if (type == m_lastType) return m_lastRole;  // runs of one class are common
     auto it = m_roles.find(type);
+    if (it != m_roles.end()) m_lastType = type, m_lastRole = it->second;
     if (it != m_roles.end()) return it->second;
     uint16_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const SkinnedMeshRenderer*>(c) ? kSkinned : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
                    (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
                    (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
                    (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
-                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0);
+                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0) |
+                   (dynamic_cast<const MeshFilter*>(c) ? kMeshFilter : 0);
     m_roles.emplace(type, role);
     return role;
 }
@@ -349,8 +356,14 @@ void FrameRenderer::CollectScene() {
     m_ui->particles.clear();
     ForEachGameObject(
         [&](GameObject* go) {
+            MeshFilter* filter = nullptr;
+            const size_t firstRenderer = m_ui->renderers.size();
             for (auto& c : go->components()) {
                 uint16_t role = RoleOf(c.get());
+                if (role & kMeshFilter) {
+                    if (!filter) filter = static_cast<MeshFilter*>(c.get());
+                    continue;
+                }
                 if (!(role & (kMeshRenderer | kLight | kSprite | kParticles | kSkinned))) continue;
                 if (role & kSkinned) {
                     auto* r = static_cast<SkinnedMeshRenderer*>(c.get());
@@ -363,7 +376,7 @@ void FrameRenderer::CollectScene() {
                     if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
                 } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->renderers.push_back(r);
+                    if (r->enabled()) m_ui->renderers.push_back({r, nullptr});
                 } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
                     Transform* t = light->transform();
                     int i = l.count++;
@@ -377,6 +390,8 @@ void FrameRenderer::CollectScene() {
                                     : Vector4(0, 0, 1, -2);
                 }
             }
+            if (!filter) m_ui->renderers.resize(firstRenderer);  // nothing to draw
+            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i) m_ui->renderers[i].filter = filter;
             return true;
         },
         false);
@@ -606,10 +621,9 @@ void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
     };
     const uint32_t mask = uint32_t(cam->cullingMask());
     auto seen = [mask](const Component* c) { return ((mask >> (c->gameObject()->layer() & 31)) & 1) != 0; };
-    for (MeshRenderer* r : m_ui->renderers) {
+    for (auto [r, mf] : m_ui->renderers) {
         if (!seen(r)) continue;
-        auto* mf = r->GetComponent<MeshFilter>();
-        const MeshEntry* me = mf ? MeshFor(mf->sharedMesh()) : nullptr;
+        const MeshEntry* me = MeshFor(mf->sharedMesh());
         if (!me) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
         if (!InView(TransformBounds(me->bounds, model))) continue;

@@ -126,6 +126,8 @@ private:
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
     std::unordered_map<const std::type_info*, uint16_t> m_roles;
+    const std::type_info* m_lastType = nullptr;  // of the last RoleOf
+    uint16_t m_lastRole = 0;
     struct SkinBoundsEntry {
         Ref<Mesh> ref;
         uint32_t version = 0;
