@@ -2,7 +2,7 @@
 // field names the engine's property names (anchorMin, sizeDelta, fontSize, ...), and
 // enumerations may be given by their value names ("MiddleCenter", "Elastic").
 #include "engine/anim/AnimationBinding.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/UI.h"
