@@ -171,15 +171,15 @@ struct Store {
 
 namespace {
 
-Store& S() {
+Store& TweenStore() {
     static Store* s = new Store();
     return *s;
 }
 
 struct Busy {
-    Busy() { ++S().busy; }
+    Busy() { ++TweenStore().busy; }
     ~Busy() {
-        Store& s = S();
+        Store& s = TweenStore();
         if (--s.busy == 0 && s.clearPending) s.Clear();
     }
 };
@@ -330,7 +330,7 @@ void Call(Record& r, std::function<void()> Extra::*fn) {
 
 // Ends the record; callbacks may start or kill tweens, so each runs once.
 void Finish(Record& r, bool callComplete) {
-    Store& s = S();
+    Store& s = TweenStore();
     if (!(r.flags & kLive)) return;
     s.End(r, callComplete ? 2 : 1);
     if (!r.extra) return;
@@ -405,12 +405,12 @@ void Advance(Record& r, float dt) {
 }
 
 void EnsureHooked() {
-    Store& s = S();
+    Store& s = TweenStore();
     if (s.hooked) return;
     s.hooked = true;
     engine::PlayerLoop::AddHook(engine::LoopPhase::AfterUpdate, 0,
                                 [] { Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); });
-    engine::PlayerLoop::onReset().Add([] { S().Clear(); });
+    engine::PlayerLoop::onReset().Add([] { TweenStore().Clear(); });
 }
 
 Record Proto(Channel channel, float duration) {
@@ -428,7 +428,7 @@ Record Proto(Channel channel, float duration) {
 
 template <class F>
 int KillWhere(F&& match, bool complete) {
-    Store& s = S();
+    Store& s = TweenStore();
     int n = 0;
     {
         Busy busy;
@@ -461,7 +461,7 @@ TweenPtr AddChannel(Channel channel, const Object* target, engine::Vector4 end, 
     r.change[3] = end.w;
     r.axis = int8_t(axis);
     r.mode = mode;
-    return S().Add(r);
+    return TweenStore().Add(r);
 }
 
 TweenPtr AddCustom(std::unique_ptr<CustomValue> value, float duration) {
@@ -470,11 +470,11 @@ TweenPtr AddCustom(std::unique_ptr<CustomValue> value, float duration) {
     r.flags |= kSlow;
     r.extra = new Extra();
     r.extra->custom = std::move(value);
-    return S().Add(r);
+    return TweenStore().Add(r);
 }
 
 void Update(float dt, float unscaledDt) {
-    Store& s = S();
+    Store& s = TweenStore();
     {
         Busy busy;
         // Tweens created during the pass (in callbacks) advance from the next frame.
@@ -493,14 +493,15 @@ void Update(float dt, float unscaledDt) {
                         const int loop = r.completedLoops;
                         const float eased = Eased(r, e - loopStart, loop);
                         const int add = r.loopType == LoopType::Incremental ? loop : 0;
-                        auto* t = static_cast<Transform*>(o);
                         // A whole position of a root (or a local position): one field written.
-                        if (r.axis < 0 && (r.channel == Channel::LocalPosition ||
-                                           (r.channel == Channel::Position && !t->parent()))) {
-                            const float k = eased + float(add);
-                            t->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
-                                                        r.from[2] + r.change[2] * k));
-                            continue;
+                        if (r.axis < 0 && (r.channel == Channel::LocalPosition || r.channel == Channel::Position)) {
+                            auto* t = static_cast<Transform*>(o);
+                            if (r.channel == Channel::LocalPosition || !t->parent()) {
+                                const float k = eased + float(add);
+                                t->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
+                                                            r.from[2] + r.change[2] * k));
+                                continue;
+                            }
                         }
                         Write(r, o, eased, add);
                         continue;
@@ -524,44 +525,44 @@ void Update(float dt, float unscaledDt) {
 TweenPtr Tween::Self() const { return TweenPtr(m_slot, m_generation); }
 
 TweenPtr Tween::SetEase(Ease e) {
-    if (Record* r = S().Find(*this)) r->ease = e;
+    if (Record* r = TweenStore().Find(*this)) r->ease = e;
     return Self();
 }
 TweenPtr Tween::SetDelay(float sec) {
-    if (Record* r = S().Find(*this)) {
+    if (Record* r = TweenStore().Find(*this)) {
         r->delay = sec < 0 ? 0 : sec;
         if (r->delayElapsed < r->delay) r->flags &= uint8_t(~kRun);
     }
     return Self();
 }
 TweenPtr Tween::SetLoops(int loops, LoopType type) {
-    if (Record* r = S().Find(*this)) {
+    if (Record* r = TweenStore().Find(*this)) {
         r->loops = loops == 0 ? 1 : loops;
         r->loopType = type;
     }
     return Self();
 }
 TweenPtr Tween::OnComplete(std::function<void()> fn) {
-    if (Record* r = S().Find(*this)) ExtraOf(*r).onComplete = std::move(fn);
+    if (Record* r = TweenStore().Find(*this)) ExtraOf(*r).onComplete = std::move(fn);
     return Self();
 }
 TweenPtr Tween::OnStepComplete(std::function<void()> fn) {
-    if (Record* r = S().Find(*this)) ExtraOf(*r).onStepComplete = std::move(fn);
+    if (Record* r = TweenStore().Find(*this)) ExtraOf(*r).onStepComplete = std::move(fn);
     return Self();
 }
 TweenPtr Tween::OnUpdate(std::function<void()> fn) {
-    if (Record* r = S().Find(*this)) {
+    if (Record* r = TweenStore().Find(*this)) {
         r->flags = uint8_t((r->flags | kSlow) & ~kRun);
         ExtraOf(*r).onUpdate = std::move(fn);
     }
     return Self();
 }
 TweenPtr Tween::OnKill(std::function<void()> fn) {
-    if (Record* r = S().Find(*this)) ExtraOf(*r).onKill = std::move(fn);
+    if (Record* r = TweenStore().Find(*this)) ExtraOf(*r).onKill = std::move(fn);
     return Self();
 }
 TweenPtr Tween::SetTarget(const Object* target) {
-    if (Record* r = S().Find(*this)) {
+    if (Record* r = TweenStore().Find(*this)) {
         ObjectId id = target ? target->id() : ObjectId{};
         if (r->channel == Channel::Custom) {
             r->target = id;
@@ -576,83 +577,83 @@ TweenPtr Tween::SetTarget(const Object* target) {
     return Self();
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
-    if (Record* r = S().Find(*this)) {
+    if (Record* r = TweenStore().Find(*this)) {
         if (ignoreTimeScale) r->flags |= kUnscaled;
         else r->flags &= uint8_t(~kUnscaled);
     }
     return Self();
 }
 TweenPtr Tween::SetRelative(bool rel) {
-    if (Record* r = S().Find(*this)) {
+    if (Record* r = TweenStore().Find(*this)) {
         if (rel) r->flags |= kRelative;
         else r->flags &= uint8_t(~kRelative);
     }
     return Self();
 }
 TweenPtr Tween::SetId(int id) {
-    if (Record* r = S().Find(*this)) ExtraOf(*r).id = id;
+    if (Record* r = TweenStore().Find(*this)) ExtraOf(*r).id = id;
     return Self();
 }
 
 void Tween::Kill(bool complete) {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     if (!r) return;
     KillRecord(*r, complete);
-    S().Compact();
+    TweenStore().Compact();
 }
 void Tween::Complete() {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     if (!r) return;
     CompleteRecord(*r);
-    S().Compact();
+    TweenStore().Compact();
 }
 void Tween::Pause() {
-    if (Record* r = S().Find(*this)) r->flags = uint8_t((r->flags | kPaused) & ~kRun);
+    if (Record* r = TweenStore().Find(*this)) r->flags = uint8_t((r->flags | kPaused) & ~kRun);
 }
 void Tween::Play() {
-    if (Record* r = S().Find(*this)) r->flags &= uint8_t(~kPaused);
+    if (Record* r = TweenStore().Find(*this)) r->flags &= uint8_t(~kPaused);
 }
 
-bool Tween::IsActive() const { return S().Find(*this) != nullptr; }
+bool Tween::IsActive() const { return TweenStore().Find(*this) != nullptr; }
 bool Tween::IsPlaying() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r && !(r->flags & kPaused);
 }
-bool Tween::IsComplete() const { return S().EndOf(*this) == 2; }
+bool Tween::IsComplete() const { return TweenStore().EndOf(*this) == 2; }
 float Tween::duration() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? r->duration : 0.0f;
 }
 float Tween::delay() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? r->delay : 0.0f;
 }
 Ease Tween::ease() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? r->ease : Ease::Unset;
 }
 int Tween::loops() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? r->loops : 0;
 }
 int Tween::completedLoops() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? r->completedLoops : 0;
 }
 float Tween::elapsed() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? r->elapsed : 0.0f;
 }
 int Tween::id() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r && r->extra ? r->extra->id : 0;
 }
 ObjectId Tween::targetId() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r ? OwnerOf(*r) : ObjectId{};
 }
 bool Tween::ignoresTimeScale() const {
-    Record* r = S().Find(*this);
+    Record* r = TweenStore().Find(*this);
     return r && (r->flags & kUnscaled);
 }
 
@@ -674,7 +675,7 @@ void KillAll(bool complete) {
 
 int TweensOf(const Object* target) {
     if (!target) return 0;
-    Store& s = S();
+    Store& s = TweenStore();
     ObjectId id = target->id();
     int n = 0;
     for (uint32_t i = 0; i < s.size; ++i) {
@@ -686,6 +687,6 @@ int TweensOf(const Object* target) {
 
 bool IsTweening(const Object* target) { return TweensOf(target) > 0; }
 
-size_t ActiveCount() { return S().live; }
+size_t ActiveCount() { return TweenStore().live; }
 
 }  // namespace tween
