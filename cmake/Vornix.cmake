@@ -13,26 +13,36 @@ if(VORNIX_SANITIZE)
   target_link_options(vornix_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# vornix_library(<name> DIR <folder> [DEPS <targets...>])
-# A static library made of every source below <folder>; its include root is the
-# folder's parent layer (platform/ or client/), so headers are included as
-# "engine/core/GameObject.h" or "core/Setting.h".
+# vornix_library(<name> DIR <folder> ROOT <layer> [PUBLIC <targets...>] [PRIVATE <targets...>])
+# A static library made of every source below <folder>. Headers are included from the folder's
+# layer (platform/ or client/) as "engine/core/GameObject.h" or "core/Setting.h", but each
+# library's include root holds its own folder only (a link in the build tree), so a file sees
+# the headers of its own library and of the libraries it links: an include from a library that
+# is not linked does not compile. PUBLIC: libraries its headers include; PRIVATE: the others.
+# Targets given before PUBLIC or PRIVATE are PUBLIC.
 function(vornix_library name)
-  cmake_parse_arguments(ARG "" "DIR;ROOT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;ROOT" "PUBLIC;PRIVATE" ${ARGN})
+  list(APPEND ARG_PUBLIC ${ARG_UNPARSED_ARGUMENTS})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
   file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+  file(RELATIVE_PATH rel ${ARG_ROOT} ${ARG_DIR})
+  set(inc ${PROJECT_BINARY_DIR}/include/${name})
+  get_filename_component(parent ${inc}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(REMOVE ${inc}/${rel})
+  file(CREATE_LINK ${ARG_DIR} ${inc}/${rel} SYMBOLIC)
   if(srcs)
     add_library(${name} STATIC ${srcs} ${hdrs})
-    target_include_directories(${name} PUBLIC ${ARG_ROOT})
-    target_link_libraries(${name} PUBLIC vornix_options ${ARG_DEPS})
+    target_include_directories(${name} PUBLIC ${inc})
+    target_link_libraries(${name} PUBLIC vornix_options ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   else()
     add_library(${name} INTERFACE ${hdrs})
-    target_include_directories(${name} INTERFACE ${ARG_ROOT})
-    target_link_libraries(${name} INTERFACE vornix_options ${ARG_DEPS})
+    target_include_directories(${name} INTERFACE ${inc})
+    target_link_libraries(${name} INTERFACE vornix_options ${ARG_PUBLIC} ${ARG_PRIVATE})
   endif()
 endfunction()
 
-# vornix_folder_library(<name> <root> <dir> <list-var> [deps...])
+# vornix_folder_library(<name> <root> <dir> <list-var> [PUBLIC deps...] [PRIVATE deps...])
 # A library for <root>/<dir> when the folder exists; deps that are not (yet) targets are
 # skipped. The library's name is appended to the cache list <list-var>.
 function(vornix_folder_library name root dir listvar)
@@ -41,11 +51,11 @@ function(vornix_folder_library name root dir listvar)
   endif()
   set(deps)
   foreach(d ${ARGN})
-    if(TARGET ${d} OR d MATCHES "::")
+    if(d STREQUAL "PUBLIC" OR d STREQUAL "PRIVATE" OR TARGET ${d} OR d MATCHES "::")
       list(APPEND deps ${d})
     endif()
   endforeach()
-  vornix_library(${name} DIR ${root}/${dir} ROOT ${root} DEPS ${deps})
+  vornix_library(${name} DIR ${root}/${dir} ROOT ${root} ${deps})
   set(${listvar} ${${listvar}} ${name} CACHE INTERNAL "")
 endfunction()
 

@@ -102,8 +102,10 @@ int main(int argc, char** argv) {
                    "Its end exits with 0, a failed check or an error with 1.")
         ->type_name("FILE");
     std::string builtin, data, screen;
-    app.add_option("--builtin-dir", builtin,
-                   "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else the build's data/builtin).")
+    app.add_option(
+           "--builtin-dir", builtin,
+           "The built-in (read-only) content folder (default: $VORNIX_BUILTIN_DIR, else ../share/vornix "
+           "beside the executable's folder when installed, else the build's data/builtin).")
         ->type_name("DIR");
     app.add_option("--data-dir", data,
                    "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")
@@ -136,6 +138,12 @@ int main(int argc, char** argv) {
                    "Audio output: sdl (the sound card), null (no sound) or wav:PATH (the mix written to a WAV "
                    "file, clocked by the frames). Default: sdl in a window, null headless.")
         ->type_name("OUTPUT");
+
+    app.footer(
+        "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
+        "replay; 3 no window could be opened (no display); 4 the content cannot boot; 5 a bounded headless "
+        "run (--frames) spent its frames before the game started; 130, 143 a second SIGINT or SIGTERM, or "
+        "a quit path that could not save the preferences.");
 
     try {
         app.parse(argc, argv);

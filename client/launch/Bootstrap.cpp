@@ -11,20 +11,25 @@
 #include <thread>
 
 #include "core/ClientSettings.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/draw/Graphics.h"
 #include "engine/input/InputReplay.h"
 #include "engine/platform/FileUtil.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Text.h"
 #include "engine/web/WebRequest.h"
-#include "engine/audio/Audio.h"
 #include "engine/window/Window.h"
+#include "framework/NoticeTip.h"
 #include "launch/GameLaunch.h"
 #include "lua/Core.h"
 #include "net/HjNetworkBase.h"
 #include "net/protocol/Protocol.h"
+#include "script/LuaManager.h"
+#include "update/AssetbundleUpdater.h"
 
 namespace client {
 
@@ -82,6 +87,20 @@ bool DebuggerAttached() {
 
 void SetDriveHooks(DriveHooks hooks) { g_drive = hooks; }
 
+std::string BootStandpoint() {
+    if (LuaManager::HasInstance() && LuaManager::Instance()->HasGameStart) return {};
+    GameLaunch* launch = engine::FindObjectOfType<GameLaunch>(true);
+    if (!launch || !launch->bootFinished()) return "in the boot";
+    if (auto* tip = engine::FindObjectOfType<framework::NoticeTip>(true); tip && tip->isShowing())
+        return "waiting at the notice-tip dialog";
+    AssetbundleUpdater* updater = launch->updater.get();
+    if (updater && updater->gameStarted()) return "starting the Lua game";
+    if (engine::Text* status = updater ? updater->statusText.get() : nullptr;
+        status && !status->text().empty())
+        return "checking the content (\"" + status->text() + "\")";
+    return "checking the content";
+}
+
 void RegisterClientScenes() {
     if (!engine::SceneManager::HasScene("Launch")) engine::SceneManager::RegisterScene("Launch", &GameLaunch::BuildLaunchScene);
 }
@@ -101,7 +120,7 @@ int RunClient(const LaunchOptions& o) {
         if (!window) {
             std::fprintf(stderr, "vornix: cannot open a window (%s); use --headless on machines without a display\n",
                          error.c_str());
-            return 3;
+            return kNoWindowExitCode;
         }
     }
     if (o.render) Graphics::SetRenderEveryFrame(true);
@@ -184,6 +203,9 @@ int RunClient(const LaunchOptions& o) {
             PlayerLoop::Step(std::min(dt, 0.25f));
         }
     }
+    std::string notStarted;
+    if (o.headless && o.frames >= 0 && !driving && !Application::isQuitRequested())
+        notStarted = BootStandpoint();
     PlayerLoop::NotifyQuit();
     bool saved = PlayerPrefs::Save();
     if (shotHook) {
@@ -196,6 +218,11 @@ int RunClient(const LaunchOptions& o) {
     int code = Application::exitCode();
     if (int sig = g_signal.load(); sig && !saved) code = 128 + sig;  // the quit path failed
     if (driving && g_drive.finish) code = g_drive.finish(code);
+    if (!notStarted.empty() && code == 0) {
+        std::fprintf(stderr, "vornix: the %d frames ran out before the game started (%s)\n", o.frames,
+                     notStarted.c_str());
+        code = kNotStartedExitCode;
+    }
     PlayerLoop::ResetWorld();
     Audio::Close();
     window.reset();

@@ -48,10 +48,21 @@ struct DriveHooks {
 };
 void SetDriveHooks(DriveHooks hooks);
 
-// Runs the client; returns the process exit code (3: a window was wanted and none could be
-// opened). SIGINT and SIGTERM end the run through the normal quit path (OnApplicationQuit,
-// preferences saved; exit code 0); a second signal, or a quit path that fails, exits with
-// 128 + the signal number.
+// Exit codes of a run besides 0 (and 1, 2 and 4: a failed driver script, a bad command line,
+// content that cannot boot): no window could be opened; a bounded headless run (--frames)
+// spent its frames before the game started.
+constexpr int kNoWindowExitCode = 3;
+constexpr int kNotStartedExitCode = 5;
+
+// Where the run stands before the game has started ("waiting at the notice-tip dialog", ...);
+// empty once the Lua game has started.
+std::string BootStandpoint();
+
+// Runs the client; returns the process exit code (kNoWindowExitCode: a window was wanted and
+// none could be opened; kNotStartedExitCode: the frames of a bounded headless run ran out
+// before the game started, with one line saying where it stood). SIGINT and SIGTERM end the
+// run through the normal quit path (OnApplicationQuit, preferences saved; exit code 0); a
+// second signal, or a quit path that fails, exits with 128 + the signal number.
 int RunClient(const LaunchOptions& options);
 
 // Whether a debugger traces this process.

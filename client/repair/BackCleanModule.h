@@ -32,6 +32,7 @@ public:
     void ReadyBackPainter(const std::string& backPainterPath);
     void CompleteBackClean();
 
+    engine::Ref<engine::Transform> m_phoneBack;
     engine::Ref<engine::GameObject> m_dirtyCube;
     engine::Ref<engine::GameObject> m_backPainter;
     engine::Ref<paint::DecalPainter> m_backPainterDecal;

@@ -70,6 +70,4 @@ paint::ScreenPainter* CleanModule::PainterIn(GameObject* tool) {
     return tool ? tool->GetComponentInChildren<paint::ScreenPainter>(true) : nullptr;
 }
 
-Routine CleanModule::PutInShow() { return {}; }
-
 }  // namespace client

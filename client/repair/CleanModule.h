@@ -1,7 +1,7 @@
-// What the three cleaning modules share: the change counter of the surface being worked on
-// and the fraction it measures (a step ends below 0.05), the `Step` and `CleanValue`
-// properties, and the tools that slide in under the module's parent and follow the finger.
-// They take no taps on scene objects, so the part-replacement handlers do nothing.
+// The cleaning layer on the repair module root, shared by the three cleaning modules: the
+// change counter of the surface being worked on and the fraction it measures (a step ends
+// below 0.05), the `CleanValue` property, and the tools that slide in under the module's
+// parent and follow the finger.
 #pragma once
 
 #include <functional>
@@ -19,7 +19,6 @@ class CleanModule : public RepairModule {
 public:
     static constexpr float kCleanEnough = 0.05f;
 
-    int Step() const { return m_step; }
     float CleanValue() const { return m_cleanValue; }
 
     // count / total, 0 when total is 0.
@@ -29,7 +28,7 @@ public:
     float m_cleanValue = 0;
 
 protected:
-    explicit CleanModule(std::string_view moduleName) : RepairModule(moduleName, {}, {}) {}
+    explicit CleanModule(std::string_view moduleName) : RepairModule(moduleName) {}
     CleanModule(const CleanModule&) = default;
 
     // The counter's fraction; none while there is no counter to read.
@@ -52,12 +51,6 @@ protected:
     static engine::GameObject* CopyNamed(const engine::Object* original, engine::Transform* parent, const char* name);
     // The first screen painter in the tool or its children (switched off in templates).
     static paint::ScreenPainter* PainterIn(engine::GameObject* tool);
-
-    void BackOff() override {}
-    void UpdatePickUp() override {}
-    void UpdatePickBack() override {}
-    void UpdatePutIn() override {}
-    engine::Routine PutInShow() override;
 };
 
 }  // namespace client

@@ -42,8 +42,6 @@ public:
     // nothing when the phone has none, or it has no material.
     static void ShowWallPaper(const std::string& wallpaperPath, engine::Transform* phonetransform);
 
-    int Step() const { return m_step; }
-
     engine::Ref<engine::GameObject> m_screenCanvas;
     engine::Ref<CrackCodeCanvas> m_crackCodeCanvas;
     engine::Ref<engine::Transform> m_phoneScreen;
@@ -54,7 +52,6 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
-    void Update() override {}  // input comes from the pad's clicks
 
 private:
     void ShowFingerPrints();

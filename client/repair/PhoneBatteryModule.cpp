@@ -10,13 +10,12 @@ using namespace engine;
 PhoneBatteryModule::~PhoneBatteryModule() = default;
 
 void PhoneBatteryModule::Awake() {
-    m_phoneBack = transform()->Find("Phone_back");
+    PartReplacementModule::Awake();
     m_phoneBattery = transform()->Find("Phone_battery");
 }
 
 void PhoneBatteryModule::OnDestroy() {
-    DestroyCopy(m_hand);
-    DestroyCopy(m_chipbox);
+    PartReplacementModule::OnDestroy();
     DestroyCopy(m_putinBox);
 }
 
@@ -26,12 +25,7 @@ void PhoneBatteryModule::ReadyPhoneBattery(bool bBackOff, const std::string& smo
     if (!power) return;
     m_smokeTemplate = smoke;
     m_powerTemplate = power;
-    if (bBackOff) {
-        m_step = WAIT_STEP;
-        LuaCallBack("ReadyPickUp");
-    } else {
-        m_step = BACKOFF_STEP;
-    }
+    WaitForBackOff(bBackOff);
 }
 
 void PhoneBatteryModule::ReadyBattery(const std::string& damageTexture) {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/core/Routine.h"
-#include "repair/RepairModule.h"
+#include "repair/PartReplacementModule.h"
 
 namespace client {
 
-class PhoneBatteryModule : public RepairModule {
+class PhoneBatteryModule : public PartReplacementModule {
 public:
-    PhoneBatteryModule() : RepairModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
+    PhoneBatteryModule() : PartReplacementModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
     PhoneBatteryModule(const PhoneBatteryModule&) = default;
     ~PhoneBatteryModule() override;
 

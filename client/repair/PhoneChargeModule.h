@@ -27,8 +27,6 @@ public:
     // charging screen shows a random whole start (0 to 18 %) and "ReadyCharge".
     void ReadyPhoneCharge(const std::string& canvasPath, const std::string& linePath, float offsetLineY);
 
-    int Step() const { return m_step; }
-
     float chargeSpeed = 40;
     engine::Ref<PhoneChargeCanvas> m_chargeCanvas;
     engine::Ref<engine::Transform> m_phoneScreen;

@@ -29,11 +29,8 @@ void RemoveAll(std::string& s, std::string_view what) {
 
 PhoneChipModule::~PhoneChipModule() = default;
 
-void PhoneChipModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
-
 void PhoneChipModule::OnDestroy() {
-    DestroyCopy(m_hand);
-    DestroyCopy(m_chipbox);
+    PartReplacementModule::OnDestroy();
     m_putInBoxs.clear();
 }
 
@@ -60,12 +57,7 @@ void PhoneChipModule::ReadyPhoneChips(bool bBackOff, const std::vector<std::stri
         good->SetActive(false);
         m_goodChips.emplace_back(good);
     }
-    if (bBackOff) {
-        m_step = WAIT_STEP;
-        LuaCallBack("ReadyPickUp");
-    } else {
-        m_step = BACKOFF_STEP;
-    }
+    WaitForBackOff(bBackOff);
 }
 
 void PhoneChipModule::AddPutInBox(Transform* chip, int idx) {
@@ -89,13 +81,19 @@ void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string
 int PhoneChipModule::GetPickUpIdx() const { return FirstOpen(m_chipNames.size(), m_pickUpIdxs); }
 int PhoneChipModule::GetPutInIdx() const { return FirstOpen(m_chipNames.size(), m_putInIdxs); }
 
-void PhoneChipModule::UpdatePickUp() {
+int PhoneChipModule::TappedChip(bool good, const std::vector<int>& done) const {
     std::string name = TappedName();
-    if (name.empty()) return;
+    if (name.empty()) return -1;
+    if (good) RemoveAll(name, "Good_");
     auto it = std::find(m_chipNames.begin(), m_chipNames.end(), name);
-    if (it == m_chipNames.end()) return;
+    if (it == m_chipNames.end()) return -1;
     int idx = int(it - m_chipNames.begin());
-    if (Contains(m_pickUpIdxs, idx)) return;
+    return Contains(done, idx) ? -1 : idx;
+}
+
+void PhoneChipModule::UpdatePickUp() {
+    int idx = TappedChip(false, m_pickUpIdxs);
+    if (idx < 0) return;
     m_chipidx = idx;
     LuaCallBack("PickUpOK");
     PickUpShow();
@@ -168,13 +166,8 @@ void PhoneChipModule::ShowGoodChips() {
 }
 
 void PhoneChipModule::UpdatePickBack() {
-    std::string name = TappedName();
-    if (name.empty()) return;
-    RemoveAll(name, "Good_");
-    auto it = std::find(m_chipNames.begin(), m_chipNames.end(), name);
-    if (it == m_chipNames.end()) return;
-    int idx = int(it - m_chipNames.begin());
-    if (Contains(m_putInIdxs, idx)) return;
+    int idx = TappedChip(true, m_putInIdxs);
+    if (idx < 0) return;
     m_goodidx = idx;
     LuaCallBack("PickBackOK");
     PickBackShow();

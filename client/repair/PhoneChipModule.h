@@ -8,13 +8,13 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Routine.h"
-#include "repair/RepairModule.h"
+#include "repair/PartReplacementModule.h"
 
 namespace client {
 
-class PhoneChipModule : public RepairModule {
+class PhoneChipModule : public PartReplacementModule {
 public:
-    PhoneChipModule() : RepairModule("PhoneChipModule", {-5, 1.2f, 2}, {-0.75f, 1.2f, 2}) {}
+    PhoneChipModule() : PartReplacementModule("PhoneChipModule", {-5, 1.2f, 2}, {-0.75f, 1.2f, 2}) {}
     PhoneChipModule(const PhoneChipModule&) = default;
     ~PhoneChipModule() override;
 
@@ -31,10 +31,12 @@ public:
     std::vector<std::string> m_chipNames;
 
 protected:
-    void Awake() override;
     void OnDestroy() override;
 
 private:
+    // The index of the chip tapped this frame, by name ("Good_" taken out of a good chip's),
+    // unless it is in `done`; -1 when none.
+    int TappedChip(bool good, const std::vector<int>& done) const;
     void AddPutInBox(engine::Transform* chip, int idx);
     void PutChipInBox();
     void ShowGoodChips();

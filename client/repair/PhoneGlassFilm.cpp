@@ -2,7 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
-#include "repair/CallbackModule.h"
+#include "repair/RepairModule.h"
 
 namespace client {
 
@@ -23,8 +23,10 @@ void PhoneGlassFilm::OnDestroy() {
 }
 
 void PhoneGlassFilm::EnableFingerMove(bool bEnable) {
-    if (!m_fingerMove) m_fingerMove = gameObject()->AddComponent<SceneObjectFingerMove>();
-    m_fingerMove->SetEnabled(bEnable);
+    auto* follow = GetComponent<SceneObjectFingerMove>();
+    if (!follow) follow = gameObject()->AddComponent<SceneObjectFingerMove>();
+    m_fingerMove = follow;
+    follow->SetEnabled(bEnable);
 }
 
 void PhoneGlassFilm::ActiveScreenCanvas(bool bActive) {

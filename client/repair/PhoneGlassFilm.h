@@ -24,7 +24,7 @@ public:
     PhoneGlassFilm(const PhoneGlassFilm&) = default;
     ~PhoneGlassFilm() override;
 
-    // Adds the finger-follow component on first use, then switches it on or off.
+    // Adds a finger-follow component when the film has none yet, then switches it on or off.
     void EnableFingerMove(bool bEnable);
     void ActiveScreenCanvas(bool bActive);
     void ActiveBubbleCanvas(bool bActive);

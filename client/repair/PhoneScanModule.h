@@ -24,8 +24,7 @@ public:
     // The scanner under the phone slides to local x 0 (0.5 s), then the scan (3 s), then "ScanOK".
     void ReadyScan(const std::string& scannerPath, const std::string& focuslightPath, const std::string& phonelinePath);
 
-    int Step() const { return m_step; }
-
+    engine::Ref<engine::Transform> m_phoneBack;
     engine::Ref<engine::GameObject> m_focuslight;
     engine::Ref<engine::GameObject> m_scanline;
     engine::Ref<engine::MeshRenderer> m_scanlineRender;
@@ -34,7 +33,6 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
-    void Update() override {}  // no input
 
 private:
     void ScanPhone();

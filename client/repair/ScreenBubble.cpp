@@ -64,10 +64,8 @@ void ScreenBubble::Update() {
         d->SetTarget(1);
         d->SetEffectFactor(0);
         d->duration = kKillSeconds;
+        // Not restarted: the dissolve the last press started goes on with these settings.
         if (size_t(edge) < texture2Ds.size()) d->SetTransitionTexture(texture2Ds[size_t(edge)].get());
-        // The dissolve the last press started goes on with these settings; one that has
-        // stopped already is started, so that the bubble never vanishes undissolved.
-        if (!d->isPlaying()) d->Play(true);
     }
     StartCoroutine(HideAfter(kKillSeconds), "HideBubble");
 }

@@ -3,16 +3,16 @@
 // unchanged, in order (docs/repair.md).
 #pragma once
 
-#include "repair/CallbackModule.h"
+#include "repair/RepairModule.h"
 #include "repair/PhoneGlassFilm.h"
 
 namespace client {
 
-class ScreenBubbleModule : public CallbackModule {
+class ScreenBubbleModule : public RepairModule {
 public:
     enum ModuleStep { START_STEP = 0, BUBBLE_STEP = 1, END_STEP = 2 };
 
-    ScreenBubbleModule() : CallbackModule("ScreenBubbleModule") {}
+    ScreenBubbleModule() : RepairModule("ScreenBubbleModule") {}
     ScreenBubbleModule(const ScreenBubbleModule&) = default;
     ~ScreenBubbleModule() override;
 

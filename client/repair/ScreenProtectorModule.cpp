@@ -40,14 +40,11 @@ bool ScreenProtectorModule::InitGlassFilm(const std::string& glassFilmPath) {
         LogMissing("ReadyGlassFilm", "child", "Phone_glassfilm");
         return false;
     }
-    Object* tmpl = LoadTemplate(glassFilmPath);
-    if (!tmpl) {
-        LogMissing("ReadyGlassFilm", "template", glassFilmPath);
-        return false;
-    }
+    Object* tmpl = Template("ReadyGlassFilm", glassFilmPath);
+    if (!tmpl) return false;
     // A film under an inactive anchor could be neither seen nor dragged.
     anchor->gameObject()->SetActive(true);
-    GameObject* film = InstantiateObject(tmpl, anchor, false);
+    GameObject* film = Copy(tmpl, anchor);
     m_phoneGlassFilm = film->AddComponent<PhoneGlassFilm>();
     film->transform()->SetLocalPosition(Vector3(-5, -1.5f, 0.25f));
     tween::DOMoveX(film->transform(), -0.5f, 0.5f)->OnComplete(Alive([this] {
@@ -60,9 +57,9 @@ bool ScreenProtectorModule::InitGlassFilm(const std::string& glassFilmPath) {
 }
 
 void ScreenProtectorModule::InitOutlineCanvas(const std::string& outlinePath, float width, float height) {
-    Object* tmpl = LoadTemplate(outlinePath);
-    if (!tmpl) return LogMissing("ReadyGlassFilm", "template", outlinePath);
-    GameObject* canvas = InstantiateObject(tmpl, transform(), false);
+    Object* tmpl = Template("ReadyGlassFilm", outlinePath);
+    if (!tmpl) return;
+    GameObject* canvas = Copy(tmpl, transform());
     m_outlineCanvas = canvas;
     Transform* image = canvas->transform()->Find("Image");
     if (!image) return LogMissing("ReadyGlassFilm", "child", "Image");

@@ -8,19 +8,19 @@
 #include <string>
 
 #include "engine/ui/Image.h"
-#include "repair/CallbackModule.h"
+#include "repair/RepairModule.h"
 #include "repair/PhoneGlassFilm.h"
 
 namespace client {
 
-class ScreenProtectorModule : public CallbackModule {
+class ScreenProtectorModule : public RepairModule {
 public:
     enum ModuleStep { START_STEP = 0, PUTIN_STEP = 1, PUTINOK_STEP = 2, END_STEP = 3 };
     // How far (local x and y) the film may lie from its place and still snap.
     static constexpr float PUTIN_DISTANCE = 0.1f;
     static constexpr int BUBBLE_COUNT = 3;
 
-    ScreenProtectorModule() : CallbackModule("ScreenProtectorModule") {}
+    ScreenProtectorModule() : RepairModule("ScreenProtectorModule") {}
     ScreenProtectorModule(const ScreenProtectorModule&) = default;
     ~ScreenProtectorModule() override;
 

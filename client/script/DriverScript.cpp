@@ -39,7 +39,7 @@ struct Runner {
     std::function<bool(const std::string&)> screenshot;
 };
 
-Runner& R() {
+Runner& DriverRunner() {
     static auto* r = new Runner();
     return *r;
 }
@@ -50,7 +50,7 @@ void Report(const std::string& text) {
 }
 
 void FinishRun(int code) {
-    Runner& r = R();
+    Runner& r = DriverRunner();
     r.done = true;
     r.exitCode = code;
     engine::Application::Quit(code);
@@ -58,7 +58,7 @@ void FinishRun(int code) {
 
 // Each frame, after Update: resumes the script once.
 void Resume() {
-    Runner& r = R();
+    Runner& r = DriverRunner();
     if (!r.started || r.done || !r.env || !r.env->alive()) return;
     lua_State* L = r.env->L();
     int nres = 0;
@@ -170,8 +170,8 @@ void Bind(lua_State* L) {
         .Static("__now", [] { return engine::Time::unscaledTimeAsDouble(); })
         .Static("__exit",
                 [](std::optional<int> code) {
-                    R().exitRequested = true;
-                    R().exitCode = code.value_or(0);
+                    DriverRunner().exitRequested = true;
+                    DriverRunner().exitCode = code.value_or(0);
                 })
         .Static("TouchBegin", [](int finger, float x, float y) { InputInjector::TouchBegin(finger, x, y); })
         .Static("TouchMove", [](int finger, float x, float y) { InputInjector::TouchMove(finger, x, y); })
@@ -189,9 +189,9 @@ void Bind(lua_State* L) {
         .Static("KeyDown", [](int key) { InputInjector::KeyDown(engine::KeyCode(key)); })
         .Static("KeyUp", [](int key) { InputInjector::KeyUp(engine::KeyCode(key)); })
         .RawStatic("Game", &GameFn)
-        .Static("LogLines", [] { return R().lines; })
+        .Static("LogLines", [] { return DriverRunner().lines; })
         .Static("Screenshot", [](const std::string& path) {
-            if (R().screenshot) return R().screenshot(path);
+            if (DriverRunner().screenshot) return DriverRunner().screenshot(path);
             return engine::ScreenCapture::CaptureScreenshot(path);
         });
 }
@@ -205,7 +205,7 @@ bool DriverScript::Start(const std::string& path) {
         Report("cannot read the driver script '" + path + "'");
         return false;
     }
-    Runner& r = R();
+    Runner& r = DriverRunner();
     r.path = path;
     r.env = std::make_unique<lua::LuaEnv>();
     if (!r.env->alive()) {
@@ -230,7 +230,7 @@ bool DriverScript::Start(const std::string& path) {
     lua_setfield(L, -2, "path");
     lua_pop(L, 1);
 
-    std::string chunkName = "@" + p.filename().string();
+    std::string chunkName = std::string("@").append(p.filename().string());
     if (luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") != LUA_OK) {
         Report(lua_tostring(L, -1) ? lua_tostring(L, -1) : "the driver script does not compile");
         lua_pop(L, 1);
@@ -244,7 +244,7 @@ bool DriverScript::Start(const std::string& path) {
     lua_xmove(L, r.co, 1);
 
     r.logSub = engine::Debug::logMessageReceived().Add(
-        [](const std::string& line, const std::string&, engine::LogType) { R().lines.push_back(line); });
+        [](const std::string& line, const std::string&, engine::LogType) { DriverRunner().lines.push_back(line); });
     engine::Input::EnsureHooked();
     r.hook = engine::PlayerLoop::AddHook(engine::LoopPhase::AfterUpdate, 1 << 20, &Resume);
     r.started = true;
@@ -252,7 +252,7 @@ bool DriverScript::Start(const std::string& path) {
 }
 
 int DriverScript::Finish(int loopExitCode) {
-    Runner& r = R();
+    Runner& r = DriverRunner();
     if (!r.started) return loopExitCode;
     int code = 1;
     if (r.done) {
@@ -267,7 +267,7 @@ int DriverScript::Finish(int loopExitCode) {
 }
 
 void DriverScript::Stop() {
-    Runner& r = R();
+    Runner& r = DriverRunner();
     if (r.hook) engine::PlayerLoop::RemoveHook(r.hook);
     if (r.logSub) engine::Debug::logMessageReceived().Remove(r.logSub);
     r.hook = 0;
@@ -282,13 +282,13 @@ void DriverScript::Stop() {
     r.exitCode = 0;
 }
 
-bool DriverScript::running() { return R().started && !R().done; }
-bool DriverScript::finished() { return R().started && R().done; }
-int DriverScript::exitCode() { return R().exitCode; }
-lua::LuaEnv* DriverScript::env() { return R().env.get(); }
+bool DriverScript::running() { return DriverRunner().started && !DriverRunner().done; }
+bool DriverScript::finished() { return DriverRunner().started && DriverRunner().done; }
+int DriverScript::exitCode() { return DriverRunner().exitCode; }
+lua::LuaEnv* DriverScript::env() { return DriverRunner().env.get(); }
 
 void DriverScript::SetScreenshotHandler(std::function<bool(const std::string& path)> handler) {
-    R().screenshot = std::move(handler);
+    DriverRunner().screenshot = std::move(handler);
 }
 
 }  // namespace client

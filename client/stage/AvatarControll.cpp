@@ -71,9 +71,11 @@ void AvatarControll::UpdateAvatar() {
     std::vector<Material*> materials;
     std::vector<Transform*> bones;
     for (auto& [slot, part] : _avatarParts) {
+        bool merged = false;
         for (auto& ref : part.partSkinMeshs) {
             SkinnedMeshRenderer* r = ref.get();
             if (!r || !r->sharedMesh()) continue;
+            merged = true;
             for (Material* m : r->sharedMaterials()) materials.push_back(m);
             std::vector<Transform*> rebound;
             for (Transform* b : r->bones()) {
@@ -86,7 +88,8 @@ void AvatarControll::UpdateAvatar() {
             }
             for (int s = 0; s < r->sharedMesh()->subMeshCount(); ++s) entries.push_back({r->sharedMesh(), s, rebound});
         }
-        part.DestroyPartObj();
+        // Only a part that gave meshes is consumed; one without stays in the scene.
+        if (merged) part.DestroyPartObj();
     }
     auto mesh = std::make_unique<Mesh>(root->name() + " avatar");
     CombineSkinnedMeshes(entries, bones, target->transform()->localToWorldMatrix(), *mesh);

@@ -39,7 +39,8 @@ public:
     void DelPart(int partIndex);
     // Merges the parts into the first active skinned mesh renderer under the root (one
     // sub-mesh per source sub-mesh, materials in the same order, bones found by name under
-    // the root) and destroys the part objects. A part bone with no namesake under the root
+    // the root) and destroys the objects of the parts it merged (a part without a skinned
+    // mesh stays). A part bone with no namesake under the root
     // is left out of the bones (one warning); the weights on it go to the vertex's other
     // bones. Parts whose objects are gone add nothing.
     void UpdateAvatar();

@@ -12,79 +12,52 @@ PointerFamily Family() {
     return Application::pointerFamily();
 }
 
-bool TouchAt(int index, Touch& t) {
-    return Input::TryGetTouch(index, t);
+// On mouse platforms `mouse()`; on touch platforms `touch(t)` for touch `index` while it is
+// down; `none` otherwise.
+template <class T, class Mouse, class OnTouch>
+T ByPointer(int index, T none, Mouse mouse, OnTouch touch) {
+    switch (Family()) {
+        case PointerFamily::Mouse:
+            return mouse();
+        case PointerFamily::Touch: {
+            Touch t;
+            return Input::TryGetTouch(index, t) ? touch(t) : none;
+        }
+        case PointerFamily::None:
+            break;
+    }
+    return none;
 }
 }  // namespace
 
 bool InputUtils::OnPress(int index) {
-    switch (Family()) {
-        case PointerFamily::Mouse:
-            return Input::GetMouseButtonDown(index);
-        case PointerFamily::Touch: {
-            Touch t;
-            return TouchAt(index, t) && t.phase == TouchPhase::Began;
-        }
-        case PointerFamily::None:
-            break;
-    }
-    return false;
+    return ByPointer(
+        index, false, [&] { return Input::GetMouseButtonDown(index); },
+        [](const Touch& t) { return t.phase == TouchPhase::Began; });
 }
 
 bool InputUtils::OnHeld(int index) {
-    switch (Family()) {
-        case PointerFamily::Mouse:
-            return Input::GetMouseButton(index);
-        case PointerFamily::Touch: {
-            Touch t;
-            return TouchAt(index, t) && (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary);
-        }
-        case PointerFamily::None:
-            break;
-    }
-    return false;
+    return ByPointer(
+        index, false, [&] { return Input::GetMouseButton(index); },
+        [](const Touch& t) { return t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary; });
 }
 
 bool InputUtils::OnLift(int index) {
-    switch (Family()) {
-        case PointerFamily::Mouse:
-            return Input::GetMouseButtonUp(index);
-        case PointerFamily::Touch: {
-            Touch t;
-            return TouchAt(index, t) && (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled);
-        }
-        case PointerFamily::None:
-            break;
-    }
-    return false;
+    return ByPointer(
+        index, false, [&] { return Input::GetMouseButtonUp(index); },
+        [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
 }
 
 Vector2 InputUtils::GetTouchPosition(int index) {
-    switch (Family()) {
-        case PointerFamily::Mouse:
-            return Vector2(Input::mousePosition());
-        case PointerFamily::Touch: {
-            Touch t;
-            return TouchAt(index, t) ? t.position : Vector2(0, 0);
-        }
-        case PointerFamily::None:
-            break;
-    }
-    return Vector2(0, 0);
+    return ByPointer(
+        index, Vector2(0, 0), [] { return Vector2(Input::mousePosition()); },
+        [](const Touch& t) { return t.position; });
 }
 
 Vector2 InputUtils::GetTouchDeltaPosition(int index) {
-    switch (Family()) {
-        case PointerFamily::Mouse:
-            return Vector2(Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y"));
-        case PointerFamily::Touch: {
-            Touch t;
-            return TouchAt(index, t) ? t.deltaPosition : Vector2(0, 0);
-        }
-        case PointerFamily::None:
-            break;
-    }
-    return Vector2(0, 0);
+    return ByPointer(
+        index, Vector2(0, 0), [] { return Vector2(Input::GetAxis("Mouse X"), Input::GetAxis("Mouse Y")); },
+        [](const Touch& t) { return t.deltaPosition; });
 }
 
 int InputUtils::GetTouchCount() {
@@ -110,7 +83,7 @@ DeviceOrientation InputUtils::GetDeviceOrientation() {
 Vector2 InputUtils::PointerPosition() {
     if (Family() == PointerFamily::Touch) {
         Touch t;
-        return TouchAt(0, t) ? t.position : Input::lastTouchPosition();
+        return Input::TryGetTouch(0, t) ? t.position : Input::lastTouchPosition();
     }
     return Vector2(Input::mousePosition());
 }

@@ -26,18 +26,25 @@ void Collect(Transform* t, std::vector<Transform*>& out) {
 }
 }  // namespace
 
-void SkinMeshCombine::Combine() {
+void MeshCombiner::Combine() {
     if (m_done) return;
     m_done = true;
+    Merge();
+}
+
+bool MeshCombiner::PackAtlas(const std::vector<Renderer*>& renderers, const std::string& what) {
+    m_atlas = PackRendererTextures(renderers, gameObject()->name(), what);
+    return m_atlas != nullptr;
+}
+
+void SkinMeshCombine::Merge() {
     std::vector<SkinnedMeshRenderer*> renderers;
     for (auto* r : gameObject()->GetComponentsInChildren<SkinnedMeshRenderer>())
         if (r->gameObject() != gameObject() && r->sharedMesh()) renderers.push_back(r);
     if (renderers.empty()) return;
     std::vector<Transform*> all;
     Collect(transform(), all);
-    m_atlas = PackRendererTextures(std::vector<Renderer*>(renderers.begin(), renderers.end()), gameObject()->name(),
-                                   "SkinMeshCombine");
-    if (!m_atlas) return;
+    if (!PackAtlas(std::vector<Renderer*>(renderers.begin(), renderers.end()), "SkinMeshCombine")) return;
 
     std::set<std::string> pieceNames;
     for (auto* r : renderers) pieceNames.insert(r->gameObject()->name());
@@ -47,13 +54,11 @@ void SkinMeshCombine::Combine() {
 
     std::vector<std::unique_ptr<Mesh>> copies;
     std::vector<SkinnedCombineInstance> parts;
-    for (size_t i = 0; i < renderers.size(); ++i) {
-        copies.push_back(std::make_unique<Mesh>(*renderers[i]->sharedMesh()));
-        RemapUV(*copies.back(), m_atlas->rects[i]);
-        for (int s = 0; s < copies.back()->subMeshCount(); ++s)
-            parts.push_back({copies.back().get(), s, renderers[i]->bones()});
-        renderers[i]->gameObject()->SetActive(false);
-    }
+    for (size_t i = 0; i < renderers.size(); ++i)
+        AddRemappedPiece(*renderers[i]->sharedMesh(), i, renderers[i]->gameObject(), copies,
+                         [&](Mesh* m, int s) {
+                             parts.push_back({m, s, renderers[i]->bones()});
+                         });
     auto mesh = std::make_unique<Mesh>(gameObject()->name() + " combined");
     CombineSkinnedMeshes(parts, bones, transform()->localToWorldMatrix(), *mesh);
     auto* target = gameObject()->AddComponent<SkinnedMeshRenderer>();
@@ -62,9 +67,7 @@ void SkinMeshCombine::Combine() {
     target->SetBones(bones);
 }
 
-void StaticMeshCombine::Combine() {
-    if (m_done) return;
-    m_done = true;
+void StaticMeshCombine::Merge() {
     std::vector<MeshFilter*> filters;
     std::vector<Renderer*> renderers;
     for (auto* f : gameObject()->GetComponentsInChildren<MeshFilter>())
@@ -73,8 +76,8 @@ void StaticMeshCombine::Combine() {
         if (r->gameObject() != gameObject()) renderers.push_back(r);
     if (filters.empty()) return;
     if (filters.size() != renderers.size()) {
-        Debug::LogError("StaticMeshCombine on '" + gameObject()->name() + "': " + std::to_string(filters.size()) +
-                        " meshes but " + std::to_string(renderers.size()) +
+        Debug::LogError("StaticMeshCombine on '" + gameObject()->name() + "': " +
+                        std::to_string(filters.size()) + " meshes but " + std::to_string(renderers.size()) +
                         " renderers; each piece needs one of each, nothing is combined");
         return;
     }
@@ -84,8 +87,7 @@ void StaticMeshCombine::Combine() {
     renderer->receiveShadows = receiveShadows;
     auto* filter = GetComponent<MeshFilter>();
     if (!filter) filter = gameObject()->AddComponent<MeshFilter>();
-    m_atlas = PackRendererTextures(renderers, gameObject()->name(), "StaticMeshCombine");
-    if (!m_atlas) return;
+    if (!PackAtlas(renderers, "StaticMeshCombine")) return;
     renderer->SetSharedMaterial(m_atlas->material.get());
 
     std::vector<std::unique_ptr<Mesh>> copies;
@@ -93,11 +95,9 @@ void StaticMeshCombine::Combine() {
     for (size_t i = 0; i < filters.size(); ++i) {
         Mesh* src = filters[i]->sharedMesh();
         if (!src) continue;
-        copies.push_back(std::make_unique<Mesh>(*src));
-        RemapUV(*copies.back(), m_atlas->rects[i]);
-        for (int s = 0; s < copies.back()->subMeshCount(); ++s)
-            parts.push_back({copies.back().get(), s, filters[i]->transform()->localToWorldMatrix()});
-        filters[i]->gameObject()->SetActive(false);
+        AddRemappedPiece(*src, i, filters[i]->gameObject(), copies, [&](Mesh* m, int s) {
+            parts.push_back({m, s, filters[i]->transform()->localToWorldMatrix()});
+        });
     }
     Mesh* out = filter->mesh();
     out->SetName(gameObject()->name() + " combined");

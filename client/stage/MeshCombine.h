@@ -12,30 +12,60 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/render/MeshRenderer.h"
 #include "stage/CombineAtlas.h"
 
 namespace client {
 
-class SkinMeshCombine : public engine::MonoBehaviour {
+// What both combiners share: the merge runs once, on the first frame or at the first call,
+// and the atlas it made stays with the combiner.
+class MeshCombiner : public engine::MonoBehaviour {
 public:
-    SkinMeshCombine() = default;
-    SkinMeshCombine(const SkinMeshCombine& o) : MonoBehaviour(o) {}
-    ~SkinMeshCombine() override;
-    // Runs the merge now (Start does it once).
+    // Runs the merge now (Start does it once); later calls do nothing.
     void Combine();
 
 protected:
+    MeshCombiner() = default;
+    MeshCombiner(const MeshCombiner& o) : MonoBehaviour(o) {}
     void Start() override { Combine(); }
+    virtual void Merge() = 0;
+    // The pieces' textures packed into `m_atlas` (false after its error line when they do not
+    // pack); `what` names the combiner in that line.
+    bool PackAtlas(const std::vector<engine::Renderer*>& renderers, const std::string& what);
+    // A copy of `source` with its texture coordinates in piece `index`'s rectangle of the atlas,
+    // kept in `copies`; each of its sub-meshes is given to `addPart`; the piece `go` is switched off.
+    template <class AddPart>
+    void AddRemappedPiece(const engine::Mesh& source, size_t index, engine::GameObject* go,
+                          std::vector<std::unique_ptr<engine::Mesh>>& copies, AddPart addPart) {
+        copies.push_back(std::make_unique<engine::Mesh>(source));
+        engine::Mesh* copy = copies.back().get();
+        RemapUV(*copy, m_atlas->rects[index]);
+        for (int s = 0; s < copy->subMeshCount(); ++s) addPart(copy, s);
+        go->SetActive(false);
+    }
+
+    std::unique_ptr<CombineAtlas> m_atlas;
 
 private:
-    std::unique_ptr<CombineAtlas> m_atlas;
     bool m_done = false;
 };
 
-class StaticMeshCombine : public engine::MonoBehaviour {
+class SkinMeshCombine : public MeshCombiner {
+public:
+    SkinMeshCombine() = default;
+    SkinMeshCombine(const SkinMeshCombine&) = default;
+    ~SkinMeshCombine() override;
+
+protected:
+    void Merge() override;
+};
+
+class StaticMeshCombine : public MeshCombiner {
 public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
@@ -45,20 +75,14 @@ public:
     }
 
     StaticMeshCombine() = default;
-    StaticMeshCombine(const StaticMeshCombine& o)
-        : MonoBehaviour(o), shadowCastingMode(o.shadowCastingMode), receiveShadows(o.receiveShadows) {}
+    StaticMeshCombine(const StaticMeshCombine&) = default;
     ~StaticMeshCombine() override;
 
     engine::ShadowCastingMode shadowCastingMode = engine::ShadowCastingMode::Off;
     bool receiveShadows = false;
-    void Combine();
 
 protected:
-    void Start() override { Combine(); }
-
-private:
-    std::unique_ptr<CombineAtlas> m_atlas;
-    bool m_done = false;
+    void Merge() override;
 };
 
 }  // namespace client

@@ -64,7 +64,8 @@ bool Failed(framework::WebRequestHandle* h) {
     return e && !e->empty();
 }
 
-std::string Replace0(std::string format, const std::string& value) {
+// Every "{0}" in `format` replaced by `value`.
+std::string FillArgument(std::string format, const std::string& value) {
     for (size_t p = format.find("{0}"); p != std::string::npos; p = format.find("{0}", p + value.size()))
         format.replace(p, 3, value);
     return format;
@@ -326,7 +327,7 @@ engine::Routine AssetbundleUpdater::DownloadServerText(std::string path, std::st
 engine::Routine AssetbundleUpdater::PauseBeforeRetry(int& attempt) {
     m_retryDelay = std::min(1 << std::min(attempt, 5), MAX_RETRY_DELAY_SECONDS);
     ++attempt;
-    SetStatus(Replace0(Language(LanguageKeys::RetryingStatus), std::to_string(m_retryDelay)));
+    SetStatus(FillArgument(Language(LanguageKeys::RetryingStatus), std::to_string(m_retryDelay)));
     // Wall-clock time: headless frames are not paced, so game time would not pace anything.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m_retryDelay);
     co_await engine::WaitUntil{[until] {
@@ -557,7 +558,7 @@ engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     if (ShowUpdatePrompt(downloadSize) || isInternal) {
         framework::NoticeTip* tip = framework::NoticeTip::Instance();
         tip->ShowOneButtonTip(Language(LanguageKeys::SizePromptTitle),
-                              Replace0(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
+                              FillArgument(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
                               Language(LanguageKeys::SizePromptButton));
         co_await tip->WaitForResponse();
     }

@@ -34,7 +34,7 @@ struct State {
     int hook = 0;
 };
 
-State& S() {
+State& Shots() {
     static State* s = [] {
         auto* st = new State();
         engine::PlayerLoop::onReset().Add([st] {
@@ -48,7 +48,7 @@ State& S() {
 }
 
 Texture2D* Track(std::unique_ptr<Texture2D> t) {
-    auto& made = S().made;
+    auto& made = Shots().made;
     std::erase_if(made, [](const engine::Ref<Texture2D>& r) { return !r; });
     made.emplace_back(t.get());
     return t.release();
@@ -61,13 +61,13 @@ std::string ScreenShotUtils::SavedLine(const std::string& path) { return fmt::fo
 void ScreenShotUtils::CaptureScreen(const std::string& filename) {
     auto name = DataFolderName(filename + ".png", "screenshot");
     if (!name) return;
-    State& s = S();
+    State& s = Shots();
     s.pending.push_back(*name);
     if (s.hook) return;
     // After the frame is drawn (the renderer's hook runs at order 0 of the same phase).
     s.hook = engine::PlayerLoop::AddHook(engine::LoopPhase::Render, 100, [] {
-        std::vector<std::string> names = std::move(S().pending);
-        S().pending.clear();
+        std::vector<std::string> names = std::move(Shots().pending);
+        Shots().pending.clear();
         if (names.empty()) return;
         auto tex = engine::ScreenCapture::CaptureScreenshotAsTexture();
         std::vector<uint8_t> png;

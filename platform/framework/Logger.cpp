@@ -20,7 +20,7 @@ struct ReportState {
 };
 
 // Never destroyed: a post may still be finishing while the program exits.
-ReportState& R() {
+ReportState& ErrorReports() {
     static auto* r = new ReportState();
     return *r;
 }
@@ -73,33 +73,33 @@ void Logger::LogError(std::string_view msg, std::string_view stackTrace) {
 }
 
 std::string Logger::clientVersion() {
-    std::lock_guard l(R().lock);
-    return R().clientVersion;
+    std::lock_guard l(ErrorReports().lock);
+    return ErrorReports().clientVersion;
 }
 void Logger::SetClientVersion(std::string v) {
-    std::lock_guard l(R().lock);
-    R().clientVersion = std::move(v);
+    std::lock_guard l(ErrorReports().lock);
+    ErrorReports().clientVersion = std::move(v);
 }
 
 void Logger::AddReportError(std::string line) {
-    std::lock_guard l(R().lock);
-    R().lines.push_back(std::move(line));
-    Trim(R().lines);
+    std::lock_guard l(ErrorReports().lock);
+    ErrorReports().lines.push_back(std::move(line));
+    Trim(ErrorReports().lines);
 }
 
 size_t Logger::pendingReportCount() {
-    std::lock_guard l(R().lock);
-    return R().lines.size();
+    std::lock_guard l(ErrorReports().lock);
+    return ErrorReports().lines.size();
 }
 
 void Logger::ClearReports() {
-    std::lock_guard l(R().lock);
-    R().lines.clear();
-    R().rejectedUrl.clear();
+    std::lock_guard l(ErrorReports().lock);
+    ErrorReports().lines.clear();
+    ErrorReports().rejectedUrl.clear();
 }
 
 void Logger::CheckReportError(const std::optional<std::string>& url) {
-    ReportState& r = R();
+    ReportState& r = ErrorReports();
     if (!url || url->empty() || r.busy.load()) return;
     if (!IsHttpUrl(*url)) {
         bool first;
@@ -130,7 +130,7 @@ void Logger::CheckReportError(const std::optional<std::string>& url) {
     r.worker = std::thread([url = *url, body = std::move(body), version = std::move(version),
                             taken = std::move(taken)]() mutable {
         int status = Post(url, body, version);
-        ReportState& st = R();
+        ReportState& st = ErrorReports();
         if (status < 200 || status >= 300) {
             std::lock_guard l(st.lock);
             st.lines.insert(st.lines.begin(), taken.begin(), taken.end());
@@ -142,7 +142,7 @@ void Logger::CheckReportError(const std::optional<std::string>& url) {
 }
 
 int Logger::WaitForReport() {
-    ReportState& r = R();
+    ReportState& r = ErrorReports();
     if (r.worker.joinable()) r.worker.join();
     return s_lastStatus;
 }

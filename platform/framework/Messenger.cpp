@@ -24,7 +24,7 @@ struct State {
     bool creating = false;
 };
 
-State& S() {
+State& MessengerState() {
     static auto* s = new State();
     return *s;
 }
@@ -56,16 +56,16 @@ void LogListenerError(const std::string& eventType, const std::string& what) {
 }
 }  // namespace detail
 
-void Messenger::SetHelperFactory(std::function<engine::GameObject*()> factory) { S().factory = std::move(factory); }
+void Messenger::SetHelperFactory(std::function<engine::GameObject*()> factory) { MessengerState().factory = std::move(factory); }
 
-engine::GameObject* Messenger::helper() { return S().helper.get(); }
+engine::GameObject* Messenger::helper() { return MessengerState().helper.get(); }
 
 void Messenger::EnsureHelper() {
-    State& s = S();
+    State& s = MessengerState();
     if (!s.hooked) {
         s.hooked = true;
         engine::PlayerLoop::onReset().Add([] {
-            State& st = S();
+            State& st = MessengerState();
             st.table.clear();
             st.permanent.clear();
             st.helper.Reset();
@@ -80,7 +80,7 @@ void Messenger::EnsureHelper() {
 
 Messenger::ListenerId Messenger::Add(const std::string& eventType, std::shared_ptr<Listener> l) {
     EnsureHelper();
-    State& s = S();
+    State& s = MessengerState();
     auto& list = s.table[eventType];
     if (!l->IsLua()) {
         for (auto& other : list) {
@@ -108,7 +108,7 @@ namespace {
 // Removes the first listener of eventType that `match` accepts (and the name once it has none).
 template <class Match>
 bool RemoveFirst(const std::string& eventType, Match match) {
-    auto& table = S().table;
+    auto& table = MessengerState().table;
     auto it = table.find(eventType);
     if (it == table.end()) return false;
     auto& list = it->second;
@@ -138,16 +138,16 @@ bool Messenger::RemoveLuaListener(const std::string& eventType, lua_State* L, in
 }
 
 std::vector<std::shared_ptr<Messenger::Listener>> Messenger::Snapshot(const std::string& eventType) {
-    auto it = S().table.find(eventType);
-    if (it == S().table.end()) return {};
+    auto it = MessengerState().table.find(eventType);
+    if (it == MessengerState().table.end()) return {};
     return it->second;
 }
 
 void Messenger::Prune(const std::string& eventType) {
-    auto it = S().table.find(eventType);
-    if (it == S().table.end()) return;
+    auto it = MessengerState().table.find(eventType);
+    if (it == MessengerState().table.end()) return;
     std::erase_if(it->second, [](const std::shared_ptr<Listener>& l) { return l->IsLua() && !l->lua.valid(); });
-    if (it->second.empty()) S().table.erase(it);
+    if (it->second.empty()) MessengerState().table.erase(it);
 }
 
 void Messenger::ReportMismatch(const std::string& eventType, const Listener& l, const char* broadcastSig) {
@@ -190,13 +190,13 @@ void Messenger::BroadcastFromLua(const std::string& eventType, lua_State* L, int
 
 void Messenger::MarkAsPermanent(const std::string& eventType) {
     EnsureHelper();
-    S().permanent.insert(eventType);
+    MessengerState().permanent.insert(eventType);
 }
 
-bool Messenger::IsPermanent(const std::string& eventType) { return S().permanent.count(eventType) != 0; }
+bool Messenger::IsPermanent(const std::string& eventType) { return MessengerState().permanent.count(eventType) != 0; }
 
 void Messenger::Cleanup() {
-    State& s = S();
+    State& s = MessengerState();
     for (auto it = s.table.begin(); it != s.table.end();) {
         if (s.permanent.count(it->first)) ++it;
         else it = s.table.erase(it);
@@ -204,8 +204,8 @@ void Messenger::Cleanup() {
 }
 
 int Messenger::ListenerCount(const std::string& eventType) {
-    auto it = S().table.find(eventType);
-    if (it == S().table.end()) return 0;
+    auto it = MessengerState().table.find(eventType);
+    if (it == MessengerState().table.end()) return 0;
     int n = 0;
     for (auto& l : it->second) n += !l->IsLua() || l->lua.valid();
     return n;

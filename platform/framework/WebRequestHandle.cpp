@@ -17,7 +17,7 @@ struct Hooks {
     WebRequestHandle::ByteBundleDecoder decoder;
     WebRequestHandle::DisposeListener onEarlyDispose = nullptr;
 };
-Hooks& H() {
+Hooks& RequestHooks() {
     static auto* h = new Hooks();
     return *h;
 }
@@ -35,9 +35,9 @@ void WebRequestHandle::Recycle(WebRequestHandle* h) { Pool::Shared().Recycle(h);
 
 size_t WebRequestHandle::PoolSize() { return Pool::Shared().freeCount(); }
 
-void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { H().decoder = std::move(decoder); }
+void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { RequestHooks().decoder = std::move(decoder); }
 
-void WebRequestHandle::SetDisposeListener(DisposeListener listener) { H().onEarlyDispose = listener; }
+void WebRequestHandle::SetDisposeListener(DisposeListener listener) { RequestHooks().onEarlyDispose = listener; }
 
 void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
     assetbundleName = std::move(name);
@@ -105,8 +105,8 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
     // The caller's handle keeps its bytes readable; the manager's own handles hand them over.
     Bytes data = noCache ? m_request->bytes() : m_request->TakeBytes();
     try {
-        if (!H().decoder) throw std::runtime_error("no byte package decoder is set");
-        H().decoder(data);
+        if (!RequestHooks().decoder) throw std::runtime_error("no byte package decoder is set");
+        RequestHooks().decoder(data);
     } catch (const std::exception& e) {
         engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() + ")");
         return nullptr;
@@ -117,7 +117,7 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
 
 void WebRequestHandle::Dispose() {
     if (m_inPool) return;
-    if (!m_isDone && H().onEarlyDispose) H().onEarlyDispose(this);
+    if (!m_isDone && RequestHooks().onEarlyDispose) RequestHooks().onEarlyDispose(this);
     if (m_request && !m_request->isDone()) m_request->Abort();
     m_request.reset();
     assetbundleName.clear();

@@ -11,7 +11,7 @@ struct State {
     std::shared_ptr<IHapticBackend> backend = std::make_shared<LogBackend>();
     bool initialized = false;
 };
-State& S() {
+State& HapticsState() {
     static auto* s = new State();
     return *s;
 }
@@ -82,30 +82,30 @@ void LogBackend::Play(const Pattern& p) {
 }
 
 void Haptics::SetBackend(std::shared_ptr<IHapticBackend> b) {
-    S().backend = b ? std::move(b) : std::make_shared<LogBackend>();
+    HapticsState().backend = b ? std::move(b) : std::make_shared<LogBackend>();
 }
 
 IHapticBackend& Haptics::backend() {
-    return *S().backend;
+    return *HapticsState().backend;
 }
 
 void Haptics::Initialize() {
-    S().initialized = true;
-    S().backend->Initialize();
+    HapticsState().initialized = true;
+    HapticsState().backend->Initialize();
 }
 
 void Haptics::Release() {
-    if (!S().initialized) return;
-    S().initialized = false;
-    S().backend->Release();
+    if (!HapticsState().initialized) return;
+    HapticsState().initialized = false;
+    HapticsState().backend->Release();
 }
 
 bool Haptics::isInitialized() {
-    return S().initialized;
+    return HapticsState().initialized;
 }
 
 void Haptics::Play(HapticTypes t) {
-    S().backend->Play(PatternOf(t));
+    HapticsState().backend->Play(PatternOf(t));
 }
 
 }  // namespace haptics

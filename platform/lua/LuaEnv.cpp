@@ -163,7 +163,7 @@ void LuaEnv::AddBuildin(const std::string& name, lua_CFunction open) {
 
 Status LuaEnv::Load(std::string_view chunk, std::string_view chunkName) {
     lua_State* S = m_core->L;
-    std::string name = "@" + std::string(chunkName);
+    std::string name = std::string("@").append(chunkName);
     if (luaL_loadbufferx(S, chunk.data(), chunk.size(), name.c_str(), "t") != LUA_OK) {
         size_t n = 0;
         const char* m = lua_tolstring(S, -1, &n);

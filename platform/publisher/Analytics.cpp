@@ -27,7 +27,7 @@ struct State {
     std::atomic<int> posted{0}, dropped{0};
 };
 
-State& S() {
+State& AnalyticsQueue() {
     static auto* s = new State();  // never destroyed: the worker may outlive main
     return *s;
 }
@@ -39,7 +39,7 @@ bool Post(const std::string& url, const std::string& body) {
 
 // The uploader: takes what is queued as one batch, posts it with bounded retries.
 void Work() {
-    State& s = S();
+    State& s = AnalyticsQueue();
     for (;;) {
         std::string url, body;
         {
@@ -69,7 +69,7 @@ void Work() {
 }  // namespace
 
 void Analytics::Configure(const std::string& file, const std::string& endpoint) {
-    State& s = S();
+    State& s = AnalyticsQueue();
     std::string url = endpoint;
     if (!url.empty() && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
         engine::Debug::LogError("Analytics: the endpoint must be an http(s) address; events are kept in the file only");
@@ -86,10 +86,10 @@ void Analytics::Configure(const std::string& file, const std::string& endpoint) 
     s.wake.notify_all();
 }
 
-const std::string& Analytics::file() { return S().file; }
+const std::string& Analytics::file() { return AnalyticsQueue().file; }
 
 void Analytics::Send(const std::string& label, const std::string& paramsJson) {
-    State& s = S();
+    State& s = AnalyticsQueue();
     nlohmann::ordered_json line;
     line["time"] = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
@@ -110,13 +110,13 @@ void Analytics::Send(const std::string& label, const std::string& paramsJson) {
 }
 
 bool Analytics::Flush(double seconds) {
-    State& s = S();
+    State& s = AnalyticsQueue();
     std::unique_lock l(s.lock);
     return s.wake.wait_for(l, std::chrono::duration<double>(seconds),
                            [&] { return s.endpoint.empty() || (s.queue.empty() && !s.busy); });
 }
 
-int Analytics::postedBatches() { return S().posted; }
-int Analytics::droppedBatches() { return S().dropped; }
+int Analytics::postedBatches() { return AnalyticsQueue().posted; }
+int Analytics::droppedBatches() { return AnalyticsQueue().dropped; }
 
 }  // namespace publisher

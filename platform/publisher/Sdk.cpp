@@ -17,7 +17,7 @@ struct CoreState {
     engine::Event<> privacyShown, privacyClosed, initDone;
 };
 
-CoreState& C() {
+CoreState& SdkState() {
     static auto* c = [] {
         auto* state = new CoreState();
         engine::PlayerLoop::onReset().Add([state] {
@@ -47,14 +47,14 @@ std::string Identifier(const char* key, const char* def) {
 }
 
 void ShowPrivacy() {
-    CoreState& c = C();
+    CoreState& c = SdkState();
     if (c.privacyShowing) return;
     c.privacyShowing = true;
     c.privacyShown.Invoke();
     json p = Simulator::Value<json>("privacy", json::object());
     Simulator::After(p.is_object() ? Get<double>(p, "closeAfter", 1.0) : 1.0, [] {
-        C().privacyShowing = false;
-        C().privacyClosed.Invoke();
+        SdkState().privacyShowing = false;
+        SdkState().privacyClosed.Invoke();
     });
 }
 
@@ -71,7 +71,7 @@ void SdkCore::Init() {
             if (core) core->onInitFail.Invoke(Get<int>(e, "code", -1), Get<std::string>(e, "message", "init failed"));
             return;
         }
-        CoreState& c = C();
+        CoreState& c = SdkState();
         c.initialized = true;
         InitInfo info{Identifier("deviceID", "sim-device-id"), Identifier("installID", "sim-install-id"),
                       Identifier("ssID", "sim-ssid"), Identifier("userUniqueID", "sim-user")};
@@ -88,13 +88,13 @@ void SdkCore::Init() {
 }
 
 std::string SdkCore::GetAbValue(const std::string& key, const std::string& def) {
-    const json& ab = C().abConfig;
+    const json& ab = SdkState().abConfig;
     auto it = ab.find(key);
     if (it == ab.end()) return def;
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-bool SdkCore::initialized() { return C().initialized; }
+bool SdkCore::initialized() { return SdkState().initialized; }
 
 // ---------------------------------------------------------------- services
 
@@ -121,9 +121,9 @@ void GameReport::OnEventUpdateLevel(int level) {
     Analytics::Send("game_report_update_level", json{{"level", level}}.dump());
 }
 
-engine::Event<>& Privacy::onShown() { return C().privacyShown; }
-engine::Event<>& Privacy::onClosed() { return C().privacyClosed; }
-bool Privacy::isShowing() { return C().privacyShowing; }
+engine::Event<>& Privacy::onShown() { return SdkState().privacyShown; }
+engine::Event<>& Privacy::onClosed() { return SdkState().privacyClosed; }
+bool Privacy::isShowing() { return SdkState().privacyShowing; }
 void Privacy::OpenPersonalPrivacySettingsWindow() {
     Simulator::After(0, ShowPrivacy);
 }
@@ -137,7 +137,7 @@ std::string DevKit::GetAgeLimitTips() {
 void RealNameService::Awake() {
     // The pushed results of the script follow each successful initialisation.
     engine::Ref<RealNameService> self(this);
-    m_initHook = C().initDone.Add([self] {
+    m_initHook = SdkState().initDone.Add([self] {
         json r = Simulator::Next("realName");
         if (!r.empty()) {
             Simulator::After(Simulator::DelayOf(r), [self, r] {
@@ -159,7 +159,7 @@ void RealNameService::Awake() {
 }
 
 void RealNameService::OnDestroy() {
-    if (m_initHook) C().initDone.Remove(m_initHook);
+    if (m_initHook) SdkState().initDone.Remove(m_initHook);
     m_initHook = 0;
 }
 

@@ -27,21 +27,21 @@ struct State {
 
 void RunDue();
 
-State& S() {
+State& SimulatorState() {
     static auto* s = new State();
     if (!s->hooked) {
         s->hooked = true;
         engine::PlayerLoop::AddHook(engine::LoopPhase::Input, 50, RunDue);
         engine::PlayerLoop::onReset().Add([] {
-            S().pending.clear();
-            S().calls.clear();
+            SimulatorState().pending.clear();
+            SimulatorState().calls.clear();
         });
     }
     return *s;
 }
 
 void RunDue() {
-    State& s = S();
+    State& s = SimulatorState();
     if (s.pending.empty()) return;
     double now = engine::Time::unscaledTimeAsDouble();
     int64_t frame = engine::Time::frameCount64();
@@ -62,7 +62,7 @@ void RunDue() {
 }  // namespace
 
 bool Simulator::LoadScript(const std::string& path) {
-    State& s = S();
+    State& s = SimulatorState();
     s.script = nlohmann::json::object();
     s.calls.clear();
     if (path.empty()) return true;
@@ -83,12 +83,12 @@ bool Simulator::LoadScript(const std::string& path) {
 }
 
 void Simulator::SetScript(nlohmann::json script) {
-    State& s = S();
+    State& s = SimulatorState();
     s.script = script.is_object() ? std::move(script) : nlohmann::json::object();
     s.calls.clear();
 }
 
-const nlohmann::json& Simulator::script() { return S().script; }
+const nlohmann::json& Simulator::script() { return SimulatorState().script; }
 
 nlohmann::json Simulator::Entry(const std::string& operation, int n) {
     const auto& s = script();
@@ -103,12 +103,12 @@ nlohmann::json Simulator::Entry(const std::string& operation, int n) {
 }
 
 nlohmann::json Simulator::Next(const std::string& operation) {
-    int n = S().calls[operation]++;
+    int n = SimulatorState().calls[operation]++;
     return Entry(operation, n);
 }
 
 int Simulator::CallCount(const std::string& operation) {
-    auto& calls = S().calls;
+    auto& calls = SimulatorState().calls;
     auto it = calls.find(operation);
     return it == calls.end() ? 0 : it->second;
 }
@@ -120,14 +120,14 @@ double Simulator::DelayOf(const nlohmann::json& entry) {
 }
 
 void Simulator::After(double seconds, std::function<void()> fn) {
-    S().pending.push_back({engine::Time::unscaledTimeAsDouble() + std::max(0.0, seconds), engine::Time::frameCount64(),
+    SimulatorState().pending.push_back({engine::Time::unscaledTimeAsDouble() + std::max(0.0, seconds), engine::Time::frameCount64(),
                            std::move(fn)});
 }
 
-size_t Simulator::PendingCount() { return S().pending.size(); }
+size_t Simulator::PendingCount() { return SimulatorState().pending.size(); }
 
 void Simulator::Reset() {
-    State& s = S();
+    State& s = SimulatorState();
     s.script = nlohmann::json::object();
     s.calls.clear();
     s.pending.clear();

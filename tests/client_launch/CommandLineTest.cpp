@@ -2,9 +2,12 @@
 // signals, each run as a child process.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +157,54 @@ TEST_F(CommandLineTest, VersionAndHelp) {
                                "--settings", "--screen", "--pointer", "--window", "--screenshot", "--render", "--no-client-mode", "--only-check-version",
                                "--debugger", "--audio", "--version", "--help"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
+}
+
+TEST_F(CommandLineTest, BoundedHeadlessRunsThatEndBeforeTheGameStartedExitWithFive) {
+    // A port bound but not listening: every connection to the content server is refused.
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), len), 0);
+    ASSERT_EQ(getsockname(sock, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const fs::path unreachable = temp / "builtin";
+    fs::copy(SampleBuiltin(), unreachable, fs::copy_options::recursive);
+    ASSERT_TRUE(engine::files::WriteText((unreachable / "AssetBundles/AssetBundleServerUrl.txt").string(),
+                                         "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* lastLine;  // the start of stderr's last line ("" for none)
+    } cases[] = {
+        {{"--frames", "0", "--builtin-dir", SampleBuiltin()},
+         5,
+         "vornix: the 0 frames ran out before the game started (in the boot)"},
+        {{"--frames", "60", "--builtin-dir", unreachable.string(), "--no-client-mode"},
+         5,
+         "vornix: the 60 frames ran out before the game started ("},
+        {{"--frames", "600", "--builtin-dir", SampleBuiltin()}, 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::path dir = temp / ("run" + std::to_string(n++));
+        fs::create_directories(dir);
+        std::vector<std::string> args = {Bin("vornix"), "--headless", "--data-dir", (dir / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Child child(args, dir);
+        ASSERT_TRUE(child.started());
+        EXPECT_EQ(child.Wait(120), c.code) << c.args[1] << child.err();
+        std::string err = child.err();
+        if (!err.empty() && err.back() == '\n') err.pop_back();
+        const std::string last = err.substr(err.rfind('\n') == std::string::npos ? 0 : err.rfind('\n') + 1);
+        if (*c.lastLine)
+            EXPECT_EQ(last.rfind(c.lastLine, 0), 0u) << c.args[1] << ": " << last;
+        else
+            EXPECT_NE(child.out().find("GameMain.Start: the game has started"), std::string::npos)
+                << child.out();
+    }
+    close(sock);
 }
 
 TEST_F(CommandLineTest, QuitSignalsEndTheRunThroughTheQuitPath) {

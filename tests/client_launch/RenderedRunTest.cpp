@@ -170,17 +170,22 @@ TEST(RenderedRunTest, F11ShowsTheOverlayAndF12TheConsoleOverTheMenu) {
 }
 
 TEST(RenderedRunTest, AWindowedRunWithoutADisplayExitsWithThree) {
-    testsupport::TempDir temp;
-    auto err = temp / "stderr.txt";
-    EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + kClient + " --frames 5 --data-dir '" +
-                    (temp / "data").string() + "' 2>'" + err.string() + "' >/dev/null"),
-              3);
-    std::ifstream in(err);
-    std::string line, all;
-    int lines = 0;
-    while (std::getline(in, line)) ++lines, all += line;
-    EXPECT_EQ(lines, 1) << all;
-    EXPECT_NE(all.find("vornix: cannot open a window"), std::string::npos) << all;
+    // SDL's fallback to a driver without a window is no window; a driver named is tried.
+    for (const char* driver : {"", "SDL_VIDEODRIVER=x11 "}) {
+        testsupport::TempDir temp;
+        auto err = temp / "stderr.txt";
+        EXPECT_EQ(Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(driver) +
+                        kClient + " --frames 5 --data-dir '" + (temp / "data").string() + "' 2>'" +
+                        err.string() + "' >/dev/null"),
+                  3)
+            << driver;
+        std::ifstream in(err);
+        std::string line, all;
+        int lines = 0;
+        while (std::getline(in, line)) ++lines, all += line;
+        EXPECT_EQ(lines, 1) << driver << all;
+        EXPECT_NE(all.find("vornix: cannot open a window (no display"), std::string::npos) << driver << all;
+    }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string Lang(const char* key) {
     return GameLaunch::GetLanguage(key, true);
 }
 
-std::string Replace0(std::string s, const std::string& v) {
+std::string FillArgument(std::string s, const std::string& v) {
     size_t p = s.find("{0}");
     if (p != std::string::npos) s.replace(p, 3, v);
     return s;
@@ -159,7 +159,7 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
 
     // Internal channels always show the size prompt.
     ASSERT_TRUE(
-        PressDialog(Lang("10007"), Replace0(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
+        PressDialog(Lang("10007"), FillArgument(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     for (auto& r : server->requests()) EXPECT_EQ(r.find('?'), std::string::npos) << r;
@@ -251,7 +251,7 @@ TEST_F(UpdateTest, FailedAndCorruptPackagesAreRetriedInTheNextPassBelowTheLimitW
     EXPECT_EQ(updater()->downloadPasses(), 2);
     EXPECT_EQ(finishedAtFirstPassEnd, 3);  // only stored packages count
     EXPECT_FLOAT_EQ(sliderAtFirstPassEnd, 3.0f / 5.0f);
-    EXPECT_EQ(statusAtFirstPassEnd, Replace0(Lang("10010"), "1"));  // the first pause is a second
+    EXPECT_EQ(statusAtFirstPassEnd, FillArgument(Lang("10010"), "1"));  // the first pause is a second
     EXPECT_EQ(updater()->finishedDownloadCount, updater()->totalDownloadCount);
     EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), 2u);
     EXPECT_EQ(server->requestsOf("extra/p2.assetbundle").size(), 2u);

@@ -130,6 +130,7 @@ TEST_F(GameServerClientTest, PackagesSplitOverReadsOrSharingOneReadArriveWholeAn
 }
 
 TEST_F(GameServerClientTest, ARequestBeforeTheHandshakeIsNeverSent) {
+    server.answerHandshake = false;  // answered below, once both early requests are made
     server.Start();
     bool connected = false;
     client->Init("127.0.0.1", server.port(), [&] { connected = true; });
@@ -139,6 +140,8 @@ TEST_F(GameServerClientTest, ARequestBeforeTheHandshakeIsNeverSent) {
     bool shaken = false;
     client->Connect([&](const Bytes&) { shaken = true; });
     client->Request("also.early", "", [&](const Bytes&) { early = true; });  // still handshaking
+    ASSERT_TRUE(Pump([&] { return server.Count(1) == 1; }));
+    server.SendPackage(1, ToBytes(server.handshakeAnswer));
     ASSERT_TRUE(Pump([&] { return shaken; }));
     bool late = false;
     client->Request("late.req", "", [&](const Bytes&) { late = true; });

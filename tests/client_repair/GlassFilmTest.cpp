@@ -1,6 +1,6 @@
 // What the driver scripts cannot place exactly: the film's snap distance at its bounds, the
-// bubbles' edge test at exactly `outSize`, the film's counting of late reports, and a press
-// exactly at a bubble's centre.
+// bubbles' edge test at exactly `outSize`, the film's counting of late reports, a press
+// exactly at a bubble's centre, the dissolve at an edge, and the film's one finger-follow.
 #include <gtest/gtest.h>
 
 #include "client_assets/ContentFixture.h"
@@ -61,6 +61,21 @@ protected:
         m->ReadyGlassFilm("Repair/Film.prefab", "Repair/Outline.prefab", 700, 1380);
         Frames(40);
         return m;
+    }
+    // A bubble copied under a 400 x 400 "MaskImage" on an overlay canvas (its world
+    // coordinates are screen pixels), its reports kept in `got`, after its first frame.
+    ScreenBubble* BubbleOnOverlay(std::vector<std::string>& got) {
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        GameObject* mask = GameObject::Create("MaskImage", canvas->transform());
+        mask->AddComponent<RectTransform>()->SetSizeDelta(Vector2(400, 400));
+        Random::InitState(7);
+        GameObject* go = InstantiateObject(mgr()->LoadAsset("Repair/Bubble.prefab"), mask->transform(), false);
+        auto* bubble = go->GetComponent<ScreenBubble>();
+        if (bubble) bubble->onBubbleUpdate.AddListener([&got](std::string w) { got.push_back(w); });
+        Frames(1);
+        return bubble;
     }
     GameObject* phone = nullptr;
     std::vector<std::string> words;
@@ -149,19 +164,10 @@ TEST_F(GlassFilmTest, EveryReportAfterTheLastKillIsFollowedByBubbleAllKilled) {
 }
 
 TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwitchedOn) {
-    // An overlay canvas: its world coordinates are screen pixels.
-    GameObject* canvas = GameObject::Create("Canvas");
-    canvas->AddComponent<RectTransform>();
-    canvas->AddComponent<Canvas>();
-    GameObject* mask = GameObject::Create("MaskImage", canvas->transform());
-    mask->AddComponent<RectTransform>()->SetSizeDelta(Vector2(400, 400));
-    Random::InitState(7);
-    GameObject* go = InstantiateObject(mgr()->LoadAsset("Repair/Bubble.prefab"), mask->transform(), false);
-    auto* bubble = go->GetComponent<ScreenBubble>();
-    ASSERT_NE(bubble, nullptr);
     std::vector<std::string> got;
-    bubble->onBubbleUpdate.AddListener([&](std::string w) { got.push_back(w); });
-    Frames(1);
+    ScreenBubble* bubble = BubbleOnOverlay(got);
+    ASSERT_NE(bubble, nullptr);
+    GameObject* go = bubble->gameObject();
     EXPECT_FLOAT_EQ(bubble->randomScale, 0.64f);
     EXPECT_FLOAT_EQ(bubble->outSize, 40 * 0.64f);
     Vector3 at = go->transform()->localPosition();
@@ -184,6 +190,59 @@ TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwi
     EXPECT_TRUE(d->isPlaying());
     Frames(60);
     EXPECT_FLOAT_EQ(d->effectFactor(), 0.5f) << "half-dissolved in the first second, and capped";
+}
+
+TEST_F(GlassFilmTest, AtAnEdgeTheDissolveGoesOnAsItIsAndTheBubbleIsKilledAfterOneAndAHalfSeconds) {
+    for (bool pressed : {true, false}) {
+        SCOPED_TRACE(pressed ? "pressed before" : "never pressed");
+        std::vector<std::string> got;
+        ScreenBubble* bubble = BubbleOnOverlay(got);
+        ASSERT_NE(bubble, nullptr);
+        GameObject* go = bubble->gameObject();
+        UIDissolve* d = bubble->uiDissolve.get();
+        ASSERT_NE(d, nullptr);
+        if (pressed) {
+            bubble->EnableClean(true);
+            PointerEventData press;
+            press.position = Vector2(go->transform()->position());
+            bubble->OnPointerDown(press);
+        }
+        ASSERT_EQ(d->isPlaying(), pressed);
+        // Left edge of the mask at -200: strictly closer than outSize.
+        go->transform()->SetLocalPosition(Vector3(-200 + bubble->outSize / 2, 0, 0));
+        Frames(1);
+        EXPECT_TRUE(bubble->bConnectOutLine);
+        EXPECT_FLOAT_EQ(d->target(), 1.0f);
+        EXPECT_FLOAT_EQ(d->duration, 1.5f);
+        EXPECT_EQ(d->isPlaying(), pressed) << "the dissolve is not restarted at the edge";
+        Frames(95);  // 1.58 s
+        const std::vector<std::string> want =
+            pressed ? std::vector<std::string>{"BubblePush", "BubbleKilled"} : std::vector<std::string>{"BubbleKilled"};
+        EXPECT_EQ(got, want);
+        EXPECT_FALSE(go->activeSelf());
+        Destroy(go->transform()->root()->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(GlassFilmTest, TheFilmSwitchesTheFingerFollowItHasAndAddsOneOnlyWhenItHasNone) {
+    for (bool withOne : {true, false}) {
+        SCOPED_TRACE(withOne ? "the film has a finger-follow" : "the film has none");
+        GameObject* go = GameObject::Create("Film");
+        SceneObjectFingerMove* own = withOne ? go->AddComponent<SceneObjectFingerMove>() : nullptr;
+        auto* film = go->AddComponent<PhoneGlassFilm>();
+        film->EnableFingerMove(false);
+        film->EnableFingerMove(true);
+        auto follows = go->GetComponents<SceneObjectFingerMove>();
+        ASSERT_EQ(follows.size(), 1u);
+        if (own) {
+            EXPECT_EQ(follows[0], own);
+        }
+        EXPECT_EQ(film->m_fingerMove.get(), follows[0]);
+        EXPECT_TRUE(follows[0]->enabled());
+        film->EnableFingerMove(false);
+        EXPECT_FALSE(follows[0]->enabled());
+    }
 }
 
 }  // namespace

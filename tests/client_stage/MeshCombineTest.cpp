@@ -77,18 +77,21 @@ TEST_F(MeshCombineTest, AnAvatarMergesItsPartsAndRebindsTheirBonesByName) {
     auto hatMesh = Quad("hat", 2);
     Piece(hat->transform(), "HatMesh", hatMesh.get(), red.get(), {hatHead, feather});
     GameObject* other = GameObject::Create("OtherHat");
+    GameObject* badge = GameObject::Create("Badge");  // a part with no skinned mesh is not merged
 
     auto ctl = AvatarControll::CreateNew(avatar);
+    ctl->SetPart(4, 9, badge);
     EXPECT_EQ(ctl->GetPartId(3), 0u);
     ctl->SetPart(3, 7, hat);
     ctl->SetPart(3, 7, other);  // the same id: kept as it was
     EXPECT_EQ(ctl->_avatarParts[3]._partObj.get(), hat);
-    Ref<GameObject> hatRef(hat), otherRef(other);
+    Ref<GameObject> hatRef(hat), otherRef(other), badgeRef(badge);
     ctl->UpdateAvatar();
     EXPECT_EQ(log.Count("AvatarControll.UpdateAvatar: part bone 'Feather' has no namesake under 'Avatar'"), 1);
     Frames(1);
     EXPECT_FALSE(hatRef);
     EXPECT_TRUE(otherRef);
+    EXPECT_TRUE(badgeRef);
     EXPECT_EQ(ctl->GetPartId(3), 7u);
 
     auto* body = avatar->transform()->Find("Body")->gameObject()->GetComponent<SkinnedMeshRenderer>();

@@ -182,4 +182,24 @@ TEST_F(AnimAssetsTest, SkeletonsAndSkinnedMeshesReportBadFilesAndLoadTheRest) {
     EXPECT_EQ(log.errors().size(), 4u);
 }
 
+TEST_F(AnimAssetsTest, JsonDecodersRefuseTextThatIsNoJsonWithOneLineEach) {
+    struct Case {
+        const char* path;
+        const char* what;
+    };
+    const Case cases[] = {{"J/body.mat", "material"}, {"J/dot.sprite", "sprite"}, {"J/arm.skinmesh", "skinned mesh"}};
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases) files.emplace_back(c.path, "{\"vertices\": [");
+    AssetBundle* b = Load(files);
+    ASSERT_NE(b, nullptr);
+    for (const Case& c : cases) {
+        EXPECT_EQ(b->LoadAsset("Assets/AssetsPackage/" + std::string(c.path)), nullptr) << c.path;
+        const std::string head = "Asset " + std::string(c.path) + " (anim.assetbundle): invalid " + c.what + " JSON (";
+        int lines = 0;
+        for (auto& e : log.errors()) lines += e.rfind(head, 0) == 0;
+        EXPECT_EQ(lines, 1) << c.path;
+    }
+    EXPECT_EQ(log.errors().size(), 3u);
+}
+
 }  // namespace

@@ -19,7 +19,7 @@ struct Lists {
     bool dirty = false;
 };
 
-Lists& L() {
+Lists& AnimationLists() {
     static Lists* l = [] {
         auto* lists = new Lists();
         // After Update and the routines, before the tweens (order 0).
@@ -38,9 +38,9 @@ template <class T>
 void RemoveFrom(std::vector<T*>& v, T* a) {
     auto it = std::find(v.begin(), v.end(), a);
     if (it == v.end()) return;
-    if (L().updating) {
+    if (AnimationLists().updating) {
         *it = nullptr;  // compacted after the pass
-        L().dirty = true;
+        AnimationLists().dirty = true;
     } else {
         v.erase(it);
     }
@@ -49,20 +49,20 @@ void RemoveFrom(std::vector<T*>& v, T* a) {
 }  // namespace
 
 void Add(Animator* a) {
-    AddTo(L().animators, a);
+    AddTo(AnimationLists().animators, a);
 }
 void Remove(Animator* a) {
-    RemoveFrom(L().animators, a);
+    RemoveFrom(AnimationLists().animators, a);
 }
 void Add(Animation* a) {
-    AddTo(L().animations, a);
+    AddTo(AnimationLists().animations, a);
 }
 void Remove(Animation* a) {
-    RemoveFrom(L().animations, a);
+    RemoveFrom(AnimationLists().animations, a);
 }
 
 void UpdateAll(float seconds) {
-    Lists& l = L();
+    Lists& l = AnimationLists();
     if (l.updating) return;
     l.updating = true;
     // Components enabled during the pass are appended and run in this pass too.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/assets/AnimAssets.h"
 #include "engine/assets/AssetBundle.h"
@@ -43,19 +44,25 @@ bool Floats(const Json& j, float* out, int n) {
     return true;
 }
 
+// The asset's text parsed as JSON; none after the line "invalid <what> JSON (<reason>)".
+std::optional<Json> ParseJson(const Bytes& bytes, const AssetDecodeContext& ctx, const char* what) {
+    try {
+        return Json::parse(View(bytes));
+    } catch (const std::exception& e) {
+        Fail(ctx, std::string("invalid ") + what + " JSON (" + e.what() + ")");
+        return std::nullopt;
+    }
+}
+
 Object* RefAsset(const Json& j) {
     if (j.is_object() && j.contains("asset") && j["asset"].is_string()) return assets::ResolveAsset(j["asset"].get<std::string>());
     return nullptr;
 }
 
 std::unique_ptr<Object> DecodeMaterial(Bytes&& bytes, const AssetDecodeContext& ctx) {
-    Json j;
-    try {
-        j = Json::parse(View(bytes));
-    } catch (const std::exception& e) {
-        Fail(ctx, std::string("invalid material JSON (") + e.what() + ")");
-        return nullptr;
-    }
+    std::optional<Json> parsed = ParseJson(bytes, ctx, "material");
+    if (!parsed) return nullptr;
+    Json& j = *parsed;
     if (!j.is_object()) {
         Fail(ctx, "a material must be a JSON object");
         return nullptr;
@@ -89,13 +96,9 @@ std::unique_ptr<Object> DecodeMaterial(Bytes&& bytes, const AssetDecodeContext& 
 }
 
 std::unique_ptr<Object> DecodeSprite(Bytes&& bytes, const AssetDecodeContext& ctx) {
-    Json j;
-    try {
-        j = Json::parse(View(bytes));
-    } catch (const std::exception& e) {
-        Fail(ctx, std::string("invalid sprite JSON (") + e.what() + ")");
-        return nullptr;
-    }
+    std::optional<Json> parsed = ParseJson(bytes, ctx, "sprite");
+    if (!parsed) return nullptr;
+    Json& j = *parsed;
     auto* tex = j.is_object() && j.contains("texture") ? dynamic_cast<Texture2D*>(RefAsset(j["texture"])) : nullptr;
     if (!tex) {
         Fail(ctx, "the sprite's texture is not loaded");
@@ -112,13 +115,9 @@ std::unique_ptr<Object> DecodeSprite(Bytes&& bytes, const AssetDecodeContext& ct
 // A skinned mesh (docs/content.md "SkinnedMesh"): geometry, bind poses and up to four
 // weights per vertex. Weights that do not sum to 1 are scaled to 1 (one error line).
 std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContext& ctx) {
-    Json j;
-    try {
-        j = Json::parse(View(bytes));
-    } catch (const std::exception& e) {
-        Fail(ctx, std::string("invalid skinned mesh JSON (") + e.what() + ")");
-        return nullptr;
-    }
+    std::optional<Json> parsed = ParseJson(bytes, ctx, "skinned mesh");
+    if (!parsed) return nullptr;
+    Json& j = *parsed;
     if (!j.is_object() || !j.contains("vertices") || !j["vertices"].is_array()) {
         Fail(ctx, "a skinned mesh needs \"vertices\"");
         return nullptr;

@@ -19,7 +19,7 @@ struct State {
     std::unordered_map<std::string, Ref<Object>> cache;
     bool hooked = false;
 };
-State& S() {
+State& ResourceCache() {
     static auto* s = new State();
     return *s;
 }
@@ -29,12 +29,12 @@ State& S() {
 std::unique_ptr<Object> DecodeAssetFile(const std::string& type, Bytes&& bytes, const std::string& path);
 
 std::string Resources::Folder() {
-    return S().folder.empty() ? files::Join(Application::builtinPath(), "Resources") : S().folder;
+    return ResourceCache().folder.empty() ? files::Join(Application::builtinPath(), "Resources") : ResourceCache().folder;
 }
-void Resources::SetFolder(std::string folder) { S().folder = std::move(folder); }
+void Resources::SetFolder(std::string folder) { ResourceCache().folder = std::move(folder); }
 
 Object* Resources::Load(const std::string& path) {
-    State& s = S();
+    State& s = ResourceCache();
     if (!s.hooked) {
         s.hooked = true;
         PlayerLoop::onReset().Add([] { Resources::UnloadAll(); });
@@ -73,8 +73,8 @@ Object* Resources::Load(const std::string& path) {
 }
 
 void Resources::UnloadAll() {
-    auto cache = std::move(S().cache);
-    S().cache.clear();
+    auto cache = std::move(ResourceCache().cache);
+    ResourceCache().cache.clear();
     for (auto& [k, ref] : cache)
         if (Object* o = ref.get()) o->DestroyObjectImmediate();
 }

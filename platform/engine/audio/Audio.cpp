@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/QuietStderr.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -26,13 +28,13 @@ struct State {
     bool hooked = false;
 };
 
-State& S() {
+State& AudioState() {
     static auto* s = new State();
     if (!s->hooked) {
         s->hooked = true;
         PlayerLoop::AddHook(LoopPhase::EndOfFrame, 900, [] {
             Audio::Advance(Time::unscaledDeltaTime());
-            S().mixer.Collect();
+            AudioState().mixer.Collect();
         });
     }
     return *s;
@@ -74,7 +76,7 @@ bool AudioOutput::Parse(const std::string& text, AudioOutput& out, std::string* 
 }
 
 bool Audio::Open(const AudioOutput& output) {
-    State& s = S();
+    State& s = AudioState();
     StopDevice(s);
     s.clock = 0;
     s.rendered = 0;
@@ -98,7 +100,11 @@ bool Audio::Open(const AudioOutput& output) {
             return true;
         }
         case AudioOutput::Kind::Sdl: {
+            // The sound libraries print their own lines while devices are probed; one line of
+            // ours says what came of it.
+            std::optional<QuietStderr> quiet(std::in_place);
             if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                quiet.reset();
                 Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
                 return false;
             }
@@ -110,6 +116,7 @@ bool Audio::Open(const AudioOutput& output) {
             want.callback = SdlCallback;
             want.userdata = &s.mixer;
             s.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            quiet.reset();
             if (!s.sdl) {
                 Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
                 return false;
@@ -124,12 +131,12 @@ bool Audio::Open(const AudioOutput& output) {
     return false;
 }
 
-void Audio::Close() { StopDevice(S()); }
+void Audio::Close() { StopDevice(AudioState()); }
 
-Mixer& Audio::mixer() { return S().mixer; }
+Mixer& Audio::mixer() { return AudioState().mixer; }
 
 const char* Audio::deviceName() {
-    switch (S().kind) {
+    switch (AudioState().kind) {
         case AudioOutput::Kind::Sdl: return "sdl";
         case AudioOutput::Kind::Wav: return "wav";
         default: return "null";
@@ -137,7 +144,7 @@ const char* Audio::deviceName() {
 }
 
 void Audio::Advance(double seconds) {
-    State& s = S();
+    State& s = AudioState();
     if (s.kind == AudioOutput::Kind::Sdl || !(seconds > 0)) return;
     s.clock += seconds;
     int64_t target = std::llround(s.clock * double(s.mixer.outputRate()));
@@ -150,6 +157,6 @@ void Audio::Advance(double seconds) {
     }
 }
 
-int64_t Audio::framesRendered() { return S().rendered; }
+int64_t Audio::framesRendered() { return AudioState().rendered; }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ struct Hooks {
     bool removed = false;
     int running = 0;
 };
-Hooks& H() {
+Hooks& LoopHooks() {
     static Hooks* h = new Hooks();
     return *h;
 }
@@ -51,7 +51,7 @@ void Settle(Hooks& h) {
 }
 
 void RunHooks(LoopPhase phase) {
-    Hooks& h = H();
+    Hooks& h = LoopHooks();
     ++h.running;
     for (Hook& k : h.list) {
         if (k.phase != phase || k.removed) continue;
@@ -67,7 +67,7 @@ void RunHooks(LoopPhase phase) {
 }  // namespace
 
 int PlayerLoop::AddHook(LoopPhase phase, int order, std::function<void()> fn) {
-    Hooks& h = H();
+    Hooks& h = LoopHooks();
     Hook k{++h.nextId, phase, order, std::move(fn)};
     if (h.running) h.added.push_back(std::move(k));
     else Insert(h, std::move(k));
@@ -75,7 +75,7 @@ int PlayerLoop::AddHook(LoopPhase phase, int order, std::function<void()> fn) {
 }
 
 void PlayerLoop::RemoveHook(int id) {
-    Hooks& h = H();
+    Hooks& h = LoopHooks();
     for (auto* v : {&h.list, &h.added})
         for (auto& k : *v)
             if (k.id == id) k.removed = true;

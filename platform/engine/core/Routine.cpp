@@ -17,7 +17,7 @@ struct Scheduler {
     int ticking = 0;
     bool sweeping = false;
 };
-Scheduler& S() {
+Scheduler& RoutineScheduler() {
     static Scheduler* s = new Scheduler();
     return *s;
 }
@@ -39,7 +39,7 @@ void Resume(RoutineRunner& r) {
 }
 
 void Free(RoutineRunner& r) {
-    S().byId.erase(r.id);
+    RoutineScheduler().byId.erase(r.id);
     if (r.root) {
         auto root = r.root;
         r.root = {};
@@ -48,7 +48,7 @@ void Free(RoutineRunner& r) {
 }
 
 void Sweep() {
-    Scheduler& s = S();
+    Scheduler& s = RoutineScheduler();
     if (s.ticking || s.sweeping) return;
     s.sweeping = true;
     // Move the dead out first: freeing a frame runs destructors that may start or stop routines.
@@ -113,7 +113,7 @@ namespace routines {
 
 RoutineHandle Start(Routine r, MonoBehaviour* owner, std::string name) {
     if (!r.valid() || r.done()) return {};
-    Scheduler& s = S();
+    Scheduler& s = RoutineScheduler();
     auto runner = std::make_unique<RoutineRunner>();
     RoutineRunner* rr = runner.get();
     rr->id = ++s.nextId;
@@ -135,8 +135,8 @@ RoutineHandle Start(Routine r, MonoBehaviour* owner, std::string name) {
 }
 
 void Stop(RoutineHandle h) {
-    auto it = S().byId.find(h.id);
-    if (it == S().byId.end()) return;
+    auto it = RoutineScheduler().byId.find(h.id);
+    if (it == RoutineScheduler().byId.end()) return;
     it->second->stopped = true;
     Sweep();
 }
@@ -144,7 +144,7 @@ void Stop(RoutineHandle h) {
 void StopAllOf(const MonoBehaviour* owner) {
     if (!owner) return;
     bool any = false;
-    for (auto& r : S().runners)
+    for (auto& r : RoutineScheduler().runners)
         if (r->ownerSlot == owner->id().slot && r->ownerGeneration == owner->id().generation) {
             r->stopped = true;
             any = true;
@@ -153,12 +153,12 @@ void StopAllOf(const MonoBehaviour* owner) {
 }
 
 bool IsRunning(RoutineHandle h) {
-    auto it = S().byId.find(h.id);
-    return it != S().byId.end() && !it->second->finished && !it->second->stopped;
+    auto it = RoutineScheduler().byId.find(h.id);
+    return it != RoutineScheduler().byId.end() && !it->second->finished && !it->second->stopped;
 }
 
 void Tick() {
-    Scheduler& s = S();
+    Scheduler& s = RoutineScheduler();
     ++s.ticking;
     const int64_t frame = Time::frameCount64();
     // Routines started during this pass are appended and wait for the next frame.
@@ -192,14 +192,14 @@ void Tick() {
 }
 
 void Clear() {
-    Scheduler& s = S();
+    Scheduler& s = RoutineScheduler();
     for (auto& r : s.runners) r->stopped = true;
     Sweep();
 }
 
 size_t Count() {
     size_t n = 0;
-    for (auto& r : S().runners) n += !(r->finished || r->stopped);
+    for (auto& r : RoutineScheduler().runners) n += !(r->finished || r->stopped);
     return n;
 }
 

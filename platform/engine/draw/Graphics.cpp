@@ -24,17 +24,17 @@ struct Service {
     int hook = 0;
 };
 
-Service& S() {
+Service& GraphicsService() {
     static auto* s = new Service();
     return *s;
 }
 
 void EnsureHook() {
-    Service& s = S();
+    Service& s = GraphicsService();
     if (s.hook) return;
     // After the canvases are rebuilt (Render phase, order -100).
     s.hook = PlayerLoop::AddHook(LoopPhase::Render, 0, [] {
-        Service& s = S();
+        Service& s = GraphicsService();
         if (!s.window && !s.everyFrame) return;
         if (Graphics::RenderNow()) Graphics::renderer()->device().Present();
     });
@@ -43,7 +43,7 @@ void EnsureHook() {
 }  // namespace
 
 void Graphics::AttachWindowDevice(gfx::RenderDevice* device) {
-    Service& s = S();
+    Service& s = GraphicsService();
     s.windowRenderer.reset();
     s.window = device;
     if (device) {
@@ -53,12 +53,12 @@ void Graphics::AttachWindowDevice(gfx::RenderDevice* device) {
 }
 
 void Graphics::SetRenderEveryFrame(bool on) {
-    S().everyFrame = on;
+    GraphicsService().everyFrame = on;
     if (on) EnsureHook();
 }
 
 FrameRenderer* Graphics::renderer() {
-    Service& s = S();
+    Service& s = GraphicsService();
     if (s.windowRenderer) return s.windowRenderer.get();
     if (s.offscreenRenderer) return s.offscreenRenderer.get();
     if (s.offscreenFailed) return nullptr;
@@ -77,7 +77,7 @@ FrameRenderer* Graphics::renderer() {
     return s.offscreenRenderer.get();
 }
 
-bool Graphics::offscreenStarted() { return S().context != nullptr || S().offscreenFailed; }
+bool Graphics::offscreenStarted() { return GraphicsService().context != nullptr || GraphicsService().offscreenFailed; }
 
 bool Graphics::RenderNow() {
     FrameRenderer* r = renderer();
@@ -125,7 +125,7 @@ bool Graphics::RenderCamera(Camera* camera) {
 }
 
 void Graphics::Shutdown() {
-    Service& s = S();
+    Service& s = GraphicsService();
     s.windowRenderer.reset();
     s.window = nullptr;
     s.offscreenRenderer.reset();

@@ -45,7 +45,7 @@ struct State {
     bool hooked = false;
 };
 
-State& S() {
+State& InputState() {
     static State* s = new State();
     return *s;
 }
@@ -210,7 +210,7 @@ bool Apply(State& s, const InputEvent& e) {
 }  // namespace
 
 void Input::EnsureHooked() {
-    State& s = S();
+    State& s = InputState();
     if (s.hooked) return;
     s.hooked = true;
     DefaultSensitivities(s);
@@ -219,7 +219,7 @@ void Input::EnsureHooked() {
 }
 
 void Input::Sample() {
-    State& s = S();
+    State& s = InputState();
     // The previous frame's changes end.
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -249,7 +249,7 @@ void Input::Sample() {
 }
 
 void Input::Reset() {
-    State& s = S();
+    State& s = InputState();
     bool hooked = s.hooked, device = s.mouseDevice;
     s = State();
     DefaultSensitivities(s);
@@ -257,39 +257,39 @@ void Input::Reset() {
     s.mouseDevice = device;
 }
 
-const std::string& Input::inputString() { return S().inputString; }
+const std::string& Input::inputString() { return InputState().inputString; }
 
 bool Input::mousePresent() {
-    const State& s = S();
+    const State& s = InputState();
     return s.mouseDevice || s.mouseSeen;
 }
 
-void Input::SetMouseDevicePresent(bool present) { S().mouseDevice = present; }
+void Input::SetMouseDevicePresent(bool present) { InputState().mouseDevice = present; }
 
 bool Input::GetMouseButtonDown(int b) {
     EnsureHooked();
-    return ValidButton(b) && S().down[b];
+    return ValidButton(b) && InputState().down[b];
 }
 bool Input::GetMouseButton(int b) {
     EnsureHooked();
-    return ValidButton(b) && S().held[b];
+    return ValidButton(b) && InputState().held[b];
 }
 bool Input::GetMouseButtonUp(int b) {
     EnsureHooked();
-    return ValidButton(b) && S().up[b];
+    return ValidButton(b) && InputState().up[b];
 }
 Vector3 Input::mousePosition() {
     EnsureHooked();
-    return Vector3(S().mousePos, 0);
+    return Vector3(InputState().mousePos, 0);
 }
 Vector2 Input::mouseScrollDelta() {
     EnsureHooked();
-    return S().scroll;
+    return InputState().scroll;
 }
 
 float Input::GetAxis(std::string_view name) {
     EnsureHooked();
-    State& s = S();
+    State& s = InputState();
     auto sens = [&](std::string_view n) {
         auto it = s.sensitivity.find(n);
         return it == s.sensitivity.end() ? 1.0f : it->second;
@@ -313,20 +313,20 @@ float Input::GetAxis(std::string_view name) {
 
 void Input::SetAxisSensitivity(std::string_view name, float v) {
     EnsureHooked();
-    S().sensitivity[std::string(name)] = v;
+    InputState().sensitivity[std::string(name)] = v;
 }
 
 int Input::touchCount() {
     EnsureHooked();
-    return int(S().touches.size());
+    return int(InputState().touches.size());
 }
 const std::vector<Touch>& Input::touches() {
     EnsureHooked();
-    return S().touches;
+    return InputState().touches;
 }
 bool Input::TryGetTouch(int index, Touch& out) {
     EnsureHooked();
-    State& s = S();
+    State& s = InputState();
     if (index < 0 || index >= int(s.touches.size())) return false;
     out = s.touches[size_t(index)];
     return true;
@@ -345,24 +345,24 @@ bool Input::touchSupported() {
 }
 Vector2 Input::lastTouchPosition() {
     EnsureHooked();
-    return S().lastTouch;
+    return InputState().lastTouch;
 }
 
 bool Input::GetKeyDown(KeyCode k) {
     EnsureHooked();
-    return ValidKey(int(k)) && S().keyDown[size_t(k)];
+    return ValidKey(int(k)) && InputState().keyDown[size_t(k)];
 }
 bool Input::GetKey(KeyCode k) {
     EnsureHooked();
-    return ValidKey(int(k)) && S().keyHeld[size_t(k)];
+    return ValidKey(int(k)) && InputState().keyHeld[size_t(k)];
 }
 bool Input::GetKeyUp(KeyCode k) {
     EnsureHooked();
-    return ValidKey(int(k)) && S().keyUp[size_t(k)];
+    return ValidKey(int(k)) && InputState().keyUp[size_t(k)];
 }
 bool Input::anyKey() {
     EnsureHooked();
-    State& s = S();
+    State& s = InputState();
     for (bool b : s.keyHeld)
         if (b) return true;
     for (bool b : s.held)
@@ -371,7 +371,7 @@ bool Input::anyKey() {
 }
 bool Input::anyKeyDown() {
     EnsureHooked();
-    State& s = S();
+    State& s = InputState();
     for (bool b : s.keyDown)
         if (b) return true;
     for (bool b : s.down)
@@ -381,18 +381,18 @@ bool Input::anyKeyDown() {
 
 DeviceOrientation Input::deviceOrientation() {
     EnsureHooked();
-    return S().orientation;
+    return InputState().orientation;
 }
 
 // ---- injection
 
 void InputInjector::Push(const InputEvent& e) {
     Input::EnsureHooked();
-    S().queue.push_back(e);
+    InputState().queue.push_back(e);
 }
 
 namespace {
-InputEvent Ev(InputEvent::Type t, int code, Vector2 p = {0, 0}, bool hasPos = false) {
+InputEvent MakeEvent(InputEvent::Type t, int code, Vector2 p = {0, 0}, bool hasPos = false) {
     InputEvent e;
     e.type = t;
     e.code = code;
@@ -404,34 +404,34 @@ InputEvent Ev(InputEvent::Type t, int code, Vector2 p = {0, 0}, bool hasPos = fa
 
 using IT = InputEvent::Type;
 void InputInjector::TouchBegin(int f, float x, float y) {
-    Push(Ev(IT::TouchBegin, f, {x, y}, true));
+    Push(MakeEvent(IT::TouchBegin, f, {x, y}, true));
 }
 void InputInjector::TouchMove(int f, float x, float y) {
-    Push(Ev(IT::TouchMove, f, {x, y}, true));
+    Push(MakeEvent(IT::TouchMove, f, {x, y}, true));
 }
 void InputInjector::TouchStay(int f) {
-    Push(Ev(IT::TouchStay, f));
+    Push(MakeEvent(IT::TouchStay, f));
 }
 void InputInjector::TouchEnd(int f, float x, float y) {
-    Push(Ev(IT::TouchEnd, f, {x, y}, true));
+    Push(MakeEvent(IT::TouchEnd, f, {x, y}, true));
 }
 void InputInjector::TouchEnd(int f) {
-    Push(Ev(IT::TouchEnd, f));
+    Push(MakeEvent(IT::TouchEnd, f));
 }
 void InputInjector::TouchCancel(int f) {
-    Push(Ev(IT::TouchCancel, f));
+    Push(MakeEvent(IT::TouchCancel, f));
 }
 void InputInjector::MouseMove(float x, float y) {
-    Push(Ev(IT::MouseMove, 0, {x, y}, true));
+    Push(MakeEvent(IT::MouseMove, 0, {x, y}, true));
 }
 void InputInjector::MouseDown(int b) {
-    Push(Ev(IT::MouseDown, b));
+    Push(MakeEvent(IT::MouseDown, b));
 }
 void InputInjector::MouseUp(int b) {
-    Push(Ev(IT::MouseUp, b));
+    Push(MakeEvent(IT::MouseUp, b));
 }
 void InputInjector::Scroll(float dx, float dy) {
-    Push(Ev(IT::Scroll, 0, {dx, dy}));
+    Push(MakeEvent(IT::Scroll, 0, {dx, dy}));
 }
 void InputInjector::Text(std::string utf8) {
     InputEvent e;
@@ -441,18 +441,18 @@ void InputInjector::Text(std::string utf8) {
 }
 
 void InputInjector::KeyDown(KeyCode k) {
-    Push(Ev(IT::KeyDown, int(k)));
+    Push(MakeEvent(IT::KeyDown, int(k)));
 }
 void InputInjector::KeyUp(KeyCode k) {
-    Push(Ev(IT::KeyUp, int(k)));
+    Push(MakeEvent(IT::KeyUp, int(k)));
 }
 void InputInjector::SetOrientation(DeviceOrientation o) {
-    Push(Ev(IT::Orientation, int(o)));
+    Push(MakeEvent(IT::Orientation, int(o)));
 }
 
 size_t InputInjector::pendingCount() {
     Input::EnsureHooked();
-    return S().queue.size();
+    return InputState().queue.size();
 }
 
 }  // namespace engine

@@ -20,13 +20,13 @@ struct Player {
     bool hooked = false;
 };
 
-Player& P() {
+Player& ReplayPlayer() {
     static auto* p = new Player();
     return *p;
 }
 
 void Feed() {
-    Player& p = P();
+    Player& p = ReplayPlayer();
     if (!p.playing) return;
     double now = Time::unscaledTimeAsDouble() - p.start;
     while (p.next < p.events.size() && p.events[p.next].time <= now + 1e-9) {
@@ -40,7 +40,7 @@ void Feed() {
 }
 
 void EnsureHooked() {
-    Player& p = P();
+    Player& p = ReplayPlayer();
     if (p.hooked) return;
     p.hooked = true;
     Input::EnsureHooked();
@@ -130,7 +130,7 @@ std::string InputReplay::KeyName(KeyCode key) {
     if (c >= int(KeyCode::Alpha0) && c <= int(KeyCode::Alpha9))
         return "Alpha" + std::to_string(c - int(KeyCode::Alpha0));
     if (c >= int(KeyCode::F1) && c <= int(KeyCode::F12))
-        return "F" + std::to_string(c - int(KeyCode::F1) + 1);
+        return std::string("F") + std::to_string(c - int(KeyCode::F1) + 1);
     return std::to_string(c);
 }
 
@@ -314,7 +314,7 @@ bool InputReplay::Load(const std::string& path) {
 
 void InputReplay::Play(std::vector<TimedInputEvent> events) {
     EnsureHooked();
-    Player& p = P();
+    Player& p = ReplayPlayer();
     p.events = std::move(events);
     p.next = 0;
     p.start = Time::unscaledTimeAsDouble();
@@ -322,18 +322,18 @@ void InputReplay::Play(std::vector<TimedInputEvent> events) {
 }
 
 void InputReplay::Stop() {
-    Player& p = P();
+    Player& p = ReplayPlayer();
     p.events.clear();
     p.next = 0;
     p.playing = false;
 }
 
 bool InputReplay::isPlaying() {
-    return P().playing;
+    return ReplayPlayer().playing;
 }
 
 size_t InputReplay::remaining() {
-    Player& p = P();
+    Player& p = ReplayPlayer();
     return p.events.size() - p.next;
 }
 

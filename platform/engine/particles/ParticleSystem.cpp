@@ -19,7 +19,7 @@ struct Systems {
     bool updating = false, dirty = false;
 };
 
-Systems& S() {
+Systems& LiveSystems() {
     static Systems* s = [] {
         auto* systems = new Systems();
         PlayerLoop::AddHook(LoopPhase::LateUpdate, 100, [systems] {
@@ -63,12 +63,12 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
 
 ParticleSystem::~ParticleSystem() {
     if (m_registered) {
-        auto& l = S().list;
+        auto& l = LiveSystems().list;
         auto it = std::find(l.begin(), l.end(), this);
         if (it != l.end()) {
-            if (S().updating) {
+            if (LiveSystems().updating) {
                 *it = nullptr;
-                S().dirty = true;
+                LiveSystems().dirty = true;
             } else {
                 l.erase(it);
             }
@@ -78,7 +78,7 @@ ParticleSystem::~ParticleSystem() {
 
 void ParticleSystem::OnEnable() {
     if (!m_registered) {
-        S().list.push_back(this);
+        LiveSystems().list.push_back(this);
         m_registered = true;
     }
     if (!m_awoken) {

@@ -21,7 +21,7 @@ struct State {
     bool enabled = true;
     bool hooked = false;
 };
-State& S() {
+State& MouseEventState() {
     static auto* s = new State();
     return *s;
 }
@@ -68,34 +68,34 @@ GameObject* MouseEvents::HitTest(Vector2 p) {
 }
 
 GameObject* MouseEvents::hovered() {
-    return S().hovered.get();
+    return MouseEventState().hovered.get();
 }
 GameObject* MouseEvents::pressed() {
-    return S().pressed.get();
+    return MouseEventState().pressed.get();
 }
 void MouseEvents::SetEnabled(bool e) {
-    S().enabled = e;
+    MouseEventState().enabled = e;
 }
 bool MouseEvents::enabled() {
-    return S().enabled;
+    return MouseEventState().enabled;
 }
 
 void MouseEvents::EnsureHooked() {
-    State& s = S();
+    State& s = MouseEventState();
     if (s.hooked) return;
     s.hooked = true;
     Input::EnsureHooked();
     // After the input is sampled (order -1000).
     PlayerLoop::AddHook(LoopPhase::Input, 100, [] { MouseEvents::Process(); });
     PlayerLoop::onReset().Add([] {
-        S().hovered.Reset();
-        S().pressed.Reset();
-        S().enabled = true;
+        MouseEventState().hovered.Reset();
+        MouseEventState().pressed.Reset();
+        MouseEventState().enabled = true;
     });
 }
 
 void MouseEvents::Process() {
-    State& s = S();
+    State& s = MouseEventState();
     if (!s.enabled) return;
     bool present = false, down = false, held = false, up = false;
     Vector2 pos(0);

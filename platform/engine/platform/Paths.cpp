@@ -12,19 +12,28 @@ std::string Env(const char* name) {
 }
 }  // namespace
 
-std::string DefaultBuiltinDir(const std::string& buildDefault) {
+std::string DefaultBuiltinDir(const std::string& buildDefault, const std::string& executable) {
     std::string e = Env("VORNIX_BUILTIN_DIR");
-    return Absolute(e.empty() ? buildDefault : e);
+    if (!e.empty()) return Absolute(e);
+    std::error_code ec;
+    std::filesystem::path exe = executable.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec)
+                                                   : std::filesystem::path(executable);
+    if (!ec && !exe.empty()) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "vornix";
+        if (std::filesystem::is_directory(installed, ec)) return Absolute(installed.string());
+    }
+    return Absolute(buildDefault);
 }
 
 std::string DefaultDataDir() {
     std::string e = Env("VORNIX_DATA_DIR");
     if (!e.empty()) return Absolute(e);
-    std::string xdg = Env("XDG_DATA_HOME");
-    if (!xdg.empty()) return Absolute(xdg + "/vornix");
-    std::string home = Env("HOME");
+    // A relative $XDG_DATA_HOME is invalid and ignored.
+    std::filesystem::path xdg = Env("XDG_DATA_HOME");
+    if (xdg.is_absolute()) return Absolute((xdg / "vornix").string());
+    std::filesystem::path home = Env("HOME");
     if (home.empty()) home = ".";
-    return Absolute(home + "/.local/share/vornix");
+    return Absolute((home / ".local/share/vornix").string());
 }
 
 std::string Absolute(const std::string& path) {

@@ -24,13 +24,13 @@ struct Store {
     std::string path;
     std::map<std::string, Value> values;
 };
-Store& S() {
+Store& PrefsStore() {
     static Store* s = new Store();
     return *s;
 }
 
 void Load() {
-    Store& s = S();
+    Store& s = PrefsStore();
     if (s.loaded) return;
     s.loaded = true;
     s.values.clear();
@@ -38,7 +38,7 @@ void Load() {
     if (!s.hooked) {
         s.hooked = true;
         PlayerLoop::AddHook(LoopPhase::EndOfFrame, 1000, [] {
-            if (S().dirty) PlayerPrefs::Save();
+            if (PrefsStore().dirty) PlayerPrefs::Save();
         });
         PlayerLoop::onReset().Add([] { PlayerPrefs::Reload(); });
     }
@@ -78,16 +78,16 @@ void Load() {
 template <class T>
 T Get(const std::string& key, T def) {
     Load();
-    auto it = S().values.find(key);
-    if (it == S().values.end()) return def;
+    auto it = PrefsStore().values.find(key);
+    if (it == PrefsStore().values.end()) return def;
     if (auto* p = std::get_if<T>(&it->second)) return *p;
     return def;
 }
 
 void Set(const std::string& key, Value v) {
     Load();
-    S().values[key] = std::move(v);
-    S().dirty = true;
+    PrefsStore().values[key] = std::move(v);
+    PrefsStore().dirty = true;
 }
 
 }  // namespace
@@ -103,21 +103,21 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& v) { Set(
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     Load();
-    return S().values.count(key) != 0;
+    return PrefsStore().values.count(key) != 0;
 }
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Load();
-    if (S().values.erase(key)) S().dirty = true;
+    if (PrefsStore().values.erase(key)) PrefsStore().dirty = true;
 }
 void PlayerPrefs::DeleteAll() {
     Load();
-    S().values.clear();
-    S().dirty = true;
+    PrefsStore().values.clear();
+    PrefsStore().dirty = true;
 }
 
 bool PlayerPrefs::Save() {
     Load();
-    Store& s = S();
+    Store& s = PrefsStore();
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : s.values) {
         if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
@@ -130,7 +130,7 @@ bool PlayerPrefs::Save() {
 }
 
 void PlayerPrefs::Reload() {
-    Store& s = S();
+    Store& s = PrefsStore();
     s.loaded = false;
     s.dirty = false;
     s.values.clear();

@@ -26,7 +26,7 @@ struct GUIState {
     std::vector<ScrollFrame> scrolls;
     bool hooked = false;
 };
-GUIState& G() {
+GUIState& GuiState() {
     static auto* s = new GUIState();
     return *s;
 }
@@ -53,14 +53,14 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 void EnsureHook() {
-    GUIState& s = G();
+    GUIState& s = GuiState();
     if (s.hooked) return;
     s.hooked = true;
     PlayerLoop::AddHook(LoopPhase::Render, 100, [] { GUI::RunPass(); });
     PlayerLoop::onReset().Add([] {
-        G().behaviours.clear();
-        G().commands.clear();
-        G().scrolls.clear();
+        GuiState().behaviours.clear();
+        GuiState().commands.clear();
+        GuiState().scrolls.clear();
     });
 }
 }  // namespace
@@ -88,7 +88,7 @@ void GUI::Label(Rect position, const std::string& text) {
 }
 
 void GUI::Label(Rect position, const GUIContent& content, const GUIStyle& style) {
-    GUIState& s = G();
+    GUIState& s = GuiState();
     if (style.fixedWidth > 0) position.width = style.fixedWidth;
     if (style.fixedHeight > 0) position.height = style.fixedHeight;
     Vector2 origin(0, 0);
@@ -117,7 +117,7 @@ void GUI::Label(Rect position, const GUIContent& content, const GUIStyle& style)
 }
 
 Vector2 GUI::BeginScrollView(Rect position, Vector2 scroll, Rect viewRect) {
-    GUIState& s = G();
+    GUIState& s = GuiState();
     Vector2 parentOrigin = s.scrolls.empty() ? Vector2(0, 0) : s.scrolls.back().offset;
     Rect parentClip = s.scrolls.empty() ? Rect(0, 0, float(Screen::width()), float(Screen::height()))
                                         : s.scrolls.back().clip;
@@ -144,7 +144,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scroll, Rect viewRect) {
 }
 
 void GUI::EndScrollView() {
-    GUIState& s = G();
+    GUIState& s = GuiState();
     if (s.scrolls.empty()) {
         Debug::LogError("GUI.EndScrollView: no scroll view is open.");
         return;
@@ -158,11 +158,11 @@ void GUI::EndScrollView() {
 }
 
 const std::vector<GUIDrawCommand>& GUI::drawList() {
-    return G().commands;
+    return GuiState().commands;
 }
 
 void GUI::RunPass() {
-    GUIState& s = G();
+    GUIState& s = GuiState();
     s.commands.clear();
     s.scrolls.clear();
     color = Color::white();
@@ -184,14 +184,14 @@ GUIBehaviour::~GUIBehaviour() = default;
 
 void GUIBehaviour::OnEnable() {
     EnsureHook();
-    auto& v = G().behaviours;
+    auto& v = GuiState().behaviours;
     for (auto& r : v)
         if (r.get() == this) return;
     v.emplace_back(this);
 }
 
 void GUIBehaviour::OnDisable() {
-    std::erase_if(G().behaviours, [this](const Ref<GUIBehaviour>& r) { return !r.get() || r.get() == this; });
+    std::erase_if(GuiState().behaviours, [this](const Ref<GUIBehaviour>& r) { return !r.get() || r.get() == this; });
 }
 
 }  // namespace engine

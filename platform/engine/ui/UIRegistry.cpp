@@ -16,7 +16,7 @@ struct State {
     std::vector<Ref<RectTransform>> layoutQueue;
     bool performing = false;
 };
-State& S() {
+State& Registry() {
     static auto* s = new State();
     return *s;
 }
@@ -24,50 +24,50 @@ const std::vector<Graphic*> kEmpty;
 }  // namespace
 
 void UIRegistry::RegisterGraphic(Canvas* c, Graphic* g) {
-    auto& v = S().graphics[c];
+    auto& v = Registry().graphics[c];
     if (std::find(v.begin(), v.end(), g) == v.end()) v.push_back(g);
 }
 
 void UIRegistry::UnregisterCanvas(const Canvas* c) {
-    S().graphics.erase(c);
+    Registry().graphics.erase(c);
 }
 
 void UIRegistry::UnregisterGraphic(const Canvas* c, Graphic* g) {
-    auto it = S().graphics.find(c);
-    if (it == S().graphics.end()) return;
+    auto it = Registry().graphics.find(c);
+    if (it == Registry().graphics.end()) return;
     auto& v = it->second;
     auto pos = std::find(v.begin(), v.end(), g);
     if (pos != v.end()) {
         *pos = v.back();  // order does not matter: ray casts sort by draw order
         v.pop_back();
     }
-    if (v.empty()) S().graphics.erase(it);
+    if (v.empty()) Registry().graphics.erase(it);
 }
 
 const std::vector<Graphic*>& UIRegistry::GetGraphicsForCanvas(const Canvas* c) {
-    auto it = S().graphics.find(c);
-    return it == S().graphics.end() ? kEmpty : it->second;
+    auto it = Registry().graphics.find(c);
+    return it == Registry().graphics.end() ? kEmpty : it->second;
 }
 
 void UIRegistry::QueueGraphicRebuild(Graphic* g) {
     if (!g || g->m_queued) return;
     g->m_queued = true;
-    S().graphicQueue.push_back(Ref<Graphic>(g));
+    Registry().graphicQueue.push_back(Ref<Graphic>(g));
 }
 
 void UIRegistry::QueueLayoutRebuild(RectTransform* rt) {
     if (!rt) return;
-    for (auto& r : S().layoutQueue)
+    for (auto& r : Registry().layoutQueue)
         if (r.get() == rt) return;
-    S().layoutQueue.push_back(Ref<RectTransform>(rt));
+    Registry().layoutQueue.push_back(Ref<RectTransform>(rt));
 }
 
 bool UIRegistry::isPerformingUpdate() {
-    return S().performing;
+    return Registry().performing;
 }
 
 void UIRegistry::PerformUpdate() {
-    State& s = S();
+    State& s = Registry();
     if (s.performing) return;
     s.performing = true;
     // Layout: outermost first, so children are laid out in their final parents.
@@ -99,10 +99,10 @@ void UIRegistry::PerformUpdate() {
 }
 
 void UIRegistry::Clear() {
-    S().graphics.clear();
-    S().graphicQueue.clear();
-    S().layoutQueue.clear();
-    S().performing = false;
+    Registry().graphics.clear();
+    Registry().graphicQueue.clear();
+    Registry().layoutQueue.clear();
+    Registry().performing = false;
 }
 
 }  // namespace engine

@@ -3,9 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/QuietStderr.h"
 #include "engine/core/Time.h"
 #include "engine/draw/Graphics.h"
 #include "engine/input/InputEvents.h"
@@ -103,7 +106,28 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display (SDL video)");
+    // Without a display SDL would fall back to a driver that shows nothing (offscreen, dummy):
+    // that is no window, unless such a driver is asked for by name (SDL_VIDEODRIVER).
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    const bool named = set("SDL_VIDEODRIVER");
+    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (error) *error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
+    int init;
+    {
+        QuietStderr quiet;
+        init = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (init != 0) return fail("no display (SDL video)");
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !named && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error)
+            *error =
+                std::string("no display: SDL found none and would fall back to its ") + driver + " driver";
+        return nullptr;
+    }
     std::unique_ptr<Window> w(new Window());
     w->m = std::make_unique<Impl>();
     Impl& m = *w->m;
