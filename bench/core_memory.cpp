@@ -41,10 +41,18 @@ void Release(void* ptr) {
 
 }  // namespace
 
-void* operator new(size_t n) { return Allocate(n, kHeader); }
-void* operator new[](size_t n) { return Allocate(n, kHeader); }
-void* operator new(size_t n, std::align_val_t a) { return Allocate(n, size_t(a)); }
-void* operator new[](size_t n, std::align_val_t a) { return Allocate(n, size_t(a)); }
+void* operator new(size_t n) {
+    return Allocate(n, kHeader);
+}
+void* operator new[](size_t n) {
+    return Allocate(n, kHeader);
+}
+void* operator new(size_t n, std::align_val_t a) {
+    return Allocate(n, size_t(a));
+}
+void* operator new[](size_t n, std::align_val_t a) {
+    return Allocate(n, size_t(a));
+}
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
     try {
         return Allocate(n, kHeader);
@@ -59,14 +67,30 @@ void* operator new[](size_t n, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    Release(p);
+}
 
 using namespace engine;
 
@@ -105,7 +129,8 @@ Figures MeasureEngine() {
     for (GameObject* go : objects) go->AddComponent<Spinner>();
     long long afterBehaviours = g_liveBytes.load();
     for (int i = 0; i < kCount; ++i)
-        tween::DOMove(objects[size_t(i)]->transform(), Vector3(float(i), 1, 0), 1e6f)->SetEase(tween::Ease::OutQuad);
+        tween::DOMove(objects[size_t(i)]->transform(), Vector3(float(i), 1, 0), 1e6f)
+            ->SetEase(tween::Ease::OutQuad);
     PlayerLoop::Step(1.0f / 60);  // Start, and the first tween step
     long long afterTweens = g_liveBytes.load();
     f.object = double(afterObjects - before) / kCount;
@@ -174,10 +199,11 @@ void BM_MemoryPerObjectBehaviourAndTween(benchmark::State& state) {
     state.counters["total_B"] = engine.total();
     state.counters["floor_B"] = floor.total();
     state.counters["ratio"] = engine.total() / floor.total();
-    std::printf("memory per object + behaviour + tween: %.0f B (object %.0f, behaviour %.0f, tween %.0f); "
-                "plain structs %.0f B; ratio %.2f\n",
-                engine.total(), engine.object, engine.behaviour, engine.tween, floor.total(),
-                engine.total() / floor.total());
+    std::printf(
+        "memory per object + behaviour + tween: %.0f B (object %.0f, behaviour %.0f, tween %.0f); "
+        "plain structs %.0f B; ratio %.2f\n",
+        engine.total(), engine.object, engine.behaviour, engine.tween, floor.total(),
+        engine.total() / floor.total());
 }
 BENCHMARK(BM_MemoryPerObjectBehaviourAndTween)->Iterations(1)->Unit(benchmark::kMillisecond);
 

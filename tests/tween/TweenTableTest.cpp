@@ -33,18 +33,22 @@ TEST_F(TweenTableTest, Semantics) {
     using tween::Ease;
     using tween::LoopType;
     const std::vector<Case> cases = {
-        {"linear half way", [](Transform* t, Seen&) { tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear); }, 5, 5, 0,
-         0, 0, 1},
-        {"default ease is out-quad",
-         [](Transform* t, Seen&) { tween::DOLocalMoveX(t, 10, 1); }, 5, 10 * tween::Evaluate(Ease::OutQuad, 0.5f), 0, 0,
-         0, 1},
+        {"linear half way", [](Transform* t, Seen&) { tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear); },
+         5, 5, 0, 0, 0, 1},
+        {"default ease is out-quad", [](Transform* t, Seen&) { tween::DOLocalMoveX(t, 10, 1); }, 5,
+         10 * tween::Evaluate(Ease::OutQuad, 0.5f), 0, 0, 0, 1},
         {"in-out sine", [](Transform* t, Seen&) { tween::DOMoveX(t, 10, 1)->SetEase(Ease::InOutSine); }, 3,
          10 * tween::Evaluate(Ease::InOutSine, 0.3f), 0, 0, 0, 1},
-        {"out bounce", [](Transform* t, Seen&) { tween::DOMove(t, {10, 0, 0}, 1)->SetEase(Ease::OutBounce); }, 7,
-         10 * tween::Evaluate(Ease::OutBounce, 0.7f), 0, 0, 0, 1},
+        {"out bounce",
+         [](Transform* t, Seen&) {
+             tween::DOMove(t, {10, 0, 0}, 1)->SetEase(Ease::OutBounce);
+         },
+         7, 10 * tween::Evaluate(Ease::OutBounce, 0.7f), 0, 0, 0, 1},
         {"delay holds the start",
          [](Transform* t, Seen& s) {
-             tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear)->SetDelay(0.5f)->OnComplete([&s] { ++s.completes; });
+             tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear)->SetDelay(0.5f)->OnComplete([&s] {
+                 ++s.completes;
+             });
          },
          7, 2, 0, 0, 0, 1},
         {"ends with one completion",
@@ -71,13 +75,17 @@ TEST_F(TweenTableTest, Semantics) {
          7, 1.4f, 0, 0, 0, 1},
         {"yoyo comes back",
          [](Transform* t, Seen& s) {
-             tween::DOLocalMoveX(t, 4, 0.5f)->SetEase(Ease::Linear)->SetLoops(2, LoopType::Yoyo)->OnComplete(
-                 [&s] { ++s.completes; });
+             tween::DOLocalMoveX(t, 4, 0.5f)
+                 ->SetEase(Ease::Linear)
+                 ->SetLoops(2, LoopType::Yoyo)
+                 ->OnComplete([&s] { ++s.completes; });
          },
          11, 0, 1, 0, 0, 0},
         {"infinite loops never complete",
          [](Transform* t, Seen& s) {
-             tween::DOLocalMoveX(t, 1, 0.2f)->SetEase(Ease::Linear)->SetLoops(-1)->OnStepComplete([&s] { ++s.steps; });
+             tween::DOLocalMoveX(t, 1, 0.2f)->SetEase(Ease::Linear)->SetLoops(-1)->OnStepComplete([&s] {
+                 ++s.steps;
+             });
          },
          11, 0.5f, 0, 5, 0, 1},
         {"relative adds to the start",
@@ -91,7 +99,10 @@ TEST_F(TweenTableTest, Semantics) {
              Ref<Transform> r(t);
              tween::DOLocalMoveX(t, 1, 0.3f)->SetEase(Ease::Linear)->OnComplete([r, &s] {
                  ++s.completes;
-                 if (r) tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] { ++s.completes; });
+                 if (r)
+                     tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] {
+                         ++s.completes;
+                     });
              });
          },
          4, 2, 1, 0, 0, 1},
@@ -100,16 +111,19 @@ TEST_F(TweenTableTest, Semantics) {
              Ref<Transform> r(t);
              tween::DOLocalMoveX(t, 1, 0.3f)->SetEase(Ease::Linear)->OnComplete([r, &s] {
                  ++s.completes;
-                 if (r) tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] { ++s.completes; });
+                 if (r)
+                     tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] {
+                         ++s.completes;
+                     });
              });
          },
          8, 3, 2, 0, 0, 0},
-        {"the later of two tweens on one field wins",
+        {"the later of two tweens on one field wins (its start is the first one's first write)",
          [](Transform* t, Seen&) {
              tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear);
              tween::DOLocalMoveX(t, -10, 1)->SetEase(Ease::Linear);
          },
-         5, -5, 0, 0, 0, 2},
+         5, -4.5f, 0, 0, 0, 2},
         {"paused holds, play goes on",
          [](Transform* t, Seen&) {
              auto tw = tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear);
@@ -120,7 +134,9 @@ TEST_F(TweenTableTest, Semantics) {
         {"kill with completion jumps to the end",
          [](Transform* t, Seen& s) {
              tween::DOLocalMoveX(t, 10, 1)->OnComplete([&s] { ++s.completes; })->OnKill([&s] { ++s.kills; });
-             tween::DOFloat([] { return 0.0f; }, [](float) {}, 1, 0.2f)->OnComplete([t] { tween::Kill(t, true); });
+             tween::DOFloat([] { return 0.0f; }, [](float) {}, 1, 0.2f)->OnComplete([t] {
+                 tween::Kill(t, true);
+             });
          },
          4, 10, 1, 0, 1, 0},
         {"a step callback that destroys its target",
@@ -155,7 +171,9 @@ TEST_F(TweenTableTest, Semantics) {
         Seen seen;
         c.start(go->transform(), seen);
         Frames(c.frames, 0.1f);
-        if (Transform* p = t.get()) EXPECT_NEAR(p->localPosition().x, c.x, 1e-3f);
+        if (Transform* p = t.get()) {
+            EXPECT_NEAR(p->localPosition().x, c.x, 1e-3f);
+        }
         EXPECT_EQ(seen.completes, c.completes);
         EXPECT_EQ(seen.steps, c.steps);
         EXPECT_EQ(seen.kills, c.kills);
