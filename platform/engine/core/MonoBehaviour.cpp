@@ -19,9 +19,9 @@ void MonoBehaviour::Lacks(uint8_t call) {
     if (m_loopIndex < 0) return;
     World& w = World::Get();
     World::Entry& e = w.behaviours[size_t(m_loopIndex)];
-    w.CountWants(e.lacks, -1);
-    e.lacks |= call;
-    w.CountWants(e.lacks, 1);
+    w.CountWants(e.lacks(), -1);
+    e.bits |= call;
+    w.CountWants(e.lacks(), 1);
 }
 
 void MonoBehaviour::Update() { Lacks(World::kLacksUpdate); }

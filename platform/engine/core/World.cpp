@@ -13,14 +13,14 @@ World& World::Get() {
 void World::AddBehaviour(MonoBehaviour* b) {
     if (b->m_loopIndex >= 0) return;
     b->m_loopIndex = int(behaviours.size());
-    behaviours.push_back({b, b->m_lacks});
+    behaviours.push_back(Entry::Of(b, b->m_lacks));
     CountWants(b->m_lacks, 1);
 }
 
 void World::RemoveBehaviour(MonoBehaviour* b) {
     if (b->m_loopIndex < 0) return;
-    CountWants(behaviours[size_t(b->m_loopIndex)].lacks, -1);
-    behaviours[size_t(b->m_loopIndex)] = {nullptr, 0};
+    CountWants(behaviours[size_t(b->m_loopIndex)].lacks(), -1);
+    behaviours[size_t(b->m_loopIndex)] = {0};
     b->m_loopIndex = -1;
     ++behaviourHoles;
     if (iterating == 0 && behaviours.size() > 32 && behaviourHoles * 2 > behaviours.size()) CompactBehaviours();
@@ -30,8 +30,8 @@ void World::CompactBehaviours() {
     if (behaviourHoles == 0) return;
     size_t j = 0;
     for (const Entry& e : behaviours) {
-        if (!e.b) continue;
-        e.b->m_loopIndex = int(j);
+        if (!e.bits) continue;
+        e.b()->m_loopIndex = int(j);
         behaviours[j++] = e;
     }
     behaviours.resize(j);
@@ -78,10 +78,10 @@ void World::RunBehaviours(Call call) {
         return;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) __builtin_prefetch(behaviours[i + 8].b);
+        if (i + 8 < n) __builtin_prefetch(behaviours[i + 8].b());
         const Entry e = behaviours[i];
-        MonoBehaviour* b = e.b;
-        if (!b || (e.lacks & skip)) continue;
+        MonoBehaviour* b = e.b();
+        if (!b || (e.lacks() & skip)) continue;
         if (!b->m_started && call != Call::Quit) continue;
         try {
             switch (call) {

@@ -1,6 +1,7 @@
 // Internal state of the engine core shared by its source files.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -21,9 +22,12 @@ struct World {
     // pass skips them without touching the behaviour.
     enum : uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4 };
     struct Entry {
-        MonoBehaviour* b;
-        uint32_t lacks;
+        uintptr_t bits;  // the behaviour's address, and in the low three bits the calls it lacks
+        static Entry Of(MonoBehaviour* b, uint32_t lacks) { return {reinterpret_cast<uintptr_t>(b) | lacks}; }
+        MonoBehaviour* b() const { return reinterpret_cast<MonoBehaviour*>(bits & ~uintptr_t(7)); }
+        uint32_t lacks() const { return uint32_t(bits & 7); }
     };
+    static_assert(alignof(MonoBehaviour) >= 8);
     std::vector<Entry> behaviours;
     // Entries that want each call (by the bits above): a pass nobody wants is skipped.
     size_t wanting[3] = {0, 0, 0};
