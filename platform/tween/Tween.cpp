@@ -43,7 +43,8 @@ struct Record {
     float from[4];
     float change[4];  // before the start: the end value given
     float duration;
-    float elapsed;  // time spent after the delay
+    float invDuration;  // 1 / duration, 0 for none
+    float elapsed;      // time spent after the delay
     float delay;
     float delayElapsed;
     int32_t loops;
@@ -416,6 +417,7 @@ void EnsureHooked() {
 Record Proto(Channel channel, float duration) {
     Record r{};
     r.duration = duration < 0 ? 0 : duration;
+    r.invDuration = r.duration > 0 ? 1 / r.duration : 0;
     r.loops = 1;
     r.channel = channel;
     r.ease = Ease::Unset;
@@ -491,7 +493,10 @@ void Update(float dt, float unscaledDt) {
                     if (Object* o = engine::ResolveObject(r.target)) {
                         r.elapsed = e;
                         const int loop = r.completedLoops;
-                        const float eased = Eased(r, e - loopStart, loop);
+                        float u = (e - loopStart) * r.invDuration;
+                        if (u > 1) u = 1;
+                        if (r.loopType == LoopType::Yoyo && (loop & 1)) u = 1 - u;
+                        const float eased = EvaluateInline(r.ease == Ease::Unset ? Settings::defaultEase : r.ease, u);
                         const int add = r.loopType == LoopType::Incremental ? loop : 0;
                         // A whole position of a root (or a local position): one field written.
                         if (r.axis < 0 && (r.channel == Channel::LocalPosition || r.channel == Channel::Position)) {

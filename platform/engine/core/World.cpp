@@ -13,8 +13,10 @@ World& World::Get() {
 void World::AddBehaviour(MonoBehaviour* b) {
     if (b->m_loopIndex >= 0) return;
     b->m_loopIndex = int(behaviours.size());
-    behaviours.push_back(Entry::Of(b, b->m_lacks));
-    CountWants(b->m_lacks, 1);
+    // Until it has started, a behaviour gets no per-frame call.
+    const uint32_t lacks = b->m_started ? uint32_t(b->m_lacks) : uint32_t(kLacksAll);
+    behaviours.push_back(Entry::Of(b, lacks));
+    CountWants(lacks, 1);
 }
 
 void World::RemoveBehaviour(MonoBehaviour* b) {
@@ -78,11 +80,9 @@ void World::RunBehaviours(Call call) {
         return;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n) __builtin_prefetch(behaviours[i + 8].b());
         const Entry e = behaviours[i];
         MonoBehaviour* b = e.b();
         if (!b || (e.lacks() & skip)) continue;
-        if (!b->m_started && call != Call::Quit) continue;
         try {
             switch (call) {
                 case Call::Update: b->Update(); break;
@@ -105,6 +105,12 @@ void World::RunStarts() {
         MonoBehaviour* b = pendingStart[i].get();
         if (!b || b->m_started || !b->isActiveAndEnabled()) continue;
         b->m_started = true;
+        if (b->m_loopIndex >= 0) {
+            Entry& e = behaviours[size_t(b->m_loopIndex)];
+            CountWants(e.lacks(), -1);
+            e = Entry::Of(b, b->m_lacks);
+            CountWants(e.lacks(), 1);
+        }
         try {
             b->Start();
         } catch (const std::exception& e) {

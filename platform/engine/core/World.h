@@ -18,9 +18,9 @@ struct World {
 
     // Enabled behaviours on active objects, in enabling order; holes are nullptr. Holes are
     // compacted after a pass, or outside passes once they are half the list, so removal
-    // is O(1) amortised. Each entry keeps the per-frame calls its behaviour lacks, so a
-    // pass skips them without touching the behaviour.
-    enum : uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4 };
+    // is O(1) amortised. Each entry keeps the per-frame calls its behaviour lacks (all of
+    // them until it has started), so a pass skips them without touching the behaviour.
+    enum : uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4, kLacksAll = 7 };
     struct Entry {
         uintptr_t bits;  // the behaviour's address, and in the low three bits the calls it lacks
         static Entry Of(MonoBehaviour* b, uint32_t lacks) { return {reinterpret_cast<uintptr_t>(b) | lacks}; }
