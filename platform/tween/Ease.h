@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tween {
 
-enum class Ease {
+enum class Ease : uint8_t {
     Unset,  // the default ease of Settings
     Linear,
     InSine,

@@ -58,6 +58,7 @@ struct Record {
     RotateMode mode;
     Extra* extra;
 };
+static_assert(sizeof(Record) <= 88);
 
 constexpr uint32_t kChunkShift = 8;
 constexpr uint32_t kChunk = 1u << kChunkShift;

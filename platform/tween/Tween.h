@@ -21,8 +21,8 @@
 
 namespace tween {
 
-enum class LoopType { Restart, Yoyo, Incremental };
-enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
+enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
+enum class RotateMode : uint8_t { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 struct Settings {
     static inline Ease defaultEase = Ease::OutQuad;
