@@ -1,13 +1,21 @@
 // Bound calls from Lua on engine objects and value types, per call (items = calls). Each
 // benchmark iteration runs a Lua loop of 1000 calls; BM_LuaEmptyCall is the cost of the
 // loop and a plain Lua function call, for reference.
+//
+// The per-frame dispatch from C++ into Lua: BM_DispatchUpdate calls the global "Update"
+// (dt, unscaled dt) as the per-frame updater does (a held lua::Function, under the watchdog
+// and the depth guard); BM_RawDispatchUpdate is the floor, lua_getglobal + lua_pcall of the
+// same function, in the same run. The program prints their ratio; the target is 1.2 at most.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 
 #include "bindings/Bindings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
+#include "framework/LuaUpdater.h"
 #include "lua/LuaEnv.h"
 
 namespace {
@@ -56,6 +64,59 @@ BENCHMARK(BM_GetTransform);
 BENCHMARK(BM_Vector3Add);
 BENCHMARK(BM_Vector3Field);
 
+const char* kUpdate = "n = 0 function Update(dt, udt) n = n + 1 end";
+
+void BM_RawDispatchUpdate(benchmark::State& state) {
+    lua::LuaEnv env;
+    env.DoString(kUpdate);
+    lua_State* L = env.L();
+    for (auto _ : state) {
+        lua_getglobal(L, "Update");
+        lua_pushnumber(L, 1.0 / 60);
+        lua_pushnumber(L, 1.0 / 60);
+        lua_pcall(L, 2, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawDispatchUpdate);
+
+void BM_DispatchUpdate(benchmark::State& state) {
+    engine::PlayerLoop::ResetWorld();
+    lua::LuaEnv env;
+    env.DoString(kUpdate);
+    auto* u = engine::GameObject::Create("LuaHost")->AddComponent<framework::LuaUpdater>();
+    u->OnInit(&env);
+    for (auto _ : state) u->CallUpdate(1.0f / 60, 1.0f / 60);
+    state.SetItemsProcessed(state.iterations());
+    u->OnDispose();
+    engine::PlayerLoop::ResetWorld();
+}
+BENCHMARK(BM_DispatchUpdate);
+
+// The console output, and the time per iteration of each run by name.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto raw = reporter.times.find("BM_RawDispatchUpdate"), ours = reporter.times.find("BM_DispatchUpdate");
+    if (raw != reporter.times.end() && ours != reporter.times.end() && raw->second > 0)
+        std::printf(
+            "Per-frame dispatch: %.1f ns against a raw floor of %.1f ns: ratio %.2f (target 1.20 at most)\n",
+            ours->second, raw->second, ours->second / raw->second);
+    return 0;
+}

@@ -23,7 +23,7 @@
 #include "engine/draw/Graphics.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/RenderModule.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -271,7 +271,8 @@ void BM_Frame_EngineVsDirectGL(benchmark::State& state) {
     StressScene scene(true);
     FrameRenderer* r = Graphics::renderer();
     if (!r) return state.SkipWithError("no off-screen rendering");
-    gfx::GlesDevice device(true);
+    auto gles = gfx::LoadRenderModule()->CreateDevice(true);  // loaded by Graphics::renderer()
+    gfx::RenderDevice& device = *gles;
     CaptureDevice capture(device);
     FrameRenderer recorder(capture);
     recorder.Render();
@@ -306,7 +307,12 @@ BENCHMARK(BM_Frame_EngineVsDirectGL)->Unit(benchmark::kMillisecond)->MinTime(3.0
 // Frames of the scene as it is through a renderer of their own whose device uploads but
 // issues no draws, one warm-up frame first; the last frame's counts.
 FrameRenderer::Stats RenderUploadsOnly(benchmark::State& state) {
-    gfx::GlesDevice device(true);
+    if (!Graphics::renderer()) {
+        state.SkipWithError("no off-screen rendering");
+        return {};
+    }
+    auto gles = gfx::LoadRenderModule()->CreateDevice(true);  // loaded by Graphics::renderer()
+    gfx::RenderDevice& device = *gles;
     CaptureDevice uploads(device, false);
     FrameRenderer r(uploads);
     r.Render();

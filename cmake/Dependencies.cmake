@@ -30,6 +30,24 @@ vornix_pkg(egl egl)
 vornix_pkg(gl gl)
 vornix_pkg(glesv2 glesv2)
 vornix_pkg(sndfile sndfile)
+# glTF import in the content build (Debian ships tinygltf as a shared library). Linked "as
+# needed": programs that never import (the client itself) do not load it.
+set(CMAKE_LINK_LIBRARY_USING_VX_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_VX_AS_NEEDED_SUPPORTED TRUE)
+pkg_check_modules(VX_tinygltf REQUIRED IMPORTED_TARGET GLOBAL tinygltf)
+add_library(dep_tinygltf INTERFACE)
+target_include_directories(dep_tinygltf SYSTEM INTERFACE ${VX_tinygltf_INCLUDE_DIRS})
+target_link_libraries(dep_tinygltf INTERFACE "$<LINK_LIBRARY:VX_AS_NEEDED,${VX_tinygltf_LINK_LIBRARIES}>")
+add_library(dep::tinygltf ALIAS dep_tinygltf)
+
+# The headers alone of the libraries the client opens at run time (engine/core/SharedLibrary.h).
+foreach(name sdl2 sndfile curl)
+  add_library(dep_${name}_headers INTERFACE)
+  target_include_directories(dep_${name}_headers SYSTEM INTERFACE
+                             $<TARGET_PROPERTY:PkgConfig::VX_${name},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(dep_${name}_headers INTERFACE $<TARGET_PROPERTY:PkgConfig::VX_${name},INTERFACE_COMPILE_OPTIONS>)
+  add_library(dep::${name}_headers ALIAS dep_${name}_headers)
+endforeach()
 
 # Header-only libraries.
 add_library(dep_glm INTERFACE)

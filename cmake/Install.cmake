@@ -1,4 +1,5 @@
 # `cmake --install` and the Debian package (cpack): the client and the packer in bin/, the
+# modules it loads when a run needs them in lib/vornix/ (../lib/vornix from bin/), the
 # built-in content in share/vornix/ (where an installed vornix looks for it, ../share/vornix from
 # its own folder), the docs in share/doc/vornix/, the manual pages, the desktop entry and the
 # icon.
@@ -41,6 +42,8 @@ install(TARGETS vornix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET vornix-pack)
   install(TARGETS vornix-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+get_property(vx_modules GLOBAL PROPERTY VORNIX_MODULES)
+install(TARGETS ${vx_modules} LIBRARY DESTINATION lib/vornix PERMISSIONS ${vx_file_perms})
 install(DIRECTORY ${PROJECT_BINARY_DIR}/data/builtin/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vornix
         FILE_PERMISSIONS ${vx_file_perms} DIRECTORY_PERMISSIONS ${vx_dir_perms})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${vx_pkg_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
@@ -73,6 +76,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at run time by name (engine/platform/Sdl2.h, engine/assets/SndFile.h, engine/web), so
+# dpkg-shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libsndfile1, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${vx_dir_perms})
 include(CPack)

@@ -98,13 +98,16 @@ int main(int argc, char** argv) {
     client::ContentBuildResult r = client::BuildContent(o);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (shown) std::printf("\r\033[K");
+    for (auto& w : r.warnings) std::fprintf(stderr, "vornix-pack: %s\n", w.c_str());
     if (!r.ok) {
         std::fprintf(stderr, "vornix-pack: %s\n", r.error.c_str());
         return 1;
     }
     if (!quiet)
-        std::printf("vornix-pack: %zu packages (%zu assets, %.1f KiB) and the manifest %s in %s (%.0f ms)\n",
-                    r.packages.size(), r.assetCount, double(r.totalBytes) / 1024.0, r.manifestName.c_str(),
-                    o.out.c_str(), secs * 1000.0);
+        std::printf(
+            "vornix-pack: %zu packages (%zu assets, %.1f KiB) and the manifest %s in %s (%.0f ms)%s\n",
+            r.packages.size(), r.assetCount, double(r.totalBytes) / 1024.0, r.manifestName.c_str(),
+            o.out.c_str(), secs * 1000.0,
+            r.warnings.empty() ? "" : ("; models left out: " + std::to_string(r.warnings.size())).c_str());
     return 0;
 }

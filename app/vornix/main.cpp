@@ -14,6 +14,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/RenderModule.h"
 #include "launch/Bootstrap.h"
 #include "script/DriverScript.h"
 
@@ -141,8 +142,10 @@ int main(int argc, char** argv) {
 
     app.footer(
         "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
-        "replay; 3 no window could be opened (no display); 4 the content cannot boot; 5 a bounded headless "
-        "run (--frames) spent its frames before the game started; 130, 143 a second SIGINT or SIGTERM, or "
+        "replay; 3 no window could be opened (no display), or a run that draws is missing a library it draws "
+        "with; 4 the content cannot boot; 5 a bounded headless "
+        "run (--frames) spent its frames before the game started; 6 a Lua call the watchdog could not "
+        "interrupt (still running at twice luaWatchdogSeconds); 130, 143 a second SIGINT or SIGTERM, or "
         "a quit path that could not save the preferences.");
 
     try {
@@ -203,6 +206,14 @@ int main(int argc, char** argv) {
     if (std::string line = CheckWritableFolder(data.empty() ? "the data folder" : "--data-dir", o.dataDir); !line.empty())
         return Usage(line);
 
+    // A headless run that draws (--render, --screenshot) needs the render module and its
+    // libraries (GLES, EGL), loaded now; a window loads them when it opens.
+    if (o.headless && (o.render || !o.screenshots.empty())) {
+        if (std::string why; !engine::gfx::LoadRenderModule(&why)) {
+            std::fprintf(stderr, "vornix: cannot render off-screen (%s)\n", why.c_str());
+            return client::kNoWindowExitCode;
+        }
+    }
     client::SetDriveHooks({&client::DriverScript::Start, &client::DriverScript::Finish});
     return client::RunClient(o);
 }

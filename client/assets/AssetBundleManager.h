@@ -36,6 +36,41 @@ using ResourcesMapItem = framework::ResourcesMapItem;
 
 class AssetBundleManager : public MonoSingleton<AssetBundleManager> {
 public:
+    // The operations scripts call as they are; the ones with a routine, optional arguments
+    // or several results are bound beside them (bindings/AssetsBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        using A = AssetBundleManager;
+        m.Field("MAX_ASSETBUNDLE_CREATE_NUM", &A::MAX_ASSETBUNDLE_CREATE_NUM)
+            .Doc("Most web requests in flight at once.")
+            .Property("curManifest", &A::curManifest)
+            .Doc("The content manifest read by Initialize (nil before).")
+            .Method("LoadAssetBundleAsync", &A::LoadAssetBundleAsync)
+            .Method("LoadByteBundleAsync", &A::LoadByteBundleAsync)
+            .Method("RequestAssetBundleAsync", &A::RequestAssetBundleAsync)
+            .Method("DownloadAssetFileAsync", &A::DownloadAssetFileAsync)
+            .Method("DownloadAssetBundleAsync", &A::DownloadAssetBundleAsync)
+            .Method("DownloadWebResourceAsync", &A::DownloadWebResourceAsync)
+            .Method("IsAssetBundleLoaded", &A::IsAssetBundleLoaded)
+            .Method("GetAssetBundleCache", &A::GetAssetBundleCache)
+            .Method("IsAssetLoaded", &A::IsAssetLoaded)
+            .Method("GetAssetCache", &A::GetAssetCache)
+            .Method("AddAssetCache", &A::AddAssetCache)
+            .Doc("Stores or replaces the cached asset of a path.")
+            .Method("AddAssetbundleAssetsCache", &A::AddAssetbundleAssetsCache)
+            .Doc("Caches every mapped asset of a loaded package.")
+            .Method("ClearAssetsCache", &A::ClearAssetsCache)
+            .Method("GetAssetBundleAsyncCreater", &A::GetAssetBundleAsyncCreater)
+            .Doc("The queued or in-flight request of a package, or nil.")
+            .Method("SetAssetBundleResident", &A::SetAssetBundleResident)
+            .Method("IsAssetBundleResident", &A::IsAssetBundleResident)
+            .Method("GetReferenceCount", &A::GetReferenceCount)
+            .Method("UnloadAssetBundleDependencies", &A::UnloadAssetBundleDependencies)
+            .Doc("Lowers the count of each dependency of a package (nothing is released).")
+            .Property("queuedRequestCount", &A::queuedRequestCount)
+            .Property("inFlightRequestCount", &A::inFlightRequestCount);
+    }
+
     ~AssetBundleManager() override;
 
     // Most web requests in flight at once.

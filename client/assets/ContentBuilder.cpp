@@ -11,6 +11,7 @@
 #include "assets/AssetBundleConfig.h"
 #include "assets/ContentSignature.h"
 #include "assets/CryptorUtils.h"
+#include "assets/GltfImport.h"
 #include "assets/ReleaseRecord.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetPaths.h"
@@ -110,12 +111,18 @@ struct Asset {
     fs::path file;
     std::vector<std::string> refs;
     size_t package = 0;
+    std::optional<Bytes> bytes;  // made by the build (imported models), else the file's
 };
+
+Bytes AssetBytes(const Asset& a) {
+    return a.bytes ? *a.bytes : ReadFileOrFail(a.file);
+}
 
 struct Package {
     std::string rulePath, name;
     bool encrypt = false;
     std::vector<size_t> assets;
+    size_t failedImports = 0;
     std::set<std::string> deps;
     std::vector<std::string> allDeps;
     Bytes file;
@@ -219,7 +226,8 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         packages.push_back(std::move(p));
     }
 
-    // Files, each to the most specific rule that covers it.
+    // Files, each to the most specific rule that covers it. A model (glTF) that cannot be
+    // imported is one warning and is left out; the files its buffers name are not packed.
     std::vector<Asset> assets;
     std::map<std::string, size_t> assetByPath;
     {
@@ -227,6 +235,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator(); ++it)
             if (it->is_regular_file()) files.push_back(it->path());
         std::sort(files.begin(), files.end());
+        std::vector<Asset> found;
         for (auto& f : files) {
             fs::path rel = fs::relative(f, assetsRoot);
             if (Hidden(rel)) continue;
@@ -246,8 +255,52 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
             a.type = engine::package::AssetTypeForPath(path);
             a.file = f;
             a.package = size_t(best);
-            assetByPath[path] = assets.size();
-            packages[size_t(best)].assets.push_back(assets.size());
+            found.push_back(std::move(a));
+        }
+        std::set<std::string> buffers;  // files read by imported models
+        std::vector<Asset> imported;
+        for (auto& a : found) {
+            if (!IsGltfPath(a.path)) continue;
+            GltfImportResult r = ImportGltf(a.file.string(), a.path);
+            if (!r.ok) {
+                result.warnings.push_back(a.file.string() + ": " + r.error);
+                ++packages[a.package].failedImports;
+                continue;
+            }
+            for (auto& f : r.files) buffers.insert(f);
+            for (auto& g : r.assets) {
+                Asset s;
+                s.path = g.path;
+                s.type = g.type;
+                s.file = a.file;
+                s.package = a.package;
+                s.bytes = std::move(g.bytes);
+                imported.push_back(std::move(s));
+            }
+        }
+        for (auto& a : found) {
+            if (IsGltfPath(a.path)) continue;
+            if (a.type == "TextAsset" && buffers.count(a.file.lexically_normal().string())) continue;
+            imported.push_back(std::move(a));
+        }
+        std::sort(imported.begin(), imported.end(),
+                  [](const Asset& x, const Asset& y) { return x.path < y.path; });
+        // A rule whose only files were models that failed packs nothing: it is left out.
+        std::vector<size_t> newIndex(packages.size());
+        std::vector<Package> kept;
+        std::vector<bool> used(packages.size(), false);
+        for (auto& a : imported) used[a.package] = true;
+        for (size_t i = 0; i < packages.size(); ++i) {
+            if (!used[i] && packages[i].failedImports > 0) continue;
+            newIndex[i] = kept.size();
+            kept.push_back(std::move(packages[i]));
+        }
+        packages = std::move(kept);
+        for (auto& a : imported) {
+            a.package = newIndex[a.package];
+            if (!assetByPath.emplace(a.path, assets.size()).second)
+                Fail(a.file.string(), "the asset path " + a.path + " is made twice");
+            packages[a.package].assets.push_back(assets.size());
             assets.push_back(std::move(a));
         }
     }
@@ -259,7 +312,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         if (a.type == "Prefab" || a.type == "Material" || a.type == "Sprite" || a.type == "AnimationClip" ||
             a.type == "AnimatorController" || a.type == "ParticleSystemAsset" || a.type == "SkeletonData" ||
             a.type == "SkinnedMesh" || a.type == "AniCurve") {
-            const nlohmann::json j = ParseJsonOrFail(ReadFileOrFail(a.file), a.file);
+            const nlohmann::json j = ParseJsonOrFail(AssetBytes(a), a.file);
             if (!j.is_object()) Fail(a.file.string(), "the document must be a JSON object");
             CollectRefs(j, a.refs);
             for (auto& ref : a.refs) {
@@ -269,7 +322,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
                 size_t dep = assets[it->second].package;
                 if (dep != a.package) packages[a.package].deps.insert(packages[dep].name);
             }
-        } else if (a.type == "Texture2D") {
+        } else if (a.type == "Texture2D" && !a.bytes) {
             Bytes b = ReadFileOrFail(a.file);
             static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
             if (b.size() < 8 || !std::equal(sig, sig + 8, b.begin())) Fail(a.file.string(), "not a PNG file");
@@ -346,7 +399,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
         engine::package::PackageWriter w(p.name);
         for (size_t ai : p.assets) {
             const Asset& a = assets[ai];
-            w.Add(root + a.path, a.type, ReadFileOrFail(a.file), a.type != "Texture2D");
+            w.Add(root + a.path, a.type, AssetBytes(a), a.type != "Texture2D");
         }
         std::string err;
         auto zip = w.Build(&err);

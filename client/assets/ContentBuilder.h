@@ -31,6 +31,9 @@ struct ContentBuildOptions {
 struct ContentBuildResult {
     bool ok = false;
     std::string error;                  // "<file>: <what is wrong>" when !ok
+    // "<file>: <field>: <what is wrong>" per model that could not be imported (left out; the
+    // build goes on without it).
+    std::vector<std::string> warnings;
     std::vector<std::string> packages;  // package names, as the manifest lists them
     std::string manifestName;
     size_t assetCount = 0;

@@ -9,13 +9,26 @@ namespace client::bindings {
 
 using namespace engine;
 
+namespace {
+// Startup(): makes sure the helper runs (called on the class or on the instance).
+int StartupLoggerHelper(lua_State* L) {
+    int r = lua::Protect(L, "LoggerHelper.Startup", [] {
+        LoggerHelper::Instance()->Startup();
+        return 0;
+    });
+    return r < 0 ? lua_error(L) : r;
+}
+}  // namespace
+
 void RegisterDiag(lua_State* L) {
-    lua::Enum<LOG_TYPE>(L, "Game", "LOG_TYPE", {{"LOG", LOG_TYPE::LOG}, {"LOG_ERR", LOG_TYPE::LOG_ERR}});
+    lua::Enum(L, "Game", "LOG_TYPE", kLOG_TYPENames);
 
     lua::Class<LoggerHelper, MonoBehaviour>(L, "Game", "LoggerHelper")
         .StaticProperty("Instance", [] { return LoggerHelper::Instance(); })
-        .Static("LogToMainThread", [](LOG_TYPE type, std::string msg) { LoggerHelper::LogToMainThread(type, std::move(msg)); })
-        .Method("Startup", [](LoggerHelper&) {})  // touching Instance starts it
+        .Static("LogToMainThread",
+                [](LOG_TYPE type, std::string msg) { LoggerHelper::LogToMainThread(type, std::move(msg)); })
+        .RawStatic("Startup", &StartupLoggerHelper)  // Game.LoggerHelper:Startup(), also on the instance
+        .RawMethod("Startup", &StartupLoggerHelper)
         .Method("Dispose", &LoggerHelper::Dispose)
         .Method("CheckReport", &LoggerHelper::CheckReport);
 

@@ -138,6 +138,10 @@ int RunClient(const LaunchOptions& o) {
     if (o.onlyCheckVersion) ClientSettings::Set("bOnlyCheckVersion", *o.onlyCheckVersion);
 
     lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
+    // A call the watchdog cannot stop ends the process; what the player chose is kept.
+    lua::Watchdog::SetLastResort([] { PlayerPrefs::Save(); });
+    const double memoryMiB = ClientSettings::GetDouble("luaMemoryLimitMB", 1024.0);
+    lua::MemoryLimit::Set(memoryMiB > 0 ? size_t(memoryMiB * 1024 * 1024) : 0);
     Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
     Protocol::maxHandshakeBytes = size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
     Protocol::maxMessageBytes = size_t(std::max(0.0, ClientSettings::GetDouble("messageMaxBytes", 4 << 20)));

@@ -32,6 +32,7 @@ struct Runner {
     int logSub = 0;
     std::vector<std::string> lines;
     std::string path;
+    std::string callName;  // how the watchdog names a resume
     bool started = false;
     bool done = false;
     bool exitRequested = false;
@@ -64,7 +65,7 @@ void Resume() {
     int nres = 0;
     int st;
     {
-        lua::detail::DepthGuard guard(r.env->core());
+        lua::detail::EnterLua in(r.env->core().get(), &r.callName);
         lua::detail::ResumeScope watched(r.env->core().get(), r.co);
         st = lua_resume(r.co, L, 0, &nres);
     }
@@ -231,6 +232,7 @@ bool DriverScript::Start(const std::string& path) {
     lua_pop(L, 1);
 
     std::string chunkName = std::string("@").append(p.filename().string());
+    r.callName = "the driver script " + p.filename().string();
     if (luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") != LUA_OK) {
         Report(lua_tostring(L, -1) ? lua_tostring(L, -1) : "the driver script does not compile");
         lua_pop(L, 1);

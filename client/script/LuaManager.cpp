@@ -93,14 +93,32 @@ void LuaManager::OnInit() {
 }
 
 bool LuaManager::StartGame() {
-    if (!luaEnv) return false;
+    m_startFailure.clear();
+    if (!luaEnv) {
+        m_startFailure = "there is no Lua environment";
+        return false;
+    }
     engine::Ref<LuaManager> self(this);
     const bool loaded = LoadScript(gameMainScriptName);
     if (!self) return loaded;
-    SafeDoString("GameMain.Start()");
-    if (!self) return loaded;
+    if (!loaded) m_startFailure = "the game script " + gameMainScriptName + " cannot be loaded";
+    bool hasStart = false;
+    if (loaded && luaEnv)
+        luaEnv->DoString("return type(GameMain) == 'table' and GameMain.Start ~= nil", "chunk", hasStart);
+    if (loaded && !hasStart)
+        m_startFailure = "the game script " + gameMainScriptName + " has no GameMain.Start";
+    if (!self) return false;
+    std::shared_ptr<lua::LuaEnv> env = luaEnv;
+    lua::Status s =
+        env ? env->DoString("GameMain.Start()", "chunk") : lua::Status::Error("the Lua environment is gone");
+    if (!s.ok) {
+        lua::LogLuaException(s);
+        if (m_startFailure.empty())
+            m_startFailure = "GameMain.Start() failed: " + s.message.substr(0, s.message.find('\n'));
+    }
+    if (!self) return false;
     HasGameStart = true;
-    return loaded;
+    return m_startFailure.empty();
 }
 
 void LuaManager::ReloadScript(const std::string& scriptName) {

@@ -45,9 +45,10 @@ public:
 
     // Runs "Common.Main" and sets up the per-frame updater.
     void OnInit();
-    // Runs "GameMain", then "GameMain.Start()". False when "GameMain" cannot be loaded (the
-    // content cannot boot); an error of "GameMain.Start()" itself is only logged.
+    // Runs "GameMain", then "GameMain.Start()". False when the content cannot boot: "GameMain"
+    // cannot be loaded, has no `GameMain.Start`, or its Start raises (startFailure() says which).
     bool StartGame();
+    const std::string& startFailure() const { return m_startFailure; }
     // Dispose(), a new environment, OnInit(). StartGame() must follow.
     void Restart();
     // Forgets the loaded module and requires it again.
@@ -76,6 +77,7 @@ private:
     std::shared_ptr<lua::LuaEnv> luaEnv;
     engine::Ref<framework::LuaUpdater> luaUpdater;
     int m_sceneLoaded = 0;
+    std::string m_startFailure;
     static inline BindingsInstaller s_bindings = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/SceneFadeInOut.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Time.h"
 #include "ui/UIShaders.h"
 

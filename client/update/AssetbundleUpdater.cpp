@@ -809,7 +809,7 @@ void AssetbundleUpdater::StartGame() {
     CustomDataStructHelper::Instance()->Startup();
     m_gameStarted = true;
     if (!started) {
-        ContentCannotBoot("the game script " + std::string(LuaManager::gameMainScriptName) + " cannot be loaded");
+        ContentCannotBoot(LuaManager::Instance()->startFailure());
         return;
     }
     if (framework::NoticeTip::HasInstance()) framework::NoticeTip::Instance()->DestroySelf();

@@ -37,20 +37,19 @@ void LuaUpdater::OnDispose() {
 
 void LuaUpdater::CallUpdate(float deltaTime, float unscaledDeltaTime) {
     if (!m_update.valid()) return;
-    lua::Status s = m_update.Invoke(deltaTime, unscaledDeltaTime);
-    if (!s.ok) Report("luaUpdate err : ", s, m_updateError);
+    if (!m_update.TryInvoke(&m_failure, deltaTime, unscaledDeltaTime))
+        Report("luaUpdate err : ", m_failure, m_updateError);
 }
 
 void LuaUpdater::CallLateUpdate() {
     if (!m_lateUpdate.valid()) return;
-    lua::Status s = m_lateUpdate.Invoke();
-    if (!s.ok) Report("luaLateUpdate err : ", s, m_lateUpdateError);
+    if (!m_lateUpdate.TryInvoke(&m_failure)) Report("luaLateUpdate err : ", m_failure, m_lateUpdateError);
 }
 
 void LuaUpdater::CallFixedUpdate(float fixedDeltaTime) {
     if (!m_fixedUpdate.valid()) return;
-    lua::Status s = m_fixedUpdate.Invoke(fixedDeltaTime);
-    if (!s.ok) Report("luaFixedUpdate err : ", s, m_fixedUpdateError);
+    if (!m_fixedUpdate.TryInvoke(&m_failure, fixedDeltaTime))
+        Report("luaFixedUpdate err : ", m_failure, m_fixedUpdateError);
 }
 
 void LuaUpdater::Update() { CallUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }

@@ -50,6 +50,7 @@ private:
     lua::Function m_update;
     lua::Function m_lateUpdate;
     lua::Function m_fixedUpdate;
+    lua::Status m_failure;  // written only when a call fails
 };
 
 }  // namespace framework

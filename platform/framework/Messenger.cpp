@@ -168,21 +168,23 @@ void Messenger::BroadcastFromLua(const std::string& eventType, lua_State* L, int
             continue;
         }
         auto core = *l->lua.core();
-        lua_State* T = core->L;
-        int base = lua_gettop(T);
         lua::Status st;
-        lua::detail::DepthGuard guard(core);
-        try {
-            l->lua.Push(T);
-            for (int i = 0; i < n; ++i) {
-                if (T == L || lua::detail::EnvCore::From(T) == lua::detail::EnvCore::From(L)) lua_pushvalue(T, first + i);
-                else lua::PushAcross(L, first + i, T);
+        {
+            lua::detail::EnterLua in(core.get());
+            lua_State* T = in.L;
+            try {
+                l->lua.Push(T);
+                for (int i = 0; i < n; ++i) {
+                    if (T == L || lua::detail::EnvCore::From(T) == lua::detail::EnvCore::From(L))
+                        lua_pushvalue(T, first + i);
+                    else
+                        lua::PushAcross(L, first + i, T);
+                }
+                in.Call(n, 0, &st);
+            } catch (const lua::ScriptError& e) {
+                st = lua::Status::Error(e.message);
             }
-            lua::detail::ProtectedCall(T, n, 0, &st);
-        } catch (const lua::ScriptError& e) {
-            st = lua::Status::Error(e.message);
         }
-        lua_settop(T, base);
         if (!st.ok) lua::LogLuaException(st);
     }
     if (stale) Prune(eventType);

@@ -50,49 +50,52 @@ int RunOp(lua_State* L, Op op) {
     Proxy* p = ToProxy(L, 1);
     if (!p) throw ScriptError{"bad proxy"};
     std::shared_ptr<detail::EnvCore> core = p->h->core;
-    lua_State* H = core->L;
-    if (!H) throw ScriptError{"the Lua environment of this value has been disposed"};
-    detail::DepthGuard guard(core);
-    int base = lua_gettop(H);
+    if (!core->L) throw ScriptError{"the Lua environment of this value has been disposed"};
+    detail::EnterLua in(core.get());  // restores H's stack, also when a conversion throws
+    lua_State* H = in.L;
+    const int base = in.base;
     luaL_checkstack(H, lua_gettop(L) + 8, "crossing environments");
     int nargs = 0;
-    try {
-        switch (op) {
-            case Op::Index: lua_pushcfunction(H, HomeIndex); break;
-            case Op::NewIndex: lua_pushcfunction(H, HomeNewIndex); break;
-            case Op::Len: lua_pushcfunction(H, HomeLen); break;
-            case Op::Eq: lua_pushcfunction(H, HomeEq); break;
-            case Op::ToString: lua_pushcfunction(H, HomeToString); break;
-            case Op::Next: lua_pushcfunction(H, HomeNext); break;
-            case Op::Call: break;
-        }
-        lua_rawgeti(H, LUA_REGISTRYINDEX, p->h->ref);
-        if (op != Op::Call) ++nargs;
-        int extra = op == Op::Index || op == Op::Next ? 1 : op == Op::NewIndex ? 2 : op == Op::Eq ? 1
-                    : op == Op::Call                                         ? lua_gettop(L) - 1
-                                                                             : 0;
-        for (int i = 0; i < extra; ++i) PushAcross(L, 2 + i, H);
-        nargs += extra;
-    } catch (...) {
-        lua_settop(H, base);
-        throw;
+    switch (op) {
+        case Op::Index:
+            lua_pushcfunction(H, HomeIndex);
+            break;
+        case Op::NewIndex:
+            lua_pushcfunction(H, HomeNewIndex);
+            break;
+        case Op::Len:
+            lua_pushcfunction(H, HomeLen);
+            break;
+        case Op::Eq:
+            lua_pushcfunction(H, HomeEq);
+            break;
+        case Op::ToString:
+            lua_pushcfunction(H, HomeToString);
+            break;
+        case Op::Next:
+            lua_pushcfunction(H, HomeNext);
+            break;
+        case Op::Call:
+            break;
     }
+    lua_rawgeti(H, LUA_REGISTRYINDEX, p->h->ref);
+    if (op != Op::Call) ++nargs;
+    int extra = op == Op::Index || op == Op::Next ? 1
+                : op == Op::NewIndex              ? 2
+                : op == Op::Eq                    ? 1
+                : op == Op::Call                  ? lua_gettop(L) - 1
+                                                  : 0;
+    for (int i = 0; i < extra; ++i) PushAcross(L, 2 + i, H);
+    nargs += extra;
     Status st;
-    if (!detail::ProtectedCall(H, nargs, LUA_MULTRET, &st)) {
-        lua_settop(H, base);
+    if (!in.Call(nargs, LUA_MULTRET, &st)) {
         std::string msg = st.message;
         if (!st.stackTrace.empty()) msg += "\n(in the other environment) " + st.stackTrace;
         throw ScriptError{msg};
     }
     int nres = lua_gettop(H) - base;
-    try {
-        luaL_checkstack(L, nres + 4, "crossing environments");
-        for (int i = 1; i <= nres; ++i) PushAcross(H, base + i, L);
-    } catch (...) {
-        lua_settop(H, base);
-        throw;
-    }
-    lua_settop(H, base);
+    luaL_checkstack(L, nres + 4, "crossing environments");
+    for (int i = 1; i <= nres; ++i) PushAcross(H, base + i, L);
     return nres;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Debug.h"
+#include "lua/BoundedLib.h"
 
 namespace lua {
 
@@ -102,13 +103,17 @@ package.cpath = ""
 }  // namespace
 
 LuaEnv::LuaEnv() : m_core(std::make_shared<detail::EnvCore>()) {
-    lua_State* L = luaL_newstate();
+    m_core->memLimit = MemoryLimit::get();
+    lua_State* L = lua_newstate(&detail::Allocate, m_core.get());
     if (!L) return;
     *static_cast<detail::EnvCore**>(lua_getextraspace(L)) = m_core.get();
     m_core->L = L;
     m_core->owner = this;
     lua_atpanic(L, Panic);
+    // The message handler of the calls from C++ stays at the bottom of the main stack.
+    lua_pushcfunction(L, detail::MessageHandler);
     luaL_openlibs(L);
+    detail::InstallBoundedLibrary(L);
     detail::InstallWatchdog(m_core.get());
 
     lua_newtable(L);
@@ -176,15 +181,11 @@ Status LuaEnv::Load(std::string_view chunk, std::string_view chunkName) {
 
 Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName) {
     if (!alive()) return Status::Error("the Lua environment has been disposed");
-    detail::EnvCore* core = m_core.get();  // stays alive while the call runs (DepthGuard)
-    lua_State* S = core->L;
-    int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);
     if (!st) return st;
     const std::string call = detail::ChunkCallName(chunk);
-    detail::DepthGuard guard(core, &call);
-    detail::ProtectedCall(S, 0, 0, &st);
-    lua_settop(S, base);
+    detail::EnterLua in(m_core.get(), &call, 1);  // the core stays alive while the call runs
+    in.CallNoResults(0, &st);
     return st;
 }
 
@@ -209,7 +210,10 @@ void LuaEnv::Tick() {
 }
 
 void LuaEnv::FullGc() {
-    if (alive()) lua_gc(m_core->L, LUA_GCCOLLECT);
+    if (!alive()) return;
+    static const std::string call = "the full collection (its finalizers)";
+    detail::EnterLua in(m_core.get(), &call);
+    lua_gc(in.L, LUA_GCCOLLECT);
 }
 
 size_t LuaEnv::memoryBytes() const {

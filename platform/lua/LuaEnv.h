@@ -31,6 +31,8 @@ public:
     LuaEnv(const LuaEnv&) = delete;
     LuaEnv& operator=(const LuaEnv&) = delete;
 
+    // The main state. The bottom slot of its stack holds the message handler of the calls
+    // from C++: code using the state leaves the stack at or above where it found it.
     lua_State* L() const { return m_core->L; }
     bool alive() const { return m_core->L != nullptr; }
     const std::shared_ptr<detail::EnvCore>& core() const { return m_core; }
@@ -75,23 +77,19 @@ private:
 template <class R>
 Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName, R& result) {
     if (!alive()) return Status::Error("the Lua environment has been disposed");
-    detail::EnvCore* core = m_core.get();
-    lua_State* S = core->L;
-    int base = lua_gettop(S);
     Status st = Load(chunk, chunkName);
     if (!st) return st;
     const std::string call = detail::ChunkCallName(chunk);
-    detail::DepthGuard guard(core, &call);
-    if (detail::ProtectedCall(S, 0, 1, &st)) {
+    detail::EnterLua in(m_core.get(), &call, 1);
+    if (in.Call(0, 1, &st)) {
         try {
-            result = Conv<R>::Get(S, -1);
+            result = Conv<R>::Get(in.L, -1);
         } catch (const ArgError& e) {
             st = Status::Error("bad result of " + std::string(chunkName) + " (" + e.message + ")");
         } catch (const DestroyedError& e) {
             st = Status::Error("bad result of " + std::string(chunkName) + " (the " + e.className + " has been destroyed)");
         }
     }
-    lua_settop(S, base);
     return st;
 }
 

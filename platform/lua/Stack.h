@@ -567,36 +567,46 @@ template <class... A>
 Status Function::Invoke(const A&... args) const {
     detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
     if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
-    lua_State* L = core->L;
-    int base = lua_gettop(L);
-    detail::DepthGuard guard(core, m_name.empty() ? nullptr : &m_name);
-    lua_pushcfunction(L, detail::MessageHandler);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
+    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
+    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
     Status st;
     try {
-        (Conv<std::decay_t<A>>::Push(L, args), ...);
+        (Conv<std::decay_t<A>>::Push(in.L, args), ...);
     } catch (const ScriptError& e) {
-        lua_settop(L, base);
         return Status::Error(e.message);
     }
-    detail::ProtectedCallWith(L, int(sizeof...(A)), 0, base + 1, &st);
-    lua_settop(L, base);
+    in.CallNoResults(int(sizeof...(A)), &st);
     return st;
+}
+
+template <class... A>
+bool Function::TryInvoke(Status* failure, const A&... args) const {
+    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
+    if (!core || !core->L) {
+        *failure = Status::Error("the Lua environment has been disposed");
+        return false;
+    }
+    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
+    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
+    try {
+        (Conv<std::decay_t<A>>::Push(in.L, args), ...);
+    } catch (const ScriptError& e) {
+        *failure = Status::Error(e.message);
+        return false;
+    }
+    return in.CallNoResults(int(sizeof...(A)), failure);
 }
 
 template <class R, class... A>
 Status Function::Call(R& result, const A&... args) const {
     detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
     if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
-    lua_State* L = core->L;
-    int base = lua_gettop(L);
-    detail::DepthGuard guard(core, m_name.empty() ? nullptr : &m_name);
-    lua_pushcfunction(L, detail::MessageHandler);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_h->ref);
+    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
+    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
     Status st;
     try {
-        (Conv<std::decay_t<A>>::Push(L, args), ...);
-        if (detail::ProtectedCallWith(L, int(sizeof...(A)), 1, base + 1, &st)) result = Conv<R>::Get(L, -1);
+        (Conv<std::decay_t<A>>::Push(in.L, args), ...);
+        if (in.Call(int(sizeof...(A)), 1, &st)) result = Conv<R>::Get(in.L, -1);
     } catch (const ArgError& e) {
         st = Status::Error("bad result (" + e.message + ")");
     } catch (const DestroyedError& e) {
@@ -604,7 +614,6 @@ Status Function::Call(R& result, const A&... args) const {
     } catch (const ScriptError& e) {
         st = Status::Error(e.message);
     }
-    lua_settop(L, base);
     return st;
 }
 

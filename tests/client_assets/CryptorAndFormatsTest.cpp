@@ -150,7 +150,10 @@ protected:
 };
 
 TEST_F(PackerTest, LaysOutBuiltinAndServerFoldersDeterministically) {
-    testcontent::WriteSource(temp / "src");
+    testcontent::WriteSource(temp / "src", R"(, {"path": "Models"})");
+    std::filesystem::create_directories(temp / "src/Assets/AssetsPackage/Models");  // an imported model too
+    std::filesystem::copy_file(testsupport::SourceDir() / "tests/data/gltf/Lamp.glb",
+                               temp / "src/Assets/AssetsPackage/Models/Lamp.glb");
     auto r = Build("out1");
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_TRUE(Build("out2").ok);

@@ -11,6 +11,7 @@
 
 #include "core/Channels.h"
 #include "core/Setting.h"
+#include "diag/LoggerHelper.h"
 #include "engine/assets/Prefab.h"
 #include "support/LuaFixture.h"
 
@@ -368,3 +369,12 @@ TEST_F(BindingTest, EngineStaticsAndEnumerations) {
 }
 
 }  // namespace
+
+// A singleton's Startup() from Lua starts it, called on the class or on the instance.
+TEST_F(BindingTest, LoggerHelperStartupFromLuaStartsIt) {
+    ASSERT_FALSE(client::LoggerHelper::HasInstance());
+    Run("Game.LoggerHelper:Startup()");
+    ASSERT_TRUE(client::LoggerHelper::HasInstance());
+    Run("Game.LoggerHelper.Instance:Startup() Game.LoggerHelper.Startup()");
+    EXPECT_TRUE(client::LoggerHelper::HasInstance());
+}

@@ -39,6 +39,21 @@ protected:
         BootTest::SetUp();
         content = Pack(CopySampleContent(temp / "src"), temp / "out", {});
     }
+    // The built-in folder `builtin` becomes the sample content with `tail` added to GameMain
+    // (before its closing "return GameMain").
+    void RepackGameMain(const fs::path& builtin, const std::string& tail) {
+        static int n = 0;
+        const fs::path src = temp / ("src-gamemain" + std::to_string(n)),
+                       out = temp / ("out-gamemain" + std::to_string(n++));
+        fs::copy(temp / "src", src, fs::copy_options::recursive);
+        const fs::path gameMain = src / "Assets/AssetsPackage/Lua/GameMain.lua.bytes";
+        std::string text = ReadFile(gameMain);
+        text.insert(text.rfind("return GameMain"), tail + "\n");
+        WriteFile(gameMain, text);
+        Packed packed = Pack(src, out, {});
+        fs::remove_all(builtin);
+        fs::copy(packed.builtin, builtin, fs::copy_options::recursive);
+    }
 };
 
 TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
@@ -142,8 +157,12 @@ TEST_F(BootSequenceTest, ContentThatCannotBootShowsTheDialogAndExitsWithFourHead
              client::CryptorUtils::AES_IV = "AAECAwQFBgcICQoLDA0ODw==";
          },
          true},
-        {"no asset path mapping", [](const fs::path& b) { fs::remove(b / "AssetBundles/assetsmap_bytes.assetbundle"); },
-         false},
+        {"no asset path mapping",
+         [](const fs::path& b) { fs::remove(b / "AssetBundles/assetsmap_bytes.assetbundle"); }, false},
+        {"a GameMain.Start that raises",
+         [this](const fs::path& b) { RepackGameMain(b, "function GameMain.Start() error('no stage') end"); },
+         true},
+        {"no GameMain.Start", [this](const fs::path& b) { RepackGameMain(b, "GameMain.Start = nil"); }, true},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -157,6 +157,8 @@ TEST_F(CommandLineTest, VersionAndHelp) {
                                "--settings", "--screen", "--pointer", "--window", "--screenshot", "--render", "--no-client-mode", "--only-check-version",
                                "--debugger", "--audio", "--version", "--help"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
+    EXPECT_NE(help.out().find("6 a Lua call the watchdog could not interrupt"), std::string::npos)
+        << help.out();
 }
 
 TEST_F(CommandLineTest, BoundedHeadlessRunsThatEndBeforeTheGameStartedExitWithFive) {
@@ -223,4 +225,63 @@ TEST_F(CommandLineTest, QuitSignalsEndTheRunThroughTheQuitPath) {
     }
 }
 
+// A model that cannot be imported: one line on stderr naming the file and the field; the
+// build goes on and succeeds.
+TEST_F(CommandLineTest, APackBuildWithABadModelWarnsOnceAndGoesOn) {
+    const fs::path src = temp / "src", models = src / "Assets/AssetsPackage/Models";
+    fs::create_directories(models);
+    ASSERT_TRUE(
+        engine::files::WriteText((src / "pack.json").string(), R"({"packages": [{"path": "Models"}]})"));
+    const fs::path model = testsupport::SourceDir() / "tests/data/gltf/Lamp.glb";
+    fs::copy_file(model, models / "Lamp.glb");
+    auto bytes = engine::files::ReadBytes(model.string());
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(engine::files::WriteBytes((models / "Cut.glb").string(), bytes->data(), 100));
+    Child child({Bin("vornix-pack"), "build", src.string(), (temp / "out").string()}, temp.path());
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.Wait(), 0) << child.err();
+    EXPECT_EQ(child.err(), "vornix-pack: " + (models / "Cut.glb").string() +
+                               ": header.length: the file is truncated: it has 100 of its " +
+                               std::to_string(bytes->size()) + " bytes\n");
+    EXPECT_NE(child.out().find("; models left out: 1"), std::string::npos) << child.out();
+    EXPECT_TRUE(fs::is_regular_file(temp / "out/server/models.assetbundle"));
+}
+
 }  // namespace
+
+// A call the watchdog cannot interrupt (a finalizer put in after setmetatable, which Lua
+// runs with hooks off) ends the process at twice the limit with its own exit code, one
+// line naming the call, and the preferences written. The driver runs in an environment of
+// the game's kind, so the memory limit of the settings holds in it too.
+TEST_F(CommandLineTest, TheWatchdogsLastResortEndsTheRunWithSixAndKeepsThePreferences) {
+    const fs::path dir = temp.path();
+    ASSERT_TRUE(engine::files::WriteText(
+        (dir / "settings.json").string(),
+        R"({"keyFile": "keys.json", "luaWatchdogSeconds": 0.5, "luaMemoryLimitMB": 16})"));
+    ASSERT_TRUE(engine::files::WriteText((dir / "stuck.lua").string(), R"lua(
+        Driver.Until(function() return Driver.Game() ~= nil and Driver.Game().GameMain ~= nil end, 600)
+        local ok, err = pcall(string.rep, "x", 32 << 20)
+        Driver.Check(not ok and err == "not enough memory", "the memory limit holds: " .. tostring(err))
+        Driver.Game().Engine.PlayerPrefs.SetString("LastResortProbe", "kept")
+        local mt = {__gc = true}
+        local o = setmetatable({}, mt)
+        mt.__gc = function() while true do end end
+        o = nil
+        collectgarbage()
+        Driver.Check(false, "the finalizer ended")
+    )lua"));
+    Child child(
+        {Bin("vornix"), "--headless", "--builtin-dir", SampleBuiltin(), "--data-dir", (dir / "data").string(),
+         "--settings", (dir / "settings.json").string(), "--drive", (dir / "stuck.lua").string()},
+        dir);
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.Wait(), 6) << child.out() << child.err();
+    EXPECT_NE(
+        child.err().find("[error] The Lua watchdog cannot stop the driver script stuck.lua (still running"),
+        std::string::npos)
+        << child.err();
+    EXPECT_EQ(child.err().find("the finalizer ended"), std::string::npos);
+    EXPECT_NE(
+        engine::files::ReadText((dir / "data/prefs.json").string()).value_or("").find("LastResortProbe"),
+        std::string::npos);
+}

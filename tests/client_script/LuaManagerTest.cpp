@@ -39,7 +39,8 @@ protected:
         client::CryptorUtils::AES_IV = kIv;
         auto src = temp / "src";
         auto lua = src / "Assets/AssetsPackage/Lua";
-        Write(src / "pack.json", R"({"keys": "keys.json", "packages": [{"path": "Lua", "encrypt": true}]})");
+        Write(src / "pack.json",
+              R"({"keys": "keys.json", "packages": [{"path": "Lua", "encrypt": true}, {"path": "Models"}]})");
         Write(src / "keys.json", std::string(R"({"AES_KEY": ")") + kKey + R"(", "AES_IV": ")" + kIv + R"("})");
         Write(src / "Builtin/AssetBundles/package_name.bytes", "Test");
         Write(src / "Builtin/AssetBundles/res_version.bytes", "1.0.0");
@@ -62,6 +63,10 @@ protected:
         Write(lua / "UI/Main.lua.bytes", "return { where = debug.traceback('', 1) }");
         Write(lua / "Counter.lua.bytes", "loads = (loads or 0) + 1 return loads");
         Write(lua / "Endless.lua.bytes", "local n = 0\nwhile true do n = n + 1 end");
+        // An imported model (content/tools/make_test_glb.py).
+        std::filesystem::create_directories(src / "Assets/AssetsPackage/Models/Tools");
+        std::filesystem::copy_file(testsupport::SourceDir() / "tests/data/gltf/Lamp.glb",
+                                   src / "Assets/AssetsPackage/Models/Tools/Lamp.glb");
         client::ContentBuildOptions o;
         o.source = src.string();
         o.out = (temp / "out").string();
@@ -435,6 +440,26 @@ TEST_F(LuaManagerTest, AScriptDestroyingTheHostFromInsideDoesNotCrash) {
     EXPECT_FALSE(LuaManager::HasInstance());
     Frames(2);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+// An imported glTF model is a template like any: loaded by its own path and copied with its
+// nodes as children by name.
+TEST_F(LuaManagerTest, AnImportedModelLoadsAndInstantiatesFromLua) {
+    LuaManager* lua = LuaManager::Instance();
+    lua->SafeDoString("init = Game.AssetBundleManager.Instance:Initialize()");
+    ASSERT_TRUE(RunUntil([&] { return lua->GetLuaEnv()->DoString("assert(init.isDone)").ok; }));
+    log.Clear();
+    auto r = lua->GetLuaEnv()->DoString(R"lua(
+        local template = Game.AssetBundleManager.Instance:LoadAsset("Models/Tools/Lamp.glb", "GameObject")
+        assert(template, "no template")
+        local lamp = Engine.Object.Instantiate(template)
+        assert(lamp.name == "Lamp(Clone)", lamp.name)
+        local shade = lamp.transform:Find("Base/Arm/Shade")
+        assert(shade and shade.name == "Shade")
+        assert(lamp.transform:Find("Bone0/Bone1").parent.name == "Bone0")
+    )lua");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(log.errors(), std::vector<std::string>{});
 }
 
 }  // namespace

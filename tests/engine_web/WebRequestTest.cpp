@@ -146,6 +146,48 @@ TEST_F(WebTest, FileUrlsAndPackagesAndBlockingGet) {
     EXPECT_EQ(blocked404.status, 404);
 }
 
+// Local files are read without libcurl, yet end like transfers: in a later Pump, counted in
+// flight until then; what is not a plain readable file within the cap still gets libcurl's
+// answer.
+TEST_F(WebTest, LocalFilesEndLikeTransfers) {
+    const std::string path = (temp / "a dir/f%1.bytes").string();
+    ASSERT_TRUE(files::WriteText(path, "0123456789"));
+    const std::string escaped = WebRequest::FileUrl(path);
+    struct Case {
+        std::string url;
+        uint64_t cap;
+        bool ok;
+        std::string textOrError;
+    } cases[] = {
+        {escaped, 0, true, "0123456789"},
+        {"file://localhost" + escaped.substr(7), 10, true, "0123456789"},
+        {"FILE://" + escaped.substr(7), 0, true, "0123456789"},
+        {escaped, 4, false, "the response is larger than the limit of 4 bytes"},
+        {WebRequest::FileUrl((temp / "gone").string()), 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto r = WebRequest::Get(c.url);
+        r->SetMaxBytes(c.cap);
+        r->Send();
+        ASSERT_TRUE(Finish(*r));
+        EXPECT_EQ(r->result() == WebRequest::Result::Success, c.ok) << r->error();
+        if (c.ok) EXPECT_EQ(r->text(), c.textOrError);
+        else if (!c.textOrError.empty()) EXPECT_EQ(r->error(), c.textOrError);
+        else EXPECT_FALSE(r->error().empty());
+    }
+    auto pending = WebRequest::Get(escaped);
+    EXPECT_TRUE(pending->Send());
+    EXPECT_FALSE(pending->isDone());
+    EXPECT_EQ(WebRequest::InFlightCount(), 1u);
+    pending->Abort();
+    EXPECT_EQ(pending->error(), "Request aborted");
+    EXPECT_EQ(WebRequest::InFlightCount(), 0u);
+    auto blocking = WebRequest::BlockingGet(escaped, 5);
+    EXPECT_TRUE(blocking.ok);
+    EXPECT_EQ(std::string(blocking.body.begin(), blocking.body.end()), "0123456789");
+}
+
 TEST_F(WebTest, AbortAndWorldResetStopRequestsInFlight) {
     auto r = WebRequest::Get(Url("/big"));
     r->Send();

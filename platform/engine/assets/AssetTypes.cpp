@@ -147,6 +147,10 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
     if (!vectors("uv", m->uv, 2) || (!m->uv.empty() && m->uv.size() != n)) return fail("\"uv\" must be [u, v], one per vertex");
     if (!vectors("colors", m->colors, 4) || (!m->colors.empty() && m->colors.size() != n))
         return fail("\"colors\" must be [r, g, b, a], one per vertex");
+    if (!vectors("tangents", m->tangents, 4) || (!m->tangents.empty() && m->tangents.size() != n))
+        return fail("\"tangents\" must be [x, y, z, w], one per vertex");
+    if (!vectors("uv2", m->uv2, 2) || (!m->uv2.empty() && m->uv2.size() != n))
+        return fail("\"uv2\" must be [u, v], one per vertex");
     Json subs = j.contains("submeshes") ? j["submeshes"] : Json::array({j.value("triangles", Json::array())});
     if (!subs.is_array() || subs.empty()) return fail("\"submeshes\" must be lists of vertex indices");
     for (size_t s = 0; s < subs.size(); ++s) {

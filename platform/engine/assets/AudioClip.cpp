@@ -1,10 +1,9 @@
 #include "engine/assets/AudioClip.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "engine/assets/SndFile.h"
 #include "engine/core/Debug.h"
 
 namespace engine {
@@ -42,14 +41,20 @@ std::unique_ptr<AudioClip> AudioClip::FromEncoded(std::vector<uint8_t> data, std
     std::unique_ptr<AudioClip> c(new AudioClip());
     c->m_encoded = std::move(data);
     MemFile mf{&c->m_encoded};
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    SNDFILE* f = sf_open_virtual(&g_io, SFM_READ, &info, &mf);
-    if (!f) {
-        if (error) *error = sf_strerror(nullptr);
+    std::string missing;
+    const SndFile* sf = SndFile::Load(&missing);
+    if (!sf) {
+        if (error) *error = missing;
         return nullptr;
     }
-    sf_close(f);
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* f = sf->sf_open_virtual(&g_io, SFM_READ, &info, &mf);
+    if (!f) {
+        if (error) *error = sf->sf_strerror(nullptr);
+        return nullptr;
+    }
+    sf->sf_close(f);
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0 || info.frames > INT32_MAX) {
         if (error) *error = "unsupported sound format";
         return nullptr;
@@ -78,16 +83,22 @@ const std::vector<float>& AudioClip::GetData() {
     if (m_decoded) return *m_samples;
     m_decoded = true;
     MemFile mf{&m_encoded};
+    std::string missing;
+    const SndFile* sf = SndFile::Load(&missing);
+    if (!sf) {
+        Debug::LogError("AudioClip " + name() + ": cannot decode (" + missing + ")");
+        return *m_samples;
+    }
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
-    SNDFILE* f = sf_open_virtual(&g_io, SFM_READ, &info, &mf);
+    SNDFILE* f = sf->sf_open_virtual(&g_io, SFM_READ, &info, &mf);
     if (!f) {
-        Debug::LogError("AudioClip " + name() + ": cannot decode (" + sf_strerror(nullptr) + ")");
+        Debug::LogError("AudioClip " + name() + ": cannot decode (" + sf->sf_strerror(nullptr) + ")");
         return *m_samples;
     }
     std::vector<float> s(size_t(m_frames) * size_t(m_channels));
-    sf_count_t got = sf_readf_float(f, s.data(), m_frames);
-    sf_close(f);
+    sf_count_t got = sf->sf_readf_float(f, s.data(), m_frames);
+    sf->sf_close(f);
     s.resize(size_t(std::max<sf_count_t>(got, 0)) * size_t(m_channels));
     m_frames = int(s.size() / size_t(m_channels));
     if (s.empty()) Debug::LogError("AudioClip " + name() + ": cannot decode (no samples)");

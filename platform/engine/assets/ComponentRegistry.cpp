@@ -1,4 +1,4 @@
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 
 #include <cstdlib>
 

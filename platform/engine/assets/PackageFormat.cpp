@@ -20,7 +20,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 std::string AssetTypeForPath(const std::string& path) {
     std::string p = Lower(path);
-    if (EndsWith(p, ".prefab")) return "Prefab";
+    if (EndsWith(p, ".prefab") || EndsWith(p, ".gltf") || EndsWith(p, ".glb")) return "Prefab";
     if (EndsWith(p, ".png")) return "Texture2D";
     if (EndsWith(p, ".sprite")) return "Sprite";
     if (EndsWith(p, ".mat")) return "Material";

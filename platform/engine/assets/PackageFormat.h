@@ -21,8 +21,8 @@ inline constexpr const char* kIndexEntry = "__index.json";
 inline constexpr int kFormatVersion = 1;
 
 // The asset type the packer gives a file, from its extension:
-// .prefab Prefab; .png Texture2D; .sprite Sprite; .mat Material; .obj Mesh;
-// .wav .ogg AudioClip; .anim AnimationClip; .controller AnimatorController;
+// .prefab Prefab (and .gltf, .glb: the packer imports them as templates); .png Texture2D; .sprite Sprite;
+// .mat Material; .obj Mesh; .wav .ogg AudioClip; .anim AnimationClip; .controller AnimatorController;
 // .particles ParticleSystemAsset; .skeleton SkeletonData; .skinmesh SkinnedMesh;
 // .anicurve AniCurve (a client type);
 // everything else TextAsset.

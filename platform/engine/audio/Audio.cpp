@@ -1,17 +1,16 @@
 #include "engine/audio/Audio.h"
 
-#include <SDL2/SDL.h>
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "engine/assets/SndFile.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/QuietStderr.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Sdl2.h"
 
 namespace engine {
 
@@ -20,7 +19,9 @@ namespace {
 struct State {
     Mixer mixer;
     AudioOutput::Kind kind = AudioOutput::Kind::Null;
+    const Sdl2* sdlApi = nullptr;
     SDL_AudioDeviceID sdl = 0;
+    const SndFile* sf = nullptr;
     SNDFILE* wav = nullptr;
     std::vector<float> scratch;
     double clock = 0;          // seconds the frame-clocked device has been advanced
@@ -46,11 +47,11 @@ void SdlCallback(void* user, Uint8* stream, int len) {
 
 void StopDevice(State& s) {
     if (s.sdl) {
-        SDL_CloseAudioDevice(s.sdl);  // waits for the callback to return
+        s.sdlApi->SDL_CloseAudioDevice(s.sdl);  // waits for the callback to return
         s.sdl = 0;
     }
     if (s.wav) {
-        sf_close(s.wav);
+        s.sf->sf_close(s.wav);
         s.wav = nullptr;
     }
     s.kind = AudioOutput::Kind::Null;
@@ -84,28 +85,40 @@ bool Audio::Open(const AudioOutput& output) {
     switch (output.kind) {
         case AudioOutput::Kind::Null: return true;
         case AudioOutput::Kind::Wav: {
+            std::string missing;
+            s.sf = SndFile::Load(&missing);
+            if (!s.sf) {
+                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + missing + "); no sound");
+                return false;
+            }
             SF_INFO info;
             std::memset(&info, 0, sizeof info);
             info.samplerate = s.mixer.outputRate();
             info.channels = 2;
             info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            s.wav = sf_open(output.path.c_str(), SFM_WRITE, &info);
+            s.wav = s.sf->sf_open(output.path.c_str(), SFM_WRITE, &info);
             if (!s.wav) {
-                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + sf_strerror(nullptr) +
+                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + s.sf->sf_strerror(nullptr) +
                            "); no sound");
                 return false;
             }
-            sf_command(s.wav, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+            s.sf->sf_command(s.wav, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
             s.kind = AudioOutput::Kind::Wav;
             return true;
         }
         case AudioOutput::Kind::Sdl: {
             // The sound libraries print their own lines while devices are probed; one line of
             // ours says what came of it.
+            std::string missing;
+            const Sdl2* sdl = s.sdlApi = Sdl2::Load(&missing);
+            if (!sdl) {
+                Debug::Log("Audio: no audio device (" + missing + "); no sound");
+                return false;
+            }
             std::optional<QuietStderr> quiet(std::in_place);
-            if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (!sdl->SDL_WasInit(SDL_INIT_AUDIO) && sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
                 quiet.reset();
-                Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
+                Debug::Log(std::string("Audio: no audio device (") + sdl->SDL_GetError() + "); no sound");
                 return false;
             }
             SDL_AudioSpec want{}, have{};
@@ -115,16 +128,16 @@ bool Audio::Open(const AudioOutput& output) {
             want.samples = 512;
             want.callback = SdlCallback;
             want.userdata = &s.mixer;
-            s.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+            s.sdl = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
             quiet.reset();
             if (!s.sdl) {
-                Debug::Log(std::string("Audio: no audio device (") + SDL_GetError() + "); no sound");
+                Debug::Log(std::string("Audio: no audio device (") + sdl->SDL_GetError() + "); no sound");
                 return false;
             }
             s.mixer.SetOutputRate(have.freq);
             s.mixer.SetRenderOnMainThread(false);
             s.kind = AudioOutput::Kind::Sdl;
-            SDL_PauseAudioDevice(s.sdl, 0);
+            sdl->SDL_PauseAudioDevice(s.sdl, 0);
             return true;
         }
     }
@@ -152,7 +165,7 @@ void Audio::Advance(double seconds) {
         int n = int(std::min<int64_t>(target - s.rendered, Mixer::kBlockFrames));
         s.scratch.resize(size_t(n) * 2);
         s.mixer.Render(s.scratch.data(), n);
-        if (s.wav) sf_writef_float(s.wav, s.scratch.data(), n);
+        if (s.wav) s.sf->sf_writef_float(s.wav, s.scratch.data(), n);
         s.rendered += n;
     }
 }

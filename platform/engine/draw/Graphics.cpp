@@ -4,8 +4,7 @@
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
-#include "engine/render/EglContext.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/render/RenderModule.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Canvas.h"
 
@@ -16,8 +15,9 @@ namespace {
 struct Service {
     gfx::RenderDevice* window = nullptr;
     std::unique_ptr<FrameRenderer> windowRenderer;
-    std::unique_ptr<gfx::EglContext> context;
-    std::unique_ptr<gfx::GlesDevice> offscreen;
+    const gfx::RenderModule* module = nullptr;
+    void* context = nullptr;  // the module's EGL context
+    std::unique_ptr<gfx::RenderDevice> offscreen;
     std::unique_ptr<FrameRenderer> offscreenRenderer;
     bool offscreenFailed = false;
     bool everyFrame = false;
@@ -64,15 +64,16 @@ FrameRenderer* Graphics::renderer() {
     if (s.offscreenFailed) return nullptr;
     if (!s.context) {
         std::string error;
-        s.context = gfx::EglContext::Create(&error);
+        s.module = gfx::LoadRenderModule(&error);
+        if (s.module) s.context = s.module->createOffscreenContext(&error);
         if (!s.context) {
             s.offscreenFailed = true;
             Debug::LogError("Off-screen rendering is not available: " + error);
             return nullptr;
         }
     }
-    s.context->MakeCurrent();
-    s.offscreen = std::make_unique<gfx::GlesDevice>(true);
+    s.module->makeCurrent(s.context);
+    s.offscreen = s.module->CreateDevice(true);
     s.offscreenRenderer = std::make_unique<FrameRenderer>(*s.offscreen);
     return s.offscreenRenderer.get();
 }

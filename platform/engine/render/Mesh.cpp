@@ -51,8 +51,46 @@ void Mesh::RecalculateNormals() {
     ++m_version;
 }
 
+void Mesh::RecalculateTangents() {
+    const size_t n = vertices.size();
+    tangents.clear();
+    if (n == 0 || uv.size() != n || normals.size() != n) {
+        ++m_version;
+        return;
+    }
+    std::vector<Vector3> du(n, Vector3(0)), dv(n, Vector3(0));  // summed directions of +u and +v
+    for (auto& sub : m_subMeshes)
+        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
+            int a = sub[i], b = sub[i + 1], c = sub[i + 2];
+            if (a < 0 || b < 0 || c < 0 || size_t(std::max({a, b, c})) >= n) continue;
+            const Vector3 e1 = vertices[size_t(b)] - vertices[size_t(a)],
+                          e2 = vertices[size_t(c)] - vertices[size_t(a)];
+            const Vector2 t1 = uv[size_t(b)] - uv[size_t(a)], t2 = uv[size_t(c)] - uv[size_t(a)];
+            const float det = t1.x * t2.y - t2.x * t1.y;
+            if (std::abs(det) < 1e-12f) continue;
+            const float r = 1.0f / det;
+            const Vector3 s = (e1 * t2.y - e2 * t1.y) * r, t = (e2 * t1.x - e1 * t2.x) * r;
+            for (int k : {a, b, c}) du[size_t(k)] += s, dv[size_t(k)] += t;
+        }
+    tangents.resize(n);
+    for (size_t v = 0; v < n; ++v) {
+        const Vector3 nrm = normals[v];
+        Vector3 t = du[v] - nrm * glm::dot(nrm, du[v]);
+        float l = glm::length(t);
+        if (l < 1e-12f) {  // no usable uv here: any direction across the normal
+            t = glm::cross(std::abs(nrm.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0), nrm);
+            l = glm::length(t);
+        }
+        t = l > 1e-12f ? t / l : Vector3(1, 0, 0);
+        const float w = glm::dot(glm::cross(nrm, t), dv[v]) < 0 ? -1.0f : 1.0f;
+        tangents[v] = Vector4(t, w);
+    }
+    ++m_version;
+}
+
 void Mesh::Clear() {
     vertices.clear(), normals.clear(), uv.clear(), colors.clear(), boneWeights.clear(), bindposes.clear();
+    tangents.clear(), uv2.clear();
     m_subMeshes.clear();
     m_bounds = Bounds();
     ++m_version;

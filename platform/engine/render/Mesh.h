@@ -1,5 +1,6 @@
 // Meshes: vertices with normals, texture coordinates and colours, and one triangle list
 // per sub-mesh (one material each). Loaded from Wavefront OBJ text (see FromObj).
+// Tangents and a second uv set come with imported models.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,8 @@ public:
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;  // empty or one per vertex
     std::vector<Vector2> uv;       // empty or one per vertex
+    std::vector<Vector4> tangents;  // empty or one per vertex; w = handedness (+1/-1)
+    std::vector<Vector2> uv2;  // empty or one per vertex: the second texture coordinate set
     std::vector<Color> colors;     // empty or one per vertex
     // Skinning: empty or one per vertex, and one bind pose (the inverse of the bone's
     // placement at bind time, times the mesh's) per bone.
@@ -72,6 +75,11 @@ public:
     const Bounds& bounds() const { return m_bounds; }
     void RecalculateBounds();
     void RecalculateNormals();  // area-weighted face normals summed per vertex
+    // Tangents from the triangles' texture coordinates (uv) and the normals: per-triangle
+    // directions of +u summed per vertex, made perpendicular to the normal (Gram-Schmidt);
+    // w is -1 where the direction of +v is opposite to cross(normal, tangent). Cleared when
+    // the mesh has no uv or no normals.
+    void RecalculateTangents();
     void Clear();
     int vertexCount() const { return int(vertices.size()); }
     uint32_t version() const { return m_version; }

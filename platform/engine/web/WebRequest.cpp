@@ -1,29 +1,79 @@
 #include "engine/web/WebRequest.h"
 
+// Plain functions, not the type-checking macros: they are called through the table below.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/PlayerLoop.h"
+#include "engine/core/SharedLibrary.h"
 
 namespace engine {
+
+namespace {
+
+// libcurl, opened by the first request: the functions used, bound at run time.
+#define VORNIX_CURL_FUNCTIONS(X)                                                                                  \
+    X(curl_global_init) X(curl_multi_init) X(curl_multi_add_handle) X(curl_multi_remove_handle)                 \
+    X(curl_multi_perform) X(curl_multi_info_read) X(curl_multi_poll) X(curl_easy_init) X(curl_easy_cleanup)     \
+    X(curl_easy_setopt) X(curl_easy_getinfo) X(curl_easy_perform) X(curl_easy_strerror) X(curl_slist_append)    \
+    X(curl_slist_free_all) X(curl_url) X(curl_url_set) X(curl_url_get) X(curl_url_cleanup) X(curl_free)
+
+struct CurlApi {
+#define VORNIX_CURL_MEMBER(f) decltype(&::f) f = nullptr;
+    VORNIX_CURL_FUNCTIONS(VORNIX_CURL_MEMBER)
+#undef VORNIX_CURL_MEMBER
+};
+
+const CurlApi* g_curl = nullptr;  // set once the library is loaded
+
+// Only called once LoadCurl succeeded (every caller holds a handle made through it).
+const CurlApi& Api() { return *g_curl; }
+
+}  // namespace
 
 struct WebMulti {
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<WebRequest>> active;
+    std::vector<std::shared_ptr<WebRequest>> local;  // file:// bodies read, finished by the next Pump
     bool hooked = false;
 
     static WebMulti& Get() {
-        static auto* m = [] {
-            curl_global_init(CURL_GLOBAL_DEFAULT);
-            auto* w = new WebMulti();
-            w->multi = curl_multi_init();
-            return w;
-        }();
+        static auto* m = new WebMulti();
         return *m;
+    }
+    // Loads libcurl and starts the shared transfer handle, once; false, with `error` saying
+    // what is missing, when the library cannot be loaded.
+    static bool Start(std::string* error) {
+        struct Loaded {
+            CurlApi api;
+            std::unique_ptr<SharedLibrary> lib;  // stays loaded
+            std::string error;
+        };
+        static const Loaded* loaded = [] {
+            auto* l = new Loaded();
+            l->lib = SharedLibrary::Open({"libcurl.so.4"}, &l->error);
+            const SharedLibrary* lib = l->lib.get();
+            if (!lib) return l;
+#define VORNIX_CURL_BIND(f) if (!lib->Bind(l->api.f, #f, &l->error)) return l;
+            VORNIX_CURL_FUNCTIONS(VORNIX_CURL_BIND)
+#undef VORNIX_CURL_BIND
+            l->api.curl_global_init(CURL_GLOBAL_DEFAULT);
+            Get().multi = l->api.curl_multi_init();
+            if (!Get().multi) l->error = "libcurl cannot start (curl_multi_init)";
+            else g_curl = &l->api;
+            return l;
+        }();
+        if (!g_curl && error) *error = loaded->error;
+        return g_curl != nullptr;
     }
     void Hook() {
         if (hooked) return;
@@ -33,7 +83,7 @@ struct WebMulti {
         PlayerLoop::onReset().Add([] { WebRequest::AbortAll(); });
     }
     void Remove(CURL* easy) {
-        curl_multi_remove_handle(multi, easy);
+        Api().curl_multi_remove_handle(multi, easy);
         active.erase(easy);
     }
 };
@@ -73,53 +123,89 @@ std::string Lower(std::string s) {
 
 // The scheme of a well-formed URL, or empty.
 std::string SchemeOf(const std::string& url) {
-    CURLU* u = curl_url();
+    CURLU* u = Api().curl_url();
     std::string scheme;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (Api().curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* s = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) scheme = Lower(s);
-        curl_free(s);
+        if (Api().curl_url_get(u, CURLUPART_SCHEME, &s, 0) == CURLUE_OK && s) scheme = Lower(s);
+        Api().curl_free(s);
     }
-    curl_url_cleanup(u);
+    Api().curl_url_cleanup(u);
     return scheme;
+}
+
+// The body of a plain local file URL ("file:///path" or "file://localhost/path", %-escapes
+// decoded, no query or fragment) that names a readable regular file within `maxBytes` (0: no
+// cap), read without libcurl; nothing for anything else, which goes through libcurl (and
+// gets its errors).
+std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& url, uint64_t maxBytes) {
+    const std::string lower = Lower(url.substr(0, std::min<size_t>(url.size(), 17)));
+    size_t at = lower.rfind("file://localhost/", 0) == 0 ? 16 : lower.rfind("file:///", 0) == 0 ? 7 : 0;
+    if (!at || url.find_first_of("?#", at) != std::string::npos) return std::nullopt;
+    std::string path;
+    for (size_t i = at; i < url.size(); ++i) {
+        const char c = url[i];
+        if (c != '%') {
+            path += c;
+            continue;
+        }
+        if (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(url[i + 2])))
+            return std::nullopt;
+        const char hex[3] = {url[i + 1], url[i + 2], 0};
+        const char d = char(std::strtol(hex, nullptr, 16));
+        if (d == 0) return std::nullopt;
+        path += d;
+        i += 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || (maxBytes && size > maxBytes)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> body(static_cast<size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(body.data()), std::streamsize(body.size())) ||
+        in.peek() != std::char_traits<char>::eof())
+        return std::nullopt;
+    return body;
 }
 
 void Configure(CURL* e, const std::string& url, BodySink* body, std::string* statusLine, uint64_t* expected,
                char* errbuf, long connectTimeout, long totalTimeout, const WebRequest::StallLimit& stall) {
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Vornix");
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, body);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, statusLine);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, expected);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectTimeout);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, totalTimeout);
+    Api().curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    Api().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Api().curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Api().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    Api().curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    Api().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Api().curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    Api().curl_easy_setopt(e, CURLOPT_USERAGENT, "Vornix");
+    Api().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    Api().curl_easy_setopt(e, CURLOPT_WRITEDATA, body);
+    Api().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    Api().curl_easy_setopt(e, CURLOPT_HEADERDATA, statusLine);
+    Api().curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    Api().curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    Api().curl_easy_setopt(e, CURLOPT_XFERINFODATA, expected);
+    Api().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+    Api().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connectTimeout);
+    Api().curl_easy_setopt(e, CURLOPT_TIMEOUT, totalTimeout);
     // A transfer that stalls (under the limit's rate for its time) fails instead of hanging.
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(stall.bytesPerSecond, 1L));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(stall.seconds, 1L));
+    Api().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(stall.bytesPerSecond, 1L));
+    Api().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(stall.seconds, 1L));
 }
 
 // The error text of a finished transfer, empty on success.
 std::string ErrorOf(CURL* e, CURLcode code, const char* errbuf, const std::string& statusLine, const BodySink& sink,
                     long& status, WebRequest::Result& result) {
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    Api().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK && sink.overCap) {
         result = WebRequest::Result::ConnectionError;
         return "the response is larger than the limit of " + std::to_string(sink.maxBytes) + " bytes";
     }
     if (code != CURLE_OK) {
         result = WebRequest::Result::ConnectionError;
-        return errbuf && errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+        return errbuf && errbuf[0] ? std::string(errbuf) : std::string(Api().curl_easy_strerror(code));
     }
     if (status >= 400) {
         result = WebRequest::Result::ProtocolError;
@@ -136,7 +222,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Kind kind) {
 }
 
 WebRequest::~WebRequest() {
-    if (m_easy) curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    if (m_easy) Api().curl_easy_cleanup(static_cast<CURL*>(m_easy));
 }
 
 void WebRequest::SetMaxBytes(uint64_t maxBytes) { m_sink.maxBytes = maxBytes; }
@@ -157,21 +243,30 @@ bool WebRequest::Send() {
         m_error = why;
         return false;
     };
+    WebMulti& w = WebMulti::Get();
+    // A local file is read at once, without libcurl; like a transfer, it ends in Pump.
+    if (auto body = ReadLocalFile(m_url, m_sink.maxBytes)) {
+        w.Hook();
+        m_body = std::move(*body);
+        m_expected = m_body.size();
+        w.local.push_back(shared_from_this());
+        return true;
+    }
+    if (std::string missing; !WebMulti::Start(&missing)) return failNow(missing);
     std::string scheme = SchemeOf(m_url);
     if (scheme.empty()) return failNow("Malformed URL: " + m_url);
     if (scheme != "http" && scheme != "https" && scheme != "file") return failNow("Unsupported protocol: " + scheme);
-    WebMulti& w = WebMulti::Get();
     w.Hook();
-    CURL* e = curl_easy_init();
+    CURL* e = Api().curl_easy_init();
     if (!e) return failNow("Cannot create a request");
     m_easy = e;
     m_sink.body = &m_body;
     Configure(e, m_url, &m_sink, &m_statusLine, &m_expected, m_errbuf, m_connectTimeout, m_totalTimeout, m_stall);
-    if (curl_multi_add_handle(w.multi, e) != CURLM_OK) return failNow("Cannot start the request");
+    if (Api().curl_multi_add_handle(w.multi, e) != CURLM_OK) return failNow("Cannot start the request");
     w.active[e] = shared_from_this();
     // Start at once: connection set-up begins in this frame; completion is seen by Pump.
     int running = 0;
-    curl_multi_perform(w.multi, &running);
+    Api().curl_multi_perform(w.multi, &running);
     return true;
 }
 
@@ -189,7 +284,8 @@ void WebRequest::Abort() {
     }
     WebMulti& w = WebMulti::Get();
     auto keep = shared_from_this();
-    w.Remove(static_cast<CURL*>(m_easy));
+    if (m_easy) w.Remove(static_cast<CURL*>(m_easy));
+    else std::erase(w.local, keep);
     m_done = true;
     m_result = Result::ConnectionError;
     m_error = "Request aborted";
@@ -213,12 +309,17 @@ engine::AssetBundle* WebRequest::assetBundle() {
 
 size_t WebRequest::Pump() {
     WebMulti& w = WebMulti::Get();
-    if (w.active.empty()) return 0;
     size_t finished = 0;
+    for (std::shared_ptr<WebRequest>& r : std::exchange(w.local, {})) {
+        r->m_done = true;
+        r->m_result = Result::Success;
+        ++finished;
+    }
+    if (w.active.empty()) return finished;
     int running = 0;
-    curl_multi_perform(w.multi, &running);
+    Api().curl_multi_perform(w.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(w.multi, &left)) {
+    while (CURLMsg* msg = Api().curl_multi_info_read(w.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* e = msg->easy_handle;
         CURLcode code = msg->data.result;
@@ -246,17 +347,18 @@ void WebRequest::PumpOrWait(int timeoutMs) {
 
 void WebRequest::WaitForActivity(int timeoutMs) {
     WebMulti& w = WebMulti::Get();
-    if (w.active.empty()) return;
+    if (w.active.empty() || !w.local.empty()) return;
     int n = 0;
-    curl_multi_poll(w.multi, nullptr, 0, std::max(timeoutMs, 0), &n);
+    Api().curl_multi_poll(w.multi, nullptr, 0, std::max(timeoutMs, 0), &n);
 }
 
-size_t WebRequest::InFlightCount() { return WebMulti::Get().active.size(); }
+size_t WebRequest::InFlightCount() { return WebMulti::Get().active.size() + WebMulti::Get().local.size(); }
 
 void WebRequest::AbortAll() {
     WebMulti& w = WebMulti::Get();
     std::vector<std::shared_ptr<WebRequest>> all;
     for (auto& [e, r] : w.active) all.push_back(r);
+    all.insert(all.end(), w.local.begin(), w.local.end());
     for (auto& r : all) r->Abort();
 }
 
@@ -276,13 +378,18 @@ std::string WebRequest::FileUrl(const std::string& path) {
 
 WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long timeoutSeconds) {
     BlockingResult r;
+    if (auto body = ReadLocalFile(url, 0)) {
+        r.body = std::move(*body);
+        r.ok = true;
+        return r;
+    }
+    if (!WebMulti::Start(&r.error)) return r;
     std::string scheme = SchemeOf(url);
     if (scheme != "http" && scheme != "https" && scheme != "file") {
         r.error = scheme.empty() ? "Malformed URL: " + url : "Unsupported protocol: " + scheme;
         return r;
     }
-    WebMulti::Get();  // global initialisation
-    CURL* e = curl_easy_init();
+    CURL* e = Api().curl_easy_init();
     if (!e) {
         r.error = "Cannot create a request";
         return r;
@@ -292,38 +399,38 @@ WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long 
     char errbuf[CURL_ERROR_SIZE] = {};
     BodySink sink{&r.body};
     Configure(e, url, &sink, &statusLine, &expected, errbuf, std::min(timeoutSeconds, 15L), timeoutSeconds, {});
-    CURLcode code = curl_easy_perform(e);
+    CURLcode code = Api().curl_easy_perform(e);
     Result result = Result::InProgress;
     r.error = ErrorOf(e, code, errbuf, statusLine, sink, r.status, result);
     r.ok = result == Result::Success;
-    curl_easy_cleanup(e);
+    Api().curl_easy_cleanup(e);
     return r;
 }
 
 long WebRequest::BlockingPost(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
                               long timeoutSeconds) {
+    if (!WebMulti::Start(nullptr)) return -1;
     std::string scheme = SchemeOf(url);
     if (scheme != "http" && scheme != "https") return -1;
-    WebMulti::Get();  // global initialisation
-    CURL* e = curl_easy_init();
+    CURL* e = Api().curl_easy_init();
     if (!e) return -1;
     curl_slist* list = nullptr;
-    for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 5L));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
+    for (const std::string& h : headers) list = Api().curl_slist_append(list, h.c_str());
+    Api().curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    Api().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Api().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    Api().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Api().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, std::min(timeoutSeconds, 5L));
+    Api().curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
+    Api().curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
+    Api().curl_easy_setopt(e, CURLOPT_POST, 1L);
+    Api().curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
+    Api().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    Api().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
     long status = -1;
-    if (curl_easy_perform(e) == CURLE_OK) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(list);
-    curl_easy_cleanup(e);
+    if (Api().curl_easy_perform(e) == CURLE_OK) Api().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    Api().curl_slist_free_all(list);
+    Api().curl_easy_cleanup(e);
     return status;
 }
 

@@ -12,12 +12,13 @@
 #include "engine/core/Time.h"
 #include "engine/draw/Graphics.h"
 #include "engine/input/InputEvents.h"
-#include "engine/render/GlesDevice.h"
+#include "engine/platform/Sdl2.h"
+#include "engine/render/RenderModule.h"
 
 namespace engine {
 
 namespace window_detail {
-unsigned long X11WindowId(SDL_Window* window);  // WindowNative.cpp (X11 headers kept apart)
+unsigned long X11WindowId(const Sdl2& sdl, SDL_Window* window);  // WindowNative.cpp (X11 headers kept apart)
 }
 
 namespace {
@@ -59,9 +60,10 @@ int MapButton(uint8_t b) {
 }  // namespace
 
 struct Window::Impl {
+    const Sdl2* sdl = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    std::unique_ptr<gfx::GlesDevice> device;
+    std::unique_ptr<gfx::RenderDevice> device;
     int hook = 0;
     int width = 0, height = 0;
     bool leftFinger = false;                // touch family: the left button is finger 0, down
@@ -83,10 +85,10 @@ struct Window::Impl {
     }
     void Resized() {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
+        sdl->SDL_GL_GetDrawableSize(window, &w, &h);
         width = std::max(w, 1), height = std::max(h, 1);
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
+        sdl->SDL_GetWindowSize(window, &ww, &wh);
         scaleX = ww > 0 ? float(width) / float(ww) : 1;
         scaleY = wh > 0 ? float(height) / float(wh) : 1;
         Screen::SetResolution(width, height);
@@ -96,14 +98,17 @@ struct Window::Impl {
 
 Vector2Int Window::DefaultSize() {
     SDL_Rect usable{0, 0, kDesignWidth, kDesignHeight};
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kDesignWidth, kDesignHeight};
+    const Sdl2* sdl = Sdl2::Load();
+    if (sdl && sdl->SDL_WasInit(SDL_INIT_VIDEO) && sdl->SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = {0, 0, kDesignWidth, kDesignHeight};
     float s = std::min({1.0f, 0.9f * float(usable.w) / kDesignWidth, 0.9f * float(usable.h) / kDesignHeight});
     return {std::max(1, int(float(kDesignWidth) * s)), std::max(1, int(float(kDesignHeight) * s))};
 }
 
 std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
+    const Sdl2* sdl = nullptr;
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
-        if (error) *error = what + ": " + SDL_GetError();
+        if (error) *error = what + ": " + sdl->SDL_GetError();
         return nullptr;
     };
     // Without a display SDL would fall back to a driver that shows nothing (offscreen, dummy):
@@ -114,15 +119,23 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
         if (error) *error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return nullptr;
     }
+    // The window's libraries, opened now: SDL2, and the render module with GLES and EGL.
+    std::string missing;
+    sdl = Sdl2::Load(&missing);
+    const gfx::RenderModule* render = sdl ? gfx::LoadRenderModule(&missing) : nullptr;
+    if (!render) {
+        if (error) *error = missing;
+        return nullptr;
+    }
     int init;
     {
         QuietStderr quiet;
-        init = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        init = sdl->SDL_InitSubSystem(SDL_INIT_VIDEO);
     }
     if (init != 0) return fail("no display (SDL video)");
-    if (const char* driver = SDL_GetCurrentVideoDriver();
+    if (const char* driver = sdl->SDL_GetCurrentVideoDriver();
         !named && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (error)
             *error =
                 std::string("no display: SDL found none and would fall back to its ") + driver + " driver";
@@ -131,22 +144,23 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     std::unique_ptr<Window> w(new Window());
     w->m = std::make_unique<Impl>();
     Impl& m = *w->m;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m.sdl = sdl;
+    sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl->SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    sdl->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Vector2Int size = o.width > 0 && o.height > 0 ? Vector2Int(o.width, o.height) : DefaultSize();
-    m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+    m.window = sdl->SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m.window) return fail("cannot create the window");
-    m.context = SDL_GL_CreateContext(m.window);
+    m.context = sdl->SDL_GL_CreateContext(m.window);
     if (!m.context) return fail("no OpenGL ES 3.0 context");
-    SDL_GL_MakeCurrent(m.window, m.context);
-    SDL_GL_SetSwapInterval(0);  // the frame loop paces itself
+    sdl->SDL_GL_MakeCurrent(m.window, m.context);
+    sdl->SDL_GL_SetSwapInterval(0);  // the frame loop paces itself
     SDL_Window* sw = m.window;
-    m.device = std::make_unique<gfx::GlesDevice>(false, [sw] { SDL_GL_SwapWindow(sw); });
+    m.device = render->CreateDevice(false, [sdl, sw] { sdl->SDL_GL_SwapWindow(sw); });
     m.Resized();
     Input::SetMouseDevicePresent(true);
     Graphics::AttachWindowDevice(m.device.get());
@@ -160,21 +174,21 @@ Window::~Window() {
     if (m->hook) PlayerLoop::RemoveHook(m->hook);
     Graphics::AttachWindowDevice(nullptr);
     m->device.reset();
-    if (m->context) SDL_GL_DeleteContext(m->context);
-    if (m->window) SDL_DestroyWindow(m->window);
+    if (m->context) m->sdl->SDL_GL_DeleteContext(m->context);
+    if (m->window) m->sdl->SDL_DestroyWindow(m->window);
     // SDL's video stays initialised: quitting it unloads the GL driver, whose leftovers
     // would then read as leaks (the process ends soon after the window anyway).
 }
 
 Vector2Int Window::size() const { return {m->width, m->height}; }
 
-unsigned long Window::nativeId() const { return window_detail::X11WindowId(m->window); }
+unsigned long Window::nativeId() const { return window_detail::X11WindowId(*m->sdl, m->window); }
 
 void Window::PumpEvents() {
     Impl& s = *m;
     bool touchFamily = Application::pointerFamily() == PointerFamily::Touch;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (s.sdl->SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 Application::Quit(0);
