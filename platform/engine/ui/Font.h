@@ -109,7 +109,7 @@ public:
 
 private:
     explicit Font(std::string name);
-    bool Load();
+    bool Load(const char* path = nullptr);  // a file, else m_data
     void SelectSize(int pixelSize);
     bool Pack(int w, int h, int& x, int& y);
     void AtlasWritten(GlyphInfo& g, int x, int y, int w, int h);
