@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "assets/ContentBuilder.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderModule.h"
@@ -111,6 +112,14 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", data,
                    "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")
         ->type_name("DIR");
+    std::string contentSource;
+    app.add_option(
+           "--content-source", contentSource,
+           "Run straight from this content source folder (the one 'vornix-pack build' reads), unpacked "
+           "and unsigned, as development content: changed scripts and assets are reloaded while the "
+           "client runs, F5 reloads everything (docs/develop.md). Its built-in folder is the built-in "
+           "folder; nothing is downloaded.")
+        ->type_name("DIR");
     app.add_option("--settings", o.settingsFile, "Client settings file (default: settings.json in the built-in folder).")
         ->type_name("FILE");
     app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).")->type_name("WxH");
@@ -188,6 +197,21 @@ int main(int argc, char** argv) {
     if (onlyCheckVersion) o.onlyCheckVersion = true;
     o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)
                                    : engine::paths::Absolute(builtin);
+    if (!contentSource.empty() || app.count("--content-source")) {
+        if (!builtin.empty())
+            return Usage("--content-source takes the built-in folder of the source; drop --builtin-dir");
+        if (noClientMode || onlyCheckVersion)
+            return Usage(
+                "--content-source runs the source's own content; it cannot check or download content from a "
+                "server");
+        std::error_code dirError;
+        if (!std::filesystem::is_directory(contentSource, dirError))
+            return Usage("--content-source: no such folder: '" + contentSource + "'");
+        o.contentSource = engine::paths::Absolute(contentSource);
+        client::ContentSourceView view = client::ReadContentSource(o.contentSource);
+        if (!view.ok) return Usage("--content-source: " + view.error);
+        o.builtinDir = view.builtinFolder;
+    }
     o.dataDir = data.empty() ? engine::paths::DefaultDataDir() : engine::paths::Absolute(data);
 
     // Files and folders named on the command line are checked before the boot.

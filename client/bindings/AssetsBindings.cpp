@@ -64,55 +64,47 @@ void RegisterAssets(lua_State* L) {
         .ReadOnlyField("Sequence", &AssetAsyncLoader::Sequence)
         .ReadOnlyField("AssetName", &AssetAsyncLoader::AssetName);
 
-    using framework::WebRequestHandle;
-
     lua::Class<AssetBundleManager, engine::MonoBehaviour>(L, "Game", "AssetBundleManager")
+        .Describe()
         .StaticProperty("Instance", [] { return AssetBundleManager::Instance(); })
         .StaticField("ManifestBundleName", &AssetBundleManager::ManifestBundleName)
         .StaticProperty("DownloadUrl", &AssetBundleManager::DownloadUrl)
-        .Field("MAX_ASSETBUNDLE_CREATE_NUM", &AssetBundleManager::MAX_ASSETBUNDLE_CREATE_NUM)
-        .Method("Initialize", [](AssetBundleManager& m) { return StartOn(m, m.Initialize(), "AssetBundleManager.Initialize"); })
-        .Method("Cleanup", [](AssetBundleManager& m) { return StartOn(m, m.Cleanup(), "AssetBundleManager.Cleanup"); })
-        // (mapped, package name, asset name)
-        .Method("MapAssetPath", [](const AssetBundleManager& m, const std::string& assetPath) {
-            std::string bundle, asset;
-            bool ok = m.MapAssetPath(assetPath, bundle, asset);
-            return std::make_tuple(ok, bundle, asset);
-        })
-        .Method("LoadAsset", [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
-            return m.LoadAsset(path, type.value_or(""));
-        })
-        .Method("LoadAssetAsync", [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
-            return m.LoadAssetAsync(path, type.value_or(""));
-        })
-        .Method("LoadAssetBundleAsync", &AssetBundleManager::LoadAssetBundleAsync)
-        .Method("LoadByteBundleAsync", &AssetBundleManager::LoadByteBundleAsync)
-        .Method("RequestAssetFileAsync", [](AssetBundleManager& m, const std::string& path, std::optional<bool> builtinOnly) {
-            return m.RequestAssetFileAsync(path, builtinOnly.value_or(true));
-        })
-        .Method("RequestAssetBundleAsync", &AssetBundleManager::RequestAssetBundleAsync)
-        .Method("DownloadAssetFileAsync", &AssetBundleManager::DownloadAssetFileAsync)
-        .Method("DownloadAssetBundleAsync", &AssetBundleManager::DownloadAssetBundleAsync)
-        .Method("DownloadWebResourceAsync", &AssetBundleManager::DownloadWebResourceAsync)
-        .Method("IsAssetBundleLoaded", &AssetBundleManager::IsAssetBundleLoaded)
-        .Method("GetAssetBundleCache", &AssetBundleManager::GetAssetBundleCache)
-        .Method("IsAssetLoaded", &AssetBundleManager::IsAssetLoaded)
-        .Method("GetAssetCache", &AssetBundleManager::GetAssetCache)
-        .Method("ClearAssetsCache", &AssetBundleManager::ClearAssetsCache)
-        .Method("SetAssetBundleResident", &AssetBundleManager::SetAssetBundleResident)
-        .Method("IsAssetBundleResident", &AssetBundleManager::IsAssetBundleResident)
-        .Method("GetReferenceCount", &AssetBundleManager::GetReferenceCount)
-        .Method("TryUnloadAssetBundle", [](AssetBundleManager& m, const std::string& name, std::optional<bool> all) {
-            return m.TryUnloadAssetBundle(name, all.value_or(false));
-        })
-        .Method("UnloadUnusedAssetBundles", [](AssetBundleManager& m, std::optional<bool> resident, std::optional<bool> all) {
-            m.UnloadUnusedAssetBundles(resident.value_or(false), all.value_or(false));
-        })
-        .Property("queuedRequestCount", &AssetBundleManager::queuedRequestCount)
-        .Property("inFlightRequestCount", &AssetBundleManager::inFlightRequestCount)
-        .Static("GetAssetFileDiskPath", [](const std::string& name, std::optional<bool> builtinOnly) {
-            return AssetBundleManager::GetAssetFileDiskPath(name, builtinOnly.value_or(false));
-        })
+        .Method(
+            "Initialize",
+            [](AssetBundleManager& m) { return StartOn(m, m.Initialize(), "AssetBundleManager.Initialize"); })
+        .Method("Cleanup",
+                [](AssetBundleManager& m) { return StartOn(m, m.Cleanup(), "AssetBundleManager.Cleanup"); })
+        .Method("MapAssetPath",
+                [](const AssetBundleManager& m, const std::string& assetPath) {
+                    std::string bundle, asset;
+                    bool ok = m.MapAssetPath(assetPath, bundle, asset);
+                    return std::make_tuple(ok, bundle, asset);
+                })
+        .Doc("Whether the path is mapped, its package and its asset name.")
+        .Method("LoadAsset",
+                [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
+                    return m.LoadAsset(path, type.value_or(""));
+                })
+        .Method("LoadAssetAsync",
+                [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
+                    return m.LoadAssetAsync(path, type.value_or(""));
+                })
+        .Method("RequestAssetFileAsync",
+                [](AssetBundleManager& m, const std::string& path, std::optional<bool> builtinOnly) {
+                    return m.RequestAssetFileAsync(path, builtinOnly.value_or(true));
+                })
+        .Method("TryUnloadAssetBundle",
+                [](AssetBundleManager& m, const std::string& name, std::optional<bool> all) {
+                    return m.TryUnloadAssetBundle(name, all.value_or(false));
+                })
+        .Method("UnloadUnusedAssetBundles",
+                [](AssetBundleManager& m, std::optional<bool> resident, std::optional<bool> all) {
+                    m.UnloadUnusedAssetBundles(resident.value_or(false), all.value_or(false));
+                })
+        .Static("GetAssetFileDiskPath",
+                [](const std::string& name, std::optional<bool> builtinOnly) {
+                    return AssetBundleManager::GetAssetFileDiskPath(name, builtinOnly.value_or(false));
+                })
         .Static("GetAssetFileUrl", [](const std::string& name, std::optional<bool> builtinOnly) {
             return AssetBundleManager::GetAssetFileUrl(name, builtinOnly.value_or(false));
         });

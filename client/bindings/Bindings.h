@@ -27,7 +27,8 @@ void RegisterEnginePhysics(lua_State* L);   // engine/physics: LayerMask, Physic
 void RegisterEngineAudio(lua_State* L);     // engine/audio: AudioClip, AudioSource, AudioListener
 void RegisterShaper(lua_State* L);          // shaper: ArabicShaper
 void RegisterPaint(lua_State* L);           // paint: PaintBrush, PaintSurface, ChangeCounter, ScreenPainter, DecalPainter
-void RegisterFramework(lua_State* L);       // framework: Messenger, LuaUpdater, WebRequestHandle, NoticeTip
+void RegisterFramework(
+    lua_State* L);  // framework: Messenger, LuaUpdater, WebRequestHandle, ContentManifest, NoticeTip
 void RegisterCore(lua_State* L);            // core: Setting, ChannelManager, channels, CustomDataStructHelper
 void RegisterAssets(lua_State* L);          // assets: AssetBundleManager, loaders, CryptorUtils
 void RegisterUtil(lua_State* L);            // util: MessengerHelper, ConfigUtils, helpers, translation, screenshots

@@ -22,8 +22,7 @@ void RegisterCore(lua_State* L) {
             return ClientSettings::GetString(key, def.value_or(""));
         });
 
-    lua::Enum<ChannelType>(L, "Game", "ChannelType",
-                           {{"Test", ChannelType::Test}, {"Quillo", ChannelType::Quillo}, {"BetaTest", ChannelType::BetaTest}});
+    lua::Enum(L, "Game", "ChannelType", kChannelTypeNames);
 
     lua::Class<BaseChannel>(L, "Game", "BaseChannel")
         .Method("GetBundleID", &BaseChannel::GetBundleID)

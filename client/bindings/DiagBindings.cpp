@@ -21,7 +21,7 @@ int StartupLoggerHelper(lua_State* L) {
 }  // namespace
 
 void RegisterDiag(lua_State* L) {
-    lua::Enum<LOG_TYPE>(L, "Game", "LOG_TYPE", {{"LOG", LOG_TYPE::LOG}, {"LOG_ERR", LOG_TYPE::LOG_ERR}});
+    lua::Enum(L, "Game", "LOG_TYPE", kLOG_TYPENames);
 
     lua::Class<LoggerHelper, MonoBehaviour>(L, "Game", "LoggerHelper")
         .StaticProperty("Instance", [] { return LoggerHelper::Instance(); })

@@ -207,7 +207,7 @@ void BindObjects(lua_State* L) {
     lua::Class<MonoBehaviour, Behaviour>(L, "Engine", "MonoBehaviour")
         .Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
 
-    lua::Enum<Space>(L, "Engine", "Space", {{"World", Space::World}, {"Self", Space::Self}});
+    lua::Enum(L, "Engine", "Space", kSpaceNames);
 
     lua::Class<Transform, Component>(L, "Engine", "Transform")
         .Describe()
@@ -554,34 +554,10 @@ void BindRuntime(lua_State* L) {
         .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
         .StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
 
-    lua::Enum<RuntimePlatform>(L, "Engine", "RuntimePlatform",
-                               {{"OSXEditor", RuntimePlatform::OSXEditor},
-                                {"OSXPlayer", RuntimePlatform::OSXPlayer},
-                                {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
-                                {"WindowsEditor", RuntimePlatform::WindowsEditor},
-                                {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
-                                {"Android", RuntimePlatform::Android},
-                                {"LinuxPlayer", RuntimePlatform::LinuxPlayer},
-                                {"LinuxEditor", RuntimePlatform::LinuxEditor},
-                                {"WebGLPlayer", RuntimePlatform::WebGLPlayer}});
-    lua::Enum<SystemLanguage>(L, "Engine", "SystemLanguage",
-                              {{"Unknown", SystemLanguage::Unknown},
-                               {"English", SystemLanguage::English},
-                               {"Chinese", SystemLanguage::Chinese},
-                               {"ChineseSimplified", SystemLanguage::ChineseSimplified},
-                               {"ChineseTraditional", SystemLanguage::ChineseTraditional},
-                               {"Arabic", SystemLanguage::Arabic},
-                               {"Japanese", SystemLanguage::Japanese},
-                               {"Korean", SystemLanguage::Korean},
-                               {"French", SystemLanguage::French},
-                               {"German", SystemLanguage::German},
-                               {"Spanish", SystemLanguage::Spanish},
-                               {"Russian", SystemLanguage::Russian},
-                               {"Portuguese", SystemLanguage::Portuguese}});
+    lua::Enum(L, "Engine", "RuntimePlatform", kRuntimePlatformNames);
+    lua::Enum(L, "Engine", "SystemLanguage", kSystemLanguageNames);
 
-    lua::Enum<PointerFamily>(
-        L, "Engine", "PointerFamily",
-        {{"None", PointerFamily::None}, {"Mouse", PointerFamily::Mouse}, {"Touch", PointerFamily::Touch}});
+    lua::Enum(L, "Engine", "PointerFamily", kPointerFamilyNames);
 
     lua::Class<Application>(L, "Engine", "Application")
         .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)

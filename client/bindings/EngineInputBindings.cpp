@@ -11,42 +11,11 @@ namespace client::bindings {
 using namespace engine;
 
 void RegisterEngineInput(lua_State* L) {
-    lua::Enum<TouchPhase>(L, "Engine", "TouchPhase",
-                          {{"Began", TouchPhase::Began},
-                           {"Moved", TouchPhase::Moved},
-                           {"Stationary", TouchPhase::Stationary},
-                           {"Ended", TouchPhase::Ended},
-                           {"Canceled", TouchPhase::Canceled}});
+    lua::Enum(L, "Engine", "TouchPhase", kTouchPhaseNames);
 
-    lua::Enum<DeviceOrientation>(L, "Engine", "DeviceOrientation",
-                                 {{"Unknown", DeviceOrientation::Unknown},
-                                  {"Portrait", DeviceOrientation::Portrait},
-                                  {"PortraitUpsideDown", DeviceOrientation::PortraitUpsideDown},
-                                  {"LandscapeLeft", DeviceOrientation::LandscapeLeft},
-                                  {"LandscapeRight", DeviceOrientation::LandscapeRight},
-                                  {"FaceUp", DeviceOrientation::FaceUp},
-                                  {"FaceDown", DeviceOrientation::FaceDown}});
+    lua::Enum(L, "Engine", "DeviceOrientation", kDeviceOrientationNames);
 
-    lua::Enum<KeyCode>(L, "Engine", "KeyCode",
-                       {{"None", KeyCode::None},
-                        {"Backspace", KeyCode::Backspace},
-                        {"Tab", KeyCode::Tab},
-                        {"Return", KeyCode::Return},
-                        {"Escape", KeyCode::Escape},
-                        {"Space", KeyCode::Space},
-                        {"UpArrow", KeyCode::UpArrow},
-                        {"DownArrow", KeyCode::DownArrow},
-                        {"RightArrow", KeyCode::RightArrow},
-                        {"LeftArrow", KeyCode::LeftArrow},
-                        {"A", KeyCode::A},
-                        {"D", KeyCode::D},
-                        {"S", KeyCode::S},
-                        {"W", KeyCode::W},
-                        {"Mouse0", KeyCode::Mouse0},
-                        {"Mouse1", KeyCode::Mouse1},
-                        {"Mouse2", KeyCode::Mouse2},
-                        {"F11", KeyCode::F11},
-                        {"F12", KeyCode::F12}});
+    lua::Enum(L, "Engine", "KeyCode", kKeyCodeNames);
 
     lua::Class<Touch>(L, "Engine", "Touch")
         .Field("fingerId", &Touch::fingerId)

@@ -90,11 +90,7 @@ void RegisterEnginePhysics(lua_State* L) {
         .Describe()
         .Property("triangleCount", &MeshCollider::triangleCount);
 
-    lua::Enum<ForceMode>(L, "Engine", "ForceMode",
-                         {{"Force", ForceMode::Force},
-                          {"Impulse", ForceMode::Impulse},
-                          {"VelocityChange", ForceMode::VelocityChange},
-                          {"Acceleration", ForceMode::Acceleration}});
+    lua::Enum(L, "Engine", "ForceMode", kForceModeNames);
 
     lua::Class<Rigidbody, Component>(L, "Engine", "Rigidbody")
         .Describe()

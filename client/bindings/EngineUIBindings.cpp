@@ -79,12 +79,8 @@ void RegisterEngineUI(lua_State* L) {
                     rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset,
                                                      size);
                 })
-        .Enum<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal},
-                                            {"Vertical", RectTransform::Axis::Vertical}})
-        .Enum<RectTransform::Edge>("Edge", {{"Left", RectTransform::Edge::Left},
-                                            {"Right", RectTransform::Edge::Right},
-                                            {"Top", RectTransform::Edge::Top},
-                                            {"Bottom", RectTransform::Edge::Bottom}});
+        .Enum("Axis", RectTransform::kAxisNames)
+        .Enum("Edge", RectTransform::kEdgeNames);
 
     // Out-parameters of the engine's API become extra results: ok, localPoint = ...
     lua::Class<RectTransformUtility>(L, "Engine", "RectTransformUtility")
@@ -139,12 +135,8 @@ void RegisterEngineUI(lua_State* L) {
         .Property("preferredWidth", &Image::preferredWidth)
         .Property("preferredHeight", &Image::preferredHeight)
         .Method("SetNativeSize", &Image::SetNativeSize)
-        .Enum<Image::Type>("Type", {{"Simple", Image::Type::Simple},
-                                    {"Sliced", Image::Type::Sliced},
-                                    {"Tiled", Image::Type::Tiled},
-                                    {"Filled", Image::Type::Filled}})
-        .Enum<Image::FillMethod>("FillMethod", {{"Horizontal", Image::FillMethod::Horizontal},
-                                                {"Vertical", Image::FillMethod::Vertical}});
+        .Enum("Type", Image::kTypeNames)
+        .Enum("FillMethod", Image::kFillMethodNames);
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
         .Describe()
@@ -245,10 +237,7 @@ void RegisterEngineUI(lua_State* L) {
         .Method("OnDrag", [](ScrollRect& s, PointerEventData& e) { s.OnDrag(e); })
         .Method("OnEndDrag", [](ScrollRect& s, PointerEventData& e) { s.OnEndDrag(e); })
         .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
-        .Enum<ScrollRect::MovementType>("MovementType",
-                                        {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
-                                         {"Elastic", ScrollRect::MovementType::Elastic},
-                                         {"Clamped", ScrollRect::MovementType::Clamped}});
+        .Enum("MovementType", ScrollRect::kMovementTypeNames);
 
     lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
         .Describe()
@@ -269,6 +258,8 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
     lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Describe();
     lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Describe();
+    lua::Class<Shadow, UIBehaviour>(L, "Engine", "Shadow").Describe();
+    lua::Class<Outline, Shadow>(L, "Engine", "Outline");
 
     lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
         .Describe()

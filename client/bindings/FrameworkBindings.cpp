@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bindings/Bindings.h"
+#include "framework/ContentManifest.h"
 #include "framework/LuaUpdater.h"
 #include "framework/Messenger.h"
 #include "framework/NoticeTip.h"
@@ -79,6 +80,8 @@ void RegisterFramework(lua_State* L) {
         .Property("error", &WebRequestHandle::error)
         .Property("hasError", &WebRequestHandle::hasError)
         .Method("Dispose", &WebRequestHandle::Dispose);
+
+    lua::Class<framework::ContentManifest>(L, "Game", "ContentManifest").Describe();
 
     lua::Class<framework::NoticeTip, engine::MonoBehaviour>(L, "Game", "NoticeTip")
         .StaticProperty("Instance", [] { return framework::NoticeTip::Instance(); })

@@ -39,13 +39,7 @@ HjNetworkCallback WrapNetworkHandler(lua::Function fn) {
 }
 
 void RegisterGameServerClient(lua_State* L) {
-    lua::Enum<NetWorkState>(L, "Game", "NetWorkState",
-                            {{"CLOSED", NetWorkState::CLOSED},
-                             {"CONNECTING", NetWorkState::CONNECTING},
-                             {"CONNECTED", NetWorkState::CONNECTED},
-                             {"DISCONNECTED", NetWorkState::DISCONNECTED},
-                             {"TIMEOUT", NetWorkState::TIMEOUT},
-                             {"ERROR", NetWorkState::ERROR}});
+    lua::Enum(L, "Game", "NetWorkState", kNetWorkStateNames);
 
     using Action = std::function<void(const Bytes&)>;
     lua::Class<GameServerClient>(L, "Game", "GameServerClient")
@@ -80,9 +74,7 @@ void RegisterGameServerClient(lua_State* L) {
 
 void RegisterHjTcpNetwork(lua_State* L) {
     lua::Class<HjNetworkBase>(L, "Game", "HjNetworkBase")
-        .Enum<SOCKSTAT>("SOCKSTAT", {{"CLOSED", SOCKSTAT::CLOSED},
-                                     {"CONNECTING", SOCKSTAT::CONNECTING},
-                                     {"CONNECTED", SOCKSTAT::CONNECTED}})
+        .Enum("SOCKSTAT", kSOCKSTATNames)
         // Handlers are set like fields; reading one tells whether it is set.
         .Property(
             "OnConnect", [](HjNetworkBase& n) { return bool(n.OnConnect); },

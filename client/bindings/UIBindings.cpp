@@ -52,35 +52,10 @@ void ListenerCallback(lua::Class<EventTriggerListener, EventTrigger>& c, const c
 }
 
 void RegisterToolkit(lua_State* L) {
-    lua::Class<TextEffect, UIBehaviour>(L, "Game", "TextEffect")
-        .Describe()
-        .Method("Refresh", &TextEffect::Refresh)
-        .Method("SetGradientType", &TextEffect::SetGradientType)
-        .Method("GetGradientType", &TextEffect::GetGradientType)
-        .Method("SetTopColor", &TextEffect::SetTopColor)
-        .Method("GetTopColor", &TextEffect::GetTopColor)
-        .Method("SetMiddleColor", &TextEffect::SetMiddleColor)
-        .Method("SetBottomColor", &TextEffect::SetBottomColor)
-        .Method("SetColorOffset", &TextEffect::SetColorOffset)
-        .Method("SetAlpah", &TextEffect::SetAlpah)
-        .Property("TextGraphic", [](TextEffect& e) { return e.TextGraphic(); });
-    lua::Enum<GradientType>(L, "Game", "GradientType",
-                            {{"OneColor", GradientType::OneColor},
-                             {"TwoColor", GradientType::TwoColor},
-                             {"ThreeColor", GradientType::ThreeColor}});
+    lua::Class<TextEffect, UIBehaviour>(L, "Game", "TextEffect").Describe();
+    lua::Enum(L, "Game", "GradientType", kGradientTypeNames);
 
-    lua::Class<CustomScrollRect, ScrollRect>(L, "Game", "CustomScrollRect")
-        .Method("FindParent", &CustomScrollRect::FindParent)
-        .Method("OnValueChanged", &CustomScrollRect::OnValueChanged)
-        .Method("ResetScrollVerValue", &CustomScrollRect::ResetScrollVerValue)
-        .Method("ResetScrollHorValue", &CustomScrollRect::ResetScrollHorValue)
-        .Method("SetScrollChangedAction", &CustomScrollRect::SetScrollChangedAction)
-        .Field("value_changed_action", &CustomScrollRect::value_changed_action)
-        .Property("m_Direction", [](const CustomScrollRect& s) { return s.m_Direction; })
-        .Property("m_CurrentDirection", [](const CustomScrollRect& s) { return s.m_CurrentDirection; })
-        .Property("m_ParentScrollRect", [](const CustomScrollRect& s) { return s.m_ParentScrollRect.get(); })
-        .Enum<CustomScrollRect::Direction>("Direction", {{"HORIZONTAL", CustomScrollRect::Direction::HORIZONTAL},
-                                                         {"VERTICAL", CustomScrollRect::Direction::VERTICAL}});
+    lua::Class<CustomScrollRect, ScrollRect>(L, "Game", "CustomScrollRect").Describe();
 
     lua::Class<EventTriggerListener, EventTrigger> listener(L, "Game", "EventTriggerListener");
     listener

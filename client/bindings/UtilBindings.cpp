@@ -79,11 +79,7 @@ void BindHelpers(lua_State* L) {
         .Static("BitRShift", &StringTools::BitRShift)
         .Static("BitLShift", &StringTools::BitLShift);
 
-    lua::Enum<NamePartType>(L, "Game", "NamePartType",
-                            {{"None", NamePartType::None},
-                             {"Single", NamePartType::Single},
-                             {"Double", NamePartType::Double},
-                             {"Symbol", NamePartType::Symbol}});
+    lua::Enum(L, "Game", "NamePartType", kNamePartTypeNames);
     lua::Class<NameUtils>(L, "Game", "NameUtils")
         .Static("loadConfig", &NameUtils::loadConfig)
         .Static("RandomName", &NameUtils::RandomName)

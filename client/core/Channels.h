@@ -5,12 +5,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/Singleton.h"
 
 namespace client {
 
 enum class ChannelType : int32_t { Test = 0, Quillo = 1, BetaTest = 2 };
+inline constexpr std::pair<const char*, ChannelType> kChannelTypeNames[] = {
+    {"Test", ChannelType::Test},
+    {"Quillo", ChannelType::Quillo},
+    {"BetaTest", ChannelType::BetaTest},
+};
 
 // Parses the exact enumerator name ("Test", "Quillo", "BetaTest").
 std::optional<ChannelType> ParseChannelType(const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MonoSingleton.h"
@@ -13,6 +14,10 @@
 namespace client {
 
 enum class LOG_TYPE { LOG = 0, LOG_ERR = 1 };
+inline constexpr std::pair<const char*, LOG_TYPE> kLOG_TYPENames[] = {
+    {"LOG", LOG_TYPE::LOG},
+    {"LOG_ERR", LOG_TYPE::LOG_ERR},
+};
 
 struct log_info {
     LOG_TYPE type;

@@ -1,6 +1,6 @@
 #include "diag/MyDebug.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Time.h"
 
 namespace client {

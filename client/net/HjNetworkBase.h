@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "datastruct/StreamBuffer.h"
@@ -21,6 +22,11 @@
 namespace client {
 
 enum class SOCKSTAT { CLOSED = 0, CONNECTING = 1, CONNECTED = 2 };
+inline constexpr std::pair<const char*, SOCKSTAT> kSOCKSTATNames[] = {
+    {"CLOSED", SOCKSTAT::CLOSED},
+    {"CONNECTING", SOCKSTAT::CONNECTING},
+    {"CONNECTED", SOCKSTAT::CONNECTED},
+};
 
 // Shared ownership is optional (the Lua bridge holds clients in shared_ptr; callbacks then
 // get the owning handle of their sender).

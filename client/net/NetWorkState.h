@@ -1,6 +1,8 @@
 // Connection states of the game-server client, as the scripts see them.
 #pragma once
 
+#include <utility>
+
 namespace client {
 
 enum class NetWorkState {
@@ -10,6 +12,11 @@ enum class NetWorkState {
     DISCONNECTED = 3,
     TIMEOUT = 4,
     ERROR = 5
+};
+inline constexpr std::pair<const char*, NetWorkState> kNetWorkStateNames[] = {
+    {"CLOSED", NetWorkState::CLOSED},       {"CONNECTING", NetWorkState::CONNECTING},
+    {"CONNECTED", NetWorkState::CONNECTED}, {"DISCONNECTED", NetWorkState::DISCONNECTED},
+    {"TIMEOUT", NetWorkState::TIMEOUT},     {"ERROR", NetWorkState::ERROR},
 };
 
 inline const char* NetWorkStateName(NetWorkState s) {

@@ -1,7 +1,7 @@
 #include "repair/BackCleanModule.h"
 
 #include "audio/VibrationController.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/physics/Physics.h"
 #include "stage/InputUtils.h"
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "engine/particles/ParticleSystem.h"
 #include "paint/DecalPainter.h"
@@ -21,6 +22,20 @@ public:
         BACKOK_STEP = 3,
         END_STEP = 4,
     };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP}, {"BACKREADY_STEP", BACKREADY_STEP},
+        {"BACK_STEP", BACK_STEP},   {"BACKOK_STEP", BACKOK_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyCleanBack", &BackCleanModule::ReadyCleanBack)
+            .Method("ReadyBackPainter", &BackCleanModule::ReadyBackPainter)
+            .Method("CompleteBackClean", &BackCleanModule::CompleteBackClean);
+    }
     // `m_cleanValue` from the brush's arrival until the first measurement.
     static constexpr float kNotMeasured = 100;
 

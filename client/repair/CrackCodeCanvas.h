@@ -19,6 +19,12 @@ namespace client {
 // A digit key: its digit is its object's name without "Button_" ("Button_7" gives 7).
 class NumberButton : public engine::MonoBehaviour {
 public:
+    // The Lua members (the write-only OnClickCallBack: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("m_number", [](NumberButton& b) { return b.m_number; });
+    }
+
     NumberButton() = default;
     NumberButton(const NumberButton&) = default;
     ~NumberButton() override;
@@ -38,6 +44,15 @@ private:
 // A fingerprint image on a key: shown, flashed in and faded out in its own colour.
 class FingerPrint : public engine::MonoBehaviour {
 public:
+    // The Lua members.
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("ShowFinger", &FingerPrint::ShowFinger)
+            .Method("ShowFlash", &FingerPrint::ShowFlash)
+            .Method("HideFinger", &FingerPrint::HideFinger)
+            .Property("m_fingerColor", [](FingerPrint& f) { return f.m_fingerColor; });
+    }
+
     FingerPrint() = default;
     FingerPrint(const FingerPrint&) = default;
     ~FingerPrint() override;
@@ -62,6 +77,20 @@ private:
 
 class CrackCodeCanvas : public engine::MonoBehaviour {
 public:
+    // The Lua members (the write-only OnClickCallBack: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("SetNumerText", &CrackCodeCanvas::SetNumerText)
+            .Method("GetInputNumbers", &CrackCodeCanvas::GetInputNumbers)
+            .Method("ResetNumberTexts", &CrackCodeCanvas::ResetNumberTexts)
+            .Method("ShowNumberFingers", &CrackCodeCanvas::ShowNumberFingers)
+            .Method("FlashNumberFingers", &CrackCodeCanvas::FlashNumberFingers)
+            .Method("HideNumberFingers", &CrackCodeCanvas::HideNumberFingers)
+            .Property("canvasGroup", &CrackCodeCanvas::canvasGroup)
+            .Property("m_bScrollLine", [](CrackCodeCanvas& c) { return c.m_bScrollLine; })
+            .Property("m_lineImageUVRect", [](CrackCodeCanvas& c) { return c.m_lineImageUVRect; });
+    }
+
     CrackCodeCanvas() = default;
     CrackCodeCanvas(const CrackCodeCanvas&) = default;
     ~CrackCodeCanvas() override;

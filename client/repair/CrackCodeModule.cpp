@@ -6,7 +6,7 @@
 
 #include "assets/AssetBundleManager.h"
 #include "audio/VibrationController.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Light.h"

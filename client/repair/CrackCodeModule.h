@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "repair/CrackCodeCanvas.h"
 #include "repair/RepairModule.h"
@@ -20,6 +21,30 @@ public:
         INPUTNUMBERS_STEP = 3,  // the pad takes input
         END_STEP = 4,           // never entered
     };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"READY_STEP", READY_STEP},
+        {"SHOWFINGER_STEP", SHOWFINGER_STEP},
+        {"INPUTNUMBERS_STEP", INPUTNUMBERS_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyCrackCode", &CrackCodeModule::ReadyCrackCode)
+            .Method("ReadyShowFingers", &CrackCodeModule::ReadyShowFingers)
+            .Method("ReShowFingerPrints", &CrackCodeModule::ReShowFingerPrints)
+            .Method("ReadyInputNumbers", &CrackCodeModule::ReadyInputNumbers)
+            .Method("CrackCodeEnd", &CrackCodeModule::CrackCodeEnd)
+            .Static("ShowWallPaper", &CrackCodeModule::ShowWallPaper)
+            .Property("m_numbers", [](CrackCodeModule& c) { return c.m_numbers; })
+            .Property("m_inputidx", [](CrackCodeModule& c) { return c.m_inputidx; })
+            .Property("m_crackCodeCanvas", [](CrackCodeModule& c) { return c.m_crackCodeCanvas.get(); })
+            .Property("m_handuv", [](CrackCodeModule& c) { return c.m_handuv.get(); })
+            .Property("m_screenCanvas", [](CrackCodeModule& c) { return c.m_screenCanvas.get(); });
+    }
 
     CrackCodeModule() : RepairModule("CrackCodeModule") {}
     CrackCodeModule(const CrackCodeModule&) = default;

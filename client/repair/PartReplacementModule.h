@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Routine.h"
@@ -25,6 +26,11 @@ public:
         PICKBACK_STEP = 4,
         PUTIN_STEP = 5,
         END_STEP = 6,
+    };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},   {"WAIT_STEP", WAIT_STEP},         {"BACKOFF_STEP", BACKOFF_STEP},
+        {"PICKUP_STEP", PICKUP_STEP}, {"PICKBACK_STEP", PICKBACK_STEP}, {"PUTIN_STEP", PUTIN_STEP},
+        {"END_STEP", END_STEP},
     };
 
     engine::Vector2 m_lastTouchPosition{0, 0};

@@ -1,6 +1,6 @@
 #include "repair/PhoneBatteryModule.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "tween/Shortcuts.h"
 
 namespace client {

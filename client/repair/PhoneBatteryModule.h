@@ -12,6 +12,15 @@ namespace client {
 
 class PhoneBatteryModule : public PartReplacementModule {
 public:
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyPhoneBattery", &PhoneBatteryModule::ReadyPhoneBattery)
+            .Method("ReadyBattery", &PhoneBatteryModule::ReadyBattery)
+            .Method("ReadyPickUp", &PhoneBatteryModule::ReadyPickUp);
+    }
+
     PhoneBatteryModule() : PartReplacementModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
     PhoneBatteryModule(const PhoneBatteryModule&) = default;
     ~PhoneBatteryModule() override;

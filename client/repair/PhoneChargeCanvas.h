@@ -11,6 +11,17 @@ namespace client {
 
 class PhoneChargeCanvas : public engine::MonoBehaviour {
 public:
+    // The Lua members.
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("StartChongdian", &PhoneChargeCanvas::StartChongdian)
+            .Method("SetChongDianTimeScale", &PhoneChargeCanvas::SetChongDianTimeScale)
+            .Method("ChargeOK", &PhoneChargeCanvas::ChargeOK)
+            .Method("SetValue", &PhoneChargeCanvas::SetValue)
+            .Property("chongDianTimeScale", &PhoneChargeCanvas::chongDianTimeScale)
+            .Property("m_valueColor", [](PhoneChargeCanvas& c) { return c.m_valueColor; });
+    }
+
     PhoneChargeCanvas() = default;
     PhoneChargeCanvas(const PhoneChargeCanvas&) = default;
     ~PhoneChargeCanvas() override;

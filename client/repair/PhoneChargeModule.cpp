@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "audio/VibrationController.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "stage/InputUtils.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "repair/PhoneChargeCanvas.h"
 #include "repair/RepairModule.h"
@@ -18,6 +19,22 @@ public:
         TAP_STEP = 1,  // charging
         END_STEP = 2,
     };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"TAP_STEP", TAP_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyPhoneCharge", &PhoneChargeModule::ReadyPhoneCharge)
+            .Field("chargeSpeed", &PhoneChargeModule::chargeSpeed)
+            .Property("m_chargeValue", [](PhoneChargeModule& c) { return c.m_chargeValue; })
+            .Property("m_chargeCanvas", [](PhoneChargeModule& c) { return c.m_chargeCanvas.get(); })
+            .Property("m_chargingLine", [](PhoneChargeModule& c) { return c.m_chargingLine.get(); });
+    }
 
     PhoneChargeModule() : RepairModule("PhoneChargeModule") {}
     PhoneChargeModule(const PhoneChargeModule&) = default;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/physics/Collider.h"
 #include "tween/Shortcuts.h"
 

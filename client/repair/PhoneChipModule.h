@@ -14,6 +14,14 @@ namespace client {
 
 class PhoneChipModule : public PartReplacementModule {
 public:
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyPhoneChips", &PhoneChipModule::ReadyPhoneChips)
+            .Method("ReadyPickUp", &PhoneChipModule::ReadyPickUp);
+    }
+
     PhoneChipModule() : PartReplacementModule("PhoneChipModule", {-5, 1.2f, 2}, {-0.75f, 1.2f, 2}) {}
     PhoneChipModule(const PhoneChipModule&) = default;
     ~PhoneChipModule() override;

@@ -1,6 +1,6 @@
 #include "repair/PhoneCleanModule.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "stage/InputUtils.h"
 #include "stage/SceneObjectFingerMove.h"
 #include "tween/Shortcuts.h"

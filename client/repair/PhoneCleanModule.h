@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/particles/ParticleSystem.h"
@@ -23,6 +24,21 @@ public:
         CLEANOK_STEP = 5,
         END_STEP = 6,
     };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},     {"SPARY_STEP", SPARY_STEP},
+        {"SPARYOK_STEP", SPARYOK_STEP}, {"CLEANREAYD_STEP", CLEANREAYD_STEP},
+        {"CLEAN_STEP", CLEAN_STEP},     {"CLEANOK_STEP", CLEANOK_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadySparyPainter", &PhoneCleanModule::ReadySparyPainter)
+            .Method("ReadyCleanPainter", &PhoneCleanModule::ReadyCleanPainter)
+            .Method("CompletePhoneClean", &PhoneCleanModule::CompletePhoneClean);
+    }
 
     PhoneCleanModule() : CleanModule("PhoneCleanModule") {}
     PhoneCleanModule(const PhoneCleanModule&) = default;

@@ -1,6 +1,6 @@
 #include "repair/PhoneGlassFilm.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/assets/Prefab.h"
 #include "repair/RepairModule.h"
 

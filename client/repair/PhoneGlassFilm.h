@@ -17,6 +17,26 @@ namespace client {
 
 class PhoneGlassFilm : public engine::MonoBehaviour {
 public:
+    // The Lua members.
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("EnableFingerMove", &PhoneGlassFilm::EnableFingerMove)
+            .Method("ActiveScreenCanvas", &PhoneGlassFilm::ActiveScreenCanvas)
+            .Method("ActiveBubbleCanvas", &PhoneGlassFilm::ActiveBubbleCanvas)
+            .Method("PlayDissolve", &PhoneGlassFilm::PlayDissolve)
+            .Method("EnableBubblesClean", &PhoneGlassFilm::EnableBubblesClean)
+            .Method("CreateBubble", &PhoneGlassFilm::CreateBubble)
+            .Property("m_bubbleAmount", [](PhoneGlassFilm& f) { return int(f.m_bubbleAmount); })
+            .Property("bubbleCount", [](PhoneGlassFilm& f) { return int(f.m_screenBubbles.size()); })
+            .Method("GetBubble",
+                    [](PhoneGlassFilm& f, int i) -> ScreenBubble* {
+                        bool in = i >= 1 && size_t(i) <= f.m_screenBubbles.size();
+                        return in ? f.m_screenBubbles[size_t(i - 1)].get() : nullptr;
+                    })
+            .Doc("The i-th bubble (from 1), nil past the last.")
+            .Property("m_uiDissolve", [](PhoneGlassFilm& f) { return f.m_uiDissolve.get(); });
+    }
+
     // Listeners take one word.
     using BubblesUpdate = engine::UIEvent<std::string>;
 

@@ -1,6 +1,6 @@
 #include "repair/PhoneScanModule.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "tween/Shortcuts.h"
 
 namespace client {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/render/MeshRenderer.h"
 #include "repair/RepairModule.h"
@@ -16,6 +17,22 @@ public:
         SCAN_STEP = 1,  // the sweep runs
         END_STEP = 2,
     };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"SCAN_STEP", SCAN_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyScan", &PhoneScanModule::ReadyScan)
+            .Doc("Slides the scanner in, scans, then sends \"ScanOK\".")
+            .Property("m_scanner", [](PhoneScanModule& c) { return c.m_scanner.get(); })
+            .Property("m_focuslight", [](PhoneScanModule& c) { return c.m_focuslight.get(); })
+            .Property("m_scanline", [](PhoneScanModule& c) { return c.m_scanline.get(); });
+    }
 
     PhoneScanModule() : RepairModule("PhoneScanModule") {}
     PhoneScanModule(const PhoneScanModule&) = default;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/VibrationController.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Random.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "tween/Shortcuts.h"

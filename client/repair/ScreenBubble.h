@@ -34,7 +34,10 @@ public:
             .Field("bConnectOutLine", &ScreenBubble::bConnectOutLine)
             .Field("bCleanEnable", &ScreenBubble::bCleanEnable)
             .Field("randomScale", &ScreenBubble::randomScale)
-            .Field("curType", &ScreenBubble::curType);
+            .Field("curType", &ScreenBubble::curType)
+            .Method("EnableClean", &ScreenBubble::EnableClean)
+            .Property("spriteCount", [](ScreenBubble& b) { return int(b.bubbleSprites.size()); })
+            .Property("uiDissolve", [](ScreenBubble& b) { return b.uiDissolve.get(); });
     }
 
     ScreenBubble() = default;

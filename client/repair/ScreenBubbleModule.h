@@ -3,6 +3,8 @@
 // unchanged, in order (docs/repair.md).
 #pragma once
 
+#include <utility>
+
 #include "repair/RepairModule.h"
 #include "repair/PhoneGlassFilm.h"
 
@@ -11,6 +13,19 @@ namespace client {
 class ScreenBubbleModule : public RepairModule {
 public:
     enum ModuleStep { START_STEP = 0, BUBBLE_STEP = 1, END_STEP = 2 };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"BUBBLE_STEP", BUBBLE_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyCleanBubbles", &ScreenBubbleModule::ReadyCleanBubbles)
+            .Property("m_phoneGlassFilm", [](ScreenBubbleModule& c) { return c.m_phoneGlassFilm.get(); });
+    }
 
     ScreenBubbleModule() : RepairModule("ScreenBubbleModule") {}
     ScreenBubbleModule(const ScreenBubbleModule&) = default;

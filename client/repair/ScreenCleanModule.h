@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "repair/CleanModule.h"
 
@@ -16,6 +17,19 @@ public:
         CLEAN_STEP = 1,
         END_STEP = 2,
     };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"CLEAN_STEP", CLEAN_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyCleanPainter", &ScreenCleanModule::ReadyCleanPainter)
+            .Method("ScreenCleanEnd", &ScreenCleanModule::ScreenCleanEnd);
+    }
 
     ScreenCleanModule() : CleanModule("ScreenCleanModule") {}
     ScreenCleanModule(const ScreenCleanModule&) = default;

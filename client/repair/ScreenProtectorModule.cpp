@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/assets/Prefab.h"
 #include "tween/Shortcuts.h"
 

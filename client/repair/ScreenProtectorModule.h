@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "engine/ui/Image.h"
 #include "repair/RepairModule.h"
@@ -16,6 +17,23 @@ namespace client {
 class ScreenProtectorModule : public RepairModule {
 public:
     enum ModuleStep { START_STEP = 0, PUTIN_STEP = 1, PUTINOK_STEP = 2, END_STEP = 3 };
+    static constexpr std::pair<const char*, ModuleStep> kModuleStepNames[] = {
+        {"START_STEP", START_STEP},
+        {"PUTIN_STEP", PUTIN_STEP},
+        {"PUTINOK_STEP", PUTINOK_STEP},
+        {"END_STEP", END_STEP},
+    };
+
+    // The module's Lua members (its callback and step: bindings/RepairBindings.cpp).
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("ModuleStep", kModuleStepNames)
+            .Method("ReadyGlassFilm", &ScreenProtectorModule::ReadyGlassFilm)
+            .Method("PutDownGlassFilm", &ScreenProtectorModule::PutDownGlassFilm)
+            .Property("m_phoneGlassFilm", [](ScreenProtectorModule& c) { return c.m_phoneGlassFilm.get(); })
+            .Property("m_outlineImage", [](ScreenProtectorModule& c) { return c.m_outlineImage.get(); })
+            .Property("m_outlineCanvas", [](ScreenProtectorModule& c) { return c.m_outlineCanvas.get(); });
+    }
     // How far (local x and y) the film may lie from its place and still snap.
     static constexpr float PUTIN_DISTANCE = 0.1f;
     static constexpr int BUBBLE_COUNT = 3;

@@ -3,14 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ClientSettings.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Text.h"
-#include "publisher/AndroidBridge.h"
 #include "publisher/Analytics.h"
+#include "publisher/AndroidBridge.h"
 #include "publisher/Simulator.h"
 #include "tween/Shortcuts.h"
 

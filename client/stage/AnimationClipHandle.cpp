@@ -1,7 +1,7 @@
 #include "stage/AnimationClipHandle.h"
 
 #include "engine/anim/AnimationBinding.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/GameObject.h"
 
 namespace client {

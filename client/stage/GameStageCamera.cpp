@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "tween/Shortcuts.h"

@@ -1,6 +1,6 @@
 #include "stage/SceneObjectFingerMove.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Transform.h"
 #include "stage/InputUtils.h"
 

@@ -1,6 +1,6 @@
 #include "stage/ShopStageCamera.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Transform.h"
 #include "engine/input/UIQuery.h"
 #include "stage/GameStageCamera.h"

@@ -1,6 +1,6 @@
 #include "stage/SkeletonUIAnimator.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 
 namespace client {
 

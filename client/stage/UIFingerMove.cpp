@@ -1,6 +1,6 @@
 #include "stage/UIFingerMove.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace client {

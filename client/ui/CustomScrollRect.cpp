@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/Layout.h"

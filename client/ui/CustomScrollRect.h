@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -15,6 +16,25 @@ namespace client {
 class CustomScrollRect : public engine::ScrollRect {
 public:
     enum class Direction { HORIZONTAL = 0, VERTICAL = 1 };
+    static constexpr std::pair<const char*, Direction> kDirectionNames[] = {
+        {"HORIZONTAL", Direction::HORIZONTAL},
+        {"VERTICAL", Direction::VERTICAL},
+    };
+
+    template <class M>
+    static void Describe(M& m) {
+        using S = CustomScrollRect;
+        m.Enum("Direction", kDirectionNames)
+            .Method("FindParent", &S::FindParent)
+            .Method("OnValueChanged", &S::OnValueChanged)
+            .Method("ResetScrollVerValue", &S::ResetScrollVerValue)
+            .Method("ResetScrollHorValue", &S::ResetScrollHorValue)
+            .Method("SetScrollChangedAction", &S::SetScrollChangedAction)
+            .Field("value_changed_action", &S::value_changed_action)
+            .Property("m_Direction", [](const S& s) { return s.m_Direction; })
+            .Property("m_CurrentDirection", [](const S& s) { return s.m_CurrentDirection; })
+            .Property("m_ParentScrollRect", [](const S& s) { return s.m_ParentScrollRect.get(); });
+    }
 
     CustomScrollRect() = default;
     CustomScrollRect(const CustomScrollRect& o);

@@ -4,6 +4,7 @@
 // 1 bottom). No outline, no shadow. The setters do not rebuild the mesh: call Refresh().
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/ui/Graphic.h"
@@ -12,6 +13,11 @@
 namespace client {
 
 enum class GradientType : int32_t { OneColor = 0, TwoColor = 1, ThreeColor = 2 };
+inline constexpr std::pair<const char*, GradientType> kGradientTypeNames[] = {
+    {"OneColor", GradientType::OneColor},
+    {"TwoColor", GradientType::TwoColor},
+    {"ThreeColor", GradientType::ThreeColor},
+};
 
 class TextEffect : public engine::BaseMeshEffect {
 public:
@@ -23,7 +29,17 @@ public:
             .Property("m_MiddleColor", &TextEffect::GetMiddleColor, &TextEffect::SetMiddleColor)
             .Property("m_BottomColor", &TextEffect::GetBottomColor, &TextEffect::SetBottomColor)
             .Property("m_ColorOffset", &TextEffect::GetColorOffset, &TextEffect::SetColorOffset)
-            .Property("m_Alpha", &TextEffect::GetAlpha, &TextEffect::SetAlpah);
+            .Property("m_Alpha", &TextEffect::GetAlpha, &TextEffect::SetAlpah)
+            .Method("Refresh", &TextEffect::Refresh)
+            .Method("SetGradientType", &TextEffect::SetGradientType)
+            .Method("GetGradientType", &TextEffect::GetGradientType)
+            .Method("SetTopColor", &TextEffect::SetTopColor)
+            .Method("GetTopColor", &TextEffect::GetTopColor)
+            .Method("SetMiddleColor", &TextEffect::SetMiddleColor)
+            .Method("SetBottomColor", &TextEffect::SetBottomColor)
+            .Method("SetColorOffset", &TextEffect::SetColorOffset)
+            .Method("SetAlpah", &TextEffect::SetAlpah)
+            .Property("TextGraphic", [](TextEffect& e) { return e.TextGraphic(); });
     }
 
     TextEffect() = default;

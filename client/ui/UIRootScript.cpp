@@ -1,6 +1,6 @@
 #include "ui/UIRootScript.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RectTransform.h"
 

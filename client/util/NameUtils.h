@@ -6,11 +6,18 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace client {
 
 enum class NamePartType : int32_t { None = 0, Single = 1, Double = 2, Symbol = 3 };
+inline constexpr std::pair<const char*, NamePartType> kNamePartTypeNames[] = {
+    {"None", NamePartType::None},
+    {"Single", NamePartType::Single},
+    {"Double", NamePartType::Double},
+    {"Symbol", NamePartType::Symbol},
+};
 
 class NameUtils {
 public:

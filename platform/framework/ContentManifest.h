@@ -16,6 +16,19 @@ namespace framework {
 
 class ContentManifest {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        using C = ContentManifest;
+        m.Property("AssetbundleName", &C::AssetbundleName)
+            .Doc("The manifest package's name.")
+            .Property("IsLoaded", &C::IsLoaded)
+            .Method("GetAllAssetBundleNames", &C::GetAllAssetBundleNames)
+            .Method("GetAssetBundleHash", &C::GetAssetBundleHash)
+            .Method("GetAllDependencies", &C::GetAllDependencies)
+            .Method("GetDirectDependencies", &C::GetDirectDependencies)
+            .Method("Contains", &C::Contains);
+    }
+
     // `assetbundleName` names the manifest package; an empty name logs
     // "You should set ManifestBundleName first!".
     explicit ContentManifest(std::string assetbundleName);

@@ -1,5 +1,10 @@
 #include "lua/Class.h"
 
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+
 #include "lua/Keys.h"
 
 namespace lua::detail {
@@ -16,9 +21,32 @@ const Accessor* AccessorAt(lua_State* L, int up) {
     return a;
 }
 
+enum class Site { Call, Get, Set };
+
+// Formats the pending exception of a call or a property access as a Lua error message
+// and pushes it.
+void PushError(lua_State* L, const char* name, Site site, int firstArg, bool method, const ClassInfo* self);
+
 int CallGetter(lua_State* L, const Accessor* a) {
-    int r = a->get(L, a);
+    int r;
+    try {
+        r = a->get(L, a);
+    } catch (...) {
+        PushError(L, a->name, Site::Get, 1, true, a->self);
+        r = -1;
+    }
     return r < 0 ? lua_error(L) : r;
+}
+
+int CallSetter(lua_State* L, const Accessor* a, int valueIdx) {
+    bool failed = false;
+    try {
+        a->set(L, a, valueIdx);
+    } catch (...) {
+        PushError(L, a->name, Site::Set, 1, true, a->self);
+        failed = true;
+    }
+    return failed ? lua_error(L) : 0;
 }
 
 // (object, key): operations first, then properties; unknown keys read as nil.
@@ -36,10 +64,7 @@ const char* KeyText(lua_State* L, int idx) {
 
 // (object or class table, key, value); upvalues: setters, getters, the ClassInfo.
 int SetOrRefuse(lua_State* L, bool isStatic) {
-    if (const Accessor* a = AccessorAt(L, 1)) {
-        int r = a->set(L, a, 3);
-        return r < 0 ? lua_error(L) : 0;
-    }
+    if (const Accessor* a = AccessorAt(L, 1)) return CallSetter(L, a, 3);
     auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
     lua_pushvalue(L, 2);
     bool readOnly = lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL;
@@ -228,19 +253,17 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
     lua_pop(L, 1);
 }
 
-void SetAccessor(lua_State* L, const ClassSlots& s, const char* name, Accessor* a, bool isStatic) {
-    int ud = lua_gettop(L);
-    lua_pushvalue(L, ud);
-    lua_setfield(L, isStatic ? s.sgetters : s.getters, name);
-    if (a->set) {
-        lua_pushvalue(L, ud);
-        lua_setfield(L, isStatic ? s.ssetters : s.setters, name);
-    } else {
-        // A read-only property hides a writable one of the same name from a base class.
-        lua_pushnil(L);
-        lua_setfield(L, isStatic ? s.ssetters : s.setters, name);
+int Guard(lua_State* L, int (*body)(lua_State*, void*), int firstArg, bool method) {
+    void* data = lua_touserdata(L, lua_upvalueindex(1));
+    const FnHeader* h = static_cast<const FnHeader*>(data);
+    int r;
+    try {
+        r = body(L, data);
+    } catch (...) {
+        PushError(L, h->name, Site::Call, firstArg, method, h->self);
+        r = -1;
     }
-    lua_pop(L, 1);
+    return r < 0 ? lua_error(L) : r;
 }
 
 void ThrowNoOverload(lua_State* L, int firstArg) {
@@ -254,30 +277,39 @@ void ThrowNoOverload(lua_State* L, int firstArg) {
 }
 
 namespace {
+
 std::string Range(int min, int max) {
     if (min == max) return std::to_string(min);
     return std::to_string(min) + " to " + std::to_string(max);
 }
-}  // namespace
 
-void PushCallError(lua_State* L, const char* name, int firstArg, bool method, const ClassInfo* selfClass) {
+void PushError(lua_State* L, const char* name, Site site, int firstArg, bool method, const ClassInfo* self) {
     std::string msg;
     std::string n = name;
+    bool call = site == Site::Call;
     try {
         throw;
     } catch (const CountError& e) {
         msg = "wrong number of arguments to '" + n + "' (expected " + Range(e.min, e.max) + ", got " +
               std::to_string(e.given) + ")";
     } catch (const SelfError& e) {
-        msg = "bad self to '" + n + "' (" + (selfClass ? selfClass->name : std::string("object")) + " expected, got " +
-              e.got + "; call operations with ':')";
+        msg = "bad self to '" + n + "' (" + (self ? self->name : std::string("object")) + " expected, got " +
+              e.got + (call ? "; call operations with ':')" : ")");
     } catch (const DestroyedError& e) {
         if (method && e.index == 1) msg = n + ": the " + e.className + " has been destroyed";
-        else
+        else if (call)
             msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (the " + e.className +
                   " has been destroyed)";
+        else
+            msg = "bad value for '" + n + "' (the " + e.className + " has been destroyed)";
     } catch (const ArgError& e) {
-        msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (" + e.message + ")";
+        if (call)
+            msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (" +
+                  e.message + ")";
+        else if (site == Site::Set)
+            msg = "bad value for '" + n + "' (" + e.message + ")";
+        else
+            msg = n + ": " + e.message;
     } catch (const NoOverloadError& e) {
         msg = "no variant of '" + n + "' takes " + e.types;
     } catch (const ScriptError& e) {
@@ -290,27 +322,244 @@ void PushCallError(lua_State* L, const char* name, int firstArg, bool method, co
     PushErrorMessage(L, name, msg);
 }
 
-void PushAccessError(lua_State* L, const char* name, bool setting, const ClassInfo* selfClass) {
-    std::string msg;
-    std::string n = name;
-    try {
-        throw;
-    } catch (const SelfError& e) {
-        msg = "bad self to '" + n + "' (" + (selfClass ? selfClass->name : std::string("object")) + " expected, got " +
-              e.got + ")";
-    } catch (const DestroyedError& e) {
-        if (e.index == 1) msg = n + ": the " + e.className + " has been destroyed";
-        else msg = "bad value for '" + n + "' (the " + e.className + " has been destroyed)";
-    } catch (const ArgError& e) {
-        msg = setting ? "bad value for '" + n + "' (" + e.message + ")" : n + ": " + e.message;
-    } catch (const ScriptError& e) {
-        msg = e.message;
-    } catch (const std::exception& e) {
-        msg = n + ": " + e.what();
-    } catch (...) {
-        msg = n + ": unknown C++ exception";
+// ---------------------------------------------------------------- the recorded API
+
+struct ApiStore {
+    std::mutex mutex;
+    std::deque<ClassApi> classes;
+    std::map<const ClassInfo*, ClassApi*> byClass;
+    std::vector<NamespaceEnumApi> enums;
+};
+
+ApiStore& Store() {
+    static auto* s = new ApiStore();
+    return *s;
+}
+
+void PushEnumTable(lua_State* L, const EnumItem* items, size_t n) {
+    lua_createtable(L, 0, int(n));
+    for (size_t i = 0; i < n; ++i) {
+        lua_pushinteger(L, lua_Integer(items[i].value));
+        lua_setfield(L, -2, items[i].name);
     }
-    PushErrorMessage(L, name, msg);
+}
+
+}  // namespace
+
+ClassBuilder::ClassBuilder(lua_State* L, ClassInfo& info, const char* ns)
+    : L(L), info(info), m_top(lua_gettop(L)) {
+    OpenClass(L, &info, ns, &s);
+    ApiStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    if (store.byClass.count(&info)) return;
+    ClassApi& api = store.classes.emplace_back();
+    api.cls = &info;
+    api.ns = ns;
+    store.byClass[&info] = &api;
+    m_api = &api;
+}
+
+ClassBuilder::~ClassBuilder() {
+    lua_settop(L, m_top);
+}
+
+MemberApi* ClassBuilder::Record(MemberKind kind, const char* name) {
+    if (!m_api) return nullptr;
+    std::lock_guard lock(Store().mutex);
+    MemberApi& m = m_api->members.emplace_back();
+    m.kind = kind;
+    m.name = name;
+    return &m;
+}
+
+void ClassBuilder::RawSet(const char* name) {
+    // Class tables refuse new fields through __newindex: set them raw.
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, s.cls);
+}
+
+void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data,
+                               size_t size, const Signature* const* sigs) {
+    std::string shown = kind == MemberKind::Constructor ? info.name
+                        : kind == MemberKind::Method    ? info.name + ":" + name
+                                                        : info.name + "." + name;
+    void* mem = lua_newuserdatauv(L, size, 0);
+    std::memcpy(mem, data, size);
+    static_cast<FnHeader*>(mem)->name = Intern(shown);
+    lua_pushcclosure(L, thunk, 1);
+    switch (kind) {
+        case MemberKind::Constructor:
+            lua_setfield(L, s.clsMeta, "__call");
+            break;
+        case MemberKind::Method:
+            lua_setfield(L, s.methods, name);
+            break;
+        case MemberKind::Meta:
+            lua_setfield(L, s.mt, name);
+            break;
+        default:
+            RawSet(name);
+            break;
+    }
+    if (MemberApi* m = Record(kind, kind == MemberKind::Constructor ? info.name.c_str() : name))
+        for (; *sigs; ++sigs) m->signatures.push_back(*sigs);
+}
+
+void ClassBuilder::AddRaw(MemberKind kind, const char* name, lua_CFunction f) {
+    lua_pushcfunction(L, f);
+    if (kind == MemberKind::Method)
+        lua_setfield(L, s.methods, name);
+    else
+        RawSet(name);
+    Record(kind, name);
+}
+
+void ClassBuilder::AddAccessor(const char* name, const Accessor* a, size_t size, bool isStatic, TypeFn type) {
+    auto* ud = static_cast<Accessor*>(lua_newuserdatauv(L, size, 0));
+    std::memcpy(static_cast<void*>(ud), a, size);
+    ud->name = Intern(info.name + "." + name);
+    int idx = lua_gettop(L);
+    lua_pushvalue(L, idx);
+    lua_setfield(L, isStatic ? s.sgetters : s.getters, name);
+    // A read-only property hides a writable one of the same name from a base class.
+    if (ud->set)
+        lua_pushvalue(L, idx);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, isStatic ? s.ssetters : s.setters, name);
+    lua_pop(L, 1);
+    if (MemberApi* m = Record(isStatic ? MemberKind::StaticProperty : MemberKind::Property, name)) {
+        m->valueType = type;
+        m->writable = ud->set != nullptr;
+    }
+}
+
+void ClassBuilder::AddConstant(const char* name, TypeFn type) {
+    RawSet(name);
+    if (MemberApi* m = Record(MemberKind::Constant, name)) m->valueType = type;
+}
+
+void ClassBuilder::AddEnum(const char* name, const EnumItem* items, size_t n) {
+    PushEnumTable(L, items, n);
+    RawSet(name);
+    if (MemberApi* m = Record(MemberKind::Enum, name)) m->values.assign(items, items + n);
+}
+
+void ClassBuilder::AddDoc(const char* text, const char* luaType) {
+    if (!m_api) return;
+    std::lock_guard lock(Store().mutex);
+    if (m_api->members.empty()) {
+        m_api->doc = text;
+        return;
+    }
+    m_api->members.back().doc = text;
+    if (luaType) m_api->members.back().luaType = luaType;
+}
+
+void AddNamespaceEnum(lua_State* L, const char* ns, const char* name, const std::vector<EnumItem>& items) {
+    int top = lua_gettop(L);
+    if (lua_getglobal(L, ns) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, ns);
+    }
+    PushEnumTable(L, items.data(), items.size());
+    lua_setfield(L, -2, name);
+    lua_settop(L, top);
+    ApiStore& store = Store();
+    std::lock_guard lock(store.mutex);
+    for (const NamespaceEnumApi& e : store.enums)
+        if (e.ns == ns && e.name == name) return;
+    store.enums.push_back({ns, name, items});
+}
+
+std::string JoinTypes(const TypeFn* types, const char* sep) {
+    std::string out;
+    for (const TypeFn* t = types; *t; ++t) {
+        if (t != types) out += sep;
+        out += TypeText(*t);
+    }
+    return out;
+}
+
+std::string TypeText(const TypeDesc* t) {
+    switch (t->kind) {
+        case TypeDesc::Boolean:
+            return "boolean";
+        case TypeDesc::Integer:
+            return "integer";
+        case TypeDesc::Number:
+            return "number";
+        case TypeDesc::String:
+            return "string";
+        case TypeDesc::Function:
+            return "function";
+        case TypeDesc::Table:
+            return "table";
+        case TypeDesc::Class:
+            return ClassTypeName(t->cls());
+        case TypeDesc::Optional:
+            return TypeText(t->args[0]) + "?";
+        case TypeDesc::List:
+            return TypeText(t->args[0]) + "[]";
+        case TypeDesc::Map:
+            return "table<" + TypeText(t->args[0]) + ", " + TypeText(t->args[1]) + ">";
+        case TypeDesc::Tuple:
+            return JoinTypes(t->args, ", ");
+        case TypeDesc::Fun:
+            return "fun(" + JoinTypes(t->args, ", ") + ")" + (t->result ? ": " + TypeText(t->result) : "");
+        case TypeDesc::Any:
+            break;
+    }
+    return "any";
+}
+
+std::string ClassTypeName(const ClassInfo& c) {
+    return c.qualified == "?" ? "any" : c.qualified;
 }
 
 }  // namespace lua::detail
+
+namespace lua {
+
+std::vector<const ClassApi*> BoundClasses() {
+    auto& store = detail::Store();
+    std::lock_guard lock(store.mutex);
+    std::vector<const ClassApi*> out;
+    for (const ClassApi& c : store.classes) out.push_back(&c);
+    return out;
+}
+
+std::vector<NamespaceEnumApi> BoundNamespaceEnums() {
+    auto& store = detail::Store();
+    std::lock_guard lock(store.mutex);
+    return store.enums;
+}
+
+std::string MemberTypeText(const ClassApi& c, const MemberApi& m) {
+    if (!m.luaType.empty()) return m.luaType;
+    if (m.valueType) return detail::TypeText(m.valueType);
+    if (m.kind == MemberKind::Enum) return c.cls->qualified + "." + m.name;
+    if (m.signatures.empty()) return "function";
+    std::string out;
+    for (const detail::Signature* sig : m.signatures) {
+        if (!out.empty()) out += " | ";
+        std::string params;
+        int i = 0;
+        if (m.kind == MemberKind::Method) params = "self: " + c.cls->qualified;
+        for (const detail::TypeFn* t = sig->params; *t; ++t, ++i) {
+            if (!params.empty()) params += ", ";
+            std::string type = detail::TypeText(*t);
+            bool optional = i >= sig->minParams;
+            if (optional && type.ends_with('?')) type.pop_back();
+            params += "p" + std::to_string(i + 1) + (optional ? "?: " : ": ") + type;
+        }
+        out += "fun(" + params + ")";
+        if (sig->result) out += ": " + detail::TypeText(sig->result);
+    }
+    return out;
+}
+
+}  // namespace lua

@@ -10,15 +10,21 @@
 //       .Static("Lerp", &SomeFunction)
 //       .StaticProperty("deltaTime", &Time::deltaTime)
 //       .Constant("MAX", 5)
-//       .Enum<Space>("Space", {{"World", Space::World}, {"Self", Space::Self}});
+//       .Enum("Space", kSpaceNames)       // the table kept beside the C++ enum
+//       .Doc("Moves the transform.", "fun(self, v: Engine.Vector3)");  // of the member before
 //
 // makes `Engine.Transform` a class table: statics and constants with a dot, the class
 // called like a function constructs (Constructor), instances have properties as fields and
 // operations with a colon. A base class must be bound before its subclasses (its members
 // are copied into them). Trailing std::optional parameters may be left out in Lua; any
 // other count or type mismatch raises a Lua error naming the function and the argument.
-// Callables must be trivially destructible: functions, member pointers, lambdas without
+// Callables must be trivially copyable: functions, member pointers, lambdas without
 // captures (or capturing plain values).
+//
+// A class describes its members once, in a static template Describe(M& m) beside its
+// declaration, with the calls above; Class::Describe() binds them and the object template
+// registry (engine/assets/ComponentRegistry.h) reads the same list. Every bound member is
+// recorded with its Lua types and its Doc line (BoundClasses) for the API reference.
 #pragma once
 
 #include <initializer_list>
@@ -75,14 +81,37 @@ struct FnTraits<F, std::void_t<decltype(&F::operator())>> : CallOperator<decltyp
     using Class = void;
 };
 
+// A list of callables that stays trivially copyable (std::tuple is not).
+template <class... F>
+struct FnList {};
+template <class H, class... T>
+struct FnList<H, T...> {
+    H head;
+    FnList<T...> tail;
+};
+template <size_t I, class H, class... T>
+auto& GetFn(FnList<H, T...>& l) {
+    if constexpr (I == 0)
+        return l.head;
+    else
+        return GetFn<I - 1>(l.tail);
+}
+
 template <class... F>
 struct Overloaded {
-    std::tuple<F...> fns;
+    FnList<F...> fns;
 };
 // Several callables under one name: the first whose parameters fit the arguments runs.
+inline FnList<> MakeFnList() {
+    return {};
+}
+template <class H, class... T>
+FnList<H, T...> MakeFnList(H h, T... t) {
+    return {h, MakeFnList(t...)};
+}
 template <class... F>
 Overloaded<F...> Overloads(F... f) {
-    return {{f...}};
+    return {MakeFnList(f...)};
 }
 
 // ---------------------------------------------------------------- arguments
@@ -184,9 +213,6 @@ enum class SelfMode { Free, Meta, Ctor, Member, LambdaSelf };
 
 constexpr int FirstArg(SelfMode m) { return m == SelfMode::Free || m == SelfMode::Meta ? 1 : 2; }
 constexpr bool HasSelf(SelfMode m) { return m == SelfMode::Member || m == SelfMode::LambdaSelf; }
-
-// Formats the pending exception as a Lua error message and pushes it.
-void PushCallError(lua_State* L, const char* name, int firstArg, bool method, const ClassInfo* selfClass);
 
 template <class T>
 T* GetSelf(lua_State* L) {
@@ -306,7 +332,7 @@ struct Dispatcher<M, Overloaded<F...>> {
         } else {
             using Fi = std::tuple_element_t<I, std::tuple<F...>>;
             constexpr SelfMode Mi = (M == SelfMode::Member || M == SelfMode::LambdaSelf) ? MethodMode<Fi>() : M;
-            if (Binding<Mi, Fi>::Matches(L)) return Binding<Mi, Fi>::Call(L, std::get<I>(o.fns));
+            if (Binding<Mi, Fi>::Matches(L)) return Binding<Mi, Fi>::Call(L, GetFn<I>(o.fns));
             return Try<I + 1>(L, o);
         }
     }
@@ -318,47 +344,40 @@ struct Dispatcher<M, Overloaded<F...>> {
     }
 };
 
+// What a bound function keeps in its userdata: a header read by the guard, then the callable.
+struct FnHeader {
+    const char* name;
+    const ClassInfo* self;  // the class of `self` for error messages (null for free functions)
+};
 template <class F>
 struct FnData {
-    const char* name;
+    FnHeader h;
     F fn;
 };
 
+// Runs body(L, data) for a bound function, turning a C++ exception into the Lua error
+// "bad argument #2 to 'Transform:Find' (...)" (one ladder for calls and property access).
+int Guard(lua_State* L, int (*body)(lua_State*, void*), int firstArg, bool method);
+
 template <SelfMode M, class F>
-int ThunkBody(lua_State* L) noexcept {
-    auto* d = static_cast<FnData<F>*>(lua_touserdata(L, lua_upvalueindex(1)));
-    try {
-        return Dispatcher<M, F>::Run(L, d->fn);
-    } catch (...) {
-        PushCallError(L, d->name, FirstArg(M), HasSelf(M), Dispatcher<M, F>::SelfClass());
-        return -1;
-    }
+int Body(lua_State* L, void* data) {
+    return Dispatcher<M, F>::Run(L, static_cast<FnData<F>*>(data)->fn);
 }
 
 template <SelfMode M, class F>
 int Thunk(lua_State* L) {
-    int r = ThunkBody<M, F>(L);
-    return r < 0 ? lua_error(L) : r;
-}
-
-template <SelfMode M, class F>
-void PushBound(lua_State* L, const char* name, const F& f) {
-    static_assert(std::is_trivially_destructible_v<F>, "bind functions, member pointers or lambdas without owning captures");
-    void* mem = lua_newuserdatauv(L, sizeof(FnData<F>), 0);
-    new (mem) FnData<F>{name, f};
-    lua_pushcclosure(L, &Thunk<M, F>, 1);
+    return Guard(L, &Body<M, F>, FirstArg(M), HasSelf(M));
 }
 
 // ---------------------------------------------------------------- properties
 
+// A property's getter and setter; the guard of Class.cpp catches what they throw.
 struct Accessor {
     int (*get)(lua_State* L, const Accessor* a) = nullptr;  // self at 1 (instances); pushes the value
-    int (*set)(lua_State* L, const Accessor* a, int valueIdx) = nullptr;
+    void (*set)(lua_State* L, const Accessor* a, int valueIdx) = nullptr;
     const char* name = "";
+    const ClassInfo* self = nullptr;  // null for class-wide properties
 };
-
-// Formats the pending exception of a property access and pushes it.
-void PushAccessError(lua_State* L, const char* name, bool setting, const ClassInfo* selfClass);
 
 template <class T, class G>
 decltype(auto) CallGetter(const G& g, T* self) {
@@ -402,28 +421,16 @@ template <class T, class G, class S>
 struct PropAccessor : Accessor {
     G g;
     S s;
-    static int Get(lua_State* L, const Accessor* a) noexcept {
+    using Value = decltype(CallGetter<T>(std::declval<const G&>(), std::declval<T*>()));
+    static int Get(lua_State* L, const Accessor* a) {
         auto* p = static_cast<const PropAccessor*>(a);
-        try {
-            T* self = GetSelf<T>(L);
-            decltype(auto) v = CallGetter<T>(p->g, self);
-            using R = decltype(CallGetter<T>(p->g, self));
-            return PushResult<R>(L, v);
-        } catch (...) {
-            PushAccessError(L, a->name, false, &ClassOf<T>());
-            return -1;
-        }
+        T* self = GetSelf<T>(L);
+        decltype(auto) v = CallGetter<T>(p->g, self);
+        return PushResult<Value>(L, v);
     }
-    static int Set(lua_State* L, const Accessor* a, int valueIdx) noexcept {
+    static void Set(lua_State* L, const Accessor* a, int valueIdx) {
         auto* p = static_cast<const PropAccessor*>(a);
-        try {
-            T* self = GetSelf<T>(L);
-            CallSetter<T>(p->s, self, L, valueIdx);
-            return 0;
-        } catch (...) {
-            PushAccessError(L, a->name, true, &ClassOf<T>());
-            return -1;
-        }
+        CallSetter<T>(p->s, GetSelf<T>(L), L, valueIdx);
     }
 };
 
@@ -441,31 +448,19 @@ template <class G, class S>
 struct StaticAccessor : Accessor {
     G g;
     S s;
-    static int Get(lua_State* L, const Accessor* a) noexcept {
-        auto* p = static_cast<const StaticAccessor*>(a);
-        try {
-            decltype(auto) v = CallStaticGetter(p->g);
-            using R = decltype(CallStaticGetter(p->g));
-            return PushResult<R>(L, v);
-        } catch (...) {
-            PushAccessError(L, a->name, false, nullptr);
-            return -1;
-        }
+    using Value = decltype(CallStaticGetter(std::declval<const G&>()));
+    static int Get(lua_State* L, const Accessor* a) {
+        decltype(auto) v = CallStaticGetter(static_cast<const StaticAccessor*>(a)->g);
+        return PushResult<Value>(L, v);
     }
-    static int Set(lua_State* L, const Accessor* a, int valueIdx) noexcept {
+    static void Set(lua_State* L, const Accessor* a, int valueIdx) {
         auto* p = static_cast<const StaticAccessor*>(a);
-        try {
-            if constexpr (std::is_pointer_v<S> && !std::is_function_v<std::remove_pointer_t<S>>) {
-                using V = std::remove_cvref_t<std::remove_pointer_t<S>>;
-                *p->s = Arg<V>::Get(L, valueIdx);
-            } else {
-                using V = typename StaticSetterValue<S>::type;
-                p->s(Arg<V>::Get(L, valueIdx));
-            }
-            return 0;
-        } catch (...) {
-            PushAccessError(L, a->name, true, nullptr);
-            return -1;
+        if constexpr (std::is_pointer_v<S> && !std::is_function_v<std::remove_pointer_t<S>>) {
+            using V = std::remove_cvref_t<std::remove_pointer_t<S>>;
+            *p->s = Arg<V>::Get(L, valueIdx);
+        } else {
+            using V = typename StaticSetterValue<S>::type;
+            p->s(Arg<V>::Get(L, valueIdx));
         }
     }
 };
@@ -477,17 +472,218 @@ struct ClassSlots {
 // Creates (or reopens) the tables of class `c` in this state and pushes them; registers
 // the class table as ns.name. Copies the members of the parent class, which must be bound.
 void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* slots);
-// Stores the accessor userdata on the top of the stack under `name` (and pops it).
-void SetAccessor(lua_State* L, const ClassSlots& s, const char* name, Accessor* a, bool isStatic);
-// Pushes a table of the enumeration's names and integer values.
-template <class Values>
-void PushEnumTable(lua_State* L, const Values& values) {
-    lua_newtable(L);
-    for (auto& [k, v] : values) {
-        lua_pushinteger(L, lua_Integer(v));
-        lua_setfield(L, -2, k);
-    }
+
+// ---------------------------------------------------------------- Lua type names
+
+// The Lua type a C++ parameter or result has, for the API description ("number",
+// "string", "Engine.Transform", "string[]", "fun(number)", ...), kept as constant data.
+struct TypeDesc {
+    enum Kind : uint8_t {
+        Any,
+        Boolean,
+        Integer,
+        Number,
+        String,
+        Function,
+        Table,
+        Class,
+        Optional,
+        List,
+        Map,
+        Fun,
+        Tuple
+    };
+    Kind kind = Any;
+    ClassInfo& (*cls)() = nullptr;          // Class
+    const TypeDesc* const* args = nullptr;  // null-terminated: the element(s), the parameters
+    const TypeDesc* result = nullptr;       // Fun
+};
+using TypeFn = const TypeDesc*;
+std::string TypeText(const TypeDesc* t);
+std::string JoinTypes(const TypeFn* types, const char* sep);
+std::string ClassTypeName(const ClassInfo& c);
+
+template <class T>
+struct LuaTypeOf;
+template <class T>
+constexpr const TypeDesc* TypeDescOf() {
+    return &LuaTypeOf<std::remove_cvref_t<T>>::kDesc;
 }
+template <class T>
+struct LuaTypeOf {
+    using D = std::remove_cvref_t<std::remove_pointer_t<T>>;
+    static constexpr TypeDesc Make() {
+        if constexpr (std::is_same_v<D, bool>)
+            return {TypeDesc::Boolean};
+        else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, char>)
+            return {TypeDesc::Integer};
+        else if constexpr (std::is_enum_v<D>)
+            return {TypeDesc::Integer};
+        else if constexpr (std::is_arithmetic_v<D> && !std::is_same_v<D, char>)
+            return {TypeDesc::Number};
+        else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
+                           std::is_same_v<D, char>)
+            return {TypeDesc::String};
+        else if constexpr (std::is_same_v<D, Function>)
+            return {TypeDesc::Function};
+        else if constexpr (std::is_same_v<D, ClassRef>)
+            return {TypeDesc::Table};
+        else if constexpr (std::is_same_v<D, Value> || std::is_void_v<D>)
+            return {TypeDesc::Any};
+        else if constexpr (kBoxedClass<D>)
+            return {TypeDesc::Class, &ClassOf<D>};
+        else
+            return {TypeDesc::Any};
+    }
+    static constexpr TypeDesc kDesc = Make();
+};
+template <class T>
+struct LuaTypeOf<std::optional<T>> {
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>(), nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Optional, nullptr, kArgs};
+};
+template <class T, class A>
+struct LuaTypeOf<std::vector<T, A>> {
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>(), nullptr};
+    static constexpr TypeDesc kDesc =
+        std::is_same_v<T, uint8_t> ? TypeDesc{TypeDesc::String} : TypeDesc{TypeDesc::List, nullptr, kArgs};
+};
+template <class K, class V>
+struct MapTypeOf {
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<K>(), TypeDescOf<V>(), nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Map, nullptr, kArgs};
+};
+template <class K, class V, class C, class A>
+struct LuaTypeOf<std::map<K, V, C, A>> : MapTypeOf<K, V> {};
+template <class K, class V, class H, class E, class A>
+struct LuaTypeOf<std::unordered_map<K, V, H, E, A>> : MapTypeOf<K, V> {};
+template <class T>
+struct LuaTypeOf<engine::Ref<T>> : LuaTypeOf<T> {};
+template <class T>
+struct LuaTypeOf<std::shared_ptr<T>> : LuaTypeOf<T> {};
+template <class... T>
+struct LuaTypeOf<std::tuple<T...>> {
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<T>()..., nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Tuple, nullptr, kArgs};
+};
+template <class R, class... A>
+struct LuaTypeOf<std::function<R(A...)>> {
+    static constexpr const TypeDesc* kArgs[] = {TypeDescOf<A>()..., nullptr};
+    static constexpr TypeDesc kDesc{TypeDesc::Fun, nullptr, kArgs,
+                                    std::is_void_v<R> ? nullptr : TypeDescOf<R>()};
+};
+
+// The Lua parameter and result types of one bound callable.
+struct Signature {
+    const TypeFn* params;  // null-terminated
+    int minParams;
+    TypeFn result;  // null: no result
+};
+template <class R, class... P>
+struct SignatureOf {
+    static constexpr TypeFn kParams[] = {TypeDescOf<P>()..., nullptr};
+    static constexpr Signature kSig{kParams, MinArgs<P...>(), std::is_void_v<R> ? nullptr : TypeDescOf<R>()};
+};
+template <class R, class Params>
+struct SignatureFor;
+template <class R, class... P>
+struct SignatureFor<R, std::tuple<P...>> : SignatureOf<R, P...> {};
+
+template <SelfMode M, class F>
+struct SignaturesOf {
+    using B = Binding<M, F>;
+    static constexpr const Signature* kList[] = {&SignatureFor<typename B::R, typename B::LuaParams>::kSig,
+                                                 nullptr};
+};
+template <SelfMode M, class... F>
+struct SignaturesOf<M, Overloaded<F...>> {
+    template <class Fi>
+    static constexpr SelfMode ModeOf = (M == SelfMode::Member || M == SelfMode::LambdaSelf) ? MethodMode<Fi>()
+                                                                                            : M;
+    static constexpr const Signature* kList[] = {
+        &SignatureFor<typename Binding<ModeOf<F>, F>::R, typename Binding<ModeOf<F>, F>::LuaParams>::kSig...,
+        nullptr};
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- the bound API, as data
+
+// What scripts see of the bound classes and enumerations, recorded as they are bound (the
+// first time per process), for references and editor definitions.
+enum class MemberKind { Constructor, Method, Static, Meta, Property, StaticProperty, Constant, Enum };
+
+struct EnumItem {
+    const char* name;
+    int64_t value;
+};
+
+struct MemberApi {
+    MemberKind kind;
+    std::string name;
+    std::vector<const detail::Signature*> signatures;  // functions: one per variant
+    detail::TypeFn valueType = nullptr;                // properties and constants
+    bool writable = false;                             // properties
+    std::vector<EnumItem> values;                      // enumerations
+    std::string luaType;                               // given by Doc: overrides the derived type
+    std::string doc;                                   // one line, may be empty
+};
+
+struct ClassApi {
+    const ClassInfo* cls = nullptr;
+    std::string ns;  // "Engine"
+    std::string doc;
+    std::vector<MemberApi> members;
+};
+
+struct NamespaceEnumApi {
+    std::string ns, name;
+    std::vector<EnumItem> values;
+};
+
+// Every class bound so far, in binding order, and the namespace-level enumerations.
+std::vector<const ClassApi*> BoundClasses();
+std::vector<NamespaceEnumApi> BoundNamespaceEnums();
+// The Lua form of a member's type: "fun(self: Engine.Transform, name: string): Engine.Transform".
+std::string MemberTypeText(const ClassApi& c, const MemberApi& m);
+
+namespace detail {
+
+// The non-template part of the builder (Class.cpp): stores functions, accessors and
+// enumerations in the class's tables and records them in the API description.
+class ClassBuilder {
+public:
+    ClassBuilder(lua_State* L, ClassInfo& info, const char* ns);
+    ~ClassBuilder();
+    ClassBuilder(const ClassBuilder&) = delete;
+    ClassBuilder& operator=(const ClassBuilder&) = delete;
+
+    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data, size_t size,
+                     const Signature* const* sigs);
+    void AddRaw(MemberKind kind, const char* name, lua_CFunction f);
+    void AddAccessor(const char* name, const Accessor* a, size_t size, bool isStatic, TypeFn type);
+    void AddConstant(const char* name, TypeFn type);  // the value on the top of the stack
+    void AddEnum(const char* name, const EnumItem* items, size_t n);
+    void AddDoc(const char* text, const char* luaType);
+
+    lua_State* L;
+    ClassInfo& info;
+    ClassSlots s{};
+
+private:
+    void RawSet(const char* name);
+    MemberApi* Record(MemberKind kind, const char* name);
+    int m_top;
+    ClassApi* m_api = nullptr;  // null when this class was recorded before
+};
+
+template <class Values>
+std::vector<EnumItem> EnumItems(const Values& values) {
+    std::vector<EnumItem> items;
+    for (auto& [k, v] : values) items.push_back({k, int64_t(v)});
+    return items;
+}
+void AddNamespaceEnum(lua_State* L, const char* ns, const char* name, const std::vector<EnumItem>& items);
 
 }  // namespace detail
 
@@ -496,59 +692,38 @@ void PushEnumTable(lua_State* L, const Values& values) {
 template <class T, class Base = void>
 class Class {
 public:
-    Class(lua_State* L, const char* ns, const char* name) : L(L), m_top(lua_gettop(L)), m_info(ClassOf<T>()) {
-        m_info.name = name;
-        m_info.qualified = std::string(ns) + "." + name;
-        if constexpr (!std::is_void_v<Base>) {
-            static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
-            m_info.parent = &ClassOf<Base>();
-            m_info.toParent = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
-        }
-        RegisterClassType(&m_info);
-        detail::OpenClass(L, &m_info, ns, &m_s);
-    }
-    ~Class() { lua_settop(L, m_top); }
+    Class(lua_State* L, const char* ns, const char* name) : m_b(L, Init(name, ns), ns) {}
     Class(const Class&) = delete;
     Class& operator=(const Class&) = delete;
 
     // The class table called like a function: Engine.Vector3(1, 2, 3).
     template <class F>
     Class& Constructor(const F& factory) {
-        detail::PushBound<detail::SelfMode::Ctor>(L, Intern(m_info.name), factory);
-        lua_setfield(L, m_s.clsMeta, "__call");
-        return *this;
+        return Add<detail::SelfMode::Ctor>(MemberKind::Constructor, "__call", factory);
     }
     // An operation called with a colon: a member function, or a callable whose first
     // parameter is the object (T&, const T& or T*). Overloads(...) for several variants.
     template <class F>
     Class& Method(const char* name, const F& f) {
-        detail::PushBound<MethodModeOf<F>()>(L, Intern(m_info.name + ":" + name), f);
-        lua_setfield(L, m_s.methods, name);
-        return *this;
+        return Add<MethodModeOf<F>()>(MemberKind::Method, name, f);
     }
     // A raw lua_CFunction as an operation (the object at index 1).
     Class& RawMethod(const char* name, lua_CFunction f) {
-        lua_pushcfunction(L, f);
-        lua_setfield(L, m_s.methods, name);
+        m_b.AddRaw(MemberKind::Method, name, f);
         return *this;
     }
     template <class F>
     Class& Static(const char* name, const F& f) {
-        detail::PushBound<detail::SelfMode::Free>(L, Intern(m_info.name + "." + name), f);
-        RawSet(name);
-        return *this;
+        return Add<detail::SelfMode::Free>(MemberKind::Static, name, f);
     }
     Class& RawStatic(const char* name, lua_CFunction f) {
-        lua_pushcfunction(L, f);
-        RawSet(name);
+        m_b.AddRaw(MemberKind::Static, name, f);
         return *this;
     }
     // A metamethod ("__add", "__eq", "__tostring", ...); operands arrive as plain arguments.
     template <class F>
     Class& Meta(const char* name, const F& f) {
-        detail::PushBound<detail::SelfMode::Meta>(L, Intern(m_info.name + "." + name), f);
-        lua_setfield(L, m_s.mt, name);
-        return *this;
+        return Add<detail::SelfMode::Meta>(MemberKind::Meta, name, f);
     }
     // A field-like property: getter (member function, data member, or callable taking the
     // object) and optional setter (member function, data member or callable (T&, value)).
@@ -578,15 +753,24 @@ public:
     }
     template <class V>
     Class& Constant(const char* name, const V& value) {
-        Push(L, value);
-        RawSet(name);
+        Push(m_b.L, value);
+        m_b.AddConstant(name, detail::TypeDescOf<V>());
         return *this;
     }
-    // A nested enumeration: Game.PhoneChipModule.ModuleStep.START_STEP.
+    // A nested enumeration: Game.PhoneChipModule.ModuleStep.START_STEP. The values come
+    // from the table kept beside the C++ enum.
     template <class E>
     Class& Enum(const char* name, std::initializer_list<std::pair<const char*, E>> values) {
-        detail::PushEnumTable(L, values);
-        RawSet(name);
+        return AddEnum(name, values);
+    }
+    template <class E, size_t N>
+    Class& Enum(const char* name, const std::pair<const char*, E> (&values)[N]) {
+        return AddEnum(name, values);
+    }
+    // A one-line description of the member described last (of the class before any
+    // member), and optionally its Lua type where the C++ one says too little.
+    Class& Doc(const char* text, const char* luaType = nullptr) {
+        m_b.AddDoc(text, luaType);
         return *this;
     }
 
@@ -597,10 +781,23 @@ public:
         return *this;
     }
 
-    lua_State* state() const { return L; }
-    const detail::ClassSlots& slots() const { return m_s; }
+    lua_State* state() const { return m_b.L; }
+    const detail::ClassSlots& slots() const { return m_b.s; }
 
 private:
+    static ClassInfo& Init(const char* name, const char* ns) {
+        ClassInfo& info = ClassOf<T>();
+        info.name = name;
+        info.qualified = std::string(ns) + "." + name;
+        if constexpr (!std::is_void_v<Base>) {
+            static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
+            info.parent = &ClassOf<Base>();
+            info.toParent = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+        }
+        RegisterClassType(&info);
+        return info;
+    }
+
     template <class F>
     struct IsOverloaded : std::false_type {};
     template <class... F>
@@ -611,57 +808,48 @@ private:
         else return detail::MethodMode<F>();
     }
 
-    // Stores a property accessor of type A (writable when a setter is given).
-    template <class A, class G, class S>
-    Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
-        auto* a = static_cast<A*>(lua_newuserdatauv(L, sizeof(A), 0));
-        new (a) A{};
-        a->g = getter;
-        a->s = setter;
-        a->get = &A::Get;
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) a->set = &A::Set;
-        a->name = Intern(m_info.name + "." + name);
-        detail::SetAccessor(L, m_s, name, a, isStatic);
+    template <detail::SelfMode M, class F>
+    Class& Add(MemberKind kind, const char* name, const F& f) {
+        static_assert(std::is_trivially_copyable_v<F>,
+                      "bind functions, member pointers or lambdas without owning captures");
+        detail::FnData<F> d{{nullptr, detail::Dispatcher<M, F>::SelfClass()}, f};
+        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, &d, sizeof d, detail::SignaturesOf<M, F>::kList);
         return *this;
     }
 
-    // Class tables refuse new fields through __newindex: set them raw.
-    void RawSet(const char* name) {
-        lua_pushstring(L, name);
-        lua_insert(L, -2);
-        lua_rawset(L, m_s.cls);
+    // Stores a property accessor of type A (writable when a setter is given).
+    template <class A, class G, class S>
+    Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
+        static_assert(std::is_trivially_copyable_v<A>,
+                      "bind functions, member pointers or lambdas without owning captures");
+        A a{};
+        a.g = getter;
+        a.s = setter;
+        a.get = &A::Get;
+        if constexpr (!std::is_same_v<S, std::nullptr_t>) a.set = &A::Set;
+        if (!isStatic) a.self = &ClassOf<T>();
+        m_b.AddAccessor(name, &a, sizeof a, isStatic, detail::TypeDescOf<typename A::Value>());
+        return *this;
     }
 
-    lua_State* L;
-    int m_top;
-    ClassInfo& m_info;
-    detail::ClassSlots m_s{};
+    template <class Values>
+    Class& AddEnum(const char* name, const Values& values) {
+        auto items = detail::EnumItems(values);
+        m_b.AddEnum(name, items.data(), items.size());
+        return *this;
+    }
+
+    detail::ClassBuilder m_b;
 };
-
-namespace detail {
-template <class Values>
-void SetNamespaceEnum(lua_State* L, const char* ns, const char* name, const Values& values) {
-    int top = lua_gettop(L);
-    if (lua_getglobal(L, ns) != LUA_TTABLE) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setglobal(L, ns);
-    }
-    detail::PushEnumTable(L, values);
-    lua_setfield(L, -2, name);
-    lua_settop(L, top);
-}
-}  // namespace detail
 
 // A namespace-level enumeration as a table of integers: Game.NetWorkState.CONNECTED.
 template <class E>
 void Enum(lua_State* L, const char* ns, const char* name, std::initializer_list<std::pair<const char*, E>> values) {
-    detail::SetNamespaceEnum(L, ns, name, values);
+    detail::AddNamespaceEnum(L, ns, name, detail::EnumItems(values));
 }
 template <class E, size_t N>
 void Enum(lua_State* L, const char* ns, const char* name, const std::pair<const char*, E> (&values)[N]) {
-    detail::SetNamespaceEnum(L, ns, name, values);
+    detail::AddNamespaceEnum(L, ns, name, detail::EnumItems(values));
 }
 
 }  // namespace lua

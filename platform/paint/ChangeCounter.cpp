@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/GameObject.h"
 #include "paint/PaintSurface.h"
 

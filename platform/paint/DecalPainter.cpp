@@ -1,6 +1,6 @@
 #include "paint/DecalPainter.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "paint/PaintSurface.h"
 #include "paint/ScreenPainter.h"
 

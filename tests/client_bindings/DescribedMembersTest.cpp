@@ -9,20 +9,20 @@
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonAnimation.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/render/Light.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/ui/SkeletonGraphic.h"
 #include "engine/ui/UI.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/GameStageCamera.h"
 #include "stage/MeshCombine.h"
 #include "stage/NpcAnimator.h"
-#include "stage/SkeletonUIAnimator.h"
 #include "stage/ShopStageCamera.h"
+#include "stage/SkeletonUIAnimator.h"
 #include "support/LuaFixture.h"
 
 namespace {
@@ -38,6 +38,23 @@ struct Names {
     template <class... A>
     Names& Property(const char* name, const A&...) {
         list.push_back(name);
+        return *this;
+    }
+    // What only scripts see is no template field.
+    template <class... A>
+    Names& Method(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Static(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Enum(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Doc(const A&...) {
         return *this;
     }
 };
@@ -97,6 +114,8 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         {"GridLayoutGroup", "Engine.GridLayoutGroup", Described<GridLayoutGroup>()},
         {"ContentSizeFitter", "Engine.ContentSizeFitter", Described<ContentSizeFitter>()},
         {"UIDissolve", "Engine.UIDissolve", Described<UIDissolve>()},
+        {"Shadow", "Engine.Shadow", Described<Shadow>()},
+        {"Outline", "Engine.Outline", Described<Shadow>()},
         {"Animator", "Engine.Animator", Described<Animator>()},
         {"Animation", "Engine.Animation", Described<Animation>()},
         {"ParticleSystem", "Engine.ParticleSystem", Described<ParticleSystem>()},

@@ -35,15 +35,18 @@ std::string ReadAll(const std::filesystem::path& p) {
 const std::string kClient = std::string("'") + VORNIX_CLIENT_BINARY + "'";
 
 // Frame 120 of a headless run of the sample content, off-screen; `guideSeen` starts it as a
-// player who has seen the first start's guide.
-std::unique_ptr<Texture2D> Frame120(const testsupport::TempDir& temp, bool guideSeen) {
+// player who has seen the first start's guide. `output`, when given, receives what it printed.
+std::unique_ptr<Texture2D> Frame120(const testsupport::TempDir& temp, bool guideSeen,
+                                    std::string* output = nullptr) {
     auto shot = temp / "first.png";
     auto data = temp / "data";
+    auto out = temp / "out.txt";
     std::filesystem::create_directories(data);
     if (guideSeen) std::ofstream(data / "prefs.json") << R"({"GuideMode-MenuDone": {"t": "i", "v": 1}})";
-    if (Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() + "' --data-dir '" +
-              data.string() + "' >/dev/null 2>&1") != 0)
-        return nullptr;
+    int code = Shell(kClient + " --headless --frames 121 --screenshot 120:'" + shot.string() +
+                     "' --data-dir '" + data.string() + "' >'" + out.string() + "' 2>&1");
+    if (output) *output = ReadAll(out);
+    if (code != 0) return nullptr;
     std::string bytes = ReadAll(shot);
     return Texture2D::FromPNG(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
@@ -60,8 +63,10 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
         return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
     };
     // Rows from the bottom: the phone lies in the lower third, the "Chip repair" button
-    // (blue) is the first cell of the menu's grid, above the middle on the left.
-    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400), button = tex->GetPixel32(192, 880);
+    // (blue) is the first cell of the menu's grid, above the middle on the left (probed right
+    // of its icon and label).
+    Color32 stage = tex->GetPixel32(40, 1000), phone = tex->GetPixel32(300, 400),
+            button = tex->GetPixel32(330, 880);
     EXPECT_TRUE(differs(stage, phone)) << "the phone's back cover";
     EXPECT_TRUE(differs(stage, button) && button.b > button.r + 60) << "the menu's first button";
     EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
@@ -72,6 +77,24 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
             ink += c.r > 230 && c.g > 230 && c.b > 230;
         }
     EXPECT_GT(ink, 50);
+}
+
+// The menu wears the UI skin: its templates load without a complaint and frame 120 shows the
+// logo's orange badge above the grid, the first button's white icon badge on its blue, and
+// the hint line's dark bar, darker than the stage around it (rows from the bottom).
+TEST(RenderedRunTest, TheMenuWearsTheSkin) {
+    testsupport::TempDir temp;
+    std::string output;
+    auto tex = Frame120(temp, true, &output);
+    ASSERT_NE(tex, nullptr) << output;
+    EXPECT_EQ(output.find("[error]"), std::string::npos) << output;
+    Color32 badge = tex->GetPixel32(180, 1089), icon = tex->GetPixel32(75, 907),
+            button = tex->GetPixel32(330, 880);
+    Color32 bar = tex->GetPixel32(100, 1207), stage = tex->GetPixel32(360, 1129);
+    EXPECT_TRUE(badge.r > 220 && badge.g > 120 && badge.g < 200 && badge.b < 90) << "the logo's badge";
+    EXPECT_TRUE(icon.r > 230 && icon.g > 230 && icon.b > 230) << "the chip icon's badge";
+    EXPECT_GT(button.b, button.r + 60) << "the button around it";
+    EXPECT_LT(bar.r + bar.g + bar.b + 120, stage.r + stage.g + stage.b) << "the hint line's bar";
 }
 
 // With --screenshot and no --frames the run ends after its last picture (bounded by 120 s of
@@ -97,7 +120,7 @@ TEST(RenderedRunTest, TheFirstStartsGuideShowsOnlyTheFirstButton) {
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(guided, nullptr);
     auto brightness = [](Color32 c) { return c.r + c.g + c.b; };
-    Color32 button = guided->GetPixel32(192, 880), plainButton = plain->GetPixel32(192, 880);
+    Color32 button = guided->GetPixel32(330, 880), plainButton = plain->GetPixel32(330, 880);
     EXPECT_LE(std::abs(brightness(button) - brightness(plainButton)), 9) << "the hole shows the button as it is";
     EXPECT_GT(button.b, button.r + 60);
     for (auto [x, y] : {std::pair{650, 600}, std::pair{300, 400}, std::pair{528, 880}}) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/assets/PackageFormat.h"
 #include "engine/assets/Prefab.h"
 #include "engine/render/Material.h"

@@ -105,9 +105,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              GameObject* sun = GameObject::Create("Sun");
              auto* light = sun->AddComponent<Light>();
              light->intensity = 0.5f;  // travels along +z, onto the face the camera sees
-             // 0.5 * (0.25 ambient + 0.5) = 0.375
+             // Linear: 0.5 * 0.5 direct (less Fresnel) + the highlight + 0.25 of the studio's
+             // light, about 0.41, written sRGB-encoded.
          },
-         {{64, 64, {96, 96, 96, 255}}, {3, 3, {51, 102, 153, 255}}, {124, 124, {51, 102, 153, 255}}}},
+         {{64, 64, {171, 171, 171, 255}}, {3, 3, {51, 102, 153, 255}}, {124, 124, {51, 102, 153, 255}}}},
         {"a camera renders into a render texture shown by a raw image",
          [](RenderProbeTest& t) {
              RenderTexture* rt = t.Keep(std::make_unique<RenderTexture>(32, 32));
@@ -159,7 +160,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              skeleton("#0000ff", -50, 1);   // overlapping its right half, drawn after it
              skeleton("#ff0000", 100, -1);  // alone at x 1
          },
-         {{24, 64, {0, 255, 0, 255}}, {40, 64, {0, 0, 255, 255}}, {96, 64, {255, 0, 0, 255}}, {64, 120, {0, 0, 0, 255}}}},
+         {{24, 64, {0, 255, 0, 255}},
+          {40, 64, {0, 0, 255, 255}},
+          {96, 64, {255, 0, 0, 255}},
+          {64, 120, {0, 0, 0, 255}}}},
         {"a world-space canvas seen by a camera",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black());
@@ -195,7 +199,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              b->sortingOrder = -1;
              b->transform()->SetPosition({-0.5f, 0.75f, 0});
          },
-         {{48, 64, {0, 0, 255, 255}}, {80, 64, {255, 0, 0, 255}}, {48, 76, {0, 0, 255, 255}}, {48, 96, {0, 255, 0, 255}}}},
+         {{48, 64, {0, 0, 255, 255}},
+          {80, 64, {255, 0, 0, 255}},
+          {48, 76, {0, 0, 255, 255}},
+          {48, 96, {0, 255, 0, 255}}}},
         {"two cameras: depth order and viewports",
          [](RenderProbeTest&) {
              Camera* right = MakeCamera("Right", Color::green());
@@ -252,7 +259,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              local->transform()->SetPosition({-1, 1, 0});
              world->transform()->SetPosition({1, 1, 0});
          },
-         {{32, 96, {255, 0, 0, 255}}, {32, 64, {0, 0, 0, 255}}, {96, 64, {0, 255, 0, 255}}, {96, 96, {0, 0, 0, 255}}}},
+         {{32, 96, {255, 0, 0, 255}},
+          {32, 64, {0, 0, 0, 255}},
+          {96, 64, {0, 255, 0, 255}},
+          {96, 96, {0, 0, 0, 255}}}},
         {"billboards face a perspective camera looking along -x (a quad in the XY plane would be edge-on)",
          [](RenderProbeTest&) {
              Camera* cam = MakeCamera("Camera", Color::black(), {10, 0, 0});
@@ -278,7 +288,19 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              ps->lengthScale = 1;
              ps->Emit(1);  // 1.25 long on x, 0.25 wide
          },
-         {{82, 64, {0, 0, 255, 255}}, {46, 64, {0, 0, 255, 255}}, {64, 76, {0, 0, 0, 255}}, {92, 64, {0, 0, 0, 255}}}},
+         {{82, 64, {0, 0, 255, 255}},
+          {46, 64, {0, 0, 255, 255}},
+          {64, 76, {0, 0, 0, 255}},
+          {92, 64, {0, 0, 0, 255}}}},
+        {"a shadow under an image, offset, the image drawn over it",
+         [](RenderProbeTest&) {
+             Canvas* c = Backdrop();
+             Image* img = MakeGraphic("Lit", c->transform(), {40, 40}, {0, 0}, Color::white());
+             auto* shadow = img->gameObject()->AddComponent<Shadow>();
+             shadow->SetEffectColor(Color::black());
+             shadow->SetEffectDistance({12, -12});
+         },
+         {{64, 64, {255, 255, 255, 255}}, {80, 40, {0, 0, 0, 255}}, {40, 90, kGrey}, {90, 90, kGrey}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +320,56 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
         if (failed) WriteArtifact(shot, std::string("probe-") + std::to_string(&c - cases.data()));
         PlayerLoop::ResetWorld();
         keep.clear();
+    }
+}
+
+// A sliced image keeps its corners at their size in canvas units whatever its rectangle: a
+// 24-texel sprite with 8-texel corners of four colours (grey edges, white centre) drawn at
+// two sizes shows each corner's colour 5 pixels in from the rectangle's corner and the
+// centre's 11 pixels in (a stretched corner would reach 13 and 36 pixels in).
+TEST_F(RenderProbeTest, SlicedImageCornersKeepTheirSizeAtTwoSizes) {
+    Texture2D* tex = Keep(std::make_unique<Texture2D>(24, 24));
+    tex->filterMode = FilterMode::Point;
+    const Color32 bl{0, 0, 255, 255}, br{255, 255, 0, 255}, tl{255, 0, 0, 255}, tr{0, 255, 0, 255};
+    const Color32 edge{80, 80, 80, 255}, centre{255, 255, 255, 255};
+    std::vector<Color32> px(24 * 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            int cx = x < 8 ? 0 : x < 16 ? 1 : 2, cy = y < 8 ? 0 : y < 16 ? 1 : 2;  // row 0 at the bottom
+            Color32 c = cx == 1 && cy == 1 ? centre : edge;
+            if (cx != 1 && cy != 1) c = cy == 0 ? (cx == 0 ? bl : br) : (cx == 0 ? tl : tr);
+            px[size_t(y * 24 + x)] = c;
+        }
+    tex->SetPixels32(px);
+    tex->Apply();
+    Sprite* sprite = Keep(Sprite::Create(tex, Rect(0, 0, 24, 24), {0.5f, 0.5f}, 100, Vector4(8, 8, 8, 8)));
+    for (Vector2 size : {Vector2(40, 40), Vector2(110, 72)}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        Canvas* c = Backdrop();
+        Image* img = MakeGraphic("Sliced", c->transform(), size);
+        img->SetSprite(sprite);
+        img->SetType(Image::Type::Sliced);
+        Shot shot;
+        ASSERT_TRUE(Take(shot));
+        const int x0 = 64 - int(size.x) / 2, y0 = 64 - int(size.y) / 2;
+        const int x1 = x0 + int(size.x) - 1, y1 = y0 + int(size.y) - 1;
+        const std::vector<Probe> probes = {
+            {x0 + 5, y0 + 5, bl}, {x1 - 5, y0 + 5, br},       {x0 + 5, y1 - 5, tl},
+            {x1 - 5, y1 - 5, tr}, {x0 + 11, y0 + 11, centre}, {x1 - 11, y1 - 11, centre},
+            {x0 + 5, 64, edge},   {64, y1 - 5, edge},         {x0 - 4, y0 - 4, kGrey},
+        };
+        bool failed = false;
+        for (const Probe& p : probes) {
+            Color32 got = shot.At(p.x, p.y);
+            if (!Near(got, p.expected, kTolerance)) {
+                failed = true;
+                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
+                              << "," << int(got.b) << " expected " << int(p.expected.r) << ","
+                              << int(p.expected.g) << "," << int(p.expected.b);
+            }
+        }
+        if (failed) WriteArtifact(shot, "sliced-" + std::to_string(int(size.x)));
+        PlayerLoop::ResetWorld();
     }
 }
 

@@ -72,6 +72,55 @@ TEST_F(GraphicsTest, MeshModifiersRunOnEachRebuild) {
     EXPECT_EQ(img->mesh().vertices[0].position, Vector3(-5, -5, 0));
 }
 
+// Shadow adds one shifted copy of the mesh, Outline four (±x, ±y), in the effect colour with
+// the vertex alpha folded in, all drawn before the original, which stays as it was.
+TEST_F(GraphicsTest, ShadowAndOutlineCopyTheMeshUnderIt) {
+    Canvas* canvas = MakeCanvas();
+    struct Case {
+        const char* name;
+        bool outline;
+        std::vector<Vector2> offsets;
+    };
+    const Case cases[] = {
+        {"shadow", false, {{3, -2}}},
+        {"outline", true, {{3, -2}, {3, 2}, {-3, -2}, {-3, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image* img = MakeGraphic<Image>("Img", canvas->transform(), {100, 40});
+        img->SetColor(Color(1, 1, 1, 0.5f));
+        Shadow* fx = c.outline ? img->gameObject()->AddComponent<Outline>()
+                               : img->gameObject()->AddComponent<Shadow>();
+        fx->SetEffectColor(Color(0, 0, 1, 0.8f));
+        fx->SetEffectDistance({3, -2});
+        const UIMesh& m = img->mesh();
+        const size_t copies = c.offsets.size();
+        ASSERT_EQ(m.vertices.size(), 4 * (copies + 1));
+        ASSERT_EQ(m.indices.size(), 6 * (copies + 1));
+        for (size_t k = 0; k < copies; ++k) {
+            const UIVertex& v = m.vertices[4 * k];
+            EXPECT_EQ(v.position, Vector3(Vector2(-50, -20) + c.offsets[k], 0)) << "copy " << k;
+            EXPECT_EQ(v.color, (Color32{0, 0, 255, 102})) << "0.8 of the vertex's 128";
+            EXPECT_EQ(m.indices[6 * k], uint32_t(4 * k));
+        }
+        const UIVertex& own = m.vertices[4 * copies];
+        EXPECT_EQ(own.position, Vector3(-50, -20, 0));
+        EXPECT_EQ(own.color, (Color32{255, 255, 255, 128}));
+        EXPECT_EQ(m.indices[6 * copies], uint32_t(4 * copies)) << "the original's triangles come last";
+
+        fx->SetUseGraphicAlpha(false);
+        EXPECT_EQ(img->mesh().vertices[0].color.a, 204);
+        fx->SetEffectDistance({1e9f, std::nanf("")});
+        EXPECT_EQ(fx->effectDistance(), Vector2(600, 0));
+        fx->SetEnabled(false);
+        EXPECT_EQ(img->mesh().vertices.size(), 4u) << "switched off, the mesh is the image's own";
+        DestroyImmediate(img->gameObject());
+    }
+    Text* empty = MakeGraphic<Text>("Empty", canvas->transform(), {100, 40});
+    empty->gameObject()->AddComponent<Outline>();
+    EXPECT_TRUE(empty->mesh().vertices.empty());
+}
+
 TEST_F(GraphicsTest, ImagesAndRawImagesMapTheirTextures) {
     Canvas* canvas = MakeCanvas();
     Texture2D tex(64, 32);

@@ -9,12 +9,12 @@
 #include "engine/anim/LookAtConstraint.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/anim/SkeletonData.h"
-#include "engine/render/Texture2D.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/Debug.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Texture2D.h"
 
 namespace engine {
 

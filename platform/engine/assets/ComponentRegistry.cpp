@@ -1,4 +1,4 @@
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 
 #include <cstdlib>
 
@@ -29,6 +29,7 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
     EnumNames::Register(kLightTypeNames);
+    EnumNames::Register(kLightShadowsNames);
     ComponentRegistry::Register<Light>().Describe<Light>();
     ComponentRegistry::Register<MeshFilter>()
         .Property("sharedMesh", &MeshFilter::SetSharedMesh)
@@ -44,13 +45,17 @@ void RegisterBuiltins() {
         .Custom("materials", materials)
         .Property("sharedMaterial", &Renderer::SetSharedMaterial)
         .Property("material", &Renderer::SetSharedMaterial)
-        .Field("sortingOrder", &Renderer::sortingOrder);
+        .Field("sortingOrder", &Renderer::sortingOrder)
+        .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+        .Field("receiveShadows", &Renderer::receiveShadows);
     EnumNames::Register(kShadowCastingModeNames);
     ComponentRegistry::Register<SkinnedMeshRenderer>()
         .Custom("sharedMaterials", materials)
         .Custom("materials", materials)
         .Property("sharedMaterial", &Renderer::SetSharedMaterial)
         .Field("sortingOrder", &Renderer::sortingOrder)
+        .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+        .Field("receiveShadows", &Renderer::receiveShadows)
         .Property("sharedMesh", &SkinnedMeshRenderer::SetSharedMesh)
         .Property("rootBone", &SkinnedMeshRenderer::SetRootBone)
         .Custom("bones", [](Component& c, const TemplateJson& j, const TemplateContext& ctx) {

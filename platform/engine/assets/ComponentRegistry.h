@@ -13,13 +13,16 @@
 //           .Property("speed", &PhoneChipModule::speed, &PhoneChipModule::SetSpeed);  // getter, setter
 //   }
 //
-// and registers itself in its own source file, next to the class; members that only
+// and registers itself in its own source file, next to the class (which includes
+// engine/assets/ComponentFields.h, the JSON readers of the fields); members that only
 // templates set go on top (Lua-only ones go on top in its binding):
 //
 //   // PhoneChipModule.cpp
 //   VORNIX_REGISTER_COMPONENT(PhoneChipModule, .Describe<PhoneChipModule>()
 //       .Property("layout", &PhoneChipModule::SetLayout))                  // a setter taking one value
 //
+// A description may also hold what only scripts see (Method, Static, read-only Property,
+// Enum, Doc: see lua/Class.h); templates skip those, and take an enumeration's names.
 // Describe lists a class's own members; a base class without an entry of its own is
 // described at each registration (.Describe<Collider>().Describe<BoxCollider>()), a base
 // with an entry is named with .Base("Graphic").
@@ -43,7 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -100,136 +103,10 @@ private:
     static std::map<std::type_index, std::map<std::string, int64_t>>& Table();
 };
 
-namespace detail {
-Object* ResolveTemplateRef(const TemplateJson& j, const TemplateContext& ctx, bool& ok, bool& isObjectRef,
-                           GameObject*& go);
-bool ReadFloats(const TemplateJson& j, float* out, int n);
-// Sprites may be given as textures: the texture's whole-texture sprite.
-Object* AdaptAsset(Object* asset, const std::type_info& wanted);
-}  // namespace detail
-
-// Reads a JSON value into a field of type T; false when the value does not fit.
+// Reads a JSON value into a field of type T; false when the value does not fit. The
+// readers are in engine/assets/ComponentFields.h, which registrations include.
 template <class T, class Enable = void>
 struct FieldCodec;
-
-template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, T& out) {
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!j.is_boolean()) return false;
-            out = j.get<bool>();
-        } else {
-            if (!j.is_number()) return false;
-            if constexpr (std::is_integral_v<T>)
-                if (!j.is_number_integer()) return false;
-            out = j.get<T>();
-        }
-        return true;
-    }
-};
-
-template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, T& out) {
-        if (j.is_number_integer()) {
-            out = T(j.get<int64_t>());
-            return true;
-        }
-        return j.is_string() && EnumNames::Find<T>(j.get<std::string>(), out);
-    }
-};
-
-template <>
-struct FieldCodec<std::string> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, std::string& out) {
-        if (!j.is_string()) return false;
-        out = j.get<std::string>();
-        return true;
-    }
-};
-
-template <>
-struct FieldCodec<Vector2> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Vector2& v) { return detail::ReadFloats(j, &v.x, 2); }
-};
-template <>
-struct FieldCodec<Vector3> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Vector3& v) { return detail::ReadFloats(j, &v.x, 3); }
-};
-template <>
-struct FieldCodec<Vector4> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Vector4& v) { return detail::ReadFloats(j, &v.x, 4); }
-};
-template <>
-struct FieldCodec<Quaternion> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Quaternion& q) {
-        float f[4];
-        if (!detail::ReadFloats(j, f, 4)) return false;
-        q = Quaternion(f[3], f[0], f[1], f[2]);
-        return true;
-    }
-};
-template <>
-struct FieldCodec<Color> {
-    static bool Read(const TemplateJson& j, const TemplateContext& ctx, Color& c);
-};
-template <>
-struct FieldCodec<Rect> {
-    static bool Read(const TemplateJson& j, const TemplateContext&, Rect& r) { return detail::ReadFloats(j, &r.x, 4); }
-};
-
-// Engine objects by pointer: {"ref": path} for objects of the template, {"asset": path}.
-template <class T>
-struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
-    static bool Read(const TemplateJson& j, const TemplateContext& ctx, T*& out) {
-        if (j.is_null()) {
-            out = nullptr;
-            return true;
-        }
-        bool ok = false, isObjectRef = false;
-        GameObject* go = nullptr;
-        Object* o = detail::ResolveTemplateRef(j, ctx, ok, isObjectRef, go);
-        if (!ok) return false;
-        if (isObjectRef) {
-            if constexpr (std::is_same_v<T, GameObject>) out = go;
-            else if constexpr (std::is_base_of_v<Transform, T>) out = go ? dynamic_cast<T*>(go->transform()) : nullptr;
-            else if constexpr (std::is_base_of_v<Component, T>) out = go ? go->GetComponent<T>() : nullptr;
-            else out = nullptr;
-            if (go && !out) ctx.Error("the object '" + j["ref"].get<std::string>() + "' has no " + ClassName<T>());
-            return true;
-        }
-        o = detail::AdaptAsset(o, typeid(T));
-        out = dynamic_cast<T*>(o);
-        if (o && !out) ctx.Error("the asset '" + j["asset"].get<std::string>() + "' is no " + ClassName<T>());
-        return true;
-    }
-};
-
-template <class T>
-struct FieldCodec<Ref<T>> {
-    static bool Read(const TemplateJson& j, const TemplateContext& ctx, Ref<T>& out) {
-        T* p = nullptr;
-        if (!FieldCodec<T*>::Read(j, ctx, p)) return false;
-        out = Ref<T>(p);
-        return true;
-    }
-};
-
-template <class T>
-struct FieldCodec<std::vector<T>> {
-    static bool Read(const TemplateJson& j, const TemplateContext& ctx, std::vector<T>& out) {
-        if (!j.is_array()) return false;
-        std::vector<T> v;
-        v.reserve(j.size());
-        for (auto& e : j) {
-            T x{};
-            if (!FieldCodec<T>::Read(e, ctx, x)) return false;
-            v.push_back(std::move(x));
-        }
-        out = std::move(v);
-        return true;
-    }
-};
 
 class ComponentRegistry {
 public:
@@ -276,6 +153,51 @@ public:
         Builder& Property(const std::string& name, const G&, void (C::*setter)(V)) {
             return Property(name, setter);
         }
+        // ... or through a data member or a callable (C&, value); read-only ones are Lua's.
+        template <class G, class S>
+        Builder& Property(const std::string& name, const G&, const S& setter) {
+            if constexpr (std::is_member_object_pointer_v<S>)
+                return Field(name, setter);
+            else if constexpr (!std::is_null_pointer_v<S>)
+                return CallableSetter(name, setter, &S::operator());
+            else
+                return *this;
+        }
+        template <class G>
+        Builder& Property(const std::string&, const G&) {
+            return *this;
+        }
+        // Enumerations described with the members: templates may give their values by name.
+        template <class E, size_t N>
+        Builder& Enum(const char*, const std::pair<const char*, E> (&names)[N]) {
+            EnumNames::Register(names);
+            return *this;
+        }
+        // What only scripts see: operations, read-only and class-wide members, docs.
+        template <class... A>
+        Builder& Method(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& Static(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& StaticProperty(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& Constant(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& ReadOnlyField(const A&...) {
+            return *this;
+        }
+        template <class... A>
+        Builder& Doc(const A&...) {
+            return *this;
+        }
         // The members T describes (T::Describe; see the top of this file).
         template <class T>
         Builder& Describe() {
@@ -294,6 +216,19 @@ public:
         Entry& entry() { return m_e; }
 
     private:
+        template <class S, class L, class C, class V>
+        Builder& CallableSetter(const std::string& name, const S& setter, void (L::*)(C&, V) const) {
+            using Self = std::remove_cvref_t<C>;
+            using Value = std::remove_cvref_t<V>;
+            m_e.fields[name] = [setter](Component& c, const TemplateJson& j, const TemplateContext& ctx) {
+                auto* self = dynamic_cast<Self*>(&c);
+                Value v{};
+                if (!self || !FieldCodec<Value>::Read(j, ctx, v)) return false;
+                setter(*self, std::move(v));
+                return true;
+            };
+            return *this;
+        }
         Entry& m_e;
     };
 

@@ -1,5 +1,7 @@
 #include "engine/assets/Prefab.h"
 
+#include "engine/assets/ComponentFields.h"
+
 #include <vector>
 
 #include "engine/assets/AssetPaths.h"
@@ -142,21 +144,24 @@ private:
 
 }  // namespace
 
+Prefab::Prefab() : m_doc(std::make_unique<TemplateJson>()) {}
+Prefab::~Prefab() = default;
+
 std::unique_ptr<Prefab> Prefab::Parse(std::string_view json, std::string path, std::string* error) {
     std::unique_ptr<Prefab> p(new Prefab());
     try {
-        p->m_doc = TemplateJson::parse(json);
+        *p->m_doc = TemplateJson::parse(json);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return nullptr;
     }
-    if (!p->m_doc.is_object()) {
+    if (!p->m_doc->is_object()) {
         if (error) *error = "the document must be a JSON object";
         return nullptr;
     }
     p->m_path = std::move(path);
-    auto it = p->m_doc.find("name");
-    p->SetName(it != p->m_doc.end() && it->is_string() ? it->get<std::string>() : std::string("GameObject"));
+    auto it = p->m_doc->find("name");
+    p->SetName(it != p->m_doc->end() && it->is_string() ? it->get<std::string>() : std::string("GameObject"));
     return p;
 }
 

@@ -28,17 +28,19 @@ public:
 
     // The asset path the template was loaded from (for messages).
     const std::string& path() const { return m_path; }
-    const TemplateJson& document() const { return m_doc; }
+    const TemplateJson& document() const { return *m_doc; }
 
     // Builds the objects under `parent` (the scene root when null). The root is named
     // "<name>(Clone)". With worldPositionStays the template's root placement is taken as
     // a world placement.
     GameObject* Instantiate(Transform* parent = nullptr, bool worldPositionStays = false) const;
 
+    ~Prefab() override;
+
 private:
-    Prefab() = default;
+    Prefab();
     std::string m_path;
-    TemplateJson m_doc;
+    std::unique_ptr<TemplateJson> m_doc;
 };
 
 inline GameObject* Instantiate(const Prefab* original, Transform* parent = nullptr, bool worldPositionStays = false) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -51,8 +52,20 @@ enum class RuntimePlatform {
     LinuxEditor,
     WebGLPlayer,
 };
+inline constexpr std::pair<const char*, RuntimePlatform> kRuntimePlatformNames[] = {
+    {"OSXEditor", RuntimePlatform::OSXEditor},         {"OSXPlayer", RuntimePlatform::OSXPlayer},
+    {"WindowsPlayer", RuntimePlatform::WindowsPlayer}, {"WindowsEditor", RuntimePlatform::WindowsEditor},
+    {"IPhonePlayer", RuntimePlatform::IPhonePlayer},   {"Android", RuntimePlatform::Android},
+    {"LinuxPlayer", RuntimePlatform::LinuxPlayer},     {"LinuxEditor", RuntimePlatform::LinuxEditor},
+    {"WebGLPlayer", RuntimePlatform::WebGLPlayer},
+};
 
 enum class PointerFamily { None, Mouse, Touch };
+inline constexpr std::pair<const char*, PointerFamily> kPointerFamilyNames[] = {
+    {"None", PointerFamily::None},
+    {"Mouse", PointerFamily::Mouse},
+    {"Touch", PointerFamily::Touch},
+};
 
 enum class SystemLanguage {
     Unknown,
@@ -68,6 +81,21 @@ enum class SystemLanguage {
     Spanish,
     Russian,
     Portuguese,
+};
+inline constexpr std::pair<const char*, SystemLanguage> kSystemLanguageNames[] = {
+    {"Unknown", SystemLanguage::Unknown},
+    {"English", SystemLanguage::English},
+    {"Chinese", SystemLanguage::Chinese},
+    {"ChineseSimplified", SystemLanguage::ChineseSimplified},
+    {"ChineseTraditional", SystemLanguage::ChineseTraditional},
+    {"Arabic", SystemLanguage::Arabic},
+    {"Japanese", SystemLanguage::Japanese},
+    {"Korean", SystemLanguage::Korean},
+    {"French", SystemLanguage::French},
+    {"German", SystemLanguage::German},
+    {"Spanish", SystemLanguage::Spanish},
+    {"Russian", SystemLanguage::Russian},
+    {"Portuguese", SystemLanguage::Portuguese},
 };
 
 class Application {

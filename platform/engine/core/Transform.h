@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,10 @@
 namespace engine {
 
 enum class Space { World, Self };
+inline constexpr std::pair<const char*, Space> kSpaceNames[] = {
+    {"World", Space::World},
+    {"Self", Space::Self},
+};
 
 class Transform : public Component {
 public:

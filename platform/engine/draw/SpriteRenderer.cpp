@@ -1,6 +1,6 @@
 #include "engine/draw/SpriteRenderer.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -15,6 +16,10 @@
 namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+inline constexpr std::pair<const char*, TouchPhase> kTouchPhaseNames[] = {
+    {"Began", TouchPhase::Began}, {"Moved", TouchPhase::Moved},       {"Stationary", TouchPhase::Stationary},
+    {"Ended", TouchPhase::Ended}, {"Canceled", TouchPhase::Canceled},
+};
 
 struct Touch {
     int fingerId = 0;
@@ -35,6 +40,15 @@ enum class DeviceOrientation {
     LandscapeRight,
     FaceUp,
     FaceDown
+};
+inline constexpr std::pair<const char*, DeviceOrientation> kDeviceOrientationNames[] = {
+    {"Unknown", DeviceOrientation::Unknown},
+    {"Portrait", DeviceOrientation::Portrait},
+    {"PortraitUpsideDown", DeviceOrientation::PortraitUpsideDown},
+    {"LandscapeLeft", DeviceOrientation::LandscapeLeft},
+    {"LandscapeRight", DeviceOrientation::LandscapeRight},
+    {"FaceUp", DeviceOrientation::FaceUp},
+    {"FaceDown", DeviceOrientation::FaceDown},
 };
 
 // Key codes (the values of the engine's key enumeration for the keys we use).
@@ -111,6 +125,27 @@ enum class KeyCode : int {
     Mouse4,
     Mouse5,
     Mouse6,
+};
+inline constexpr std::pair<const char*, KeyCode> kKeyCodeNames[] = {
+    {"None", KeyCode::None},
+    {"Backspace", KeyCode::Backspace},
+    {"Tab", KeyCode::Tab},
+    {"Return", KeyCode::Return},
+    {"Escape", KeyCode::Escape},
+    {"Space", KeyCode::Space},
+    {"UpArrow", KeyCode::UpArrow},
+    {"DownArrow", KeyCode::DownArrow},
+    {"RightArrow", KeyCode::RightArrow},
+    {"LeftArrow", KeyCode::LeftArrow},
+    {"A", KeyCode::A},
+    {"D", KeyCode::D},
+    {"S", KeyCode::S},
+    {"W", KeyCode::W},
+    {"Mouse0", KeyCode::Mouse0},
+    {"Mouse1", KeyCode::Mouse1},
+    {"Mouse2", KeyCode::Mouse2},
+    {"F11", KeyCode::F11},
+    {"F12", KeyCode::F12},
 };
 
 class Input {

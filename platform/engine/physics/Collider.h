@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -135,6 +136,12 @@ private:
 };
 
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+inline constexpr std::pair<const char*, ForceMode> kForceModeNames[] = {
+    {"Force", ForceMode::Force},
+    {"Impulse", ForceMode::Impulse},
+    {"VelocityChange", ForceMode::VelocityChange},
+    {"Acceleration", ForceMode::Acceleration},
+};
 
 // A body moved by the simulation: under gravity, colliding with the other colliders.
 // Its shape is every collider on its object and its descendants (down to another Rigidbody).

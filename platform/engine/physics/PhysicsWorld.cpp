@@ -1,6 +1,6 @@
 // The 3D physics scene's membership and sync: colliders and rigid bodies mirrored into a
 // Bullet world, the fixed-step simulation, the Physics settings, and the object templates.
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"

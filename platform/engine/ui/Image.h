@@ -2,6 +2,8 @@
 // nine-sliced or filled (horizontally or vertically by fillAmount).
 #pragma once
 
+#include <utility>
+
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 
@@ -23,7 +25,17 @@ public:
     }
 
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    static constexpr std::pair<const char*, Type> kTypeNames[] = {
+        {"Simple", Type::Simple},
+        {"Sliced", Type::Sliced},
+        {"Tiled", Type::Tiled},
+        {"Filled", Type::Filled},
+    };
     enum class FillMethod { Horizontal = 0, Vertical = 1 };
+    static constexpr std::pair<const char*, FillMethod> kFillMethodNames[] = {
+        {"Horizontal", FillMethod::Horizontal},
+        {"Vertical", FillMethod::Vertical},
+    };
 
     Image() = default;
     Image(const Image& o);

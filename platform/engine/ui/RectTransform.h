@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/core/Transform.h"
 
@@ -38,7 +39,17 @@ public:
     }
 
     enum class Axis { Horizontal = 0, Vertical = 1 };
+    static constexpr std::pair<const char*, Axis> kAxisNames[] = {
+        {"Horizontal", Axis::Horizontal},
+        {"Vertical", Axis::Vertical},
+    };
     enum class Edge { Left = 0, Right = 1, Top = 2, Bottom = 3 };
+    static constexpr std::pair<const char*, Edge> kEdgeNames[] = {
+        {"Left", Edge::Left},
+        {"Right", Edge::Right},
+        {"Top", Edge::Top},
+        {"Bottom", Edge::Bottom},
+    };
 
     RectTransform() = default;
     RectTransform(const RectTransform& o);

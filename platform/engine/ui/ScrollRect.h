@@ -4,6 +4,8 @@
 // The drag and scroll handlers are virtual so that derived views can route events.
 #pragma once
 
+#include <utility>
+
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UIEvent.h"
@@ -32,6 +34,11 @@ public:
     }
 
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
+    static constexpr std::pair<const char*, MovementType> kMovementTypeNames[] = {
+        {"Unrestricted", MovementType::Unrestricted},
+        {"Elastic", MovementType::Elastic},
+        {"Clamped", MovementType::Clamped},
+    };
     using ScrollRectEvent = UIEvent<Vector2>;
 
     ScrollRect() = default;

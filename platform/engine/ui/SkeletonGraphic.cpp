@@ -1,6 +1,6 @@
 #include "engine/ui/SkeletonGraphic.h"
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 

@@ -2,7 +2,7 @@
 // field names the engine's property names (anchorMin, sizeDelta, fontSize, ...), and
 // enumerations may be given by their value names ("MiddleCenter", "Elastic").
 #include "engine/anim/AnimationBinding.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/ComponentFields.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/UI.h"
@@ -145,7 +145,9 @@ bool RegisterAll() {
     ComponentRegistry::Register<Image>()
         .Base("Graphic")
         .Describe<Image>()
-        .Property("fillCenter", &Image::SetFillCenter);
+        .Property("fillCenter", &Image::SetFillCenter)
+        // "type" names the component in a template, so the image type goes by this name.
+        .Property("imageType", &Image::SetType);
     ComponentRegistry::Register<RawImage>()
         .Base("Graphic")
         .Describe<RawImage>();
@@ -200,6 +202,8 @@ bool RegisterAll() {
         .Field("constraint", &GridLayoutGroup::constraint);
     ComponentRegistry::Register<ContentSizeFitter>().Describe<ContentSizeFitter>();
 
+    ComponentRegistry::Register<Shadow>().Describe<Shadow>();
+    ComponentRegistry::Register<Outline>().Base("Shadow");
     ComponentRegistry::Register<UIDissolve>()
         .Describe<UIDissolve>()
         .Property("width", &UIDissolve::SetWidth)

@@ -1,0 +1,798 @@
+#!/usr/bin/env python3
+"""Writes the sample game's models and textures (Python and numpy only).
+
+    /usr/bin/python3 content/tools/make_art.py
+
+The phone, its parts, the workbench mat, the trays and the tools: meshes (.obj)
+next to their templates, textures under Textures/, all below
+content/Assets/AssetsPackage. The output is deterministic: running it again
+gives the same files.
+"""
+import math
+import os
+import struct
+import zlib
+
+import numpy as np
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Assets", "AssetsPackage")
+RNG = np.random.default_rng(31)
+
+# ---------------------------------------------------------------- PNG ----
+
+
+def write_png(rel, img, mirror=False):
+    """img: H x W x 4 float array in 0..1, row 0 at the top of the picture.
+
+    mirror flips it left to right: for faces the stage camera sees from the phone's back."""
+    if mirror:
+        img = img[:, ::-1]
+    a = np.clip(np.round(img * 255.0), 0, 255).astype(np.uint8)
+    h, w = a.shape[:2]
+    raw = b"".join(b"\x00" + a[y].tobytes() for y in range(h))
+
+    def chunk(tag, data):
+        c = struct.pack(">I", len(data)) + tag + data
+        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def canvas(w, h, rgb, a=1.0):
+    img = np.zeros((h, w, 4))
+    img[..., :3] = rgb
+    img[..., 3] = a
+    return img
+
+
+def grid(w, h):
+    y, x = np.mgrid[0:h, 0:w]
+    return (x + 0.5) / w, (y + 0.5) / h  # u right, t down (0..1)
+
+
+def rrect_mask(w, h, x0, y0, x1, y1, r, soft=1.0):
+    """Anti-aliased rounded rectangle in pixels."""
+    y, x = np.mgrid[0:h, 0:w] + 0.5
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+    dx = np.maximum(np.abs(x - cx) - hx, 0)
+    dy = np.maximum(np.abs(y - cy) - hy, 0)
+    d = np.sqrt(dx * dx + dy * dy) - r
+    return np.clip(0.5 - d / soft, 0, 1)
+
+
+def disc(w, h, cx, cy, r, soft=1.0):
+    y, x = np.mgrid[0:h, 0:w] + 0.5
+    return np.clip(0.5 - (np.hypot(x - cx, y - cy) - r) / soft, 0, 1)
+
+
+def paint(img, mask, rgb, alpha=1.0):
+    m = (mask * alpha)[..., None]
+    img[..., :3] = img[..., :3] * (1 - m) + np.asarray(rgb, float) * m
+    img[..., 3:] = np.maximum(img[..., 3:], m)
+
+
+def noise(w, h, scale, octaves=3):
+    out = np.zeros((h, w))
+    amp = 1.0
+    for o in range(octaves):
+        gw, gh = max(2, int(w / scale) + 2), max(2, int(h / scale) + 2)
+        g = RNG.random((gh, gw))
+        ys = np.linspace(0, gh - 1.001, h)
+        xs = np.linspace(0, gw - 1.001, w)
+        yi, xi = ys.astype(int), xs.astype(int)
+        fy, fx = (ys - yi)[:, None], (xs - xi)[None, :]
+        fy, fx = fy * fy * (3 - 2 * fy), fx * fx * (3 - 2 * fx)
+        a = g[yi][:, xi] * (1 - fx) + g[yi][:, xi + 1] * fx
+        b = g[yi + 1][:, xi] * (1 - fx) + g[yi + 1][:, xi + 1] * fx
+        out += amp * (a * (1 - fy) + b * fy)
+        amp *= 0.5
+        scale /= 2
+    return out / (2 - 2 ** (1 - octaves))
+
+
+# A 5 x 7 font for printed markings.
+FONT = {
+    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
+    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
+    "E": "11111100001000011110100001000011111", "F": "11111100001000011110100001000010000",
+    "G": "01110100011000010111100011000101111", "H": "10001100011000111111100011000110001",
+    "I": "01110001000010000100001000010001110", "K": "10001100101010011000101001001010001",
+    "L": "10000100001000010000100001000011111", "M": "10001110111010110101100011000110001",
+    "N": "10001110011010110011100011000110001", "O": "01110100011000110001100011000101110",
+    "P": "11110100011000111110100001000010000", "R": "11110100011000111110101001001010001",
+    "S": "01111100001000001110000010000111110", "T": "11111001000010000100001000010000100",
+    "U": "10001100011000110001100011000101110", "V": "10001100011000110001100010101000100",
+    "W": "10001100011000110101101011010101010", "X": "10001100010101000100010101000110001",
+    "Y": "10001100010101000100001000010000100", "Z": "11111000010001000100010001000011111",
+    "0": "01110100011001110101110011000101110", "1": "00100011000010000100001000010001110",
+    "2": "01110100010000100010001000100011111", "3": "11110000010000101110000010000111110",
+    "4": "00010001100101010010111110001000010", "5": "11111100001111000001000011000101110",
+    "6": "00110010001000011110100011000101110", "7": "11111000010001000100010000100001000",
+    "8": "01110100011000101110100011000101110", "9": "01110100011000101111000010001001100",
+    "-": "00000000000000011111000000000000000", ".": "00000000000000000000000000110001100",
+    "+": "00000001000010011111001000010000000",
+}
+
+
+def text(img, s, x, y, px, rgb, alpha=1.0):
+    """Draws s with its top-left at pixel (x, y), each font dot px pixels."""
+    h, w = img.shape[:2]
+    m = np.zeros((h, w))
+    cx = x
+    for ch in s:
+        bits = FONT.get(ch)
+        if bits:
+            for i, b in enumerate(bits):
+                if b == "1":
+                    r, c = divmod(i, 5)
+                    y0, x0 = int(round(y + r * px)), int(round(cx + c * px))
+                    m[max(0, y0):max(0, y0 + int(math.ceil(px))), max(0, x0):max(0, x0 + int(math.ceil(px)))] = 1
+        cx += 6 * px
+    paint(img, m, rgb, alpha)
+
+
+def text_width(s, px):
+    return len(s) * 6 * px - px
+
+
+# --------------------------------------------------------------- meshes ----
+
+
+class Mesh:
+    def __init__(self):
+        self.v, self.vt, self.vn = [], [], []
+        self.groups = []  # (name, [faces])
+
+    def group(self, name):
+        self.groups.append((name, []))
+
+    def vert(self, p, uv, n):
+        self.v.append(p)
+        self.vt.append(uv)
+        n = np.asarray(n, float)
+        self.vn.append(n / (np.linalg.norm(n) or 1))
+        return len(self.v)
+
+    def face(self, *idx):
+        self.groups[-1][1].append(idx)
+
+    def quad(self, p, uv, n):
+        """p: 4 corners counter-clockwise seen from the side n points to."""
+        i = [self.vert(p[k], uv[k], n) for k in range(4)]
+        self.face(*i)
+
+    def box(self, lo, hi, uv=None, uvs=None):
+        """Axis-aligned box; every face at one uv point, or the -Z face over the uv rect uvs."""
+        x0, y0, z0 = lo
+        x1, y1, z1 = hi
+        pt = [uv] * 4 if uv is not None else [(0.5, 0.5)] * 4
+        faces = [
+            ([(x1, y0, z0), (x0, y0, z0), (x0, y1, z0), (x1, y1, z0)], (0, 0, -1)),
+            ([(x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)], (0, 0, 1)),
+            ([(x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)], (0, -1, 0)),
+            ([(x0, y1, z1), (x1, y1, z1), (x1, y1, z0), (x0, y1, z0)], (0, 1, 0)),
+            ([(x0, y0, z1), (x0, y1, z1), (x0, y1, z0), (x0, y0, z0)], (-1, 0, 0)),
+            ([(x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)], (1, 0, 0)),
+        ]
+        for k, (p, n) in enumerate(faces):
+            t = pt
+            if k == 0 and uvs is not None:
+                u0, v0, u1, v1 = uvs  # seen from -Z: +x is to the viewer's left
+                t = [(u0, v0), (u1, v0), (u1, v1), (u0, v1)]
+            self.quad(p, t, n)
+
+    def cylinder(self, c, r, z0, z1, uv, seg=16, cap_uv=None, cap_r=None):
+        """A cylinder along Z from z0 to z1 (z0 < z1), capped at z0 (facing -Z)."""
+        cx, cy = c
+        for k in range(seg):
+            a0, a1 = 2 * math.pi * k / seg, 2 * math.pi * (k + 1) / seg
+            p0 = (cx + r * math.cos(a0), cy + r * math.sin(a0))
+            p1 = (cx + r * math.cos(a1), cy + r * math.sin(a1))
+            i = [self.vert((p0[0], p0[1], z1), uv, (math.cos(a0), math.sin(a0), 0)),
+                 self.vert((p1[0], p1[1], z1), uv, (math.cos(a1), math.sin(a1), 0)),
+                 self.vert((p1[0], p1[1], z0), uv, (math.cos(a1), math.sin(a1), 0)),
+                 self.vert((p0[0], p0[1], z0), uv, (math.cos(a0), math.sin(a0), 0))]
+            self.face(*i)
+        centre_uv = cap_uv if cap_uv else uv
+        ring = []
+        for k in range(seg):
+            a = 2 * math.pi * k / seg
+            if cap_uv:
+                t = (cap_uv[0] - cap_r * math.cos(a), cap_uv[1] + cap_r * math.sin(a))
+            else:
+                t = uv
+            ring.append(self.vert((cx + r * math.cos(a), cy + r * math.sin(a), z0), t, (0, 0, -1)))
+        ci = self.vert((cx, cy, z0), centre_uv, (0, 0, -1))
+        for k in range(seg):
+            self.face(ci, ring[(k + 1) % seg], ring[k])
+
+    def write(self, rel, comment, scale=(1, 1, 1)):
+        """scale divides the positions: a mesh for a parent with that localScale."""
+        s = np.asarray(scale, float)
+        self.v = [tuple(np.asarray(p, float) / s) for p in self.v]
+        self.vn = [tuple(np.asarray(n) * s / (np.linalg.norm(np.asarray(n) * s) or 1)) for n in self.vn]
+        path = os.path.join(ROOT, rel)
+        with open(path, "w") as f:
+            f.write("# %s\n# Written by content/tools/make_art.py.\n" % comment)
+            f.write("o %s\n" % os.path.splitext(os.path.basename(rel))[0])
+            for p in self.v:
+                f.write("v %.5g %.5g %.5g\n" % tuple(p))
+            for t in self.vt:
+                f.write("vt %.5g %.5g\n" % tuple(t))
+            for n in self.vn:
+                f.write("vn %.4g %.4g %.4g\n" % tuple(n))
+            for name, faces in self.groups:
+                if len(self.groups) > 1:
+                    f.write("g %s\n" % name)
+                for fc in faces:
+                    f.write("f " + " ".join("%d/%d/%d" % (i, i, i) for i in fc) + "\n")
+
+
+def rrect_outline(hx, hy, r, seg=6):
+    """Points (x, y) and outward normals of a rounded rectangle, counter-clockwise."""
+    pts = []
+    for cx, cy, a0 in ((hx - r, hy - r, 0), (-hx + r, hy - r, 90), (-hx + r, -hy + r, 180), (hx - r, -hy + r, 270)):
+        for k in range(seg + 1):
+            a = math.radians(a0 + 90 * k / seg)
+            pts.append(((cx + r * math.cos(a), cy + r * math.sin(a)), (math.cos(a), math.sin(a))))
+    return pts
+
+
+def rounded_slab(m, hx, hy, r, profile, cap_front=None, cap_back=None, uv=(0.5, 0.5)):
+    """Extrudes a rounded rectangle along Z through profile [(inset, z), ...] (z rising).
+
+    The sides take one uv point; cap_front / cap_back are group names for the caps at the
+    last / first z (None leaves the cap out), mapped over the whole texture."""
+    outline = rrect_outline(hx, hy, r)
+    n = len(outline)
+    sides = m.groups[-1][0]
+    for k in range(len(profile) - 1):
+        (i0, z0), (i1, z1) = profile[k], profile[k + 1]
+        tilt = math.atan2(i1 - i0, z1 - z0)  # leaning in as the inset grows
+        for j in range(n):
+            (p0, n0), (p1, n1) = outline[j], outline[(j + 1) % n]
+            def at(p, nn, ins, z):
+                return (p[0] - nn[0] * ins, p[1] - nn[1] * ins, z)
+            def nrm(nn):
+                return (nn[0] * math.cos(tilt), nn[1] * math.cos(tilt), math.sin(tilt))
+            a = m.vert(at(p0, n0, i0, z0), uv, nrm(n0))
+            b = m.vert(at(p1, n1, i0, z0), uv, nrm(n1))
+            c = m.vert(at(p1, n1, i1, z1), uv, nrm(n1))
+            d = m.vert(at(p0, n0, i1, z1), uv, nrm(n0))
+            m.face(a, b, c, d)
+    for cap, (ins, z), nz in ((cap_back, profile[0], -1), (cap_front, profile[-1], 1)):
+        if cap is None:
+            continue
+        m.group(cap)
+        W, H = hx - ins, hy - ins
+        ring = []
+        for p, nn in outline:
+            x, y = p[0] - nn[0] * ins, p[1] - nn[1] * ins
+            u = 0.5 + x / (2 * W) * (1 if nz > 0 else -1)
+            ring.append(m.vert((x, y, z), (u, 0.5 + y / (2 * H)), (0, 0, nz)))
+        c = m.vert((0, 0, z), (0.5, 0.5), (0, 0, nz))
+        for j in range(n):
+            a, b = ring[j], ring[(j + 1) % n]
+            m.face(c, a, b) if nz > 0 else m.face(c, b, a)
+        m.group(sides)  # what follows goes with the sides again
+
+
+# --------------------------------------------------------------- phone ----
+
+
+def phone_body():
+    m = Mesh()
+    m.group("frame")
+    hx, hy, r = 0.36, 0.72, 0.09
+    profile = [(0.012, -0.04), (0.003, -0.037), (0.0, -0.03), (0.0, 0.03), (0.003, 0.037), (0.008, 0.04)]
+    rounded_slab(m, hx, hy, r, profile, cap_front="glass", uv=(0.5, 0.5))
+    # Side buttons: power on the right, volume on the left.
+    for (x0, x1), (y0, y1) in (((0.355, 0.367), (0.16, 0.30)), ((-0.367, -0.355), (0.30, 0.40)),
+                               ((-0.367, -0.355), (0.14, 0.24))):
+        m.box((x0, y0, -0.012), (x1, y1, 0.012), uv=(0.5, 0.5))
+    # The "frame" group comes first and holds the sides and buttons; the glass cap is second.
+    frame = [f for name, fs in m.groups if name != "glass" for f in fs]
+    glass = [f for name, fs in m.groups if name == "glass" for f in fs]
+    m.groups = [("frame", frame), ("glass", glass)]
+    m.write("Models/Phone/phone_body.obj", "Phone body: a rounded, bevelled slab 0.72 x 1.44 x 0.08; sub-meshes frame and glass")
+
+
+def phone_textures():
+    # Screen: a lock-screen wallpaper, bright enough to read as lit.
+    w, h = 128, 256
+    u, t = grid(w, h)
+    img = canvas(w, h, (0, 0, 0))
+    top = np.array([0.35, 0.62, 1.0])
+    bot = np.array([0.85, 0.45, 0.95])
+    img[..., :3] = top * (1 - t[..., None]) + bot * t[..., None]
+    wave = 0.5 + 0.5 * np.sin(u * 6.0 + t * 9.0)
+    img[..., :3] += 0.12 * wave[..., None]
+    paint(img, disc(w, h, w * 0.8, h * 0.75, 46, 30), (1.0, 0.85, 0.7), 0.5)
+    text(img, "12-30", (w - text_width("12-30", 4)) / 2, 44, 4, (1, 1, 1))
+    text(img, "VORNIX", (w - text_width("VORNIX", 2)) / 2, 82, 2, (1, 1, 1), 0.85)
+    # Status bar and home bar.
+    paint(img, rrect_mask(w, h, 0, 0, w, 12, 0), (0, 0, 0), 0.25)
+    paint(img, rrect_mask(w, h, w * 0.35, h - 10, w * 0.65, h - 7, 1.5), (1, 1, 1), 0.9)
+    write_png("Textures/phone_screen.png", img)
+
+    # Glass over the screen: clear, with a faint diagonal reflection.
+    w, h = 64, 128
+    u, t = grid(w, h)
+    img = canvas(w, h, (1, 1, 1), 0.0)
+    band = np.exp(-((u * 0.9 + t * 0.45 - 0.55) ** 2) / 0.004) + 0.5 * np.exp(-((u * 0.9 + t * 0.45 - 0.72) ** 2) / 0.001)
+    img[..., 3] = 0.24 * np.clip(band, 0, 1) * (1 - t * 0.5)
+    write_png("Textures/phone_glass.png", img)
+
+    # Back cover: satin pastel with a soft sheen and the maker's mark (seen from -Z).
+    w, h = 128, 256
+    u, t = grid(w, h)
+    img = canvas(w, h, (0.62, 0.70, 0.80))
+    sheen = np.exp(-((u - t * 0.6 - 0.1) ** 2) / 0.02)
+    img[..., :3] += 0.10 * sheen[..., None] + 0.03 * (noise(w, h, 8) - 0.5)[..., None]
+    img[..., :3] *= (0.92 + 0.08 * (1 - t))[..., None]
+    text(img, "VORNIX", (w - text_width("VORNIX", 3)) / 2, 150, 3, (0.85, 0.9, 0.96))
+    # Frame edge (darker) so the cover reads as a separate part.
+    edge = 1 - rrect_mask(w, h, 3, 3, w - 3, h - 3, 14, 1.5)
+    paint(img, edge, (0.40, 0.45, 0.52))
+    write_png("Textures/phone_back.png", img, mirror=True)
+
+    # Camera module: dark glass plate, two lenses and a flash.
+    w = h = 64
+    img = canvas(w, h, (0.10, 0.11, 0.13))
+    for cx, cy in ((20, 20), (20, 44)):
+        paint(img, disc(w, h, cx, cy, 10), (0.02, 0.02, 0.03))
+        paint(img, disc(w, h, cx, cy, 6), (0.08, 0.10, 0.22))
+        paint(img, disc(w, h, cx - 2, cy - 2, 2), (0.7, 0.75, 0.9))
+    paint(img, disc(w, h, 44, 20, 5), (0.95, 0.9, 0.7))
+    write_png("Textures/phone_camera.png", img)
+
+
+def chip_texture(burnt, seed):
+    """Chip top over uv [0.125, 0.875]; the border holds the pins' silver."""
+    rng = np.random.default_rng(seed)
+    w = h = 128
+    img = canvas(w, h, (0.78, 0.78, 0.80))
+    img[..., :3] += 0.08 * (noise(w, h, 6) - 0.5)[..., None]
+    body = rrect_mask(w, h, 16, 16, 112, 112, 3)
+    epoxy = canvas(w, h, (0.09, 0.09, 0.10))
+    epoxy[..., :3] += 0.03 * (noise(w, h, 3) - 0.5)[..., None]
+    m = body[..., None]
+    img[..., :3] = img[..., :3] * (1 - m) + epoxy[..., :3] * m
+    # Markings (seen from -Z) and a pin-1 dot.
+    text(img, "VX-A7", 30, 42, 3, (0.82, 0.84, 0.86))
+    text(img, "2716", 30, 68, 2, (0.65, 0.67, 0.70))
+    text(img, "K3", 30, 90, 2, (0.65, 0.67, 0.70))
+    paint(img, disc(w, h, 100, 28, 4), (0.3, 0.3, 0.32))
+    if burnt:
+        cx, cy = 64 + rng.uniform(-8, 8), 64 + rng.uniform(-8, 8)
+        yy, xx = np.mgrid[0:h, 0:w] + 0.5
+        d = np.hypot(xx - cx, (yy - cy) * 1.2) / 48.0
+        char = np.clip(1.2 - d - 0.35 * noise(w, h, 10), 0, 1)
+        paint(img, char, (0.05, 0.035, 0.02), 0.9)
+        # A cracked, molten crater and heat tint on the pins.
+        crater = np.clip((0.5 - d - 0.25 * noise(w, h, 6)) * 6, 0, 1)
+        paint(img, crater, (0.20, 0.08, 0.03))
+        paint(img, np.clip((0.25 - d) * 10, 0, 1), (0.45, 0.18, 0.05))
+        tint = np.clip(1.0 - d * 0.8, 0, 1) * (1 - body)
+        paint(img, tint, (0.25, 0.15, 0.10), 0.85)
+    return img
+
+
+def chips():
+    write_png("Textures/chip_good.png", chip_texture(False, 1), mirror=True)
+    write_png("Textures/chip_broken.png", chip_texture(True, 2), mirror=True)
+    # A quad flat package in the unit cube: the top (-Z) over uv [0.125, 0.875], gull-wing pins.
+    m = Mesh()
+    m.group("chip")
+    m.box((-0.4, -0.4, -0.5), (0.4, 0.4, 0.3), uvs=(0.125, 0.125, 0.875, 0.875))
+    n, pin = 7, (0.78 / 7) * 0.5
+    for k in range(n):
+        c = -0.39 + (k + 0.5) * 0.78 / n
+        for side in range(4):
+            if side == 0:
+                lo, hi = (0.4, c - pin / 2, 0.0), (0.5, c + pin / 2, 0.5)
+            elif side == 1:
+                lo, hi = (-0.5, c - pin / 2, 0.0), (-0.4, c + pin / 2, 0.5)
+            elif side == 2:
+                lo, hi = (c - pin / 2, 0.4, 0.0), (c + pin / 2, 0.5, 0.5)
+            else:
+                lo, hi = (c - pin / 2, -0.5, 0.0), (c + pin / 2, -0.4, 0.5)
+            m.box(lo, hi, uv=(0.03, 0.5 if side < 2 else 0.97))
+    m.write("Models/Phone/chip.obj", "A chip in the unit cube: a package with pins on four sides; top facing -Z")
+
+
+def battery():
+    w, h = 128, 192
+
+    def base():
+        img = canvas(w, h, (0.12, 0.13, 0.15))
+        u, t = grid(w, h)
+        # Silver pouch rim, dark wrap, coloured label.
+        rim = 1 - rrect_mask(w, h, 4, 4, w - 4, h - 4, 8, 1.5)
+        paint(img, rim, (0.72, 0.73, 0.76))
+        label = rrect_mask(w, h, 14, 30, w - 14, h - 40, 4)
+        lab = canvas(w, h, (0.18, 0.55, 0.85))
+        lab[..., :3] *= (0.9 + 0.15 * (1 - t))[..., None]
+        m = label[..., None]
+        img[..., :3] = img[..., :3] * (1 - m) + lab[..., :3] * m
+        text(img, "VORNIX", (w - text_width("VORNIX", 3)) / 2, 50, 3, (1, 1, 1))
+        text(img, "LI-ION", (w - text_width("LI-ION", 2)) / 2, 82, 2, (0.9, 0.95, 1))
+        text(img, "3.85V", (w - text_width("3.85V", 2)) / 2, 100, 2, (0.9, 0.95, 1))
+        text(img, "4000MAH", (w - text_width("4000MAH", 2)) / 2, 118, 2, (0.9, 0.95, 1))
+        # Flex connector tab at the top.
+        paint(img, rrect_mask(w, h, 50, 6, 78, 24, 2), (0.85, 0.55, 0.15))
+        paint(img, rrect_mask(w, h, 54, 9, 74, 19, 1), (0.75, 0.75, 0.78))
+        return img
+
+    write_png("Textures/battery.png", base(), mirror=True)
+    img = base()
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    # Swelling: a bulge lit from the top left, wrinkles along the label, scorch marks.
+    d = np.hypot((xx - w / 2) / (w * 0.42), (yy - h / 2) / (h * 0.42))
+    bulge = np.clip(1 - d * d, 0, 1)
+    gx, gy = np.gradient(bulge)
+    shade = np.clip(1.0 + 6.0 * (-gx - gy), 0.45, 1.5)
+    img[..., :3] *= shade[..., None]
+    wrinkle = 0.5 + 0.5 * np.sin((xx * 0.5 + yy * 0.15) + 6 * noise(w, h, 20))
+    img[..., :3] *= (1 - 0.18 * wrinkle * (d < 0.9))[..., None]
+    scorch = np.clip(1.1 - np.hypot((xx - w * 0.65) / 40, (yy - h * 0.7) / 30) - 0.4 * noise(w, h, 8), 0, 1)
+    paint(img, scorch, (0.12, 0.07, 0.03), 0.85)
+    paint(img, rrect_mask(w, h, 18, h - 36, w - 18, h - 14, 3), (0.95, 0.75, 0.05))
+    text(img, "DAMAGED", (w - text_width("DAMAGED", 2)) / 2, h - 31, 2, (0.1, 0.05, 0.0))
+    write_png("Textures/battery_damage.png", img, mirror=True)
+
+    # A pouch cell in the unit cube with rounded corners; the -Z face over the whole texture.
+    m = Mesh()
+    m.group("battery")
+    profile = [(0.08, -0.5), (0.02, -0.3), (0.0, 0.0), (0.0, 0.5)]
+    rounded_slab(m, 0.5, 0.5, 0.1, profile, cap_front=None, cap_back="top", uv=(0.02, 0.98))
+    m.groups = [("battery", [f for _, fs in m.groups for f in fs])]
+    m.write("Models/Phone/battery.obj", "A pouch battery in the unit cube, rounded and bevelled; the label faces -Z")
+
+
+def board():
+    """The logic board under the back cover: PCB with traces, connectors, screws."""
+    w, h = 256, 512
+    u, t = grid(w, h)
+    img = canvas(w, h, (0.05, 0.30, 0.16))
+    img[..., :3] += 0.05 * (noise(w, h, 16) - 0.5)[..., None]
+    rng = np.random.default_rng(5)
+    # Copper traces under solder mask.
+    for _ in range(70):
+        x, y = rng.integers(8, w - 8), rng.integers(8, h - 8)
+        L = rng.integers(20, 90)
+        if rng.random() < 0.5:
+            m = rrect_mask(w, h, x, y, min(w - 6, x + L), y + 2, 0.5)
+        else:
+            m = rrect_mask(w, h, x, y, x + 2, min(h - 6, y + L), 0.5)
+        paint(img, m, (0.20, 0.50, 0.22), 0.8)
+    # Small passives.
+    for _ in range(60):
+        x, y = rng.integers(8, w - 16), rng.integers(8, h - 16)
+        paint(img, rrect_mask(w, h, x, y, x + 6, y + 3, 0.5), (0.55, 0.45, 0.30))
+        paint(img, rrect_mask(w, h, x, y, x + 1.5, y + 3, 0.3), (0.8, 0.8, 0.82))
+        paint(img, rrect_mask(w, h, x + 4.5, y, x + 6, y + 3, 0.3), (0.8, 0.8, 0.82))
+    # Silkscreen.
+    text(img, "VX-MB REV 3", 20, h - 30, 2, (0.9, 0.92, 0.9))
+    # Screw pads (uv region used by the screw heads) at the corners.
+    for cx, cy in ((18, 18), (w - 18, 18), (18, h - 18), (w - 18, h - 18)):
+        paint(img, disc(w, h, cx, cy, 10), (0.85, 0.75, 0.40))
+    # Atlas corner for screw heads and connectors: steel and black plastic.
+    paint(img, rrect_mask(w, h, w - 8, h / 2 - 8, w, h / 2, 0), (0.7, 0.72, 0.75))
+    paint(img, rrect_mask(w, h, w - 8, h / 2, w, h / 2 + 8, 0), (0.08, 0.08, 0.09))
+    img[..., 3] = 1
+    write_png("Textures/phone_board.png", img, mirror=True)
+
+    hx, hy = 0.34, 0.70
+    steel = (1 - 4 / w, 0.5 + 4 / h)       # v rises upward: row h/2-4 from the top
+    plastic = (1 - 4 / w, 0.5 - 4 / h)
+    m = Mesh()
+    m.group("board")
+    # The board plate (facing -Z), seen from the back: +x to the viewer's left.
+    m.quad([(hx, -hy, 0), (-hx, -hy, 0), (-hx, hy, 0), (hx, hy, 0)],
+           [(0, 0), (1, 0), (1, 1), (0, 1)], (0, 0, -1))
+    # Screws at the corners: a head with a cross slot (two thin dark bars).
+    for sx, sy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
+        x, y = sx * (hx - 0.035), sy * (hy - 0.035)
+        m.cylinder((x, y), 0.016, -0.006, 0.0, steel, seg=12)
+        m.box((x - 0.011, y - 0.002, -0.0068), (x + 0.011, y + 0.002, -0.0058), uv=plastic)
+        m.box((x - 0.002, y - 0.011, -0.0068), (x + 0.002, y + 0.011, -0.0058), uv=plastic)
+    # Connectors: board-to-board sockets next to the battery and the display flex.
+    for (x0, y0, x1, y1) in ((-0.10, 0.22, 0.10, 0.28), (0.27, 0.12, 0.32, 0.30), (0.0, -0.68, 0.18, -0.635)):
+        m.box((x0, y0, -0.008), (x1, y1, 0.0), uv=plastic)
+        for k in range(6):
+            px = x0 + (x1 - x0) * (k + 0.5) / 6 if (x1 - x0) > (y1 - y0) else (x0 + x1) / 2
+            py = (y0 + y1) / 2 if (x1 - x0) > (y1 - y0) else y0 + (y1 - y0) * (k + 0.5) / 6
+            m.box((px - 0.006, py - 0.006, -0.0095), (px + 0.006, py + 0.006, -0.008), uv=steel)
+    m.write("Models/Phone/phone_board.obj", "The logic board: a plate facing -Z with screws and connectors")
+
+
+def back_cover():
+    """The back cover: a shallow rounded shell, its outer face (-Z) over the whole texture.
+
+    Written for Phone_back, whose localScale is 0.72 x 1.44 x 1."""
+    m = Mesh()
+    m.group("cover")
+    profile = [(0.012, 0.0), (0.003, 0.004), (0.0, 0.012), (0.0, 0.03)]
+    rounded_slab(m, 0.36, 0.72, 0.09, profile, cap_back="outer", uv=(0.02, 0.5))
+    m.groups = [("cover", [f for _, fs in m.groups for f in fs])]
+    m.write("Models/Phone/phone_backcover.obj", "The back cover: a rounded shell facing -Z (for a parent scaled 0.72 x 1.44)",
+            scale=(0.72, 1.44, 1))
+
+
+def camera():
+    m = Mesh()
+    m.group("camera")
+    # A rounded plinth and two lens barrels, facing -Z, 0.22 x 0.30 in phone units.
+    profile = [(0.01, -0.012), (0.0, -0.008), (0.0, 0.0)]
+    rounded_slab(m, 0.11, 0.15, 0.05, profile, cap_back="plate", uv=(0.5, 0.5))
+    m.groups = [("camera", [f for _, fs in m.groups for f in fs])]
+    for cy, ty in ((0.055, 44 / 64), (-0.055, 20 / 64)):
+        # Texture centres at (20, 20) and (20, 44) px; seen from -Z the u axis runs to -x.
+        m.cylinder((0.035, cy), 0.042, -0.02, -0.012, (0.05, 0.5), seg=20,
+                   cap_uv=(20 / 64, 1 - (64 - ty * 64) / 64), cap_r=10 / 64 * 1.0)
+    m.v = [(p[0] + 0.19, p[1] + 0.50, p[2]) for p in m.v]
+    m.write("Models/Phone/phone_camera.obj", "The camera bump: a plinth with two lenses, facing -Z (for a parent scaled 0.72 x 1.44)",
+            scale=(0.72, 1.44, 1))
+
+
+# ---------------------------------------------------------- stage, tools ----
+
+
+def lathe(m, profile, uv=None, seg=20, v_range=None):
+    """Revolves profile [(r, y), ...] (y rising) around the Y axis.
+
+    uv: one uv point for every vertex, or None to wrap the texture (u around, v along y)."""
+    ys = [y for _, y in profile]
+    y0, y1 = v_range if v_range else (min(ys), max(ys))
+    for k in range(len(profile) - 1):
+        (ra, ya), (rb, yb) = profile[k], profile[k + 1]
+        dr, dy = rb - ra, yb - ya
+        ln = math.hypot(dr, dy) or 1
+        nr, ny = dy / ln, -dr / ln
+        for j in range(seg):
+            a0, a1 = 2 * math.pi * j / seg, 2 * math.pi * (j + 1) / seg
+            def v(r, y, a, fu):
+                t = uv if uv else (fu, (y - y0) / ((y1 - y0) or 1))
+                return m.vert((r * math.cos(a), y, r * math.sin(a)), t, (nr * math.cos(a), ny, nr * math.sin(a)))
+            m.face(v(ra, ya, a0, j / seg), v(rb, yb, a0, j / seg), v(rb, yb, a1, (j + 1) / seg),
+                   v(ra, ya, a1, (j + 1) / seg))
+
+
+def stage():
+    # Workbench mat: a self-healing cutting mat with a grid and ruler ticks (8 x 12 units).
+    w, h = 256, 384
+    img = canvas(w, h, (0.10, 0.32, 0.30))
+    img[..., :3] += 0.03 * (noise(w, h, 24) - 0.5)[..., None]
+    yy, xx = np.mgrid[0:h, 0:w]
+    fine = ((xx % 16) == 0) | ((yy % 16) == 0)
+    bold = ((xx % 64) == 0) | ((yy % 64) == 0)
+    paint(img, fine.astype(float), (0.22, 0.45, 0.42), 0.22)
+    paint(img, bold.astype(float), (0.40, 0.62, 0.58), 0.25)
+    ticks = ((yy < 6) & (xx % 8 == 0)) | ((xx < 6) & (yy % 8 == 0))
+    paint(img, ticks.astype(float), (0.85, 0.95, 0.9), 0.8)
+    write_png("Textures/bench_mat.png", img)
+    # Parts tray: moulded grey plastic with a raised rim.
+    w, h = 128, 64
+    img = canvas(w, h, (0.30, 0.33, 0.38))
+    paint(img, 1 - rrect_mask(w, h, 5, 5, w - 5, h - 5, 6, 1.5), (0.48, 0.52, 0.58))
+    paint(img, 1 - rrect_mask(w, h, 8, 8, w - 8, h - 8, 5, 2.5), (0.22, 0.24, 0.28), 0.6)
+    write_png("Textures/tray.png", img)
+
+
+def spray_can():
+    # Label wrapped around the can: u around, v up.
+    w, h = 128, 128
+    u, t = grid(w, h)
+    img = canvas(w, h, (0.15, 0.45, 0.85))
+    img[..., :3] *= (0.85 + 0.3 * np.abs(np.sin(u * math.pi)))[..., None]
+    paint(img, ((t > 0.30) & (t < 0.62)).astype(float), (0.96, 0.97, 0.98))
+    for x in (4, 68):
+        text(img, "CLEAN", x, 46, 2, (0.10, 0.30, 0.65))
+        text(img, "SCREEN", x, 62, 1.6, (0.25, 0.35, 0.5))
+    paint(img, (t < 0.10).astype(float), (0.80, 0.82, 0.86))  # shoulder and valve cup
+    paint(img, (t > 0.95).astype(float), (0.70, 0.72, 0.76))
+    write_png("Textures/spray_can.png", img)
+    # Body: parent scale 0.16 x 0.5; radius 0.075, y from -0.25 to 0.25 with a domed shoulder.
+    m = Mesh()
+    m.group("can")
+    prof = [(0.0, -0.25), (0.07, -0.25), (0.075, -0.24), (0.075, 0.17), (0.068, 0.2), (0.05, 0.225),
+            (0.03, 0.24), (0.028, 0.25), (0.0, 0.25)]
+    lathe(m, prof, seg=24, v_range=(-0.25, 0.25))
+    m.write("Repair/SprayTool/spray_can.obj", "The spray can's body, along Y (for a parent scaled 0.16 x 0.5)",
+            scale=(0.16, 0.5, 1))
+    # Nozzle cap: parent scale 0.1 x 0.06.
+    m = Mesh()
+    m.group("nozzle")
+    lathe(m, [(0.0, -0.03), (0.035, -0.03), (0.035, 0.02), (0.028, 0.03), (0.0, 0.03)], uv=(0.5, 0.99), seg=16)
+    m.box((-0.008, 0.0, -0.05), (0.008, 0.014, -0.03), uv=(0.5, 0.02))
+    m.write("Repair/SprayTool/spray_nozzle.obj", "The spray can's nozzle cap (for a parent scaled 0.1 x 0.06)",
+            scale=(0.1, 0.06, 1))
+
+
+def cloth():
+    w = h = 128
+    img = canvas(w, h, (0.98, 0.82, 0.30))
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    quilt = np.minimum(np.abs(((xx + yy) % 16) - 8), np.abs(((xx - yy) % 16) - 8))
+    paint(img, np.clip(1.5 - quilt, 0, 1), (0.85, 0.62, 0.12), 0.6)
+    img[..., :3] *= (0.93 + 0.1 * noise(w, h, 4))[..., None]
+    hem = 1 - rrect_mask(w, h, 6, 6, w - 6, h - 6, 4)
+    paint(img, hem, (0.90, 0.55, 0.10))
+    stitch = (hem < 0.5) & (1 - rrect_mask(w, h, 10, 10, w - 10, h - 10, 3) > 0.5) & (((xx + yy) // 4) % 2 == 0)
+    paint(img, stitch.astype(float) * (1 - rrect_mask(w, h, 12, 12, w - 12, h - 12, 3)), (1, 0.95, 0.8))
+    write_png("Textures/cloth.png", img)
+    # A folded square of cloth, 0.3 x 0.3 (parent scale), gentle folds toward the camera (-Z).
+    m = Mesh()
+    m.group("cloth")
+    n = 12
+    P = {}
+    for i in range(n + 1):
+        for j in range(n + 1):
+            x, y = -0.15 + 0.3 * i / n, -0.15 + 0.3 * j / n
+            z = -0.012 * math.sin(x * 40 + 1) * math.cos(y * 25) - 0.01 * (1 - (x / 0.15) ** 2)
+            P[i, j] = (x, y, z)
+    for i in range(n):
+        for j in range(n):
+            a, b, c, d = P[i, j], P[i + 1, j], P[i + 1, j + 1], P[i, j + 1]
+            e1, e2 = np.subtract(b, a), np.subtract(d, a)
+            nn = -np.cross(e1, e2)
+            m.face(*[m.vert(p, (0.5 + p[0] / 0.3, 0.5 + p[1] / 0.3), nn) for p in (a, d, c, b)])
+    m.write("Repair/Clean/cloth.obj", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
+            scale=(0.3, 0.3, 1))
+
+
+def brush():
+    # Head (parent scale 0.32 x 0.22): a metal ferrule and a block of bristle tufts.
+    w = h = 32
+    img = canvas(w, h, (0.95, 0.35, 0.28))
+    paint(img, rrect_mask(w, h, 0, 0, w / 2, h, 0), (0.52, 0.54, 0.58))  # ferrule steel at u < 0.5
+    write_png("Textures/brush.png", img)
+    steel, bristle = (0.25, 0.5), (0.75, 0.5)
+    m = Mesh()
+    m.group("head")
+    m.box((-0.11, -0.11, -0.02), (0.11, -0.04, 0.02), uv=steel)
+    rng = np.random.default_rng(7)
+    for k in range(11):
+        x = -0.10 + 0.2 * (k + 0.5) / 11
+        top = 0.10 + 0.012 * rng.standard_normal()
+        m.box((x - 0.0095, -0.04, -0.016), (x + 0.0095, top, 0.016), uv=bristle)
+    m.write("Repair/Clean/brush_head.obj", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
+            scale=(0.32, 0.22, 1))
+    m = Mesh()
+    m.group("handle")
+    lathe(m, [(0.0, -0.2), (0.025, -0.2), (0.032, -0.17), (0.03, 0.0), (0.022, 0.16), (0.025, 0.2), (0.0, 0.2)],
+          uv=(0.5, 0.5), seg=16)
+    m.write("Repair/Clean/brush_handle.obj", "The brush's turned handle, along Y (for a parent scaled 0.1 x 0.4)",
+            scale=(0.1, 0.4, 1))
+
+
+def charge_cable():
+    w = h = 16
+    img = canvas(w, h, (0.93, 0.93, 0.95))
+    paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.72, 0.74, 0.78))
+    write_png("Textures/plug.png", img)
+    body, metal = (0.25, 0.5), (0.75, 0.5)
+    # Plug (parent scale 0.14 x 0.26 x 0.05): a rounded overmould, a metal shell at +Y, strain relief.
+    m = Mesh()
+    m.group("plug")
+    for k in range(4):
+        m.box((-0.07 + 0.006 * k, -0.1 + 0.02 * k, -0.025 + 0.002 * k), (0.07 - 0.006 * k, 0.06, 0.025 - 0.002 * k), uv=body)
+    m.box((-0.045, 0.06, -0.013), (0.045, 0.13, 0.013), uv=metal)
+    m.box((-0.03, 0.075, -0.0135), (0.03, 0.12, -0.012), uv=body)
+    lathe(m, [(0.03, -0.13), (0.036, -0.1)], uv=body, seg=16)
+    m.write("Repair/ChargeScreen/plug.obj", "The charging plug: overmould and metal shell (for a parent scaled 0.14 x 0.26 x 0.05)",
+            scale=(0.14, 0.26, 0.05))
+    m = Mesh()
+    m.group("cord")
+    lathe(m, [(0.5, -0.5), (0.5, 0.5)], uv=(0.5, 0.5), seg=12)
+    m.write("Repair/ChargeScreen/cord.obj", "A round cord of unit length and diameter along Y", scale=(1, 1, 1))
+
+
+def uv_lamp():
+    w = h = 32
+    img = canvas(w, h, (0.12, 0.12, 0.15))
+    paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.55, 0.20, 0.85))  # purple bezel at u > 0.5
+    write_png("Textures/uv_lamp.png", img)
+    # Lamp (parent scale 0.42 x 0.1 x 0.06): a torch along X, its head (violet bezel) at -X.
+    m = Mesh()
+    m.group("lamp")
+    lathe(m, [(0.0, -0.2), (0.028, -0.2), (0.03, -0.17), (0.03, 0.08), (0.04, 0.12), (0.045, 0.2), (0.0, 0.2)],
+          uv=(0.25, 0.5), seg=16)
+    lathe(m, [(0.046, 0.2), (0.046, 0.21), (0.0, 0.21)], uv=(0.75, 0.5), seg=16)  # violet bezel
+    # Grip rings.
+    for y in (-0.12, -0.07, -0.02):
+        lathe(m, [(0.031, y), (0.031, y + 0.015)], uv=(0.75, 0.5), seg=16)
+    m.v = [(-y, x, z) for x, y, z in m.v]  # turn the Y axis onto -X
+    m.vn = [(-n[1], n[0], n[2]) for n in m.vn]
+    m.write("Repair/LockScreen/uv_lamp.obj", "The UV lamp: a torch along X (for a parent scaled 0.42 x 0.1 x 0.06)",
+            scale=(0.42, 0.1, 0.06))
+
+
+def scanner():
+    w, h = 256, 64
+    img = canvas(w, h, (0.16, 0.17, 0.20))
+    img[..., :3] += 0.04 * (noise(w, h, 4) - 0.5)[..., None]
+    for x in range(170, 240, 10):
+        paint(img, rrect_mask(w, h, x, 14, x + 5, 50, 2), (0.08, 0.08, 0.10))  # grip ridges
+    text(img, "VX SCAN", 20, 22, 3, (0.85, 0.88, 0.9))
+    paint(img, disc(w, h, 150, 32, 5), (0.3, 1.0, 0.5))
+    write_png("Textures/scanner.png", img, mirror=True)
+    # Body (parent scale 1 x 0.2 x 0.08): a rounded bar, its face (-Z) over the texture.
+    m = Mesh()
+    m.group("scanner")
+    rounded_slab(m, 0.5, 0.1, 0.06, [(0.012, -0.04), (0.0, -0.028), (0.0, 0.04)], cap_back="face", uv=(0.02, 0.5))
+    m.groups = [("scanner", [f for _, fs in m.groups for f in fs])]
+    m.write("Repair/Scanner/scanner.obj", "The scanner: a rounded bar facing -Z (for a parent scaled 1 x 0.2 x 0.08)",
+            scale=(1.0, 0.2, 0.08))
+
+
+def hand():
+    """The hand's parts as bevelled, rounded slabs for the template's quads' scales."""
+    prof = lambda t: [(t * 0.45, -t), (t * 0.1, -t * 0.6), (0.0, 0.0), (t * 0.1, t * 0.6), (t * 0.45, t)]
+    m = Mesh()
+    m.group("palm")
+    rounded_slab(m, 0.15, 0.17, 0.065, prof(0.03), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+    # Ring finger and little finger, curled in (they do not move).
+    for x, y0, y1 in ((0.105, 0.08, 0.27), (0.15, 0.02, 0.17)):
+        sub = Mesh()
+        sub.group("f")
+        rounded_slab(sub, 0.032, (y1 - y0) / 2, 0.031, prof(0.024), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+        base = len(m.v)
+        m.v += [(px + x - 0.005 * (x > 0.12), py + (y0 + y1) / 2, pz) for px, py, pz in sub.v]
+        m.vt += sub.vt
+        m.vn += sub.vn
+        m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
+    m.groups = [("palm", [f for _, fs in m.groups for f in fs])]
+    m.write("Repair/Hand/hand_palm.obj", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
+            scale=(0.3, 0.34, 1))
+    # The lamp hand's fist: the palm and four knuckles closed over the lamp's tail (at -X).
+    m = Mesh()
+    m.group("fist")
+    rounded_slab(m, 0.15, 0.17, 0.065, prof(0.03), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+    for k in range(4):
+        sub = Mesh()
+        sub.group("k")
+        rounded_slab(sub, 0.045, 0.034, 0.03, prof(0.028), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+        base = len(m.v)
+        m.v += [(px - 0.14, py + 0.125 - 0.07 * k, pz - 0.012) for px, py, pz in sub.v]
+        m.vt += sub.vt
+        m.vn += sub.vn
+        m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
+    m.groups = [("fist", [f for _, fs in m.groups for f in fs])]
+    m.write("Repair/Hand/hand_fist.obj", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
+    for name, hx, hy in (("hand_index", 0.035, 0.09), ("hand_middle", 0.035, 0.1), ("hand_thumb", 0.07, 0.035)):
+        m = Mesh()
+        m.group("finger")
+        rounded_slab(m, hx, hy, min(hx, hy) * 0.97, prof(0.026), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+        m.groups = [("finger", [f for _, fs in m.groups for f in fs])]
+        m.write("Repair/Hand/%s.obj" % name, "A finger, rounded and bevelled (for a parent scaled %g x %g)" % (2 * hx, 2 * hy),
+                scale=(2 * hx, 2 * hy, 1))
+
+
+def main():
+    phone_body()
+    phone_textures()
+    chips()
+    battery()
+    board()
+    back_cover()
+    camera()
+    stage()
+    spray_can()
+    cloth()
+    brush()
+    charge_cable()
+    uv_lamp()
+    scanner()
+    hand()
+
+
+if __name__ == "__main__":
+    main()
