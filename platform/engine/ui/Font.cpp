@@ -57,7 +57,8 @@ Font* Font::CreateFromFile(const std::string& path) {
     auto* f = new Font(path.substr(path.find_last_of('/') + 1));
     std::error_code ec;
     // FreeType maps the file and reads the tables it needs; the font stays out of the heap.
-    if (!std::filesystem::is_regular_file(path, ec) || !f->Load(path.c_str())) Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
+    if (!std::filesystem::is_regular_file(path, ec) || !f->Load(path.c_str()))
+        Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
     return f;
 }
 

@@ -53,7 +53,8 @@ struct ZeroPageAllocator {
 class FontAtlas : public Texture {
 public:
     using Pixels = std::vector<uint8_t, ZeroPageAllocator<uint8_t>>;
-    FontAtlas(int w, int h) : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h)) {}
+    FontAtlas(int w, int h)
+        : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h)) {}
     int width() const override { return m_width; }
     int height() const override { return m_height; }
     const Pixels& pixels() const { return m_pixels; }
