@@ -16,6 +16,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderModule.h"
+#include "bindings/LuaApiWriter.h"
 #include "launch/Bootstrap.h"
 #include "script/DriverScript.h"
 
@@ -135,6 +136,16 @@ int main(int argc, char** argv) {
                  "A debugger is attached: scripts may stop at breakpoints, so the Lua watchdog is off "
                  "(it is also off while a debugger traces the process).");
 
+    std::string luaApiDir, luaApiDoc;
+    app.add_option("--write-lua-api", luaApiDir,
+                   "Write the Lua API of the bindings into this folder (vornix.d.lua, the definitions for the "
+                   "Lua language server, and lua-api-reference.md), then exit.")
+        ->type_name("DIR");
+    app.add_option("--lua-api-doc", luaApiDoc,
+                   "With --write-lua-api: also put the reference into this markdown file, between its "
+                   "lua-api reference marker lines.")
+        ->type_name("FILE");
+
     // Rendering.
     std::string window;
     std::vector<std::string> shots;
@@ -150,7 +161,7 @@ int main(int argc, char** argv) {
         ->type_name("OUTPUT");
 
     app.footer(
-        "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
+        "Exit codes: 0 the run ended as asked; 1 a driver script failed (or --write-lua-api could not write); 2 a bad command line or input "
         "replay; 3 no window could be opened (no display), or a run that draws is missing a library it draws "
         "with; 4 the content cannot boot; 5 a bounded headless "
         "run (--frames) spent its frames before the game started; 6 a Lua call the watchdog could not "
@@ -165,6 +176,15 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         return Usage(std::string(e.what()) + " (see 'vornix --help')");
+    }
+    if (!luaApiDoc.empty() && luaApiDir.empty()) return Usage("--lua-api-doc needs --write-lua-api DIR");
+    if (!luaApiDir.empty()) {
+        std::string error;
+        if (!client::WriteLuaApi(luaApiDir, luaApiDoc, error)) {
+            std::fprintf(stderr, "vornix: --write-lua-api: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     std::string parseError;
     if (!frames.empty() || app.count("--frames")) {

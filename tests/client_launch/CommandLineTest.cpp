@@ -115,6 +115,7 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
         {"vornix", {"--screenshot", "first.png"}, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
         {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
         {"vornix", {"--audio", "speaker"}, "vornix: --audio: expected null, sdl or wav:PATH (got 'speaker')"},
+        {"vornix", {"--lua-api-doc", missing}, "vornix: --lua-api-doc needs --write-lua-api DIR"},
         {"vornix", {"--content-source", missing}, "vornix: --content-source: no such folder: '" + missing + "'"},
         {"vornix", {"--content-source", temp.str()}, "vornix: --content-source: " + (temp / "pack.json").string() + ": the rules file is missing"},
         {"vornix", {"--no-client-mode", "--content-source", temp.str()}, "vornix: --content-source runs the source's own content; it cannot check or download content from a server"},
