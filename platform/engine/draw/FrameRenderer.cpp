@@ -1,6 +1,7 @@
 #include "engine/draw/FrameRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +92,7 @@ struct FrameRenderer::MeshItem {
     int order = 0;  // the renderer's sorting order: lower first
     bool lit = false, receives = false;
     uint32_t features = 0;  // of a lit item's program
+    Bounds bounds;          // world box of a lit item
 };
 
 struct FrameRenderer::Clip {
@@ -147,6 +149,35 @@ IntRect Intersect(IntRect a, IntRect b) {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// The viewport pixels covering world points (all of the viewport when one lies behind the eye).
+template <typename Points>
+IntRect ScreenRect(const Points& points, const Matrix4x4& viewProj, IntRect viewport) {
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    for (const Vector3& p : points) {
+        Vector4 c = viewProj * Vector4(p, 1);
+        if (c.w <= 1e-6f) return viewport;
+        float x = c.x / c.w, y = c.y / c.w;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    auto px = [&](float ndc, int at, int size) { return float(at) + (ndc * 0.5f + 0.5f) * float(size); };
+    // Two pixels of margin for rasterization and sample positions.
+    int ix0 = int(std::floor(px(x0, viewport.x, viewport.w))) - 2, iy0 = int(std::floor(px(y0, viewport.y, viewport.h))) - 2;
+    int ix1 = int(std::ceil(px(x1, viewport.x, viewport.w))) + 2, iy1 = int(std::ceil(px(y1, viewport.y, viewport.h))) + 2;
+    if (ix1 <= ix0 || iy1 <= iy0) return {};
+    return Intersect({ix0, iy0, ix1 - ix0, iy1 - iy0}, viewport);
+}
+
+std::array<Vector3, 8> Corners(const Bounds& b) {
+    std::array<Vector3, 8> out;
+    for (int i = 0; i < 8; ++i)
+        out[size_t(i)] = b.center + b.extents * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    return out;
+}
+
+int64_t Area(IntRect r) {
+    return r.empty() ? 0 : int64_t(r.w) * r.h;
 }
 
 bool Usable(const Camera* c) { return c && c->isActiveAndEnabled(); }
@@ -593,7 +624,7 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     lights.ambient.w = gfx::EnvironmentMaps::kScale;
     bool shadows = RenderShadows(cam, viewProj, lights);
     if (!m_ui->opaque.empty() || !m_ui->transparent.empty()) SetFrameLights(lights);
-    if (shadows)
+    if (shadows) {
         for (auto* list : {&m_ui->opaque, &m_ui->transparent})
             for (MeshItem& it : *list)
                 if (it.lit && it.receives) {
@@ -601,6 +632,8 @@ void FrameRenderer::RenderCamera(Camera* cam) {
                     it.item.program = m_device.Program("Standard", it.features | gfx::kFeatureShadows);
                     it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
                 }
+        SplitLargeReceivers(pass.viewport, viewProj);
+    }
     Pass(pass);
     m_spriteDepthTest = !pass.clearDepth || !m_ui->opaque.empty();
     DrawMeshes(cam, viewProj);
@@ -752,6 +785,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 d.uniforms.eye = eyeUniform;
                 it.features = f;
                 it.receives = r->receiveShadows;
+                it.bounds = Transformed(local, model);
                 d.program = m_device.Program("Standard", f);
             } else {
                 d.program = m_device.Program(mat->shader());
@@ -895,7 +929,53 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));
     lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
+    // Where the camera can see shadow: the footprint swept along the light through the
+    // receivers' depth, a few texels wider (the filter and the offset along the normal).
+    Matrix4x4 toWorld = glm::inverse(view);
+    float m = 6 * worldTexel;
+    std::array<Vector3, 8> prism;
+    for (int i = 0; i < 8; ++i)
+        prism[size_t(i)] = Vector3(toWorld * Vector4(i & 1 ? footMax.x + m : footMin.x - m,
+                                                     i & 2 ? footMax.y + m : footMin.y - m,
+                                                     i & 4 ? zMax + pad : lsMin.z - pad, 1));
+    m_shadowScreen = ScreenRect(prism, viewProj, ToIntRect(cam->pixelRect()));
     return true;
+}
+
+void FrameRenderer::SplitLargeReceivers(IntRect viewport, const Matrix4x4& viewProj) {
+    std::vector<MeshItem>& opaque = m_ui->opaque;
+    size_t count = opaque.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!opaque[i].lit || !opaque[i].receives) continue;
+        IntRect r = ScreenRect(Corners(opaque[i].bounds), viewProj, viewport);
+        IntRect f = Intersect(r, m_shadowScreen);
+        // Worth it when most of the receiver lies where no shadow can fall.
+        if (Area(r) == 0 || Area(f) * 2 > Area(r)) continue;
+        MeshItem plain = opaque[i];
+        plain.item.program = m_device.Program("Standard", plain.features);
+        plain.item.textures[gfx::kSlotShadow] = 0;
+        if (!plain.item.program) continue;
+        plain.item.scissor = true;
+        if (f.empty()) {
+            plain.item.scissor = false;
+            opaque[i] = plain;
+            continue;
+        }
+        opaque[i].item.scissor = true;
+        opaque[i].item.scissorRect = f;
+        // The rest of the receiver's rectangle: the strips above and below, left and right.
+        const IntRect strips[4] = {
+            {r.x, f.y + f.h, r.w, r.y + r.h - (f.y + f.h)},
+            {r.x, r.y, r.w, f.y - r.y},
+            {r.x, f.y, f.x - r.x, f.h},
+            {f.x + f.w, f.y, r.x + r.w - (f.x + f.w), f.h},
+        };
+        for (const IntRect& strip : strips) {
+            if (strip.empty()) continue;
+            plain.item.scissorRect = strip;
+            opaque.push_back(plain);
+        }
+    }
 }
 
 void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {

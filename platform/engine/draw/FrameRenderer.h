@@ -117,6 +117,9 @@ private:
     void CollectMeshes(Camera* cam, const Matrix4x4& viewProj);
     // The shadow map of the camera's casters (when any and a light casts); fills the shadow of `lights`.
     bool RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::Lights& lights);
+    // Large opaque receivers reaching far beyond where shadows can fall draw the shadowed
+    // program inside that rectangle only and the one without shadow code around it.
+    void SplitLargeReceivers(gfx::IntRect viewport, const Matrix4x4& viewProj);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
     // Recorded commands, issued by Flush.
     void Pass(const gfx::PassDesc& pass);
@@ -169,6 +172,7 @@ private:
     bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth
     float m_shadowStrength = 1;
     uint32_t m_shadowTarget = 0, m_shadowTexture = 0;
+    gfx::IntRect m_shadowScreen;  // where the camera's receivers can be shadowed (viewport pixels)
     int m_shadowTargetSize = 0;
     std::vector<uint32_t> m_envSpecular;  // by roughness level
     uint32_t m_envDiffuse = 0;
