@@ -929,16 +929,39 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));
     lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
-    // Where the camera can see shadow: the footprint swept along the light through the
-    // receivers' depth, a few texels wider (the filter and the offset along the normal).
-    Matrix4x4 toWorld = glm::inverse(view);
+    // Where the camera can see shadow: each caster's box (a few texels wider, for the filter
+    // and the offset along the normal) swept along the light down to the lowest receiver, on
+    // screen; casters outside the view add what reaches it.
     float m = 6 * worldTexel;
-    std::array<Vector3, 8> prism;
-    for (int i = 0; i < 8; ++i)
-        prism[size_t(i)] = Vector3(toWorld * Vector4(i & 1 ? footMax.x + m : footMin.x - m,
-                                                     i & 2 ? footMax.y + m : footMin.y - m,
-                                                     i & 4 ? zMax + pad : lsMin.z - pad, 1));
-    m_shadowScreen = ScreenRect(prism, viewProj, ToIntRect(cam->pixelRect()));
+    float yLo = s.receivers.min().y - m;
+    IntRect viewport = ToIntRect(cam->pixelRect());
+    m_shadowScreen = {};
+    for (const auto& c : s.casters) {
+        if (dir.y > -0.05f) {  // light along the floor: shadows reach anywhere
+            m_shadowScreen = viewport;
+            break;
+        }
+        Bounds b = Transformed(c.bounds, view);
+        if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y)
+            continue;
+        std::array<Vector3, 16> prism;
+        Vector3 lo = c.bounds.min() - Vector3(m), hi = c.bounds.max() + Vector3(m);
+        for (int i = 0; i < 8; ++i) {
+            Vector3 p(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            prism[size_t(i)] = p;
+            prism[size_t(i) + 8] = p + dir * std::max((yLo - p.y) / dir.y, 0.0f);
+        }
+        IntRect r = ScreenRect(prism, viewProj, viewport);
+        if (r.empty()) continue;
+        if (m_shadowScreen.empty()) {
+            m_shadowScreen = r;
+        } else {
+            int x0 = std::min(r.x, m_shadowScreen.x), y0 = std::min(r.y, m_shadowScreen.y);
+            int x1 = std::max(r.x + r.w, m_shadowScreen.x + m_shadowScreen.w);
+            int y1 = std::max(r.y + r.h, m_shadowScreen.y + m_shadowScreen.h);
+            m_shadowScreen = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
     return true;
 }
 
