@@ -472,6 +472,30 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
         }
     }
     EXPECT_EQ(area, 200 * 200);
+    // A point light listed before the sun, reaching a corner: the strips loop over the sun
+    // alone (directional lights come first), the shadowed part over both.
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetParent(floor->transform());  // found before the sun
+    lamp->transform()->SetPosition({-4, 1, -4});
+    auto* point = lamp->AddComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 1;
+    Draw();
+    int strips = 0;
+    for (const auto& d : device.passes[1].draws) {
+        uint32_t f = device.ProgramFeatures(d.program), lights = (f & gfx::kFeatureLightCountMask) >> gfx::kFeatureLightCountShift;
+        if (f & gfx::kFeatureShadows) {
+            EXPECT_EQ(lights, 2u);
+            EXPECT_FALSE(f & gfx::kFeatureDirectionalOnly);
+        } else {
+            EXPECT_EQ(lights, 1u) << "the sun alone";
+            EXPECT_TRUE(f & gfx::kFeatureDirectionalOnly);
+            ++strips;
+        }
+    }
+    EXPECT_GE(strips, 2);
+    EXPECT_EQ(device.lights.position[0].w, 0.0f) << "the sun first";
+    EXPECT_EQ(device.lights.shadow.w, 0.0f);
 }
 
 TEST_F(FrameRendererTest, OpaqueFrontToBackThenTransparentAndUnchangedFramesAreNotDrawnAgain) {

@@ -433,10 +433,24 @@ void FrameRenderer::CollectScene() {
             return true;
         },
         false);
-    m_lights = l;
+    // Directional lights first: pixels out of reach of every point and spot light loop over
+    // those alone.
+    gfx::Lights sorted = l;
+    sorted.count = 0;
+    int shadowLight = -1;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < l.count; ++i) {
+            if ((l.position[i].w == 0) != (pass == 0)) continue;
+            int j = sorted.count++;
+            sorted.position[j] = l.position[i], sorted.color[j] = l.color[i], sorted.spot[j] = l.spot[i];
+            if (i == m_shadowLight) shadowLight = j;
+        }
+    m_shadowLight = shadowLight;
+    m_lights = sorted;
+    m_directionalLights = 0;
+    while (m_directionalLights < l.count && sorted.position[m_directionalLights].w == 0) ++m_directionalLights;
     // Lit programs are built for the number of lights and whether all are directional.
-    bool directional = true;
-    for (int i = 0; i < l.count; ++i) directional = directional && l.position[i].w == 0;
+    bool directional = m_directionalLights == l.count;
     m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) |
                       (directional ? uint32_t(gfx::kFeatureDirectionalOnly) : 0u);
 }
@@ -632,8 +646,8 @@ void FrameRenderer::RenderCamera(Camera* cam) {
                     it.item.program = m_device.Program("Standard", it.features | gfx::kFeatureShadows);
                     it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
                 }
-        SplitLargeReceivers(pass.viewport, viewProj);
     }
+    SplitLargeItems(pass.viewport, viewProj, shadows);
     Pass(pass);
     m_spriteDepthTest = !pass.clearDepth || !m_ui->opaque.empty();
     DrawMeshes(cam, viewProj);
@@ -965,17 +979,41 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     return true;
 }
 
-void FrameRenderer::SplitLargeReceivers(IntRect viewport, const Matrix4x4& viewProj) {
+void FrameRenderer::SplitLargeItems(IntRect viewport, const Matrix4x4& viewProj, bool shadows) {
+    // Where point and spot lights reach: the boxes of their ranges on screen.
+    IntRect reach;
+    auto add = [](IntRect& to, IntRect r) {
+        if (r.empty()) return;
+        if (to.empty()) {
+            to = r;
+            return;
+        }
+        int x0 = std::min(r.x, to.x), y0 = std::min(r.y, to.y);
+        int x1 = std::max(r.x + r.w, to.x + to.w), y1 = std::max(r.y + r.h, to.y + to.h);
+        to = {x0, y0, x1 - x0, y1 - y0};
+    };
+    for (int i = m_directionalLights; i < m_lights.count; ++i) {
+        Bounds range(Vector3(m_lights.position[i]), Vector3(2 * m_lights.color[i].w));
+        add(reach, ScreenRect(Corners(range), viewProj, viewport));
+    }
+    const uint32_t cheapLights = (uint32_t(m_directionalLights) << gfx::kFeatureLightCountShift) |
+                                 uint32_t(gfx::kFeatureDirectionalOnly);
     std::vector<MeshItem>& opaque = m_ui->opaque;
     size_t count = opaque.size();
     for (size_t i = 0; i < count; ++i) {
-        if (!opaque[i].lit || !opaque[i].receives) continue;
+        bool shadowed = shadows && opaque[i].receives;
+        if (!opaque[i].lit || (!shadowed && m_directionalLights == m_lights.count)) continue;
+        IntRect costly = reach;
+        if (shadowed) add(costly, m_shadowScreen);
         IntRect r = ScreenRect(Corners(opaque[i].bounds), viewProj, viewport);
-        IntRect f = Intersect(r, m_shadowScreen);
-        // Worth it when most of the receiver lies where no shadow can fall.
+        IntRect f = Intersect(r, costly);
+        // Worth it when most of the item lies where no shadow and no local light can fall.
         if (Area(r) == 0 || Area(f) * 2 > Area(r)) continue;
         MeshItem plain = opaque[i];
-        plain.item.program = m_device.Program("Standard", plain.features);
+        plain.item.program =
+            m_device.Program("Standard", (plain.features & ~uint32_t(gfx::kFeatureLightCountMask |
+                                                                     gfx::kFeatureDirectionalOnly)) |
+                                             cheapLights);
         plain.item.textures[gfx::kSlotShadow] = 0;
         if (!plain.item.program) continue;
         plain.item.scissor = true;
@@ -986,7 +1024,7 @@ void FrameRenderer::SplitLargeReceivers(IntRect viewport, const Matrix4x4& viewP
         }
         opaque[i].item.scissor = true;
         opaque[i].item.scissorRect = f;
-        // The rest of the receiver's rectangle: the strips above and below, left and right.
+        // The rest of the item's rectangle: the strips above and below, left and right.
         const IntRect strips[4] = {
             {r.x, f.y + f.h, r.w, r.y + r.h - (f.y + f.h)},
             {r.x, r.y, r.w, f.y - r.y},
