@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 
 #include "UITestSupport.h"
 #include "text/Utf8.h"
@@ -196,6 +197,18 @@ TEST_F(TextTest, AFontThatCannotBeLoadedDrawsBoxes) {
     EXPECT_GT(gen.GetPreferredWidth("ab", s), 0);
     Font* garbage = Font::CreateFromMemory({1, 2, 3, 4}, "garbage.ttf");
     EXPECT_FALSE(garbage->isValid());
+    // Files FreeType cannot read as a font: not one, a folder, an empty file.
+    std::ofstream(temp.path() / "garbage.ttf", std::ios::binary) << "not a font at all";
+    std::ofstream(temp.path() / "empty.ttf", std::ios::binary).flush();
+    for (const char* name : {"garbage.ttf", ".", "empty.ttf"}) {
+        log.Clear();
+        Font* bad = Font::CreateFromFile((temp.path() / name).string());
+        EXPECT_FALSE(bad->isValid()) << name;
+        EXPECT_EQ(log.errors().size(), 1u) << name;
+        s.font = bad;
+        ASSERT_TRUE(gen.Populate("ab", s)) << name;
+        EXPECT_EQ(gen.vertexCount(), 8) << name;
+    }
 }
 
 TEST_F(TextTest, LabelMeshUsesCanvasUnitsAndRebuildsOnChange) {

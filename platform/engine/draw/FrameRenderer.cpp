@@ -38,7 +38,7 @@ enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
 constexpr uint16_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
-                   kParticles = 128, kSkinned = 256;
+                   kParticles = 128, kSkinned = 256, kMeshFilter = 512;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -57,7 +57,8 @@ struct FrameRenderer::MeshEntry {
     uint32_t mesh = 0;
     uint32_t version = 0;
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
-    bool tangents = false, uv2 = false;                    // the mesh has them
+    Bounds bounds;  // of the vertices uploaded, in the mesh's space
+    bool tangents = false, uv2 = false;  // the mesh has them
 };
 
 struct FrameRenderer::ParticleEntry {
@@ -123,7 +124,11 @@ struct FrameRenderer::UIStream {
     std::vector<gfx::Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
-    std::vector<MeshRenderer*> renderers;  // of the frame
+    struct MeshSource {
+        MeshRenderer* renderer;
+        MeshFilter* filter;  // the object's first
+    };
+    std::vector<MeshSource> renderers;  // of the frame
     std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
@@ -194,6 +199,32 @@ Color32 Tinted(Color32 c, const Color& t) {
 
 Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+// The box around a system's quads in world space: its particles' centres, widened by the
+// largest quad's reach (billboards turn, stretched ones grow with speed).
+Bounds ParticleBounds(const ParticleSystem& p) {
+    const auto& ps = p.particles();
+    if (ps.empty()) return {};
+    Vector3 lo = ps[0].position, hi = lo;
+    float size = 0, speed2 = 0;
+    for (const Particle& q : ps) {
+        lo = glm::min(lo, q.position), hi = glm::max(hi, q.position);
+        size = std::max(size, std::abs(q.size));
+        speed2 = std::max(speed2, glm::dot(q.velocity, q.velocity));
+    }
+    Bounds b;
+    b.SetMinMax(lo, hi);
+    float scale = 1;
+    if (p.main.simulationSpace == ParticleSystemSimulationSpace::Local) {
+        const Matrix4x4& m = p.transform()->localToWorldMatrix();
+        b = TransformBounds(b, m);
+        scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+    }
+    float reach = size;
+    if (p.renderMode == ParticleSystemRenderMode::Stretch) reach += std::sqrt(speed2) * scale * std::abs(p.lengthScale);
+    b.extents += Vector3(reach);
+    return b;
+}
+
 }  // namespace
 
 FrameRenderer::FrameRenderer(gfx::RenderDevice& device) : m_device(device), m_ui(std::make_unique<UIStream>()) {}
@@ -233,6 +264,7 @@ void FrameRenderer::CollectGarbage() {
         for (uint32_t id : kv.second.meshes) m_device.DestroyMesh(id);
         return true;
     });
+    std::erase_if(m_skinBounds, [](const auto& kv) { return kv.second.ref.get() != kv.first; });
 }
 
 uint32_t FrameRenderer::TargetFor(RenderTexture* rt) {
@@ -338,13 +370,16 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
 
 uint16_t FrameRenderer::RoleOf(const Component* c) {
     const std::type_info* type = &typeid(*c);
+    if (type == m_lastType) return m_lastRole;  // runs of one class are common
     auto it = m_roles.find(type);
+    if (it != m_roles.end()) m_lastType = type, m_lastRole = it->second;
     if (it != m_roles.end()) return it->second;
     uint16_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const SkinnedMeshRenderer*>(c) ? kSkinned : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
                    (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
                    (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
                    (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
-                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0);
+                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0) |
+                   (dynamic_cast<const MeshFilter*>(c) ? kMeshFilter : 0);
     m_roles.emplace(type, role);
     return role;
 }
@@ -363,6 +398,9 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     m_dirty = true;
     size_t n = mesh->vertices.size();
     std::vector<gfx::Vertex> v(n);
+    Vector3 lo = mesh->vertices[0], hi = lo;
+    for (const Vector3& p : mesh->vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    e.bounds.SetMinMax(lo, hi);
     bool hasN = mesh->normals.size() == n, hasUV = mesh->uv.size() == n, hasC = mesh->colors.size() == n;
     e.tangents = mesh->tangents.size() == n;
     e.uv2 = mesh->uv2.size() == n;
@@ -397,8 +435,14 @@ void FrameRenderer::CollectScene() {
     m_ui->particles.clear();
     ForEachGameObject(
         [&](GameObject* go) {
+            MeshFilter* filter = nullptr;
+            const size_t firstRenderer = m_ui->renderers.size();
             for (auto& c : go->components()) {
                 uint16_t role = RoleOf(c.get());
+                if (role & kMeshFilter) {
+                    if (!filter) filter = static_cast<MeshFilter*>(c.get());
+                    continue;
+                }
                 if (!(role & (kMeshRenderer | kLight | kSprite | kParticles | kSkinned))) continue;
                 if (role & kSkinned) {
                     auto* r = static_cast<SkinnedMeshRenderer*>(c.get());
@@ -411,7 +455,7 @@ void FrameRenderer::CollectScene() {
                     if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
                 } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->renderers.push_back(r);
+                    if (r->enabled()) m_ui->renderers.push_back({r, nullptr});
                 } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
                     Transform* t = light->transform();
                     int i = l.count++;
@@ -430,6 +474,8 @@ void FrameRenderer::CollectScene() {
                                     : Vector4(0, 0, 1, -2);
                 }
             }
+            if (!filter) m_ui->renderers.resize(firstRenderer);  // nothing to draw
+            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i) m_ui->renderers[i].filter = filter;
             return true;
         },
         false);
@@ -703,6 +749,33 @@ void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
     }
 }
 
+bool FrameRenderer::InView(const Bounds& b) {
+    if (TestPlanesAABB(m_planes, b)) return true;
+    ++m_stats.culled;
+    return false;
+}
+
+Bounds FrameRenderer::SkinnedBounds(SkinnedMeshRenderer& r) {
+    const Mesh* mesh = r.sharedMesh();
+    SkinBoundsEntry& e = m_skinBounds[mesh];
+    if (e.ref.get() != mesh || e.version != mesh->version()) {
+        e.ref = Ref<Mesh>(const_cast<Mesh*>(mesh));
+        e.version = mesh->version();
+        e.bounds = Bounds(Vector3(0), Vector3(0));
+        if (!mesh->vertices.empty()) {
+            Vector3 lo = mesh->vertices[0], hi = lo;
+            for (const Vector3& p : mesh->vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+            e.bounds.SetMinMax(lo, hi);
+        }
+    }
+    // Each skinned vertex is a weighted mean of the vertex through its bones' matrices (or
+    // the renderer's own placement): inside the box around the mesh's box through each.
+    Bounds out = TransformBounds(e.bounds, r.transform()->localToWorldMatrix());
+    r.SkinMatrices(m_skinMatrices);
+    for (const Matrix4x4& m : m_skinMatrices) out.Encapsulate(TransformBounds(e.bounds, m));
+    return out;
+}
+
 namespace {
 
 float FloatOr(const Material& m, const char* name, float fallback) {
@@ -741,7 +814,11 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
     s.anyReceiver = false;
     Vector3 eye = cam->transform()->position();
     Vector4 eyeUniform(eye, exposure);
-    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at, const Bounds& local) {
+    m_planes = cam->frustumPlanes();
+    // Out of view, a renderer may still cast a shadow into it.
+    const bool shadowLight = m_shadowLight >= 0 && shadowMapSize > 0;
+    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at, const Bounds& local,
+                    bool inView) {
         const MeshEntry* me = MeshFor(mesh);
         if (!me) return;
         std::vector<Material*> mats = r->sharedMaterials();
@@ -818,7 +895,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 c.bounds = Transformed(local, model);
                 if (c.item.program) s.casters.push_back(c);
             }
-            if (shadowOnly) continue;
+            if (shadowOnly || !inView) continue;
             if (it.lit && it.receives) {
                 Bounds b = Transformed(local, model);
                 if (!s.anyReceiver)
@@ -836,20 +913,26 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
             }
         }
     };
-    auto seen = [&](const Component* c) { return ((cam->cullingMask() >> (c->gameObject()->layer() & 31)) & 1) != 0; };
-    for (MeshRenderer* r : s.renderers) {
+    const uint32_t mask = uint32_t(cam->cullingMask());
+    auto seen = [mask](const Component* c) { return ((mask >> (c->gameObject()->layer() & 31)) & 1) != 0; };
+    for (auto [r, mf] : s.renderers) {
         if (!seen(r)) continue;
-        auto* mf = r->GetComponent<MeshFilter>();
-        if (!mf || !mf->sharedMesh()) continue;
+        const MeshEntry* me = MeshFor(mf->sharedMesh());
+        if (!me) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        draw(r, mf->sharedMesh(), model, Vector3(model[3]), mf->sharedMesh()->bounds());
+        bool inView = InView(TransformBounds(me->bounds, model));
+        if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
+        draw(r, mf->sharedMesh(), model, Vector3(model[3]), mf->sharedMesh()->bounds(), inView);
     }
-    // Skinned meshes are skinned into world space once a frame (the first camera that sees them).
+    // Skinned meshes are skinned into world space once a frame (the first camera that sees
+    // them); the test before skinning uses the box the bones can carry the mesh to.
     for (SkinnedMeshRenderer* r : s.skinned) {
         if (!seen(r) || !r->sharedMesh()) continue;
+        bool inView = InView(SkinnedBounds(*r));
+        if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
         if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
         draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
-             r->skinnedMesh().bounds());
+             r->skinnedMesh().bounds(), inView);
     }
     CollectParticles(cam, viewProj);
 }
@@ -1060,6 +1143,7 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         if (m_particleQuadsLeft <= 0) break;
         GameObject* go = p->gameObject();
         if (!((cam->cullingMask() >> (go->layer() & 31)) & 1)) continue;
+        if (!InView(ParticleBounds(*p))) continue;
         Material* mat = p->material ? p->material.get() : DefaultParticleMaterial();
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
@@ -1108,7 +1192,7 @@ void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
     std::vector<Item> items;
     Vector3 eye = cam->transform()->position();
     for (SpriteRenderer* r : m_ui->sprites)
-        if ((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1)
+        if (((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1) && InView(r->bounds()))
             items.push_back({r, glm::length(r->transform()->position() - eye)});
     if (items.empty()) return;
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

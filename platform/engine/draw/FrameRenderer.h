@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -77,6 +78,7 @@ public:
         int uiVertices = 0;
         int particleSystems = 0;  // particle draws
         int particleQuads = 0;
+        int culled = 0;  // renderers and systems a camera's frustum left out
         int shadowCasters = 0;
         bool skipped = false;  // the frame equalled the one before and was not drawn again
     };
@@ -141,6 +143,10 @@ private:
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
     const MeshEntry* MeshFor(const Mesh* mesh);
+    // Whether a world box meets the current camera's frustum (counts the culled).
+    bool InView(const Bounds& b);
+    // A world box that holds a skinned mesh in its bones' current pose, before skinning.
+    Bounds SkinnedBounds(class SkinnedMeshRenderer& r);
     // What a component is to the renderer (Role bits), found once per concrete class.
     uint16_t RoleOf(const class Component* c);
 
@@ -156,6 +162,16 @@ private:
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
     std::unordered_map<const std::type_info*, uint16_t> m_roles;
+    const std::type_info* m_lastType = nullptr;  // of the last RoleOf
+    uint16_t m_lastRole = 0;
+    struct SkinBoundsEntry {
+        Ref<Mesh> ref;
+        uint32_t version = 0;
+        Bounds bounds;  // of the shared mesh, in its own space
+    };
+    std::unordered_map<const Object*, SkinBoundsEntry> m_skinBounds;
+    std::vector<Matrix4x4> m_skinMatrices;  // scratch
+    FrustumPlanes m_planes{};  // of the camera being drawn
     std::unordered_set<const void*> m_skinnedFrame;  // skinned meshes skinned this frame
     const Material* m_lastMaterial = nullptr;  // this frame's
     std::string m_lastShader;

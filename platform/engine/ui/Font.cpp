@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "engine/core/Debug.h"
-#include "engine/platform/FileUtil.h"
 
 namespace engine {
 
@@ -57,9 +56,9 @@ Font* Font::GetDefault() {
 Font* Font::CreateFromFile(const std::string& path) {
     auto* f = new Font(path.substr(path.find_last_of('/') + 1));
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        if (auto bytes = files::ReadBytes(path)) f->m_data = std::move(*bytes);
-    if (!f->Load()) Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
+    // FreeType maps the file and reads the tables it needs; the font stays out of the heap.
+    if (!std::filesystem::is_regular_file(path, ec) || !f->Load(path.c_str()))
+        Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
     return f;
 }
 
@@ -70,11 +69,13 @@ Font* Font::CreateFromMemory(std::vector<uint8_t> bytes, std::string name) {
     return f;
 }
 
-bool Font::Load() {
+bool Font::Load(const char* path) {
     FT_Library lib = Library();
-    if (!lib || m_data.empty()) return false;
+    if (!lib || (!path && m_data.empty())) return false;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, m_data.data(), FT_Long(m_data.size()), 0, &face) != 0) return false;
+    int rc = path ? FT_New_Face(lib, path, 0, &face)
+                  : FT_New_Memory_Face(lib, m_data.data(), FT_Long(m_data.size()), 0, &face);
+    if (rc != 0) return false;
     m_face = face;
     return true;
 }

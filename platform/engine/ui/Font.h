@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -19,21 +22,49 @@
 
 namespace engine {
 
+// Zeroed memory from calloc, left untouched on construction: the system hands out zero pages
+// on first write, so an atlas costs only the rows its glyphs fill.
+template <class T>
+struct ZeroPageAllocator {
+    using value_type = T;
+    ZeroPageAllocator() = default;
+    template <class U>
+    ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;  // already zero
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const ZeroPageAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // 8-bit coverage atlas of rendered glyphs.
 class FontAtlas : public Texture {
 public:
+    using Pixels = std::vector<uint8_t, ZeroPageAllocator<uint8_t>>;
     FontAtlas(int w, int h)
-        : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h), 0) {}
+        : Texture("FontAtlas"), m_width(w), m_height(h), m_pixels(size_t(w) * size_t(h)) {}
     int width() const override { return m_width; }
     int height() const override { return m_height; }
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const Pixels& pixels() const { return m_pixels; }
     uint8_t At(int x, int y) const { return m_pixels[size_t(y) * size_t(m_width) + size_t(x)]; }
     uint64_t version() const { return m_version; }
 
 private:
     friend class Font;
     int m_width, m_height;
-    std::vector<uint8_t> m_pixels;  // row 0 is the top row
+    Pixels m_pixels;  // row 0 is the top row
     uint64_t m_version = 0;
 };
 
@@ -79,7 +110,7 @@ public:
 
 private:
     explicit Font(std::string name);
-    bool Load();
+    bool Load(const char* path = nullptr);  // a file, else m_data
     void SelectSize(int pixelSize);
     bool Pack(int w, int h, int& x, int& y);
     void AtlasWritten(GlyphInfo& g, int x, int y, int w, int h);
