@@ -1027,10 +1027,10 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     Vector2 margin(3.0f / float(shadowMapSize));
     lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
     // Where the camera can see shadow: each caster's box (a few texels wider, for the filter
-    // and the offset along the normal) swept along the light down to the lowest receiver, on
-    // screen; casters outside the view add what reaches it.
+    // and the offset along the normal) swept along the light through the receivers' heights,
+    // on screen; casters outside the view add what reaches it.
     float m = 6 * worldTexel;
-    float yLo = s.receivers.min().y - m;
+    float yLo = s.receivers.min().y - m, yHi = s.receivers.max().y + m;
     IntRect viewport = ToIntRect(cam->pixelRect());
     m_shadowScreen = {};
     for (const auto& c : s.casters) {
@@ -1045,7 +1045,7 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         Vector3 lo = c.bounds.min() - Vector3(m), hi = c.bounds.max() + Vector3(m);
         for (int i = 0; i < 8; ++i) {
             Vector3 p(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
-            prism[size_t(i)] = p;
+            prism[size_t(i)] = p + dir * std::max((yHi - p.y) / dir.y, 0.0f);
             prism[size_t(i) + 8] = p + dir * std::max((yLo - p.y) / dir.y, 0.0f);
         }
         IntRect r = ScreenRect(prism, viewProj, viewport);
