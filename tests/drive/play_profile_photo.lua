@@ -22,6 +22,15 @@ Driver.TouchEnd(0)
 Driver.Frames(1)
 local shown = G.payoff
 Driver.Check(shown ~= nil and shown.panel ~= nil, "the payoff shows")
+-- "Fixed!" pops: it grows from small past its size and settles at it.
+local title = shown.panel.transform:Find("Panel/Title")
+local first, peak = title.localScale.x, 0
+Driver.Check(Driver.Until(function()
+  peak = math.max(peak, title.localScale.x)
+  return shown.pop == nil
+end, 120), "the pop ends")
+Driver.Check(first < 0.8 and peak > 1.15 and title.localScale.x == 1,
+  string.format("the title pops: %.2f, %.2f, %.2f", first, peak, title.localScale.x))
 tap(shown.panel.transform:Find("PhotoButton"))
 Driver.Check(shown.photo ~= nil and shown.photoPath == "gallery/charge-1.png", "a photo: " .. tostring(shown.photoPath))
 Driver.Check(drive.logCount("截屏了一张图片: ") == 1, "written into the data folder")
