@@ -56,6 +56,9 @@ local panel = G.menu.transform:Find("Profile")
 Driver.Check(panel ~= nil and not G.menu.transform:Find("Buttons").gameObject.activeSelf, "the profile replaces the menu")
 local photos = panel:Find("Top/Photos").gameObject:GetComponent(Engine.Text).text
 Driver.Check(photos:find("Photos: 1", 1, true) == 1 and photos:find("charge-1", 1, true), "the gallery: " .. photos)
+-- The photo's size, read from its file's PNG header.
+Driver.Check(photos:find(string.format("%d \u{00D7} %d, ", photo.width, photo.height), 1, true)
+  and photos:find("%d+ KB%)$"), "its size: " .. photos)
 local function body() return Profile.avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer) end
 Driver.Check(body().subMeshCount == 2 and Profile.control:GetPartId(0) == 101 and Profile.control:GetPartId(1) == 201,
   "hair and shirt merged into one skinned mesh: " .. body().subMeshCount)
