@@ -2,8 +2,11 @@
 // atlas (one per font), the texture a renderer samples for text. The default font is
 // DejaVu Sans from the system's fonts-dejavu-core package.
 //
-// A character the font lacks gets a fallback box glyph; a font that cannot be loaded
-// logs one error line and draws every character as a box.
+// A character the font lacks is drawn from its fallback font (the default font's is the
+// first of `fallbackFontPaths` on the system, a CJK face from fonts-wqy-microhei), into the
+// font's own atlas; one neither has gets a box glyph. Without a fallback font on the system
+// the first such character logs one warning line. A font that cannot be loaded logs one error
+// line and draws every character as a box.
 #pragma once
 
 #include <cstdint>
@@ -91,13 +94,20 @@ public:
     // The default UI font (loaded once; never null).
     static Font* GetDefault();
     static const char* kDefaultFontPath;
+    // Where the default font's fallback is looked for, first found first.
+    static std::vector<std::string> fallbackFontPaths;
     // Loads a TrueType/OpenType font; on failure logs an error and returns a font that
     // draws boxes.
     static Font* CreateFromFile(const std::string& path);
     static Font* CreateFromMemory(std::vector<uint8_t> bytes, std::string name);
 
     bool isValid() const { return m_face != nullptr; }
-    bool HasCharacter(char32_t c) const;
+    bool HasCharacter(char32_t c) const;  // in this font's own face
+    // The font drawing the characters this one lacks (not owned; fonts live for the run).
+    void SetFallback(Font* fallback);
+    // Looks the fallback up in `fallbackFontPaths` at the first character this font lacks.
+    void UseSystemFallback();
+    Font* fallback();
     FontMetrics GetMetrics(int pixelSize);
     GlyphInfo GetGlyph(char32_t c, int pixelSize, FontStyle style);
     float GetKerning(char32_t left, char32_t right, int pixelSize);
@@ -116,11 +126,15 @@ private:
     void AtlasWritten(GlyphInfo& g, int x, int y, int w, int h);
     void ResetAtlas();
     GlyphInfo Render(char32_t c, int pixelSize, FontStyle style);
+    // The glyph `index` of `face` (this font's or its fallback's) rendered into this atlas.
+    GlyphInfo RenderFrom(Font& face, unsigned index, int pixelSize, FontStyle style);
     GlyphInfo MakeBox(int pixelSize);
 
     std::vector<uint8_t> m_data;
     void* m_face = nullptr;  // FT_Face
     int m_selectedSize = 0;
+    Font* m_fallback = nullptr;
+    bool m_systemFallback = false;  // look it up at the first missing character
     std::unordered_map<uint64_t, GlyphInfo> m_glyphs;
     // Direct tables of the ASCII glyphs of recently used sizes and styles.
     struct AsciiTable {
