@@ -1,7 +1,8 @@
 -- The payoff's photo and the profile screen, by touches: a finished charge's "PhotoButton"
 -- writes a picture of the phone into the data folder's gallery (a pixel probe: the phone, not
 -- the stage); the profile lists it and shows the shop's worker, whose hair and shirt (the
--- "Hair" and "Shirt" buttons) are merged into its body's one skinned mesh; Escape closes it.
+-- "Hair" and "Shirt" buttons) are merged into its outfit's one skinned mesh while its body
+-- keeps its own (a pixel probe: the face is drawn); Escape closes it.
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -47,9 +48,26 @@ local panel = G.menu.transform:Find("Profile")
 Driver.Check(panel ~= nil and not G.menu.transform:Find("Buttons").gameObject.activeSelf, "the profile replaces the menu")
 local photos = panel:Find("Top/Photos").gameObject:GetComponent(Engine.Text).text
 Driver.Check(photos:find("Photos: 1", 1, true) == 1 and photos:find("charge-1", 1, true), "the gallery: " .. photos)
-local function body() return Profile.avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer) end
+local function body() return Profile.avatar.transform:Find("Outfit").gameObject:GetComponent(Engine.SkinnedMeshRenderer) end
 Driver.Check(body().subMeshCount == 2 and Profile.control:GetPartId(0) == 101 and Profile.control:GetPartId(1) == 201,
   "hair and shirt merged into one skinned mesh: " .. body().subMeshCount)
+do
+  -- The neck (below the hair, above the shirt) is the body's own blue-grey, drawn with the
+  -- body's renderer on; with it off the teal stage (or the worker's shadow on it) is there.
+  local cam = Engine.Camera.main
+  local function face()
+    local t = Game.ScreenShotUtils.CaptureCamera(cam, Engine.Rect(0, 0, Engine.Screen.width, Engine.Screen.height))
+    local s = cam:WorldToScreenPoint(Profile.avatar.transform:TransformPoint(Engine.Vector3(0, 0.72, 0)))
+    return t:GetPixel(math.floor(s.x), math.floor(s.y))
+  end
+  local own = Profile.avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer)
+  local drawn = face()
+  own.enabled = false
+  local behind = face()
+  own.enabled = true
+  Driver.Check(differs(drawn, behind) and drawn.b > drawn.g + 0.04, string.format("the body is drawn: neck (%.2f %.2f %.2f), behind (%.2f %.2f %.2f)",
+    drawn.r, drawn.g, drawn.b, behind.r, behind.g, behind.b))
+end
 tap(panel:Find("Bottom/HairButton"))
 Driver.Check(Profile.control:GetPartId(0) == 102 and body().subMeshCount == 2, "the other hair")
 tap(panel:Find("Bottom/ShirtButton"))
