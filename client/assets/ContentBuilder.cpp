@@ -30,6 +30,21 @@ struct BuildError {
 };
 [[noreturn]] void Fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
 
+// Called in a catch block: the message of the exception being handled. A build error says its
+// own text, a file error its path and reason, another `prefix` and what it says; anything else
+// goes on up.
+std::string CaughtMessage(const char* prefix) {
+    try {
+        throw;
+    } catch (const BuildError& e) {
+        return e.message;
+    } catch (const fs::filesystem_error& e) {
+        return e.path1().string() + ": " + e.code().message();
+    } catch (const std::exception& e) {
+        return prefix + std::string(e.what());
+    }
+}
+
 std::string Trim(std::string s) {
     auto sp = [](unsigned char c) { return std::isspace(c) != 0; };
     while (!s.empty() && sp(static_cast<unsigned char>(s.back()))) s.pop_back();
@@ -566,12 +581,8 @@ ContentSourceView ReadContentSource(const std::string& source) {
             v.packages.push_back(std::move(out));
         }
         v.ok = true;
-    } catch (const BuildError& e) {
-        v.error = e.message;
-    } catch (const fs::filesystem_error& e) {
-        v.error = e.path1().string() + ": " + e.code().message();
-    } catch (const std::exception& e) {
-        v.error = std::string("reading the content source failed: ") + e.what();
+    } catch (...) {
+        v.error = CaughtMessage("reading the content source failed: ");
     }
     if (!v.ok) v.packages.clear(), v.assets.clear(), v.pathMapText.clear();
     return v;
@@ -612,12 +623,8 @@ ContentBuildResult BuildContent(const ContentBuildOptions& options) {
     try {
         Build(options, r);
         r.ok = true;
-    } catch (const BuildError& e) {
-        r.error = e.message;
-    } catch (const fs::filesystem_error& e) {
-        r.error = e.path1().string() + ": " + e.code().message();
-    } catch (const std::exception& e) {
-        r.error = std::string("content build failed: ") + e.what();
+    } catch (...) {
+        r.error = CaughtMessage("content build failed: ");
     }
     if (!r.ok) r.packages.clear();
     return r;

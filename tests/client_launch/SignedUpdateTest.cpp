@@ -68,12 +68,23 @@ public:  // the case tables prepare through a reference
         o1.channel = o2.channel = channel;
         o1.serverUrl = server->url();
         v1 = Pack(CopySampleContent(temp / dir / "src1"), temp / dir / "out1", o1);
-        fs::path src2 = CopySampleContent(temp / dir / "src2");
-        std::string game = ReadFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
-        game.replace(game.find("the game has started"), 20, "new content");
-        WriteFile(src2 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
         o2.resVersion = serverRes;
-        v2 = Pack(src2, temp / dir / "out2", o2);
+        v2 = Pack(SampleSaying(temp / dir / "src2", "new content"), temp / dir / "out2", o2);
+    }
+    // A copy of the sample content whose Lua game starts with "GameMain.Start: <words>".
+    fs::path SampleSaying(const fs::path& dir, const char* words) {
+        fs::path src = CopySampleContent(dir);
+        std::string game = ReadFile(src / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
+        game.replace(game.find("the game has started"), 20, words);
+        WriteFile(src / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
+        return src;
+    }
+    // Release 1.0.2 of the same channel and key as v2, saying "newest content".
+    Packed PackNewest(const std::string& dir) {
+        PackOptions o3 = Signed({keyA});
+        o3.channel = "Quillo";
+        o3.resVersion = "1.0.2";
+        return Pack(SampleSaying(temp / dir / "src3", "newest content"), temp / dir / "out3", o3);
     }
     PackOptions Signed(std::vector<std::string> keys, std::vector<std::string> publicKeys = {}) const {
         PackOptions o;
@@ -219,14 +230,7 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
 // verifies on its own; only the release record tells that they do not belong together.
 TEST_F(SignedUpdateTest, AServerCannotPairOneReleasesVersionWithAnotherReleasesManifest) {
     Prepare("replay", "Quillo", Signed({keyA}), Signed({keyA}), "1.0.1");
-    fs::path src3 = CopySampleContent(temp / "replay/src3");
-    std::string game = ReadFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
-    game.replace(game.find("the game has started"), 20, "newest content");
-    WriteFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
-    PackOptions o3 = Signed({keyA});
-    o3.channel = "Quillo";
-    o3.resVersion = "1.0.2";
-    const Packed v3 = Pack(src3, temp / "replay/out3", o3);
+    const Packed v3 = PackNewest("replay");
     const fs::path served = temp / "replay/served";
     const std::vector<std::string> record = {"res_release.bytes", "res_release.bytes.sig"};
     const std::vector<std::string> version = {"res_version.bytes", "res_version.bytes.sig"};
@@ -300,14 +304,7 @@ TEST_F(SignedUpdateTest, AStoredVersionCountsOnlyWhenSignedAndBoundToTheInstalle
     Prepare("pin", "Quillo", Signed({keyA}), Signed({keyA}), "1.0.1");
     ASSERT_TRUE(PlayedUntilStart());  // 1.0.1 is installed
     ASSERT_TRUE(VersionFileWritten());
-    fs::path src3 = CopySampleContent(temp / "pin/src3");
-    std::string game = ReadFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes");
-    game.replace(game.find("the game has started"), 20, "newest content");
-    WriteFile(src3 / "Assets/AssetsPackage/Lua/GameMain.lua.bytes", game);
-    PackOptions o3 = Signed({keyA});
-    o3.channel = "Quillo";
-    o3.resVersion = "1.0.2";
-    const Packed v3 = Pack(src3, temp / "pin/out3", o3);
+    const Packed v3 = PackNewest("pin");
     auto plantFrom3 = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
             fs::copy_file(v3.server / n, persistent(n), fs::copy_options::overwrite_existing);

@@ -12,6 +12,27 @@ using namespace nettest;
 
 namespace {
 
+// A client of a case's own, beside the fixture's: the states it reported and a pump of its updates.
+struct CaseClient {
+    std::vector<NetWorkState> seen;
+    bool connected = false, shaken = false;
+    GameServerClient gc;  // last: gone before what its callbacks write
+
+    CaseClient() { gc.NetWorkStateChangedEvent.Add([this](NetWorkState st) { seen.push_back(st); }); }
+    CaseClient(const CaseClient&) = delete;
+    CaseClient& operator=(const CaseClient&) = delete;
+    bool Pump(const std::function<bool()>& cond) { return WaitFor(cond, 10, [this] { gc.UpdateEvent(); }); }
+    bool Reached(NetWorkState st) {
+        return Pump([&] { return !seen.empty() && seen.back() == st; });
+    }
+    // Opens the socket to 127.0.0.1:port; true once it is connected.
+    bool Open(int port) {
+        gc.Init("127.0.0.1", port, [this] { connected = true; });
+        return Pump([this] { return connected; });
+    }
+    bool Shake() { return gc.Connect([this](const Bytes&) { shaken = true; }); }
+};
+
 class GameServerClientTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
@@ -185,19 +206,14 @@ TEST_F(GameServerClientTest, KickAndServerCloseReportDisconnected) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(server.messages().empty());
 
-    auto second = std::make_unique<GameServerClient>();
-    std::vector<NetWorkState> seen;
-    second->NetWorkStateChangedEvent.Add([&](NetWorkState s) { seen.push_back(s); });
-    bool connected = false, shaken = false;
+    CaseClient second;
     server.CloseClient();
     ASSERT_TRUE(WaitFor([&] { return server.peerClosed(); }));
-    second->Init("127.0.0.1", server.port(), [&] { connected = true; });
-    ASSERT_TRUE(WaitFor([&] { return connected; }, 10, [&] { second->UpdateEvent(); }));
-    second->Connect([&](const Bytes&) { shaken = true; });
-    ASSERT_TRUE(WaitFor([&] { return shaken; }, 10, [&] { second->UpdateEvent(); }));
+    ASSERT_TRUE(second.Open(server.port()));
+    second.Shake();
+    ASSERT_TRUE(second.Pump([&] { return second.shaken; }));
     server.CloseClient();
-    ASSERT_TRUE(WaitFor([&] { return !seen.empty() && seen.back() == NetWorkState::DISCONNECTED; }, 10,
-                        [&] { second->UpdateEvent(); }));
+    ASSERT_TRUE(second.Reached(NetWorkState::DISCONNECTED));
 }
 
 TEST_F(GameServerClientTest, AFailedConnectReportsErrorWithOneLine) {
@@ -229,16 +245,11 @@ TEST_F(GameServerClientTest, AFailedHandshakeLogsItsLineAndReportsError) {
         FramedServer s;
         s.handshakeAnswer = c.answer;
         s.Start();
-        GameServerClient gc;
-        std::vector<NetWorkState> seen;
-        gc.NetWorkStateChangedEvent.Add([&](NetWorkState st) { seen.push_back(st); });
-        bool connected = false, shaken = false;
-        gc.Init("127.0.0.1", s.port(), [&] { connected = true; });
-        ASSERT_TRUE(WaitFor([&] { return connected; }, 10, [&] { gc.UpdateEvent(); }));
-        gc.Connect([&](const Bytes&) { shaken = true; });
-        ASSERT_TRUE(WaitFor([&] { return !seen.empty() && seen.back() == NetWorkState::ERROR; }, 10,
-                            [&] { gc.UpdateEvent(); }));
-        EXPECT_FALSE(shaken);
+        CaseClient own;
+        ASSERT_TRUE(own.Open(s.port()));
+        own.Shake();
+        ASSERT_TRUE(own.Reached(NetWorkState::ERROR));
+        EXPECT_FALSE(own.shaken);
         EXPECT_EQ(log.Count(c.line), 1) << c.answer;
         EXPECT_EQ(s.Count(2), 0);  // no handshake ack
     }
@@ -262,23 +273,19 @@ TEST_F(GameServerClientTest, HandshakeAndMessageSizesAreCapped) {
         FramedServer s;
         s.answerHandshake = c.shakeFirst;
         s.Start();
-        GameServerClient gc;
-        std::vector<NetWorkState> seen;
-        gc.NetWorkStateChangedEvent.Add([&](NetWorkState st) { seen.push_back(st); });
-        auto pump = [&](const std::function<bool()>& cond) { return WaitFor(cond, 10, [&] { gc.UpdateEvent(); }); };
-        bool connected = false, shaken = false;
-        gc.Init("127.0.0.1", s.port(), [&] { connected = true; });
-        ASSERT_TRUE(pump([&] { return connected; }));
-        ASSERT_TRUE(gc.Connect([&](const Bytes&) { shaken = true; }));
-        if (c.shakeFirst) ASSERT_TRUE(pump([&] { return shaken; }));
+        CaseClient own;
+        GameServerClient& gc = own.gc;
+        ASSERT_TRUE(own.Open(s.port()));
+        ASSERT_TRUE(own.Shake());
+        if (c.shakeFirst) ASSERT_TRUE(own.Pump([&] { return own.shaken; }));
         else ASSERT_TRUE(WaitFor([&] { return s.Count(1) == 1; }));
         log.Clear();
         Bytes pkg = c.header;
         pkg.resize(4 + 1000, 'x');  // the start of the body: never collected
         ASSERT_TRUE(s.SendRaw(pkg));
-        ASSERT_TRUE(pump([&] { return !seen.empty() && seen.back() == NetWorkState::ERROR; }));
+        ASSERT_TRUE(own.Reached(NetWorkState::ERROR));
         EXPECT_EQ(log.errors(), std::vector<std::string>{c.line});
-        EXPECT_EQ(shaken, c.shakeFirst);
+        EXPECT_EQ(own.shaken, c.shakeFirst);
         gc.Request("after.error", "", [](const Bytes&) {});
         gc.UpdateEvent();
         EXPECT_TRUE(s.messages().empty());

@@ -14,7 +14,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/PlayerLoop.h"
-#include "engine/core/SharedLibrary.h"
+#include "engine/core/FunctionTable.h"
 
 namespace engine {
 
@@ -53,27 +53,21 @@ struct WebMulti {
     // Loads libcurl and starts the shared transfer handle, once; false, with `error` saying
     // what is missing, when the library cannot be loaded.
     static bool Start(std::string* error) {
-        struct Loaded {
-            CurlApi api;
-            std::unique_ptr<SharedLibrary> lib;  // stays loaded
-            std::string error;
-        };
-        static const Loaded* loaded = [] {
-            auto* l = new Loaded();
-            l->lib = SharedLibrary::Open({"libcurl.so.4"}, &l->error);
-            const SharedLibrary* lib = l->lib.get();
-            if (!lib) return l;
-#define VORNIX_CURL_BIND(f) if (!lib->Bind(l->api.f, #f, &l->error)) return l;
-            VORNIX_CURL_FUNCTIONS(VORNIX_CURL_BIND)
+        static const auto* table =
+            FunctionTable<CurlApi>::Load("libcurl.so.4", [](const SharedLibrary& lib, CurlApi& api, std::string* e) {
+#define VORNIX_CURL_BIND(f) if (!lib.Bind(api.f, #f, e)) return false;
+                VORNIX_CURL_FUNCTIONS(VORNIX_CURL_BIND)
 #undef VORNIX_CURL_BIND
-            l->api.curl_global_init(CURL_GLOBAL_DEFAULT);
-            Get().multi = l->api.curl_multi_init();
-            if (!Get().multi) l->error = "libcurl cannot start (curl_multi_init)";
-            else g_curl = &l->api;
-            return l;
-        }();
-        if (!g_curl && error) *error = loaded->error;
-        return g_curl != nullptr;
+                api.curl_global_init(CURL_GLOBAL_DEFAULT);
+                Get().multi = api.curl_multi_init();
+                if (!Get().multi) {
+                    *e = "libcurl cannot start (curl_multi_init)";
+                    return false;
+                }
+                g_curl = &api;
+                return true;
+            });
+        return table->Get(error) != nullptr;
     }
     void Hook() {
         if (hooked) return;
