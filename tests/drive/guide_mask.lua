@@ -8,6 +8,7 @@ Driver.Check(Driver.Until(function()
 end, 900), "the guide is up on the first start")
 Engine.Input.pointerFamily = Engine.PointerFamily.Touch
 local G = Driver.Game().GameMain
+local drive = require("lib.repair_drive")
 local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
 local mask = Game.GuideMask.Instance
 Driver.Check(mask ~= nil and mask.guide ~= nil, "the mask is copied from the built-in template")
@@ -28,13 +29,7 @@ Driver.Check(tip ~= nil and tip.gameObject:GetComponent(Engine.Text).text:find("
 Driver.Check(uiCamera:WorldToScreenPoint(tip.position).y > uiCamera:WorldToScreenPoint(first.position).y, "above the button")
 Driver.Check(G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text == "Tap here", "the hint says it too")
 
-local function tap(t)
-  local s = uiCamera:WorldToScreenPoint(t.position)
-  Driver.TouchBegin(0, s.x, s.y)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, s.x, s.y)
-  Driver.Frames(2)
-end
+local function tap(t) drive.uiTap(t, 2) end
 
 -- Outside the hole: the second button does not get the tap, and the guide ends.
 tap(second)

@@ -6,13 +6,7 @@
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
 local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
-local function uiTap(t)
-  local s = uiCamera:WorldToScreenPoint(t.position)
-  Driver.TouchBegin(0, s.x, s.y)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, s.x, s.y)
-  Driver.Frames(1)
-end
+local uiTap = drive.uiTap
 local function coins() return G.menu.transform:Find("Buttons/Coins").gameObject:GetComponent(Engine.Text).text end
 
 Driver.Check(Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot") == nil, "the loading screen is gone")

@@ -6,14 +6,7 @@
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
-local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
-local function tap(t)
-  local s = uiCamera:WorldToScreenPoint(t.position)
-  Driver.TouchBegin(0, s.x, s.y)
-  Driver.Frames(1)
-  Driver.TouchEnd(0, s.x, s.y)
-  Driver.Frames(2)
-end
+local function tap(t) drive.uiTap(t, 2) end
 
 local r = drive.startFromMenu(G, "ChargeButton", "Charge")
 Driver.Check(Driver.Until(function() return r.module.Step == Game.PhoneChargeModule.ModuleStep.TAP_STEP end, 600), "charging")

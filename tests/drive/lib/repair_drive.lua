@@ -133,4 +133,15 @@ function M.checkNear(a, b, eps, what)
   Driver.Check(math.abs(a - b) <= eps, string.format("%s: %.4f, not %.4f", what, a, b))
 end
 
+-- A tap by touch on the UI object `t` (a Transform) where the UI camera shows it, then
+-- `after` frames (1 by default).
+function M.uiTap(t, after)
+  local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
+  local s = uiCamera:WorldToScreenPoint(t.position)
+  Driver.TouchBegin(0, s.x, s.y)
+  Driver.Frames(1)
+  Driver.TouchEnd(0, s.x, s.y)
+  Driver.Frames(after or 1)
+end
+
 return M
