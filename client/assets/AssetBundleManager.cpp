@@ -10,6 +10,7 @@
 #include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -559,3 +560,6 @@ bool AssetBundleManager::TryUnloadAssetBundle(const std::string&, bool) { return
 void AssetBundleManager::UnloadUnusedAssetBundles(bool, bool) {}
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::AssetBundleManager);

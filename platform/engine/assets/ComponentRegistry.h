@@ -119,6 +119,7 @@ public:
         std::function<Component*(GameObject&)> add;
         std::map<std::string, Setter> fields;
         bool isTransform = false;
+        const std::type_info* type = nullptr;
         // The setter of a field, looked up through the base entries too.
         const Setter* FindField(const std::string& field) const;
     };
@@ -239,16 +240,21 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
         Entry& e = Slot(name);
         e.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
+        e.type = &typeid(T);
+        IndexType(typeid(T), name);
         e.isTransform = std::is_base_of_v<Transform, T>;
         if constexpr (std::is_base_of_v<Transform, T> && !std::is_same_v<Transform, T>) e.base = "Transform";
         return Builder(e);
     }
 
     static const Entry* Find(const std::string& name);
+    // The entry last registered for a C++ type (scripts add components by class), or null.
+    static const Entry* FindType(const std::type_info& type);
     static std::vector<std::string> Names();
 
 private:
     static Entry& Slot(const std::string& name);
+    static void IndexType(const std::type_info& type, const std::string& name);
 };
 
 #define VX_REG_CONCAT2(a, b) a##b
