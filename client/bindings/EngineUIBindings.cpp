@@ -108,11 +108,7 @@ void RegisterEngineUI(lua_State* L) {
         .Method("IsActive", &UIBehaviour::IsActive);
 
     lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas")
-        .Describe()
-        .Property("isRootCanvas", &Canvas::isRootCanvas)
-        .Property("rootCanvas", &Canvas::rootCanvas)
-        .Property("pixelRect", &Canvas::pixelRect)
-        .Static("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
+        .Describe();
     lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
 
     lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler").Describe();
@@ -120,27 +116,13 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<CanvasGroup, UIBehaviour>(L, "Engine", "CanvasGroup").Describe();
 
     lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic")
-        .Describe()
-        .Property("canvas", &Graphic::canvas)
-        .Property("mainTexture", &Graphic::mainTexture)
-        .Method("SetAllDirty", &Graphic::SetAllDirty)
-        .Method("SetVerticesDirty", [](Graphic& g) { g.SetVerticesDirty(); })
-        .Method("SetLayoutDirty", [](Graphic& g) { g.SetLayoutDirty(); })
-        .Method("CrossFadeColor", [](Graphic& g, Color c, float d, bool ignoreTimeScale,
-                                     bool useAlpha) { g.CrossFadeColor(c, d, ignoreTimeScale, useAlpha); })
-        .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
+        .Describe();
 
     lua::Class<Image, Graphic>(L, "Engine", "Image")
-        .Describe()
-        .Property("preferredWidth", &Image::preferredWidth)
-        .Property("preferredHeight", &Image::preferredHeight)
-        .Method("SetNativeSize", &Image::SetNativeSize)
-        .Enum("Type", Image::kTypeNames)
-        .Enum("FillMethod", Image::kFillMethodNames);
+        .Describe();
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
-        .Describe()
-        .Method("SetNativeSize", &RawImage::SetNativeSize);
+        .Describe();
     lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic")
         .Describe()
         .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
@@ -163,9 +145,7 @@ void RegisterEngineUI(lua_State* L) {
     BindEvent<ScrollRectEvent, std::function<void(Vector2)>>(L, "ScrollRectEvent");
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable")
-        .Describe()
-        .Method("IsInteractable", [](Selectable& s) { return s.IsInteractable(); })
-        .Method("Select", [](Selectable& s) { s.Select(); });
+        .Describe();
 
     lua::Class<Button, Selectable>(L, "Engine", "Button")
         .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
@@ -174,23 +154,16 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
         .Describe()
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
-        .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; })
-        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+        .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; });
 
     lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup")
-        .Describe()
-        .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
-        .Method("ActiveToggles", &ToggleGroup::ActiveToggles)
-        .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) {
-            g.SetAllTogglesOff(notify.value_or(true));
-        });
+        .Describe();
 
     lua::Class<Slider, Selectable>(L, "Engine", "Slider")
         .Describe()
         .Property("value", &Slider::value, &Slider::SetValue)
         .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
-        .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; })
-        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+        .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; });
 
     lua::Class<BaseEventData>(L, "Engine", "BaseEventData")
         .Property("used", &BaseEventData::used)
@@ -240,16 +213,7 @@ void RegisterEngineUI(lua_State* L) {
         .Enum("MovementType", ScrollRect::kMovementTypeNames);
 
     lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
-        .Describe()
-        .StaticProperty("current", [] { return EventSystem::current(); })
-        .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
-        .Method("SetSelectedGameObject",
-                [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
-        .Method("IsPointerOverGameObject",
-                [](EventSystem& es, std::optional<int> id) {
-                    return es.IsPointerOverGameObject(id.value_or(-1));
-                })
-        .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
+        .Describe();
 
     lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
     lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule").Describe();
@@ -262,8 +226,7 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<Outline, Shadow>(L, "Engine", "Outline");
 
     lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
-        .Describe()
-        .Method("SetDirty", &LayoutElement::SetDirty);
+        .Describe();
     lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
         .Describe()
         .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
@@ -279,8 +242,7 @@ void RegisterEngineUI(lua_State* L) {
             })
         .Method("SetDirty", &GridLayoutGroup::SetDirty);
     lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
-        .Describe()
-        .Method("SetDirty", &ContentSizeFitter::SetDirty);
+        .Describe();
 
     lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
         .Static("ForceRebuildLayoutImmediate",

@@ -27,6 +27,10 @@
 // described at each registration (.Describe<Collider>().Describe<BoxCollider>()), a base
 // with an entry is named with .Base("Graphic").
 //
+// Scripts add components through the same entries (go:AddComponent(Game.X) finds the entry of
+// the class's C++ type), so every component scripts may add registers, with no fields if
+// templates set none: VORNIX_REGISTER_COMPONENT(client::GameLaunch).
+//
 // The template name is the unqualified class name. Put the registration in the .cpp file
 // that defines the class's first out-of-line virtual function (its destructor, say):
 // then every program that uses the class links the registration too.
