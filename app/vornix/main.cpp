@@ -12,9 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "assets/ContentBuilder.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderModule.h"
+#include "bindings/LuaApiWriter.h"
 #include "launch/Bootstrap.h"
 #include "script/DriverScript.h"
 
@@ -111,6 +113,14 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", data,
                    "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")
         ->type_name("DIR");
+    std::string contentSource;
+    app.add_option(
+           "--content-source", contentSource,
+           "Run straight from this content source folder (the one 'vornix-pack build' reads), unpacked "
+           "and unsigned, as development content: changed scripts and assets are reloaded while the "
+           "client runs, F5 reloads everything (docs/develop.md). Its built-in folder is the built-in "
+           "folder; nothing is downloaded.")
+        ->type_name("DIR");
     app.add_option("--settings", o.settingsFile, "Client settings file (default: settings.json in the built-in folder).")
         ->type_name("FILE");
     app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).")->type_name("WxH");
@@ -125,6 +135,16 @@ int main(int argc, char** argv) {
     app.add_flag("--debugger", o.debugger,
                  "A debugger is attached: scripts may stop at breakpoints, so the Lua watchdog is off "
                  "(it is also off while a debugger traces the process).");
+
+    std::string luaApiDir, luaApiDoc;
+    app.add_option("--write-lua-api", luaApiDir,
+                   "Write the Lua API of the bindings into this folder (vornix.d.lua, the definitions for the "
+                   "Lua language server, and lua-api-reference.md), then exit.")
+        ->type_name("DIR");
+    app.add_option("--lua-api-doc", luaApiDoc,
+                   "With --write-lua-api: also put the reference into this markdown file, between its "
+                   "lua-api reference marker lines.")
+        ->type_name("FILE");
 
     // Rendering.
     std::string window;
@@ -141,7 +161,7 @@ int main(int argc, char** argv) {
         ->type_name("OUTPUT");
 
     app.footer(
-        "Exit codes: 0 the run ended as asked; 1 a driver script failed; 2 a bad command line or input "
+        "Exit codes: 0 the run ended as asked; 1 a driver script failed (or --write-lua-api could not write); 2 a bad command line or input "
         "replay; 3 no window could be opened (no display), or a run that draws is missing a library it draws "
         "with; 4 the content cannot boot; 5 a bounded headless "
         "run (--frames) spent its frames before the game started; 6 a Lua call the watchdog could not "
@@ -156,6 +176,15 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         return Usage(std::string(e.what()) + " (see 'vornix --help')");
+    }
+    if (!luaApiDoc.empty() && luaApiDir.empty()) return Usage("--lua-api-doc needs --write-lua-api DIR");
+    if (!luaApiDir.empty()) {
+        std::string error;
+        if (!client::WriteLuaApi(luaApiDir, luaApiDoc, error)) {
+            std::fprintf(stderr, "vornix: --write-lua-api: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     std::string parseError;
     if (!frames.empty() || app.count("--frames")) {
@@ -188,6 +217,21 @@ int main(int argc, char** argv) {
     if (onlyCheckVersion) o.onlyCheckVersion = true;
     o.builtinDir = builtin.empty() ? engine::paths::DefaultBuiltinDir(VORNIX_DEFAULT_BUILTIN_DIR)
                                    : engine::paths::Absolute(builtin);
+    if (!contentSource.empty() || app.count("--content-source")) {
+        if (!builtin.empty())
+            return Usage("--content-source takes the built-in folder of the source; drop --builtin-dir");
+        if (noClientMode || onlyCheckVersion)
+            return Usage(
+                "--content-source runs the source's own content; it cannot check or download content from a "
+                "server");
+        std::error_code dirError;
+        if (!std::filesystem::is_directory(contentSource, dirError))
+            return Usage("--content-source: no such folder: '" + contentSource + "'");
+        o.contentSource = engine::paths::Absolute(contentSource);
+        client::ContentSourceView view = client::ReadContentSource(o.contentSource);
+        if (!view.ok) return Usage("--content-source: " + view.error);
+        o.builtinDir = view.builtinFolder;
+    }
     o.dataDir = data.empty() ? engine::paths::DefaultDataDir() : engine::paths::Absolute(data);
 
     // Files and folders named on the command line are checked before the boot.

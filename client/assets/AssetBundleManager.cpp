@@ -1,6 +1,7 @@
 #include "assets/AssetBundleManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "assets/AssetBundleConfig.h"
@@ -213,6 +214,17 @@ std::string AssetBundleManager::GetAssetFileUrl(const std::string& name, bool bu
 // ---- set-up ----
 
 engine::Routine AssetBundleManager::Initialize() {
+    if (developmentContent()) {
+        m_source = ReadContentSource(s_contentSource);
+        if (!m_source.ok) Debug::LogError("The content source cannot be read: " + m_source.error);
+        for (const std::string& w : m_source.warnings)
+            Debug::LogWarning("The content source leaves out " + w);
+        m_sourceStamps = SourceStamps();
+        m_sourceRead = true;
+        m_nextSourceLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        UseSourceMapping();
+        co_return;
+    }
     manifest = std::make_unique<framework::ContentManifest>(ManifestBundleName);
     m_packagePaths.clear();  // packages are checked again against the new manifest
     assetsPathMapping = std::make_unique<framework::AssetPathMap>();
@@ -273,6 +285,7 @@ bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string&
 // ---- synchronous loading ----
 
 AssetBundle* AssetBundleManager::LoadBundleFromDisk(const std::string& assetbundleName) {
+    if (developmentContent()) return OpenSourcePackage(assetbundleName);
     std::string path = PackageDiskPath(assetbundleName);
     if (path.empty()) return nullptr;
     return AssetBundle::LoadFromFile(path);
@@ -367,6 +380,10 @@ bool AssetBundleManager::CreateByteBundleAsync(const std::string& name) { return
 
 bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteBundle) {
     if (IsAssetBundleLoaded(name) || webRequesting.count(name)) return false;
+    if (developmentContent()) {
+        AddAssetBundleCache(name, OpenSourcePackage(name));  // built from the source at once
+        return false;
+    }
     std::string path = PackageDiskPath(name);
     std::string url = path.empty() ? std::string() : engine::WebRequest::FileUrl(path);
     if (url.empty()) {
@@ -431,6 +448,12 @@ WebRequestHandle* AssetBundleManager::DownloadWebResourceAsync(const std::string
 // ---- the frame ----
 
 void AssetBundleManager::Update() {
+    if (developmentContent() && std::chrono::steady_clock::now() >= m_nextSourceLook) {
+        m_nextSourceLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        engine::Ref<AssetBundleManager> self(this);
+        ReloadContentSource(false);
+        if (!self) return;  // a reloaded script destroyed the manager
+    }
     // 1. Web requests.
     bool stopped = false;
     for (int i = int(prosessingWebRequester.size()) - 1; i >= 0; --i) {
@@ -558,6 +581,141 @@ void AssetBundleManager::UnloadAssetBundleDependencies(const std::string& name) 
 bool AssetBundleManager::TryUnloadAssetBundle(const std::string&, bool) { return false; }
 
 void AssetBundleManager::UnloadUnusedAssetBundles(bool, bool) {}
+
+// ---- development content ----
+
+void AssetBundleManager::SetContentSource(const std::string& folder) {
+    s_contentSource = folder;
+}
+
+engine::Event<const std::vector<std::string>&>& AssetBundleManager::contentSourceChanged() {
+    static engine::Event<const std::vector<std::string>&> event;
+    return event;
+}
+
+void AssetBundleManager::UseSourceMapping() {
+    const std::string name = ManifestBundleName.empty() ? std::string("Development") : ManifestBundleName;
+    manifest = std::make_unique<framework::ContentManifest>(name);
+    assetsPathMapping = std::make_unique<framework::AssetPathMap>();
+    if (!m_source.ok) return;
+    if (auto bytes = PackSourceManifest(m_source, name))
+        if (AssetBundle* b = AssetBundle::LoadFromMemory(std::move(*bytes), name)) {
+            manifest->LoadFromAssetbundle(b);
+            b->Unload(true);
+        }
+    if (!m_source.pathMapText.empty()) assetsPathMapping->Initialize(m_source.pathMapText);
+    std::set<std::string> seen;
+    for (const std::string& n : manifest->GetAllAssetBundleNames())
+        for (const std::string& dep : manifest->GetAllDependencies(n))
+            if (!seen.insert(dep).second) SetAssetBundleResident(dep, true);
+}
+
+AssetBundle* AssetBundleManager::OpenSourcePackage(const std::string& name) {
+    if (!CheckName(name)) return nullptr;
+    std::string error;
+    auto bytes = m_source.ok ? PackSourcePackage(m_source, name, &error) : std::nullopt;
+    if (!bytes) {
+        Debug::LogError("The content source cannot give the package " + name + ": " +
+                        (m_source.ok ? error : m_source.error));
+        return nullptr;
+    }
+    return AssetBundle::LoadFromMemory(std::move(*bytes), name);
+}
+
+std::map<std::string, std::pair<int64_t, uintmax_t>> AssetBundleManager::SourceStamps() const {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::pair<int64_t, uintmax_t>> out;
+    std::error_code ec;
+    auto stamp = [&](const fs::path& p) {
+        auto t = fs::last_write_time(p, ec);
+        if (ec) return;
+        auto size = fs::file_size(p, ec);
+        if (ec) return;
+        out[p.string()] = {int64_t(t.time_since_epoch().count()), size};
+    };
+    stamp(fs::path(s_contentSource) / "pack.json");
+    const fs::path root = fs::path(s_contentSource) / "Assets" / AssetBundleConfig::AssetsFolderName;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec)) stamp(it->path());
+    return out;
+}
+
+std::vector<std::string> AssetBundleManager::ReloadContentSource(bool everything) {
+    std::vector<std::string> changed;
+    if (!developmentContent() || !m_sourceRead) return changed;  // Initialize reads it first
+    auto stamps = SourceStamps();
+    if (!everything && stamps == m_sourceStamps) return changed;
+    std::set<std::string> files;  // the files that changed, came or went
+    for (auto& [file, st] : stamps)
+        if (auto it = m_sourceStamps.find(file); it == m_sourceStamps.end() || it->second != st)
+            files.insert(file);
+    for (auto& [file, st] : m_sourceStamps)
+        if (!stamps.count(file)) files.insert(file);
+    m_sourceStamps = std::move(stamps);
+
+    ContentSourceView next = ReadContentSource(s_contentSource);
+    if (!next.ok) {
+        Debug::LogError("The content source was not reloaded: " + next.error +
+                        "; the previous content stays");
+        return changed;
+    }
+    for (const std::string& w : next.warnings) Debug::LogWarning("The content source leaves out " + w);
+    // The changed assets and the packages that held or hold them.
+    std::set<std::string> packages, paths;
+    std::map<std::string, const ContentSourceAsset*> before;
+    for (auto& a : m_source.assets) before[a.path] = &a;
+    for (auto& a : next.assets) {
+        auto it = before.find(a.path);
+        bool moved = it == before.end() || it->second->package != a.package;
+        if (everything || moved || files.count(a.file)) {
+            paths.insert(a.path);
+            packages.insert(a.package);
+            if (it != before.end()) packages.insert(it->second->package);
+        }
+    }
+    std::set<std::string> nextPaths;
+    for (auto& a : next.assets) nextPaths.insert(a.path);
+    for (auto& [path, a] : before)
+        if (!nextPaths.count(path)) paths.insert(path), packages.insert(a->package);
+    // Loaded packages that depend on a changed one are built again too: their templates and
+    // materials hold what they referenced when they were read.
+    for (auto& p : next.packages)
+        for (auto& dep : p.allDeps)
+            if (packages.count(dep)) packages.insert(p.name);
+
+    // Forget what the changed packages gave, under the old mapping.
+    std::vector<std::string> reopen;
+    for (const std::string& name : packages) {
+        if (assetsPathMapping)
+            for (const std::string& path : assetsPathMapping->GetAllPath(name)) assetsCaching.erase(path);
+        if (!IsAssetBundleLoaded(name)) continue;
+        if (AssetBundle* b = GetAssetBundleCache(name)) b->Unload(false);
+        RemoveAssetBundleCache(name);
+        reopen.push_back(name);
+    }
+    m_source = std::move(next);
+    UseSourceMapping();
+    // Open them again, each after the packages it depends on, then fill the cache.
+    std::vector<std::string> order;
+    std::set<std::string> placed;
+    for (const std::string& name : reopen) {
+        for (const std::string& dep : DependencyLoadOrder(name))
+            if (std::find(reopen.begin(), reopen.end(), dep) != reopen.end() && placed.insert(dep).second)
+                order.push_back(dep);
+        if (placed.insert(name).second) order.push_back(name);
+    }
+    for (const std::string& name : order)
+        if (m_source.Find(name)) AddAssetBundleCache(name, OpenSourcePackage(name));
+    for (const std::string& name : order)
+        if (IsAssetBundleLoaded(name)) AddAssetbundleAssetsCache(name);
+
+    changed.assign(paths.begin(), paths.end());
+    Debug::Log("Development content reloaded: " + std::to_string(changed.size()) + " asset(s) in " +
+               std::to_string(packages.size()) + " package(s)");
+    contentSourceChanged().Invoke(changed);
+    return changed;
+}
 
 }  // namespace client
 

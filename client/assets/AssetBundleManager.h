@@ -6,8 +6,16 @@
 // Packages are looked up in "AssetBundles" of the writable folder first, then of the
 // built-in folder. Package and file names that would leave those folders are refused
 // with one error line. Main thread only.
+//
+// With a content source set (development content, `vornix --content-source DIR`), packages
+// are built in memory from the source files instead, through the packer's own mapping of
+// files to packages and asset paths; no stored or downloaded package is read. Once a second
+// of real time the manager looks at the files' times and sizes: the packages whose files
+// changed are built again (the loaded ones at once, the others when next loaded), and
+// contentSourceChanged() tells the changed asset paths.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,7 +27,9 @@
 
 #include "assets/AssetAsyncLoader.h"
 #include "assets/AssetBundleAsyncLoader.h"
+#include "assets/ContentBuilder.h"
 #include "core/MonoSingleton.h"
+#include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "framework/AssetPathMap.h"
 #include "framework/ContentManifest.h"
@@ -163,6 +173,19 @@ public:
     static std::string GetAssetFileDiskPath(const std::string& name, bool builtinOnly = false);
     static std::string GetAssetFileUrl(const std::string& name, bool builtinOnly = false);
 
+    // Development content: the source folder (empty: packed content, the default). Set
+    // before the manager initialises; an empty folder turns it off.
+    static void SetContentSource(const std::string& folder);
+    static const std::string& contentSource() { return s_contentSource; }
+    static bool developmentContent() { return !s_contentSource.empty(); }
+    // Reads the content source again now: with `everything`, every loaded package is built
+    // again, else those whose files changed since the last look. Returns the asset paths
+    // that changed (all of them with `everything`), after telling the listeners. A source
+    // the packer would refuse leaves the previous content in place (one error line).
+    std::vector<std::string> ReloadContentSource(bool everything);
+    // Called with the changed asset paths after their packages were built again.
+    static engine::Event<const std::vector<std::string>&>& contentSourceChanged();
+
     // What is queued and in flight (diagnostics, tests).
     size_t queuedRequestCount() const { return webRequesterQueue.size(); }
     size_t inFlightRequestCount() const { return prosessingWebRequester.size(); }
@@ -193,6 +216,16 @@ private:
     // Reads the built-in keys and checks the stored manifest's signature with them.
     static void CheckStoredContent();
     static inline bool s_persistentTrusted = true;
+    static inline std::string s_contentSource;
+    // Development content: the view of the source and the files' stamps at the last look.
+    engine::AssetBundle* OpenSourcePackage(const std::string& assetbundleName);
+    // The manifest and the asset path mapping of the source view; resident shared packages.
+    void UseSourceMapping();
+    std::map<std::string, std::pair<int64_t, uintmax_t>> SourceStamps() const;
+    ContentSourceView m_source;
+    bool m_sourceRead = false;
+    std::map<std::string, std::pair<int64_t, uintmax_t>> m_sourceStamps;
+    std::chrono::steady_clock::time_point m_nextSourceLook{};
     static inline std::string s_refusedStored;  // the stored manifest refused by this manager
 
     std::unique_ptr<framework::ContentManifest> manifest;

@@ -187,26 +187,39 @@ std::string ReadTrimmedOr(const fs::path& p, const std::string& def) {
     return Trim(std::string(b.begin(), b.end()));
 }
 
-void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
-    const fs::path src(o.source), out(o.out);
-    const fs::path rulesFile = src / "pack.json";
+// The source tree as the packer reads it: the rules, every file given to the most
+// specific rule that covers it (models imported), and the references between packages.
+struct Scan {
+    nlohmann::json rules;
+    fs::path rulesFile, assetsRoot;
+    std::string builtinFolder;
+    std::vector<Package> packages;
+    std::vector<Asset> assets;
+    std::set<std::string> names;
+    std::map<std::string, size_t> packageByName;
+    std::string mapPackage;
+    std::vector<std::string> warnings;  // "<file>: <what is wrong>" per model left out
+};
+
+Scan ScanSource(const fs::path& src) {
+    Scan sc;
+    sc.rulesFile = src / "pack.json";
+    const fs::path& rulesFile = sc.rulesFile;
     if (!fs::is_regular_file(rulesFile)) Fail(rulesFile.string(), "the rules file is missing");
-    const nlohmann::json rules = ParseJsonOrFail(ReadFileOrFail(rulesFile), rulesFile);
+    sc.rules = ParseJsonOrFail(ReadFileOrFail(rulesFile), rulesFile);
+    const nlohmann::json& rules = sc.rules;
     if (!rules.is_object() || !rules.contains("packages") || !rules["packages"].is_array())
         Fail(rulesFile.string(), "needs a \"packages\" list");
-    const fs::path assetsRoot = src / "Assets" / AssetBundleConfig::AssetsFolderName;
+    sc.assetsRoot = src / "Assets" / AssetBundleConfig::AssetsFolderName;
+    const fs::path& assetsRoot = sc.assetsRoot;
     if (!fs::is_directory(assetsRoot)) Fail(assetsRoot.string(), "the asset folder is missing");
-    std::string builtinFolder = rules.value("builtin", std::string("Builtin"));
-    Signing signing = LoadSigning(o);
-    if (fs::is_regular_file(src / builtinFolder / ContentSignature::KeysFileName))
-        signing.AddKeyFile(src / builtinFolder / ContentSignature::KeysFileName);
-    if (!signing.publicKeys.empty() && signing.signers.empty())
-        Fail(ContentSignature::KeysFileName, "the built-in folder is to trust public keys, so the build must be signed (--sign-key)");
+    sc.builtinFolder = rules.value("builtin", std::string("Builtin"));
+    std::vector<Package>& packages = sc.packages;
+    std::set<std::string>& names = sc.names;
+    sc.mapPackage = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
+    const std::string& mapPackage = sc.mapPackage;
 
     // Rules.
-    std::vector<Package> packages;
-    std::set<std::string> names;
-    const std::string mapPackage = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
     for (auto& r : rules["packages"]) {
         if (!r.is_object() || !r.contains("path") || !r["path"].is_string())
             Fail(rulesFile.string(), "every package rule needs a \"path\"");
@@ -228,7 +241,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
 
     // Files, each to the most specific rule that covers it. A model (glTF) that cannot be
     // imported is one warning and is left out; the files its buffers name are not packed.
-    std::vector<Asset> assets;
+    std::vector<Asset>& assets = sc.assets;
     std::map<std::string, size_t> assetByPath;
     {
         std::vector<fs::path> files;
@@ -263,7 +276,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
             if (!IsGltfPath(a.path)) continue;
             GltfImportResult r = ImportGltf(a.file.string(), a.path);
             if (!r.ok) {
-                result.warnings.push_back(a.file.string() + ": " + r.error);
+                sc.warnings.push_back(a.file.string() + ": " + r.error);
                 ++packages[a.package].failedImports;
                 continue;
             }
@@ -328,7 +341,7 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
             if (b.size() < 8 || !std::equal(sig, sig + 8, b.begin())) Fail(a.file.string(), "not a PNG file");
         }
     }
-    std::map<std::string, size_t> packageByName;
+    std::map<std::string, size_t>& packageByName = sc.packageByName;
     for (size_t i = 0; i < packages.size(); ++i) packageByName[packages[i].name] = i;
     for (auto& p : packages) {
         std::set<std::string> all;
@@ -340,12 +353,35 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
             for (auto& d : packages[packageByName[n]].deps) stack.push_back(d);
         }
         p.allDeps.assign(all.begin(), all.end());
+    }
+    return sc;
+}
+
+void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
+    const fs::path src(o.source), out(o.out);
+    Scan sc = ScanSource(src);
+    result.warnings = sc.warnings;
+    const nlohmann::json& rules = sc.rules;
+    const fs::path& rulesFile = sc.rulesFile;
+    const std::string& builtinFolder = sc.builtinFolder;
+    std::vector<Package>& packages = sc.packages;
+    std::vector<Asset>& assets = sc.assets;
+    const std::set<std::string>& names = sc.names;
+    std::map<std::string, size_t>& packageByName = sc.packageByName;
+    const std::string& mapPackage = sc.mapPackage;
+    Signing signing = LoadSigning(o);
+    if (fs::is_regular_file(src / builtinFolder / ContentSignature::KeysFileName))
+        signing.AddKeyFile(src / builtinFolder / ContentSignature::KeysFileName);
+    if (!signing.publicKeys.empty() && signing.signers.empty())
+        Fail(ContentSignature::KeysFileName,
+             "the built-in folder is to trust public keys, so the build must be signed (--sign-key)");
+
+    for (auto& p : packages)
         if (p.encrypt)
             for (auto& d : p.allDeps)
                 if (!packages[packageByName[d]].encrypt)
                     Fail(rulesFile.string(), "the enciphered package " + p.name + " depends on " + d +
                                                  ", which is not enciphered");
-    }
 
     // Keys, when something is enciphered.
     std::string key, iv;
@@ -499,6 +535,77 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
 }
 
 }  // namespace
+
+const ContentSourcePackage* ContentSourceView::Find(const std::string& package) const {
+    for (auto& p : packages)
+        if (p.name == package) return &p;
+    return nullptr;
+}
+
+ContentSourceView ReadContentSource(const std::string& source) {
+    ContentSourceView v;
+    try {
+        Scan sc = ScanSource(fs::path(source));
+        v.builtinFolder = (fs::path(source) / sc.builtinFolder).string();
+        v.warnings = sc.warnings;
+        v.assetsRoot = sc.assetsRoot.string();
+        std::vector<size_t> order(sc.packages.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return sc.packages[a].name < sc.packages[b].name; });
+        for (size_t pi : order) {
+            const Package& p = sc.packages[pi];
+            ContentSourcePackage out{
+                p.name, std::vector<std::string>(p.deps.begin(), p.deps.end()), p.allDeps, {}};
+            for (size_t ai : p.assets) {
+                const Asset& a = sc.assets[ai];
+                out.assets.push_back(v.assets.size());
+                v.assets.push_back({a.path, a.type, p.name, a.file.string(), a.bytes});
+                v.pathMapText += p.name + "," + a.path + "\n";
+            }
+            v.packages.push_back(std::move(out));
+        }
+        v.ok = true;
+    } catch (const BuildError& e) {
+        v.error = e.message;
+    } catch (const fs::filesystem_error& e) {
+        v.error = e.path1().string() + ": " + e.code().message();
+    } catch (const std::exception& e) {
+        v.error = std::string("reading the content source failed: ") + e.what();
+    }
+    if (!v.ok) v.packages.clear(), v.assets.clear(), v.pathMapText.clear();
+    return v;
+}
+
+std::optional<Bytes> PackSourcePackage(const ContentSourceView& view, const std::string& package,
+                                       std::string* error) {
+    const ContentSourcePackage* p = view.Find(package);
+    if (!p) {
+        if (error) *error = "the content source has no package " + package;
+        return std::nullopt;
+    }
+    const std::string root = AssetBundleConfig::AssetsPackageRoot();
+    engine::package::PackageWriter w(p->name);
+    for (size_t ai : p->assets) {
+        const ContentSourceAsset& a = view.assets[ai];
+        auto bytes = a.bytes ? a.bytes : engine::files::ReadBytes(a.file);
+        if (!bytes) {
+            if (error) *error = a.file + ": cannot read the file";
+            return std::nullopt;
+        }
+        w.Add(root + a.path, a.type, std::move(*bytes), a.type != "Texture2D");
+    }
+    return w.Build(error);
+}
+
+std::optional<Bytes> PackSourceManifest(const ContentSourceView& view, const std::string& manifestName) {
+    engine::AssetBundleManifest manifest;
+    for (auto& p : view.packages) manifest.Add({p.name, std::string(), p.deps, p.allDeps});
+    engine::package::PackageWriter w(manifestName);
+    std::string json = manifest.ToJson();
+    w.Add("AssetBundleManifest", "AssetBundleManifest", Bytes(json.begin(), json.end()));
+    return w.Build();
+}
 
 ContentBuildResult BuildContent(const ContentBuildOptions& options) {
     ContentBuildResult r;

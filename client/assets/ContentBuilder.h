@@ -3,6 +3,7 @@
 // file "pack.json" and the outputs).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,5 +42,41 @@ struct ContentBuildResult {
 };
 
 ContentBuildResult BuildContent(const ContentBuildOptions& options);
+
+// A content source read in place, for running straight from it: the packages, asset paths
+// and references the packer would give the same tree, with nothing packed or signed.
+struct ContentSourceAsset {
+    std::string path;                           // asset path, below Assets/AssetsPackage/
+    std::string type;                           // "TextAsset", "Prefab", "Texture2D", ...
+    std::string package;                        // package name
+    std::string file;                           // the source file (the model, for assets imported from one)
+    std::optional<std::vector<uint8_t>> bytes;  // made when read (imported models), else the file's
+};
+struct ContentSourcePackage {
+    std::string name;
+    std::vector<std::string> deps, allDeps;  // direct and all packages it depends on
+    std::vector<size_t> assets;              // indexes into ContentSourceView::assets
+};
+struct ContentSourceView {
+    bool ok = false;
+    std::string error;                           // "<file>: <what is wrong>" when !ok
+    std::string builtinFolder;                   // the source's built-in folder (the rules' "builtin")
+    std::string assetsRoot;                      // the source's Assets/AssetsPackage folder
+    std::vector<ContentSourcePackage> packages;  // by name
+    std::vector<ContentSourceAsset> assets;      // by package, then path
+    std::string pathMapText;                     // the asset path mapping as packed ("package,path" lines)
+    std::vector<std::string> warnings;           // models left out, as the packer warns of them
+
+    const ContentSourcePackage* Find(const std::string& package) const;
+};
+ContentSourceView ReadContentSource(const std::string& source);
+// Builds a package of the view in memory from its files as they are now (never
+// enciphered); none, with `error` set, when a file cannot be read.
+std::optional<std::vector<uint8_t>> PackSourcePackage(const ContentSourceView& view,
+                                                      const std::string& package,
+                                                      std::string* error = nullptr);
+// The manifest package of the view, named `manifestName` (its packages carry no hashes).
+std::optional<std::vector<uint8_t>> PackSourceManifest(const ContentSourceView& view,
+                                                       const std::string& manifestName);
 
 }  // namespace client

@@ -41,6 +41,7 @@ void RegisterEngineRender(lua_State* L) {
         .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
 
     lua::Enum(L, "Engine", "LightType", kLightTypeNames);
+    lua::Enum(L, "Engine", "LightShadows", kLightShadowsNames);
     lua::Class<Light, Behaviour>(L, "Engine", "Light")
         .StaticProperty("main", &Light::main)
         .Describe()

@@ -19,6 +19,8 @@ public:
     static inline std::vector<std::string> names, messages;
     static inline bool isShow = true;
     engine::Vector2 ScrollPos{0, 0};
+    // The overlay's scale: the screen's smaller side against 720 pixels.
+    static float Scale();
 
 protected:
     void OnGUI() override;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "assets/AssetBundleManager.h"
 #include "core/ClientSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Debug.h"
@@ -116,7 +117,9 @@ int RunClient(const LaunchOptions& o) {
     std::unique_ptr<Window> window;
     if (!o.headless) {
         std::string error;
-        window = Window::Open({o.windowWidth, o.windowHeight, "Vornix"}, &error);
+        window = Window::Open({o.windowWidth, o.windowHeight,
+                               o.contentSource.empty() ? "Vornix" : "Vornix (development content)"},
+                              &error);
         if (!window) {
             std::fprintf(stderr, "vornix: cannot open a window (%s); use --headless on machines without a display\n",
                          error.c_str());
@@ -135,6 +138,12 @@ int RunClient(const LaunchOptions& o) {
     if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
     else ClientSettings::EnsureLoaded();
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
+    AssetBundleManager::SetContentSource(o.contentSource);
+    if (!o.contentSource.empty()) {
+        ClientSettings::Set("bClientMode", true);  // nothing is downloaded over development content
+        Debug::LogWarning("Development content from " + o.contentSource +
+                          ": not packed or signed, reloaded when its files change (F5 reloads everything)");
+    }
     if (o.onlyCheckVersion) ClientSettings::Set("bOnlyCheckVersion", *o.onlyCheckVersion);
 
     lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));

@@ -35,6 +35,10 @@ struct LaunchOptions {
     bool render = false;
     // The audio output: "null", "sdl" or "wav:PATH" (empty: sdl in a window, null headless).
     std::string audio;
+    // Development content: run straight from this content source folder (the one the packer
+    // reads), reloading what changes; `builtinDir` is then its built-in folder and the
+    // updater stays in client mode. Empty: packed content.
+    std::string contentSource;
 };
 
 // The scene the client opens first; registered by the launch code.

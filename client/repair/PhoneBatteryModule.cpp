@@ -84,24 +84,45 @@ void PhoneBatteryModule::AddPutInBox(Vector3 position) {
     m_putinBox = AddTapBox("PutInBox", ToolParent(), position);
 }
 
+// Where the damaged battery lies in the box, a little smaller, beside the good one (which waits
+// at local (0, 0.2, 0)).
+const Vector3 kDamagedSlot{-0.52f, 0.2f, 0};
+constexpr float kDamagedScale = 0.85f;
+
 void PhoneBatteryModule::PickUpShow() {
     m_step = WAIT_STEP;
     Transform* battery = m_phoneBattery.get();
     if (!battery || !m_hand) return LogMissing("PickUpShow", "object", battery ? "hand" : "Phone_battery");
     m_batteryPosition = battery->position();
     AddPutInBox(m_batteryPosition);
-    GrabAndLift([this] { return m_phoneBattery.get(); }, [this] {
-        if (!m_hand) return;
-        tween::DOLocalMoveX(m_hand->transform(), m_handOutPosition.x, 0.5f)->OnComplete(Alive([this] {
-            if (Transform* battery = m_phoneBattery.get()) Destroy(battery->gameObject());
-            Play(m_handAnimator, "idle1");
-            if (!m_hand) return;
-            tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)->OnComplete(Alive([this] {
-                LuaCallBack("ReadyPickBack");
-                m_step = PICKBACK_STEP;
+    // The hand carries the damaged battery over the box and lets it down beside the good one;
+    // its smoke and sparks stop there.
+    GrabAndLift(
+        [this] { return m_phoneBattery.get(); },
+        [this] {
+            GameObject* box = m_chipbox.get();
+            if (!m_hand || !box) return;
+            Vector3 slot = box->transform()->TransformPoint(kDamagedSlot);
+            tween::DOMove(m_hand->transform(), slot + Vector3(0, 0.3f, 0), 0.6f)->OnComplete(Alive([this] {
+                Play(m_handAnimator, "release");
+                Transform* battery = m_phoneBattery.get();
+                GameObject* box = m_chipbox.get();
+                if (battery && box) {
+                    battery->SetParent(box->transform(), true);
+                    tween::DOLocalMove(battery, kDamagedSlot, 0.3f);
+                    tween::DOLocalRotate(battery, Vector3(90, -180, 90), 0.3f);
+                    tween::DOScale(battery, battery->localScale() * kDamagedScale, 0.3f);
+                }
+                DestroyCopy(m_smokeEffect);
+                DestroyCopy(m_powerEffect);
+                if (!m_hand) return;
+                tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)->OnComplete(Alive([this] {
+                    Play(m_handAnimator, "idle1");
+                    LuaCallBack("ReadyPickBack");
+                    m_step = PICKBACK_STEP;
+                }));
             }));
-        }));
-    });
+        });
 }
 
 void PhoneBatteryModule::UpdatePickBack() {

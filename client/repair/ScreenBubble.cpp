@@ -1,5 +1,6 @@
 #include "repair/ScreenBubble.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio/VibrationController.h"
@@ -64,8 +65,8 @@ void ScreenBubble::Update() {
         d->SetTarget(1);
         d->SetEffectFactor(0);
         d->duration = kKillSeconds;
-        // Not restarted: the dissolve the last press started goes on with these settings.
         if (size_t(edge) < texture2Ds.size()) d->SetTransitionTexture(texture2Ds[size_t(edge)].get());
+        d->Play(true);
     }
     StartCoroutine(HideAfter(kKillSeconds), "HideBubble");
 }
@@ -89,21 +90,33 @@ void ScreenBubble::OnPointerDown(PointerEventData& eventData) {
         return;
     startLocalPos = transform()->localPosition();
     localMousePos = local;
-    Vector3 target = startLocalPos + (transform()->localPosition() - Vector3(localMousePos, 0));
-    tween::DOLocalMove(transform(), target, 0.2f)->SetEase(tween::Ease::Linear);
-    ++curType;
-    if (UIDissolve* d = uiDissolve.get()) {
-        if (!bubbleSprites.empty()) {
-            Sprite* next = bubbleSprites[size_t(curType) % bubbleSprites.size()].get();
-            d->SetTransitionTexture(next ? next->texture() : nullptr);
-        }
-        d->SetTarget(0.5f);
-        d->SetEffectFactor(0);
-        d->duration = 2;
-        d->Play(true);
+    // Away from the press, at least a share of the rectangle (a press within half a unit of
+    // the centre: no move).
+    Vector3 away = startLocalPos - Vector3(localMousePos, 0);
+    away.z = 0;
+    float length = glm::length(away);
+    if (length > 0.5f) {
+        Rect r = parent->rect();
+        float reach = std::max(length, kPushShare * std::min(r.width, r.height));
+        tween::DOLocalMove(transform(), startLocalPos + away * (reach / length), 0.2f)
+            ->SetEase(tween::Ease::Linear);
     }
     VibrationController::Instance()->HapticLightImpact();
     onBubbleUpdate.Invoke("BubblePush");
+}
+
+void ScreenBubble::OnDrag(PointerEventData& eventData) {
+    if (!bCleanEnable || bConnectOutLine) return;
+    RectTransform* parent = parentRectTransform.get();
+    Vector2 now, before;
+    Camera* camera = eventData.pressEventCamera();
+    if (!parent ||
+        !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, eventData.position, camera, now) ||
+        !RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            parent, eventData.position - eventData.delta, camera, before))
+        return;
+    tween::Kill(transform());
+    transform()->SetLocalPosition(transform()->localPosition() + Vector3(now - before, 0));
 }
 
 VORNIX_REGISTER_COMPONENT(ScreenBubble, .Describe<ScreenBubble>());

@@ -1,7 +1,8 @@
 // An air bubble under a freshly laid glass film: a UI image that fades in at a random place
-// inside its parent rectangle, jumps away from each press (half-dissolving towards its next
-// look, "BubblePush"), and at an edge of the rectangle dissolves with that edge's pattern,
-// reports "BubbleKilled" and is hidden (docs/repair.md).
+// inside its parent rectangle, jumps away from each press ("BubblePush") at least a quarter of
+// the rectangle's smaller side, follows a drag that pushes it, keeps its look, and at an edge
+// of the rectangle dissolves with that edge's pattern, reports "BubbleKilled" and is hidden
+// (docs/repair.md).
 #pragma once
 
 #include <string>
@@ -19,7 +20,10 @@
 
 namespace client {
 
-class ScreenBubble : public engine::MonoBehaviour, public engine::IPointerDownHandler {
+class ScreenBubble : public engine::MonoBehaviour,
+                     public engine::IPointerDownHandler,
+                     public engine::IBeginDragHandler,
+                     public engine::IDragHandler {
 public:
     // Listeners take one word.
     using BubbleUpdate = engine::UIEvent<std::string>;
@@ -46,6 +50,11 @@ public:
 
     void EnableClean(bool bEnable) { bCleanEnable = bEnable; }
     void OnPointerDown(engine::PointerEventData& eventData) override;
+    void OnBeginDrag(engine::PointerEventData&) override {}
+    // A drag that began on the bubble moves it with the finger (no word).
+    void OnDrag(engine::PointerEventData& eventData) override;
+    // The shortest jump of a press, as a share of the parent rectangle's smaller side.
+    static constexpr float kPushShare = 0.25f;
     // The edge that the local position `p` lies within `d` of, tested left, right, bottom,
     // top (strictly closer than `d`), in the rectangle `r`; NO_EDGE when none.
     static int CaculeConnectSide(engine::Vector2 p, const engine::Rect& r, float d);

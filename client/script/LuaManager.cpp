@@ -11,6 +11,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "lua/Pb.h"
 #include "lua/Sandbox.h"
 
@@ -37,6 +38,9 @@ void LuaManager::Init() {
     InitLuaEnv();
     m_sceneLoaded = engine::SceneManager::sceneLoaded().Add(
         [this](engine::Scene& scene, engine::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+    if (AssetBundleManager::developmentContent())
+        m_sourceChanged = AssetBundleManager::contentSourceChanged().Add(
+            [this](const std::vector<std::string>& paths) { OnContentSourceChanged(paths); });
 }
 
 void LuaManager::InitLuaEnv() {
@@ -128,6 +132,74 @@ void LuaManager::ReloadScript(const std::string& scriptName) {
     if (self) LoadScript(scriptName);
 }
 
+std::string LuaManager::ModuleOfAssetPath(const std::string& assetPath) {
+    const std::string prefix = luaAssetbundleAssetName + "/", suffix = ".lua.bytes";
+    if (assetPath.size() <= prefix.size() + suffix.size() ||
+        assetPath.compare(0, prefix.size(), prefix) != 0 ||
+        assetPath.compare(assetPath.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return {};
+    std::string name = assetPath.substr(prefix.size(), assetPath.size() - prefix.size() - suffix.size());
+    if (name.find('.') != std::string::npos) return {};  // the loader could not find it under this name
+    std::replace(name.begin(), name.end(), '/', '.');
+    return name;
+}
+
+std::vector<std::string> LuaManager::ReloadModules(const std::vector<std::string>& moduleNames) {
+    std::vector<std::string> reloaded;
+    if (!luaEnv) return reloaded;
+    engine::Ref<LuaManager> self(this);
+    std::shared_ptr<lua::LuaEnv> env = luaEnv;
+    // The game's own script goes last, so its OnReload sees the other modules' new code.
+    std::vector<std::string> order(moduleNames);
+    std::stable_partition(order.begin(), order.end(),
+                          [](const std::string& m) { return m != gameMainScriptName; });
+    for (const std::string& name : order) {
+        bool loaded = false;
+        env->DoString(fmt::format("return package.loaded['{0}'] ~= nil", Quoted(name)), "chunk", loaded);
+        if (!loaded) continue;
+        // The globals are kept (shallowly) so that a module failing half-way leaves them as they were.
+        lua::Status s = env->DoString(fmt::format(R"lua(
+            local name, saved = '{0}', {{}}
+            for k, v in pairs(_G) do saved[k] = v end
+            local old = package.loaded[name]
+            package.loaded[name] = nil
+            local ok, err = pcall(require, name)
+            if not ok then
+                for k in pairs(_G) do if saved[k] == nil then rawset(_G, k, nil) end end
+                for k, v in pairs(saved) do rawset(_G, k, v) end
+                package.loaded[name] = old
+                error(err, 0)
+            end)lua",
+                                                  Quoted(name)),
+                                      "reload");
+        if (!self) return reloaded;
+        if (s.ok) {
+            reloaded.push_back(name);
+            continue;
+        }
+        std::string line;  // the message on one line
+        for (char c : s.message) {
+            if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+            if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        engine::Debug::LogError("Lua reload of " + name +
+                                " failed, its previous code keeps running: " + line);
+    }
+    if (!reloaded.empty() && HasGameStart && luaEnv)
+        SafeDoString(
+            "if type(GameMain) == 'table' and type(GameMain.OnReload) == 'function' then GameMain.OnReload() "
+            "end");
+    return reloaded;
+}
+
+void LuaManager::OnContentSourceChanged(const std::vector<std::string>& assetPaths) {
+    std::vector<std::string> modules;
+    for (const std::string& path : assetPaths)
+        if (std::string m = ModuleOfAssetPath(path); !m.empty()) modules.push_back(m);
+    if (!modules.empty()) ReloadModules(modules);
+}
+
 void LuaManager::Restart() {
     Dispose();
     InitLuaEnv();
@@ -146,6 +218,12 @@ void LuaManager::Dispose() {
 }
 
 void LuaManager::Update() {
+    if (AssetBundleManager::developmentContent() && engine::Input::GetKeyDown(engine::KeyCode::F5) &&
+        AssetBundleManager::HasInstance()) {
+        engine::Ref<LuaManager> self(this);
+        AssetBundleManager::Instance()->ReloadContentSource(true);
+        if (!self) return;
+    }
     if (!luaEnv) return;
     luaEnv->Tick();
     if (engine::Time::frameCount() % 100 == 0) luaEnv->FullGc();
@@ -162,6 +240,8 @@ void LuaManager::OnApplicationQuit() {
 void LuaManager::OnDestroy() {
     if (m_sceneLoaded) engine::SceneManager::sceneLoaded().Remove(m_sceneLoaded);
     m_sceneLoaded = 0;
+    if (m_sourceChanged) AssetBundleManager::contentSourceChanged().Remove(m_sourceChanged);
+    m_sourceChanged = 0;
     if (luaUpdater) luaUpdater->OnDispose();
     luaEnv.reset();  // closes the state; callbacks C++ still holds become inert
 }

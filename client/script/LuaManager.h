@@ -4,6 +4,12 @@
 // ticks the environment every frame (a full collection every 100th engine frame), and
 // tears it down and builds it again after a content update. Every script error that
 // reaches the host is logged as "Lua exception : {message}\n {stack trace}".
+//
+// With development content (AssetBundleManager::developmentContent()) the host follows the
+// content source: a changed Lua file that is loaded as a module is required again and then
+// `GameMain.OnReload()` runs (when the game has started and defines it); a module that
+// fails to load again is reported in one line and its previous code keeps running. F5
+// reloads the whole source.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +59,13 @@ public:
     void Restart();
     // Forgets the loaded module and requires it again.
     void ReloadScript(const std::string& scriptName);
+    // Requires each of these loaded modules again (modules not loaded are left alone), then
+    // runs GameMain.OnReload() when one was reloaded. A module that fails keeps its previous
+    // table and globals, with one error line. Returns the modules reloaded.
+    std::vector<std::string> ReloadModules(const std::vector<std::string>& moduleNames);
+    // The module name of a Lua asset path ("Lua/UI/Menu.lua.bytes" -> "UI.Menu"), empty for
+    // other paths.
+    static std::string ModuleOfAssetPath(const std::string& assetPath);
     // Runs a Lua text (chunk name "chunk"); errors are logged. False on an error.
     bool SafeDoString(const std::string& scriptContent);
     lua::LuaEnv* GetLuaEnv() const { return luaEnv.get(); }
@@ -73,10 +86,12 @@ private:
     void InitLuaEnv();
     bool LoadScript(const std::string& scriptName);
     void OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode mode);
+    void OnContentSourceChanged(const std::vector<std::string>& assetPaths);
 
     std::shared_ptr<lua::LuaEnv> luaEnv;
     engine::Ref<framework::LuaUpdater> luaUpdater;
     int m_sceneLoaded = 0;
+    int m_sourceChanged = 0;
     std::string m_startFailure;
     static inline BindingsInstaller s_bindings = nullptr;
 };

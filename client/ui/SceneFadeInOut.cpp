@@ -14,12 +14,18 @@ Ref<SceneFadeInOut>& Latest() {
     return instance;
 }
 constexpr float kOpenRadius = 1.5f;
+// The farthest corner is sqrt(2) from the centre; the edge is 0.05 wide on each side.
+constexpr float kShowsNothingRadius = 1.4143f + 0.05f;
 }  // namespace
 
 SceneFadeInOut::SceneFadeInOut(const SceneFadeInOut& o)
     : ImageEffect(o), minRaduis(o.minRaduis), changeTime(o.changeTime), raduis(o.raduis) {}
 
 SceneFadeInOut::~SceneFadeInOut() = default;
+
+bool SceneFadeInOut::showsNothing() const {
+    return !ma || ma->GetFloat("_Radius") >= kShowsNothingRadius;
+}
 
 SceneFadeInOut* SceneFadeInOut::Instance() { return Latest().get(); }
 

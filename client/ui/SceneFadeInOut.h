@@ -43,6 +43,8 @@ public:
     void StartOpenEffect();
 
     engine::Material* effectMaterial() const override { return ma.get(); }
+    // Open wide enough that the circle's soft edge lies past every corner.
+    bool showsNothing() const override;
 
     float minRaduis = -0.3f;
     float changeTime = 1;

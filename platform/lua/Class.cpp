@@ -554,7 +554,10 @@ std::string MemberTypeText(const ClassApi& c, const MemberApi& m) {
             std::string type = detail::TypeText(*t);
             bool optional = i >= sig->minParams;
             if (optional && type.ends_with('?')) type.pop_back();
-            params += "p" + std::to_string(i + 1) + (optional ? "?: " : ": ") + type;
+            params += 'p';
+            params += std::to_string(i + 1);
+            params += optional ? "?: " : ": ";
+            params += type;
         }
         out += "fun(" + params + ")";
         if (sig->result) out += ": " + detail::TypeText(sig->result);

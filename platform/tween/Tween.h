@@ -5,8 +5,13 @@
 //
 // A tween starts on the frame it is created: its start value is read when its delay is
 // over. A tween whose target object is destroyed is killed silently.
+//
+// Tweens live in one store in creation order (advanced in that order); a TweenPtr is a
+// checked handle to one. Once the tween is over the handle reads as inactive, and its
+// setters do nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -16,20 +21,28 @@
 
 namespace tween {
 
-enum class LoopType { Restart, Yoyo, Incremental };
-enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
+enum class LoopType : uint8_t { Restart, Yoyo, Incremental };
+enum class RotateMode : uint8_t { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 struct Settings {
     static inline Ease defaultEase = Ease::OutQuad;
 };
 
-class Tween;
-using TweenPtr = std::shared_ptr<Tween>;
+class TweenPtr;
 
-class Tween : public std::enable_shared_from_this<Tween> {
+// A value animated through a getter and a setter (the generic kind of tween).
+class CustomValue {
 public:
-    virtual ~Tween() = default;
+    virtual ~CustomValue() = default;
+    // Reads the start value (when the delay is over).
+    virtual void Begin(bool relative) = 0;
+    // Sets the value for an eased fraction; `loop` counts completed loops (incremental).
+    virtual void Apply(float eased, int loop) = 0;
+};
 
+// Handle to a tween in the store; reached through TweenPtr.
+class Tween {
+public:
     TweenPtr SetEase(Ease e);
     TweenPtr SetDelay(float seconds);
     // loops: number of plays (-1: forever).
@@ -49,69 +62,87 @@ public:
     void Kill(bool complete = false);
     // Jumps to the end and completes (infinite loops: to the end of the current loop).
     void Complete();
-    void Pause() { m_paused = true; }
-    void Play() { m_paused = false; }
+    void Pause();
+    void Play();
 
-    bool IsActive() const { return !m_killed; }
-    bool IsPlaying() const { return !m_killed && !m_paused; }
-    bool IsComplete() const { return m_completed; }
-    float duration() const { return m_duration; }
-    float delay() const { return m_delay; }
-    Ease ease() const { return m_ease; }
-    int loops() const { return m_loops; }
-    int completedLoops() const { return m_completedLoops; }
-    float elapsed() const { return m_elapsed; }
-    int id() const { return m_id; }
-    engine::ObjectId targetId() const { return m_target; }
+    bool IsActive() const;
+    bool IsPlaying() const;
+    // True once the tween has completed (until its slot in the store is reused).
+    bool IsComplete() const;
+    float duration() const;
+    float delay() const;
+    Ease ease() const;
+    int loops() const;
+    int completedLoops() const;
+    float elapsed() const;
+    int id() const;
+    engine::ObjectId targetId() const;
+    bool ignoresTimeScale() const;
 
-    // Advances by dt seconds; false once the tween is over. (Called by the manager.)
-    bool Advance(float dt);
-    bool ignoresTimeScale() const { return m_unscaled; }
-    bool TargetGone() const { return m_hasTarget && !engine::ResolveObject(m_target); }
-
-protected:
-    explicit Tween(float duration) : m_duration(duration < 0 ? 0 : duration) {}
-    // Reads the start value (when the delay is over).
-    virtual void Begin() = 0;
-    // Sets the value for an eased fraction; `loop` counts completed loops (incremental).
-    virtual void Apply(float eased, int loop) = 0;
-    bool relative() const { return m_relative; }
+    uint32_t slot() const { return m_slot; }
+    uint32_t generation() const { return m_generation; }
 
 private:
-    void ApplyAt(float localTime, int loop);
-    void Finish(bool callComplete);
-
-    float m_duration;
-    float m_delay = 0;
-    float m_elapsed = 0;  // time spent after the delay
-    float m_delayElapsed = 0;
-    Ease m_ease = Ease::Unset;
-    int m_loops = 1;
-    int m_completedLoops = 0;
-    LoopType m_loopType = LoopType::Restart;
-    bool m_started = false;
-    bool m_killed = false;
-    bool m_completed = false;
-    bool m_paused = false;
-    bool m_unscaled = false;
-    bool m_relative = false;
-    bool m_hasTarget = false;
-    int m_id = 0;
-    engine::ObjectId m_target;
-    std::function<void()> m_onComplete, m_onStepComplete, m_onUpdate, m_onKill;
+    friend class TweenPtr;
+    friend struct Store;
+    TweenPtr Self() const;
+    uint32_t m_slot = 0;
+    uint32_t m_generation = 0;
 };
+
+// A (possibly empty) handle to a tween: `t->SetEase(...)`, `if (t)`.
+class TweenPtr {
+public:
+    TweenPtr() = default;
+    TweenPtr(std::nullptr_t) {}
+    Tween* operator->() const { return &m_tween; }
+    Tween& operator*() const { return m_tween; }
+    Tween* get() const { return m_tween.m_slot ? &m_tween : nullptr; }
+    explicit operator bool() const { return m_tween.m_slot != 0; }
+    bool operator==(const TweenPtr& o) const {
+        return m_tween.m_slot == o.m_tween.m_slot && m_tween.m_generation == o.m_tween.m_generation;
+    }
+    bool operator==(std::nullptr_t) const { return m_tween.m_slot == 0; }
+
+private:
+    friend class Tween;
+    friend struct Store;
+    TweenPtr(uint32_t slot, uint32_t generation) {
+        m_tween.m_slot = slot;
+        m_tween.m_generation = generation;
+    }
+    mutable Tween m_tween;
+};
+
+// What a built-in tween writes.
+enum class Channel : uint8_t {
+    LocalPosition,  // Transform
+    Position,       // Transform, world space
+    LocalScale,     // Transform
+    LocalEuler,     // Transform, from/change in degrees
+    Euler,          // Transform, world space
+    Rotation,       // Transform, slerp from/change (start and end quaternion)
+    Intensity,      // Light
+    Custom,         // a CustomValue
+};
+
+// Adds a tween writing `channel` of `target`: its start value is read when it starts;
+// `axis` (0..2) limits a position to one component, -1 writes all. For the Euler
+// channels `end` is the rotation given and `mode` the rotate mode.
+TweenPtr AddChannel(Channel channel, const engine::Object* target, engine::Vector4 end, float duration,
+                    int axis = -1, RotateMode mode = RotateMode::Fast);
+TweenPtr AddCustom(std::unique_ptr<CustomValue> value, float duration);
 
 // Interpolates any value type with +, - and * float through a getter and a setter.
 template <class T>
-class ValueTween final : public Tween {
+class ValueTween final : public CustomValue {
 public:
-    ValueTween(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration)
-        : Tween(duration), m_get(std::move(getter)), m_set(std::move(setter)), m_end(end) {}
+    ValueTween(std::function<T()> getter, std::function<void(const T&)> setter, T end)
+        : m_get(std::move(getter)), m_set(std::move(setter)), m_end(end) {}
 
-protected:
-    void Begin() override {
+    void Begin(bool relative) override {
         m_start = m_get();
-        m_change = relative() ? m_end : m_end - m_start;
+        m_change = relative ? m_end : m_end - m_start;
     }
     void Apply(float e, int loop) override { m_set(m_start + m_change * (e + float(loop))); }
 
@@ -123,12 +154,9 @@ private:
     T m_change{};
 };
 
-// Registers a tween with the manager; returns it.
-TweenPtr Add(TweenPtr t);
-
 template <class T>
 TweenPtr To(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration) {
-    return Add(std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end, duration));
+    return AddCustom(std::make_unique<ValueTween<T>>(std::move(getter), std::move(setter), end), duration);
 }
 
 // Kills every tween of the target; with complete, each jumps to its end and completes.

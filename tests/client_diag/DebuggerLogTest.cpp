@@ -161,18 +161,40 @@ TEST_F(MyDebugTest, StatusLinesKeepTheirPlaceAndScaleWithTheScreen) {
     EXPECT_EQ(MyDebug::names, (std::vector<std::string>{"fps", "net"}));
     EXPECT_EQ(MyDebug::messages, (std::vector<std::string>{"59", "up"}));
 
-    Screen::SetResolution(1440, 2560);
-    auto wide = Labels();
-    ASSERT_EQ(wide.size(), 2u);
-    EXPECT_EQ(wide[0].text, "fps : 59");
-    EXPECT_EQ(wide[0].rect.width, 1200);
-    Screen::SetResolution(1079, 1920);
-    auto narrow = Labels();
-    ASSERT_EQ(narrow.size(), 2u);
-    EXPECT_EQ(narrow[0].rect.width, 600);
-    // Font size 80 against 40: twice the line height; the second line starts below the first.
-    EXPECT_NEAR(wide[0].rect.height / narrow[0].rect.height, 2.0, 0.25);
-    EXPECT_NEAR(narrow[1].rect.y - narrow[0].rect.y, narrow[0].rect.height, 0.01);
+    // The screen's smaller side against 720 scales widths, font size and the box; the text
+    // starts inside the box (not cut at its left edge). Below 720 the overlay stays visible.
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    std::vector<std::vector<GUIDrawCommand>> runs;
+    for (Case c : {Case{720, 1280, 1}, Case{360, 640, 0.5f}, Case{1440, 2560, 2}, Case{1280, 720, 1},
+                   Case{1079, 1920, 1079 / 720.0f}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Screen::SetResolution(c.w, c.h);
+        GUI::RunPass();
+        const auto& list = GUI::drawList();
+        ASSERT_EQ(list.size(), 4u);  // the view, two lines, its end
+        const Rect box = list[0].rect;
+        EXPECT_NEAR(box.x, 10 * c.scale, 0.01);
+        EXPECT_NEAR(box.width, 400 * c.scale, 0.01);
+        auto labels = Labels();
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[0].text, "fps : 59");
+        EXPECT_NEAR(labels[0].rect.width, 600 * c.scale, 0.01);
+        EXPECT_GT(labels[0].rect.x, box.x);
+        EXPECT_GT(labels[0].rect.y, box.y);
+        ASSERT_FALSE(labels[0].vertices.empty());
+        float left = labels[0].vertices[0].position.x;
+        for (const UIVertex& v : labels[0].vertices) left = std::min(left, v.position.x);
+        EXPECT_GE(left, box.x);  // the first letter is whole
+        EXPECT_NEAR(labels[1].rect.y - labels[0].rect.y, labels[0].rect.height, 0.01);
+        runs.push_back(std::move(labels));
+    }
+    // Font size 40 at 720, 20 at 360, 80 at 1440: line heights in proportion.
+    EXPECT_NEAR(runs[0][0].rect.height / runs[1][0].rect.height, 2.0, 0.25);
+    EXPECT_NEAR(runs[2][0].rect.height / runs[0][0].rect.height, 2.0, 0.25);
+    EXPECT_NEAR(runs[3][0].rect.height, runs[0][0].rect.height, 0.01);
 
     MyDebug::isShow = false;
     EXPECT_TRUE(Labels().empty());

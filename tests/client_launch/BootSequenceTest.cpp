@@ -115,11 +115,16 @@ TEST_F(BootSequenceTest, ClientModeBootsInOrderAndStartsTheGame) {
     EXPECT_EQ(ReadFile(persistent("app_version.bytes")), "1.0.1");
     EXPECT_FALSE(fs::exists(persistent("res_version.bytes")));  // client mode reads no version file
 
-    // The loading screen's status line shows the "10003" text.
-    auto* status = GameObject::Find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot/LoadingDesc");
+    // The loading screen's status line showed the "10003" text; the game's menu hid it (the
+    // screen's object stays, the updater lives on it).
+    auto* loading = GameObject::Find("UIRoot/LaunchLayer/UILoading(Clone)");
+    ASSERT_NE(loading, nullptr);
+    auto* status = loading->transform()->Find("ContentRoot/LoadingDesc");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->GetComponent<engine::Text>()->text(), client::GameLaunch::GetLanguage("10003", true));
+    EXPECT_EQ(status->gameObject()->GetComponent<engine::Text>()->text(),
+              client::GameLaunch::GetLanguage("10003", true));
     EXPECT_EQ(client::GameLaunch::GetLanguage("10003", true), "Entering the game...");
+    EXPECT_FALSE(status->gameObject()->activeInHierarchy());
     EXPECT_FALSE(GameObject::Find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot/SliderBar"));  // hidden
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }

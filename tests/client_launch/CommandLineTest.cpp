@@ -115,6 +115,11 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
         {"vornix", {"--screenshot", "first.png"}, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
         {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
         {"vornix", {"--audio", "speaker"}, "vornix: --audio: expected null, sdl or wav:PATH (got 'speaker')"},
+        {"vornix", {"--lua-api-doc", missing}, "vornix: --lua-api-doc needs --write-lua-api DIR"},
+        {"vornix", {"--content-source", missing}, "vornix: --content-source: no such folder: '" + missing + "'"},
+        {"vornix", {"--content-source", temp.str()}, "vornix: --content-source: " + (temp / "pack.json").string() + ": the rules file is missing"},
+        {"vornix", {"--no-client-mode", "--content-source", temp.str()}, "vornix: --content-source runs the source's own content; it cannot check or download content from a server"},
+        {"vornix", {"--builtin-dir", temp.str(), "--content-source", temp.str()}, "vornix: --content-source takes the built-in folder of the source; drop --builtin-dir"},
         {"vornix-pack", {"--bogus"}, "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack --help')"},
         {"vornix-pack", {}, "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
         {"vornix-pack", {"frob"}, "vornix-pack: unknown subcommand 'frob' (expected 'build' or 'keygen') (see 'vornix-pack --help')"},
@@ -223,6 +228,30 @@ TEST_F(CommandLineTest, QuitSignalsEndTheRunThroughTheQuitPath) {
         EXPECT_NE(child.out().find("GameMain.OnApplicationQuit"), std::string::npos) << child.out();
         EXPECT_TRUE(fs::exists(dir / "data/prefs.json"));
     }
+}
+
+// A run from a copy of the sample content source: marked as development content, and an
+// edit of the game's script reaches the running game (OnReload) without a restart.
+TEST_F(CommandLineTest, AContentSourceRunReloadsAnEditedScript) {
+    const fs::path src = temp / "src";
+    fs::copy(testsupport::SourceDir() / "content", src, fs::copy_options::recursive);
+    fs::path dir = temp / "run";
+    fs::create_directories(dir);
+    Child child({Bin("vornix"), "--headless", "--content-source", src.string(), "--data-dir", (dir / "data").string()},
+                dir);
+    ASSERT_TRUE(child.WaitForOutput("GameMain.Start: the game has started")) << child.out() << child.err();
+    EXPECT_NE(child.err().find("[warning] Development content from " + src.string() + ": not packed or signed"),
+              std::string::npos)
+        << child.err();
+    const fs::path gameMain = src / "Assets/AssetsPackage/Lua/GameMain.lua.bytes";
+    std::string text = engine::files::ReadText(gameMain.string()).value_or("");
+    ASSERT_NE(text.rfind("return GameMain"), std::string::npos);
+    text.insert(text.rfind("return GameMain"), "function GameMain.OnReload() print('OnReload: ' .. tostring(GameMain.Start ~= nil)) end\n");
+    ASSERT_TRUE(engine::files::WriteText(gameMain.string(), text));
+    EXPECT_TRUE(child.WaitForOutput("OnReload: true", 30)) << child.out() << child.err();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(), 0) << child.err();
+    EXPECT_EQ(child.err().find("[error]"), std::string::npos) << child.err();
 }
 
 // A model that cannot be imported: one line on stderr naming the file and the field; the

@@ -70,13 +70,15 @@ TEST(RenderedRunTest, TheFirstGameScreenShowsThePhoneAndTheUI) {
     EXPECT_TRUE(differs(stage, phone)) << "the phone's back cover";
     EXPECT_TRUE(differs(stage, button) && button.b > button.r + 60) << "the menu's first button";
     EXPECT_TRUE(stage.r > 20 || stage.g > 20 || stage.b > 20) << "the lit stage, not black";
-    int ink = 0;  // the status line's white text near the bottom
+    // The loading screen's status line ("Entering the game...", white, across the phone near
+    // the bottom) is gone under the menu: no white beside the phone where its ends were.
+    int ink = 0;
     for (int y = 220; y < 300; ++y)
-        for (int x = 200; x < 520; ++x) {
+        for (int x : {200, 210, 220, 230, 240, 250, 470, 480, 490, 500, 510}) {
             Color32 c = tex->GetPixel32(x, y);
             ink += c.r > 230 && c.g > 230 && c.b > 230;
         }
-    EXPECT_GT(ink, 50);
+    EXPECT_EQ(ink, 0) << "the loading screen's status line";
 }
 
 // The menu wears the UI skin: its templates load without a complaint and frame 120 shows the

@@ -163,7 +163,7 @@ TEST_F(GlassFilmTest, EveryReportAfterTheLastKillIsFollowedByBubbleAllKilled) {
     EXPECT_EQ(bubbles->m_step, ScreenBubbleModule::END_STEP);
 }
 
-TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwitchedOn) {
+TEST_F(GlassFilmTest, APressAtTheCentreKeepsTheLookWithoutMovingAndOnlyWhenSwitchedOn) {
     std::vector<std::string> got;
     ScreenBubble* bubble = BubbleOnOverlay(got);
     ASSERT_NE(bubble, nullptr);
@@ -176,23 +176,48 @@ TEST_F(GlassFilmTest, APressAtTheCentreChangesTheLookWithoutMovingAndOnlyWhenSwi
     bubble->OnPointerDown(press);
     EXPECT_TRUE(got.empty()) << "not switched on yet";
     int look = bubble->curType;
+    Sprite* sprite = bubble->bubbleImage ? bubble->bubbleImage->sprite() : nullptr;
     bubble->EnableClean(true);
     bubble->OnPointerDown(press);
     Frames(20);
     EXPECT_EQ(got, std::vector<std::string>{"BubblePush"});
-    EXPECT_EQ(bubble->curType, look + 1);
+    EXPECT_EQ(bubble->curType, look) << "one look until it dissolves";
+    if (bubble->bubbleImage) {
+        EXPECT_EQ(bubble->bubbleImage->sprite(), sprite);
+    }
     EXPECT_NEAR(go->transform()->localPosition().x, at.x, 1e-3);
     EXPECT_NEAR(go->transform()->localPosition().y, at.y, 1e-3);
     UIDissolve* d = bubble->uiDissolve.get();
     ASSERT_NE(d, nullptr);
-    EXPECT_FLOAT_EQ(d->target(), 0.5f);
-    EXPECT_FLOAT_EQ(d->duration, 2.0f);
-    EXPECT_TRUE(d->isPlaying());
-    Frames(60);
-    EXPECT_FLOAT_EQ(d->effectFactor(), 0.5f) << "half-dissolved in the first second, and capped";
+    EXPECT_FALSE(d->isPlaying()) << "a press does not dissolve it";
 }
 
-TEST_F(GlassFilmTest, AtAnEdgeTheDissolveGoesOnAsItIsAndTheBubbleIsKilledAfterOneAndAHalfSeconds) {
+// A press beside the centre pushes the bubble away by a quarter of the mask's smaller side
+// (400: 100 units) at least; a drag that began on it carries it along.
+TEST_F(GlassFilmTest, APressPushesAQuarterOfTheMaskAndADragCarriesTheBubble) {
+    std::vector<std::string> got;
+    ScreenBubble* bubble = BubbleOnOverlay(got);
+    ASSERT_NE(bubble, nullptr);
+    Transform* t = bubble->transform();
+    t->SetLocalPosition(Vector3(0, 0, 0));
+    bubble->EnableClean(true);
+    PointerEventData press;
+    press.position = Vector2(t->position()) - Vector2(10, 0);
+    bubble->OnPointerDown(press);
+    Frames(20);
+    EXPECT_NEAR(t->localPosition().x, 100, 0.5f);
+    EXPECT_NEAR(t->localPosition().y, 0, 0.5f);
+    PointerEventData drag;
+    drag.delta = Vector2(30, -20);
+    drag.position = Vector2(t->position()) + drag.delta;
+    bubble->OnDrag(drag);
+    EXPECT_NEAR(t->localPosition().x, 130, 0.5f);
+    EXPECT_NEAR(t->localPosition().y, -20, 0.5f);
+    EXPECT_EQ(got, std::vector<std::string>{"BubblePush"}) << "a drag sends no word";
+    EXPECT_FALSE(bubble->bConnectOutLine);
+}
+
+TEST_F(GlassFilmTest, AtAnEdgeTheDissolveStartsAndTheBubbleIsKilledAfterOneAndAHalfSeconds) {
     for (bool pressed : {true, false}) {
         SCOPED_TRACE(pressed ? "pressed before" : "never pressed");
         std::vector<std::string> got;
@@ -207,14 +232,14 @@ TEST_F(GlassFilmTest, AtAnEdgeTheDissolveGoesOnAsItIsAndTheBubbleIsKilledAfterOn
             press.position = Vector2(go->transform()->position());
             bubble->OnPointerDown(press);
         }
-        ASSERT_EQ(d->isPlaying(), pressed);
+        ASSERT_FALSE(d->isPlaying());
         // Left edge of the mask at -200: strictly closer than outSize.
         go->transform()->SetLocalPosition(Vector3(-200 + bubble->outSize / 2, 0, 0));
         Frames(1);
         EXPECT_TRUE(bubble->bConnectOutLine);
         EXPECT_FLOAT_EQ(d->target(), 1.0f);
         EXPECT_FLOAT_EQ(d->duration, 1.5f);
-        EXPECT_EQ(d->isPlaying(), pressed) << "the dissolve is not restarted at the edge";
+        EXPECT_TRUE(d->isPlaying()) << "the dissolve starts at the edge";
         Frames(95);  // 1.58 s
         const std::vector<std::string> want =
             pressed ? std::vector<std::string>{"BubblePush", "BubbleKilled"} : std::vector<std::string>{"BubbleKilled"};

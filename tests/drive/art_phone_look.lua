@@ -59,7 +59,8 @@ Driver.Frames(1)
 t = shot()
 local screen, bezel = probe(t, Engine.Vector3(0, -0.2, 0.05)), probe(t, Engine.Vector3(0, -0.705, 0.045))
 Driver.Check(luma(screen) > 0.45, "the screen is lit " .. fmt(screen))
-Driver.Check(luma(bezel) < 0.15, "the glass border is dark " .. fmt(bezel))
+-- Glossy black glass reflects the studio a little under the lit shader.
+Driver.Check(luma(bezel) < 0.3 and luma(bezel) < luma(screen) - 0.2, "the glass border is dark " .. fmt(bezel))
 
 Engine.Object.Destroy(placed.stage)
 Driver.Frames(1)

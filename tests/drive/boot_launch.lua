@@ -1,5 +1,6 @@
 -- The boot of the built-in sample content in client mode, seen from a driver script:
--- the loading screen replaces the logo, the game starts with content version 1.0.0, the
+-- the loading screen replaces the logo and gives way to the menu, the game starts with
+-- content version 1.0.0, the
 -- notice-tip dialog is gone, and the boot's helpers answer the scripts.
 
 Driver.Check(Driver.Until(function()
@@ -9,10 +10,13 @@ end, 600), "the updater started the game")
 local find = Engine.GameObject.Find
 Driver.Check(find("UIRoot/LogoLayer") == nil, "the logo is gone")
 Driver.Check(find("UIRoot/UICamera") ~= nil, "the UI camera is back on")
+-- The loading screen said "Entering the game..." and went when the game's menu came up.
+Driver.Check(Game.GameLaunch.GetLanguage("10003", true) == "Entering the game...", "the entering line")
 local loading = find("UIRoot/LaunchLayer/UILoading(Clone)")
-Driver.Check(loading ~= nil, "the loading screen is under the launch layer")
-local status = find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot/LoadingDesc"):GetComponent(Engine.Text)
-Driver.Check(status.text == Game.GameLaunch.GetLanguage("10003", true), "status: " .. status.text)
+Driver.Check(loading ~= nil, "the loading screen's object stays under the launch layer")
+Driver.Check(find("UIRoot/LaunchLayer/UILoading(Clone)/ContentRoot") == nil, "its status line is gone under the menu")
+Driver.Check(not loading:GetComponent(Engine.Image).enabled, "and its backdrop")
+Driver.Check(find("UIRoot/LaunchLayer/UIRepairMenu(Clone)") ~= nil, "the menu is up")
 Driver.Check(not Game.NoticeTip.HasInstance, "the notice-tip dialog was removed when the game started")
 Driver.Check(Game.CustomDataStructHelper.HasInstance, "the data-structure helper was started")
 Driver.Check(Game.ChannelManager.instance.resVersion == "1.0.0", "content version handed on")

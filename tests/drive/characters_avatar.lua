@@ -1,7 +1,7 @@
 -- An avatar assembled from the sample parts: "Characters/Avatar.prefab" takes
 -- "Characters/Parts/Hair1.prefab" and "Characters/Parts/Shirt1.prefab" (a second part of the
--- same id is not taken), merges them into its body's skinned mesh with the bones rebound by
--- name, and the merged mesh follows the avatar's head bone.
+-- same id is not taken), merges them into its outfit's skinned mesh with the bones rebound by
+-- name while the body keeps its own mesh, and the merged mesh follows the avatar's head bone.
 local drive = require("lib.repair_drive")
 drive.gameUp()
 
@@ -23,7 +23,10 @@ Driver.Frames(1)
 Driver.Check(hair1:IsNull() and shirt:IsNull(), "the merged parts are destroyed")
 Driver.Check(not hair2:IsNull(), "the part that was not taken stays")
 
-local body = avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer)
+local own = avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer)
+Driver.Check(own.enabled and own.subMeshCount == 1 and own.materialCount == 1 and #own.bones == 3,
+  "the body keeps its own mesh: " .. own.subMeshCount .. ", " .. own.materialCount)
+local body = avatar.transform:Find("Outfit").gameObject:GetComponent(Engine.SkinnedMeshRenderer)
 Driver.Check(body.subMeshCount == 2 and body.materialCount == 2, "one sub-mesh and material per source: " ..
   body.subMeshCount .. ", " .. body.materialCount)
 Driver.Check(#body.bones == 3, "the parts' bones, found by name under the avatar: " .. #body.bones)

@@ -1,5 +1,5 @@
--- The first start's guide mask over the sample menu, through real touches: its hole shrinks
--- onto the first button; a tap outside the hole (on the second button) is swallowed and ends
+-- The first start's guide mask over the sample menu, through real touches: its hole lights the
+-- first button and "Tap here" points at it; a tap outside the hole (on the second button) is swallowed and ends
 -- the guide for good; a guide shown again lets a tap inside the hole press the first button.
 
 Driver.Check(Driver.Until(function()
@@ -14,10 +14,19 @@ Driver.Check(mask ~= nil and mask.guide ~= nil, "the mask is copied from the bui
 Driver.Check(mask.guide.transform.parent == Engine.GameObject.Find("UIRoot/LaunchLayer").transform, "under the layer")
 local first, second = G.MenuButton(G.REPAIR_LIST[1].button), G.MenuButton(G.REPAIR_LIST[2].button)
 Driver.Check(mask.ev.target == first.gameObject, "the hole shows the first button")
+-- A rectangle that fits the first button alone, and "Tap here" above it.
 local centre = mask:GetTargetCenter(first:GetComponent(Engine.RectTransform))
-Driver.Check(math.abs(mask.origin.x - centre.x) < 1e-3 and math.abs(mask.origin.y - centre.y) < 1e-3, "centred on it")
-Driver.Check(Driver.Until(function() return not mask.ShowTween end, 300), "the hole settles")
-Driver.Check(mask.origin.z <= mask.CurRadNum + 25, "within 25 units of its goal: " .. mask.origin.z)
+Driver.Check(mask.maskType == 1, "a rectangular hole")
+Driver.Check(math.abs((mask.origin.x + mask.origin.z) / 2 - centre.x) < 1e-3
+  and math.abs((mask.origin.y + mask.origin.w) / 2 - centre.y) < 1e-3, "centred on it")
+local secondCentre = mask:GetTargetCenter(second:GetComponent(Engine.RectTransform))
+local inHole = secondCentre.x >= math.min(mask.origin.x, mask.origin.z) and secondCentre.x <= math.max(mask.origin.x, mask.origin.z)
+  and secondCentre.y >= math.min(mask.origin.y, mask.origin.w) and secondCentre.y <= math.max(mask.origin.y, mask.origin.w)
+Driver.Check(not inHole, "the second button is not lit")
+local tip = mask.guide.transform:Find("GuideTip")
+Driver.Check(tip ~= nil and tip.gameObject:GetComponent(Engine.Text).text:find("Tap here", 1, true) == 1, "the tip says Tap here")
+Driver.Check(uiCamera:WorldToScreenPoint(tip.position).y > uiCamera:WorldToScreenPoint(first.position).y, "above the button")
+Driver.Check(G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text == "Tap here", "the hint says it too")
 
 local function tap(t)
   local s = uiCamera:WorldToScreenPoint(t.position)

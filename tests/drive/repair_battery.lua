@@ -1,6 +1,6 @@
 -- The battery repair played through touches only, on the sample stage: the full run with its
--- exact words (no indices), the smoke and power effects going with the damaged battery, an
--- early tap on the put-in box ignored, and bBackOff true (no cover move, no effects).
+-- exact words (no indices), the damaged battery laid in the box (its smoke and power effects
+-- gone), an early tap on the put-in box ignored, and bBackOff true (no cover move, no effects).
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -53,10 +53,15 @@ Driver.Check(r.words[mark + 1] == "PickUpOK" and r.module.m_step == Step.WAIT_ST
 local putIn = find(r, "PutInBox")
 Driver.Check(putIn ~= nil and near((putIn.transform.position - place).magnitude, 0), "the put-in box marks its place")
 tap(r, place)  -- the put-in box, while the hand moves
-untilStep(r, Step.PICKBACK_STEP, "the damaged battery is gone")
+untilStep(r, Step.PICKBACK_STEP, "the damaged battery is in the box")
 Driver.Check(joined(r.words, mark + 1) == "PickUpOK ReadyPickBack", "no index is sent: " .. joined(r.words, mark + 1))
 Driver.Frames(1)
-Driver.Check(r.phone.transform:Find("Phone_battery") == nil, "the damaged battery was destroyed, with its effects")
+Driver.Check(r.phone.transform:Find("Phone_battery") == nil, "the damaged battery left the phone")
+local boxed = find(r, "BatteryBox(Clone)/Phone_battery")
+Driver.Check(boxed ~= nil and boxed.transform:Find("Smoke(Clone)") == nil and boxed.transform:Find("Power(Clone)") == nil,
+  "it lies in the box, its smoke and sparks gone")
+local goodAt = find(r, "BatteryBox(Clone)/Good_battery").transform.position
+Driver.Check((boxed.transform.position - goodAt).magnitude > 0.4, "beside the good one")
 mark = #r.words
 tap(r, place)  -- the put-in box before the good battery is held
 Driver.Frames(5)

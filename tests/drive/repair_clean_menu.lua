@@ -99,7 +99,16 @@ Driver.Check(r.stage.transform:Find("SprayTool(Clone)") == nil and r.stage.trans
   "the cloth replaced the spray")
 Driver.Frames(1)
 Driver.Check(r.module.CleanValue > 0.9, "all foam: " .. r.module.CleanValue)
+Driver.Frames(1)
+Driver.Check(r.progress.fillAmount < 0.1, "the bar empties for the wiping: " .. r.progress.fillAmount)
+local fills = {}
+local word = r.Word
+r.Word = function(w)
+  if w == "CleanScreenOK" then fills[#fills + 1] = r.progress.fillAmount end
+  word(w)
+end
 scrub(r, screen, "CleanScreenOK")
+Driver.Check(fills[1] ~= nil and fills[1] > 0.9, "and follows it: " .. tostring(fills[1]))
 backToMenu(r, "SparyScreenOK CleanScreenOK CompletePhoneClean", "WipeTool(Clone)")
 
 -- Back cleaning: the dirt scrubbed off the back cover with the brush.

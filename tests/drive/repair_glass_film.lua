@@ -1,8 +1,8 @@
 -- "Glass film" from the menu, by touches with a fixed seed: the film is dragged onto the
 -- screen (the outline red until within 0.1, then green and the step changes), laid with
--- three bubbles, and each bubble is pressed out to an edge ("BubblePush" ... "BubbleKilled"
--- ... "BubbleAllKilled"). A press before the bubbles are switched on does nothing, a bubble
--- pushed into a corner dissolves with the left edge's pattern, and a film laid with no
+-- three bubbles, and each bubble is pressed (a few presses, one look) or dragged out to an
+-- edge ("BubblePush" ... "BubbleKilled" ... "BubbleAllKilled"). A press before the bubbles are
+-- switched on does nothing, a bubble dragged into a corner dissolves with the left edge's pattern, and a film laid with no
 -- bubble template gets no bubbles and reports "PutDownOK" 2.5 s after PutDownGlassFilm.
 
 local drive = require("lib.repair_drive")
@@ -143,13 +143,40 @@ local function pushTo(bubble, tx, ty, step)
   end
 end
 
--- Bubble 1 to the right edge; each press looks one sprite further on, wrapping around.
+-- Drags bubble from its centre with finger 0 until it lies at local (tx, ty): once the drag
+-- has begun it follows the finger one for one.
+local function dragTo(bubble, tx, ty)
+  local p = bubble.transform.localPosition
+  local s = screen(mask:TransformPoint(Engine.Vector3(p.x, p.y, 0)))
+  Driver.TouchBegin(0, s.x, s.y)
+  Driver.Frames(1)
+  local fx, fy = s.x, s.y
+  for _ = 1, 200 do
+    if bubble.bConnectOutLine then break end
+    p = bubble.transform.localPosition
+    local there = screen(mask:TransformPoint(Engine.Vector3(tx, ty, 0)))
+    local here = screen(mask:TransformPoint(Engine.Vector3(p.x, p.y, 0)))
+    local dx, dy = there.x - here.x, there.y - here.y
+    local len = math.sqrt(dx * dx + dy * dy)
+    if len < 0.3 then break end
+    local k = math.min(1, 12 / len)
+    fx, fy = fx + dx * k, fy + dy * k
+    Driver.TouchMove(0, fx, fy)
+    Driver.Frames(1)
+  end
+  Driver.TouchEnd(0, fx, fy)
+  Driver.Frames(1)
+end
+
+-- Bubble 1 to the right edge by presses: a few are enough (each jumps at least a quarter of
+-- the film's smaller side), and it keeps its look.
 local look = bubbles[1].curType
 local pushes = #filmWords
 pushTo(bubbles[1], rect.xMax, bubbles[1].transform.localPosition.y, 20)
 Driver.Check(bubbles[1].bConnectOutLine, "bubble 1 reached the right edge")
 pushes = #filmWords - pushes
-Driver.Check(pushes > 1 and bubbles[1].curType == look + pushes, "a look per press")
+Driver.Check(pushes >= 1 and pushes <= 3, "in a few presses: " .. pushes)
+Driver.Check(bubbles[1].curType == look, "one look until it dissolves")
 Driver.Check(bubbles[1].uiDissolve.transitionTexture.name == "edge_right", "the right edge's pattern: "
   .. bubbles[1].uiDissolve.transitionTexture.name)
 Driver.Check(within(2, function() return not bubbles[1].gameObject.activeSelf end), "bubble 1 hidden after its dissolve")
@@ -159,14 +186,16 @@ Driver.Check(bubbles[2].uiDissolve.transitionTexture.name == "edge_bottom", "the
 local n = #filmWords
 push(bubbles[2], 0, 10)
 Driver.Check(#filmWords == n, "a dissolving bubble takes no press")
--- Bubble 3 to just outside both the left and the bottom zone, then one diagonal jump into
--- the corner: left is tested first.
+-- Bubble 3 dragged to just outside both the left and the bottom zone, then on diagonally
+-- into the corner: left is tested first.
 local d = bubbles[3].outSize
-pushTo(bubbles[3], rect.xMin + d + 3, rect.yMin + d + 3, 20)
-Driver.Check(not bubbles[3].bConnectOutLine, "bubble 3 outside both zones")
-push(bubbles[3], -8, -8)
+dragTo(bubbles[3], rect.xMin + d + 3, rect.yMin + d + 3)
+local p3 = bubbles[3].transform.localPosition
+Driver.Check(not bubbles[3].bConnectOutLine and drive.near(p3.x, rect.xMin + d + 3, 1) and drive.near(p3.y, rect.yMin + d + 3, 1),
+  string.format("bubble 3 dragged outside both zones: %.1f, %.1f", p3.x, p3.y))
+dragTo(bubbles[3], rect.xMin, rect.yMin)
 Driver.Check(bubbles[3].bConnectOutLine and bubbles[3].uiDissolve.transitionTexture.name == "edge_left",
-  "a bubble in the corner takes the left edge's pattern")
+  "a bubble dragged into the corner takes the left edge's pattern")
 Driver.Check(within(2, function() return G.repair == nil end), "the repair ended: " .. drive.joined(r.words))
 
 -- Every report of the film passed on unchanged, in order; "BubbleAllKilled" once, last.

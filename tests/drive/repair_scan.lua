@@ -1,7 +1,8 @@
 -- "Scan" from the menu with the mouse: the scanner slides in (0.5 s), the focus light and the
 -- scan line show while the scanner sweeps down to local y -1.5 and back (3 s); then the
 -- scanner and the focus light are gone, the scan line is hidden, and "ScanOK" comes 3.5 s
--- after the start. (The line's fade is a material's: tests/client_repair.)
+-- after the start; then the player drags the scanner along the phone and finds the faults the
+-- scan reported. (The line's fade is a material's: tests/client_repair.)
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -39,4 +40,41 @@ Driver.Check(drive.joined(r.words) == "ScanOK", "the words: " .. drive.joined(r.
 near(Engine.Time.time - started, 3.5, 2 * FRAME, "ScanOK after the slide and the sweep")
 Driver.Frames(1)
 Driver.Check(scanner:IsNull() and focus:IsNull(), "the scanner and the focus light are gone")
-Driver.Check(G.repair == nil and hint.text == "Repair done!", "back to the menu: " .. hint.text)
+
+-- Then the player's scanner: dragged along the phone with the mouse, it finds each fault the
+-- scan reported (a mark on the cover), and the repair ends.
+local Scan = Driver.Game().require("Repairs.Scan")
+Driver.Check(G.repair == r and r.scanner ~= nil, "the player's scanner is on the phone")
+Driver.Check(hint.text == "The scan found 2 faults: move the scanner over the phone", "hint: " .. hint.text)
+local phone = r.phone.transform
+local cam = Engine.Camera.main
+Driver.Check(Driver.Until(function() return cam.orthographicSize < 2 end, 300), "the camera comes close for the search")
+Driver.Seconds(1)  -- the camera settles
+local function at(y) return cam:WorldToScreenPoint(phone:TransformPoint(Engine.Vector3(0, y, 0))) end
+local top, bottom = at(0.7), at(-0.7)
+Driver.MouseMove(top.x, top.y)
+Driver.Frames(1)
+Driver.MouseDown(0)
+Driver.Frames(1)
+for i = 1, 40 do
+  local s = at(0.7 - 1.4 * i / 40)
+  Driver.MouseMove(s.x, s.y)
+  Driver.Frames(1)
+  if i % 10 == 0 then
+    Driver.Frames(1)
+    drive.checkNear(r.scanner.transform.localPosition.y, 0.7 - 1.4 * i / 40, 0.03, "the scanner follows the pointer")
+  end
+end
+local below = at(-1.2)  -- past the phone's end
+Driver.MouseMove(below.x, below.y)
+Driver.Frames(2)
+Driver.MouseUp(0)
+Driver.Frames(1)
+drive.checkNear(r.scanner.transform.localPosition.y, -Scan.RANGE, 1e-3, "the scanner stays on the phone")
+for _, fault in ipairs(Scan.FAULTS) do
+  Driver.Check(phone:Find("ScanMark_" .. fault.part) ~= nil, "found " .. fault.label)
+end
+Driver.Check(#r.found == #Scan.FAULTS and hint.text:find("Found", 1, true) == 1, "the hint names them: " .. hint.text)
+Driver.Check(Driver.Until(function() return G.repair == nil end, 300), "the repair ends")
+Driver.Check(hint.text == "Repair done!" and G.lastRepair.result.note ~= nil, "back to the menu: " .. hint.text)
+Driver.Check(drive.joined(r.words) == "ScanOK", "no other words: " .. drive.joined(r.words))

@@ -121,9 +121,10 @@ watchFlash()
 untilWords(6, "the second show ended")
 Driver.Check(drive.joined(r.words, 5) == "ShowFingersEnd ReadyInputNumbers" and m.m_inputidx == 0, "the pad opens again")
 
--- The right code: the success haptic; the scripts end the lock screen and the repair.
+-- The right code: the success haptic, and the payoff's; the scripts end the lock screen and
+-- the repair.
 for i = 1, #code do click(digitKey(code:sub(i, i))) end
-Driver.Check(logCount("Haptics: warning") == successes + 1 and logCount("Haptics: failure") == failures + 1, "the success haptic")
+Driver.Check(logCount("Haptics: warning") == successes + 2 and logCount("Haptics: failure") == failures + 1, "the success haptic")
 Driver.Check(drive.joined(r.words) == "ReadyCrackCode ShowFingersEnd ReadyInputNumbers NumberInputError ShowFingersEnd "
   .. "ReadyInputNumbers NumberInputOK CrackCodeOK", "the words: " .. drive.joined(r.words))
 Driver.Frames(1)

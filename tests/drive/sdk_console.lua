@@ -21,6 +21,24 @@ Driver.TouchEnd(0, p.x, p.y)
 local AdHint = Driver.Game().require("Menu.AdHint")
 Driver.Check(Driver.Until(function() return AdHint.granted == 1 end, 600), "the watched video grants the hint: " .. tostring(AdHint.lastWord))
 Driver.Check(G.hint == AdHint.HINT, "the hint is shown: " .. tostring(G.hint))
+-- Later videos give the hint of the first repair not finished yet.
+G.progress.finished.chip, G.progress.finished.battery = 1, 1
+Driver.Check(AdHint.HintFor(G) == AdHint.HINTS.screenclean, "the next unfinished repair's hint: " .. AdHint.HintFor(G))
+G.progress.finished.chip, G.progress.finished.battery = nil, nil
+-- In a repair, its "HintButton" plays the video for that repair's hint.
+G.StartRepair("unlock")
+Driver.Frames(2)
+local hintButton = G.menu.transform:Find("HintButton")
+Driver.Check(hintButton ~= nil and hintButton.gameObject.activeInHierarchy, "the repair's video-hint button")
+local h = uiCamera:WorldToScreenPoint(hintButton.position)
+Driver.TouchBegin(0, h.x, h.y)
+Driver.Frames(1)
+Driver.TouchEnd(0, h.x, h.y)
+Driver.Check(Driver.Until(function() return AdHint.granted == 2 end, 600), "the second video: " .. tostring(AdHint.lastWord))
+Driver.Check(G.hint == AdHint.HINTS.unlock, "the running repair's hint: " .. tostring(G.hint))
+G.LeaveRepair()
+Driver.Frames(1)
+Driver.Check(not hintButton.gameObject.activeInHierarchy, "put away on the menu")
 Driver.Check(sdk:GetAdRitId() == "desktop-reward-hint", "the placement id of the settings: " .. sdk:GetAdRitId())
 
 -- The console: hidden, yet collecting; F12 shows it, four fingers hide it.

@@ -83,4 +83,40 @@ TEST_F(LifecycleTest, HooksAddedOrRemovedDuringAPhaseTakeEffectAfterIt) {
     EXPECT_EQ(calls, (std::vector<std::string>{"self", "late"}));
 }
 
+// Behaviours that override only some per-frame calls get those, in enabling order, before
+// and after they are left out of the others, disabled, enabled again or joined by others.
+struct LateOnly : MonoBehaviour {
+    std::string tagName;
+    void LateUpdate() override { g_calls.push_back(tagName + ".LateUpdate"); }
+    void OnApplicationQuit() override { g_calls.push_back(tagName + ".Quit"); }
+};
+struct UpdateOnly : MonoBehaviour {
+    std::string tagName;
+    void Update() override { g_calls.push_back(tagName + ".Update"); }
+};
+
+TEST_F(LifecycleTest, PartialOverridesKeepTheirCallsAndOrder) {
+    auto* a = GameObject::Create("A")->AddComponent<LateOnly>();
+    a->tagName = "a";
+    auto* b = GameObject::Create("B")->AddComponent<UpdateOnly>();
+    b->tagName = "b";
+    Frames(3);
+    g_calls.clear();
+    Frames(1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.Update", "a.LateUpdate"}));
+    b->SetEnabled(false);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    auto* c = GameObject::Create("C")->AddComponent<UpdateOnly>();
+    c->tagName = "c";
+    b->SetEnabled(true);
+    g_calls.clear();
+    Frames(1);  // c starts this frame: its first Update too
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Update", "b.Update", "a.LateUpdate"}));
+    g_calls.clear();
+    PlayerLoop::NotifyQuit();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Quit"}));
+    EXPECT_EQ(PlayerLoop::updatingBehaviourCount(), 3);
+}
+
 }  // namespace

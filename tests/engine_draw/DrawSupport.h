@@ -89,6 +89,44 @@ inline std::unique_ptr<Mesh> MakeCube(float size = 1) {
     return mesh;
 }
 
+// A UV sphere of radius `r` (rings x segments quads) with normals, centred on the origin.
+inline std::unique_ptr<Mesh> MakeSphere(float r = 1, int rings = 32, int segments = 48) {
+    auto m = std::make_unique<Mesh>("Sphere");
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j <= segments; ++j) {
+            float th = 3.14159265f * float(i) / float(rings),
+                  ph = 2 * 3.14159265f * float(j) / float(segments);
+            Vector3 n(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
+            m->vertices.push_back(n * r);
+            m->normals.push_back(n);
+            m->uv.push_back({float(j) / float(segments), float(i) / float(rings)});
+        }
+    std::vector<int> tris;
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            int a = i * (segments + 1) + j, b = a + segments + 1;
+            for (int k : {a, b, a + 1, a + 1, b, b + 1}) tris.push_back(k);
+        }
+    m->SetTriangles(tris);
+    m->RecalculateBounds();
+    return m;
+}
+
+// A quad of `size` in the z = 0 plane facing -z (the default camera), uv0 along +x and +y;
+// with `tangents`, one per vertex along +x (handedness so that the bitangent is +y).
+inline std::unique_ptr<Mesh> MakeQuad(Vector2 size, bool tangents = false) {
+    auto m = std::make_unique<Mesh>("Quad");
+    for (Vector2 c : {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)}) {
+        m->vertices.push_back(Vector3((c - 0.5f) * size, 0));
+        m->normals.push_back({0, 0, -1});
+        m->uv.push_back(c);
+        if (tangents) m->tangents.push_back({1, 0, 0, -1});  // cross((0,0,-1), (1,0,0)) * -1 = +y
+    }
+    m->SetTriangles({0, 2, 1, 0, 3, 2});
+    m->RecalculateBounds();
+    return m;
+}
+
 // A stopped particle system at `pos` holding `count` particles emitted at its origin
 // (no shape, no speed unless given, fixed seed): a known burst.
 inline ParticleSystem* MakeBurst(const std::string& name, Vector3 pos, Color color, float size, int count,

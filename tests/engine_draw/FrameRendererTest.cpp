@@ -4,6 +4,7 @@
 #include "DrawSupport.h"
 #include "engine/assets/Prefab.h"
 #include "engine/render/NullDevice.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Shaders.h"
 
 namespace drawtest {
@@ -304,6 +305,297 @@ TEST_F(FrameRendererTest, ParticleSystemsDrawAQuadAParticleBackToFront) {
     Draw();
     EXPECT_EQ(device.meshes.size(), before - 1);
     EXPECT_EQ(renderer->stats().particleQuads, 9);
+}
+
+// Culling: a camera draws what may meet its frustum (world boxes of meshes, sprites,
+// particle systems and skinned meshes in their bones' pose) on the layers of its mask.
+// The camera is at z = -10 looking along +z, 200 x 200 pixels: perspective (60 degrees,
+// near 0.3, far 1000) reaches x = +-6.06 at z = 0.5; orthographic (size 5) x = +-5.
+TEST_F(FrameRendererTest, CamerasDrawOnlyWhatMeetsTheirFrustumAndMask) {
+    enum Kind { Cube, Sprite2D, Burst, Skinned };
+    struct Case {
+        const char* name;
+        bool ortho;
+        Kind kind;
+        Vector3 pos;  // the centre of a unit box (a burst: of its particle)
+        bool drawn;
+        float angle = 0, scale = 1;  // about z; uniform
+        int layer = 0, mask = -1;
+    };
+    const std::vector<Case> cases = {
+        {"perspective: in the middle", false, Cube, {0, 0, 0}, true},
+        {"perspective: straddling the right plane", false, Cube, {6.5f, 0, 0}, true},
+        {"perspective: just past the right plane", false, Cube, {6.62f, 0, 0}, false},
+        {"perspective: just past the top plane", false, Cube, {0, 6.62f, 0}, false},
+        {"perspective: straddling the bottom plane", false, Cube, {0, -6.5f, 0}, true},
+        {"perspective: behind the camera", false, Cube, {0, 0, -10.6f}, false},
+        {"perspective: straddling the near plane", false, Cube, {0, 0, -9.4f}, true},
+        {"perspective: straddling the far plane", false, Cube, {0, 0, 990.3f}, true},
+        {"perspective: past the far plane", false, Cube, {0, 0, 990.6f}, false},
+        {"orthographic: just inside the left plane", true, Cube, {-5.45f, 0, 0}, true},
+        {"orthographic: just outside the left plane", true, Cube, {-5.55f, 0, 0}, false},
+        {"orthographic: just outside the top plane", true, Cube, {0, 5.55f, 0}, false},
+        {"orthographic: turned, a corner reaches in", true, Cube, {5.6f, 0, 0}, true, 45},
+        {"orthographic: scaled, its side reaches in", true, Cube, {6.4f, 0, 0}, true, 0, 3},
+        {"orthographic: a far sprite beside the view", true, Sprite2D, {5.55f, 0, 100}, false},
+        {"orthographic: a sprite straddling the right plane", true, Sprite2D, {5.45f, 0, 0}, true},
+        {"perspective: a burst in view", false, Burst, {0, 0, 0}, true},
+        {"perspective: a burst beside the view", false, Burst, {8, 0, 0}, false},
+        {"orthographic: a burst whose quad reaches in", true, Burst, {5.3f, 0, 0}, true},
+        {"skinned: the bone in view, the renderer's own object not", false, Skinned, {0, 0, 0}, true},
+        {"skinned: the bone beside the view", false, Skinned, {20, 0, 0}, false},
+        {"a layer the mask holds", false, Cube, {0, 0, 0}, true, 0, 1, 5, 1 << 5},
+        {"a layer the mask leaves out", false, Cube, {0, 0, 0}, false, 0, 1, 5, ~(1 << 5)},
+        {"a layer the mask leaves out, sprite", true, Sprite2D, {0, 0, 0}, false, 0, 1, 3, 1},
+    };
+    auto cube = MakeCube();
+    Material opaque("Standard");
+    Texture2D tex(100, 100);  // a sprite of one unit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera* cam = MakeCamera("Camera", Color::black());
+        cam->SetOrthographic(c.ortho);
+        cam->SetCullingMask(c.mask);
+        GameObject* go = nullptr;
+        Mesh bones("Skinned");
+        if (c.kind == Cube) {
+            go = GameObject::Create("Cube");
+            go->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+            go->AddComponent<MeshRenderer>()->SetSharedMaterial(&opaque);
+            go->transform()->SetPosition(c.pos);
+            go->transform()->SetLocalEulerAngles({0, 0, c.angle});
+            go->transform()->SetLocalScale(Vector3(c.scale));
+        } else if (c.kind == Sprite2D) {
+            go = GameObject::Create("Sprite");
+            auto* r = go->AddComponent<SpriteRenderer>();
+            r->SetSprite(tex.defaultSprite());
+            go->transform()->SetPosition(c.pos);
+            go->transform()->SetPosition(c.pos + (c.pos - r->bounds().center));  // centred on pos
+        } else if (c.kind == Burst) {
+            go = MakeBurst("Burst", c.pos, Color::white(), 1, 1)->gameObject();
+        } else {
+            // One triangle around the origin on one bone at pos; the renderer's object far off.
+            Transform* bone = GameObject::Create("Bone")->transform();
+            bones.vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+            bones.SetTriangles({0, 1, 2});
+            BoneWeight w;
+            w.weight[0] = 1;
+            bones.boneWeights = {w, w, w};
+            bones.bindposes = {Matrix4x4(1.0f)};
+            bone->SetPosition(c.pos);
+            go = GameObject::Create("Skin");
+            go->transform()->SetPosition({50, 0, 0});
+            auto* r = go->AddComponent<SkinnedMeshRenderer>();
+            r->SetSharedMesh(&bones);
+            r->SetBones({bone});
+            r->SetSharedMaterial(&opaque);
+        }
+        go->SetLayer(c.layer);
+        Draw();
+        EXPECT_EQ(Draws().size(), c.drawn ? 1u : 0u);
+        bool byFrustum = !c.drawn && ((c.mask >> c.layer) & 1);
+        EXPECT_EQ(renderer->stats().culled, byFrustum ? 1 : 0) << "the frustum's count leaves the mask's out";
+        PlayerLoop::ResetWorld();
+    }
+}
+
+TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
+    Camera* cam = MakeCamera("Camera", Color(0, 0, 0));
+    (void)cam;
+    auto tex = std::make_unique<Texture2D>(4, 4, "Map");
+    auto plain = MakeCube(1);
+    auto rich = MakeCube(1);
+    rich->tangents.assign(rich->vertices.size(), Vector4(1, 0, 0, 1));
+    rich->uv2.assign(rich->vertices.size(), Vector2(0.5f));
+    struct Case {
+        const char* name;
+        std::function<void(Material&)> set;
+        bool richMesh;
+        uint32_t features;  // besides the environment's
+        bool transparent;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", [](Material&) {}, false, 0, false},
+        {"base colour and metallic-roughness maps",
+         [&](Material& m) {
+             m.SetMainTexture(tex.get());
+             m.SetTexture("_MetallicRoughnessMap", tex.get());
+         },
+         false, gfx::kFeatureBaseMap | gfx::kFeatureMetallicRoughnessMap, false},
+        {"a normal map needs tangents", [&](Material& m) { m.SetTexture("_BumpMap", tex.get()); }, false, 0,
+         false},
+        {"a normal map with tangents", [&](Material& m) { m.SetTexture("_BumpMap", tex.get()); }, true,
+         gfx::kFeatureNormalMap, false},
+        {"occlusion on the second set when the mesh has it",
+         [&](Material& m) { m.SetTexture("_OcclusionMap", tex.get()); }, true,
+         gfx::kFeatureOcclusionMap | gfx::kFeatureOcclusionUv2, false},
+        {"occlusion on uv0 otherwise", [&](Material& m) { m.SetTexture("_OcclusionMap", tex.get()); }, false,
+         gfx::kFeatureOcclusionMap, false},
+        {"emission map, mask, double-sided",
+         [&](Material& m) {
+             m.SetTexture("_EmissionMap", tex.get());
+             m.SetFloat("_AlphaMode", 1);
+             m.SetFloat("_DoubleSided", 1);
+         },
+         false, gfx::kFeatureEmissionMap | gfx::kFeatureAlphaMask | gfx::kFeatureDoubleSided, false},
+        {"blend", [&](Material& m) { m.SetFloat("_AlphaMode", 2); }, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Material mat("Standard");
+        c.set(mat);
+        GameObject* go = GameObject::Create("Thing");
+        go->AddComponent<MeshFilter>()->SetSharedMesh(c.richMesh ? rich.get() : plain.get());
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(&mat);
+        r->shadowCastingMode = ShadowCastingMode::Off;
+        Draw();
+        auto draws = Draws();
+        ASSERT_EQ(draws.size(), 1u);
+        const gfx::DrawItem& d = draws[0];
+        EXPECT_EQ(device.ProgramName(d.program), "Standard");
+        uint32_t scene =
+            gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
+        EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features);
+        EXPECT_EQ(d.blend, c.transparent ? gfx::BlendMode::Alpha : gfx::BlendMode::Opaque);
+        EXPECT_EQ(d.depthWrite, !c.transparent);
+        EXPECT_NE(d.textures[gfx::kSlotEnvSpecular], 0u);
+        EXPECT_NE(d.textures[gfx::kSlotEnvDiffuse], 0u);
+        if (c.features == 0) {
+            EXPECT_EQ(d.uniforms.params0, Vector4(0, 0.6f, 1, 1))
+                << "metallic 0, roughness 0.6, bump and occlusion 1";
+            EXPECT_EQ(d.uniforms.params1, Vector4(0, 0, 0, 0.5f)) << "no emission, cutoff 0.5";
+        }
+        DestroyImmediate(go);
+    }
+}
+
+TEST_F(FrameRendererTest, ShadowCastersFillTheMapBeforeTheCameraDraws) {
+    MakeCamera("Camera", Color(0, 0, 0), {0, 5, -5})->transform()->LookAt({0, 0, 0});
+    auto cube = MakeCube(1);
+    Material lit("Standard");
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetLocalScale({10, 0.1f, 10});
+    floor->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    floor->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({0, 1, 0});
+    box->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetPosition({1, 5, 0});
+    sun->transform()->LookAt({0, 0, 0});
+    auto* light = sun->AddComponent<Light>();
+    Draw();
+    EXPECT_EQ(device.depthTargets, 1);
+    ASSERT_EQ(device.passes.size(), 2u);  // the shadow map, the camera
+    const auto& shadow = device.passes[0];
+    EXPECT_TRUE(shadow.desc.depthOffset && shadow.desc.clearDepth && shadow.desc.clearColor);
+    EXPECT_EQ(shadow.desc.color, Color(1, 1, 1, 1)) << "the farthest depth";
+    ASSERT_EQ(shadow.draws.size(), 2u) << "both cast";
+    for (const auto& d : shadow.draws) {
+        EXPECT_EQ(device.ProgramName(d.program), "Hidden/ShadowCaster");
+    }
+    EXPECT_EQ(renderer->stats().shadowCasters, 2);
+    ASSERT_EQ(device.passes[1].draws.size(), 2u);
+    for (const auto& d : device.passes[1].draws) {
+        EXPECT_TRUE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows);
+        EXPECT_NE(d.textures[gfx::kSlotShadow], 0u);
+    }
+    EXPECT_EQ(device.lights.shadow.x, 1.0f) << "full strength";
+    EXPECT_EQ(device.lights.shadow.w, 0.0f) << "the first light";
+    // A light without shadows: no shadow pass, no shadow variant.
+    light->shadows = LightShadows::None;
+    Draw();
+    ASSERT_EQ(device.passes.size(), 1u);
+    for (const auto& d : device.passes[0].draws)
+        EXPECT_FALSE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows);
+}
+
+// A caster the camera does not see still shadows what it does see; it is not drawn itself.
+TEST_F(FrameRendererTest, CastersOutOfViewStillFillTheShadowMap) {
+    MakeCamera("Camera", Color(0, 0, 0), {0, 5, -5})->transform()->LookAt({0, 0, 0});
+    auto cube = MakeCube(1);
+    Material lit("Standard");
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetLocalScale({10, 0.1f, 10});
+    floor->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    floor->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    GameObject* high = GameObject::Create("High");  // far above the view, over the floor
+    high->transform()->SetPosition({0, 20, 0});
+    high->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    high->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetPosition({1, 30, 0});
+    sun->transform()->LookAt({0, 0, 0});
+    sun->AddComponent<Light>();
+    Draw();
+    ASSERT_EQ(device.passes.size(), 2u);  // the shadow map, the camera
+    EXPECT_EQ(device.passes[0].draws.size(), 2u) << "both cast";
+    EXPECT_EQ(device.passes[1].draws.size(), 1u) << "the camera draws the floor only";
+    EXPECT_EQ(renderer->stats().culled, 1);
+}
+
+TEST_F(FrameRendererTest, OpaqueFrontToBackThenTransparentAndUnchangedFramesAreNotDrawnAgain) {
+    MakeCamera("Camera", Color(0, 0, 0), {0, 0, -10});
+    auto cube = MakeCube(1);
+    Material opaque("Unlit/Texture"), glass("Unlit/Texture");
+    glass.renderQueue = 3000;
+    auto add = [&](const char* name, float z, Material* m) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition({0, 0, z});
+        go->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        return go;
+    };
+    add("Far", 5, &opaque);
+    add("GlassNear", 0, &glass);
+    GameObject* near = add("Near", 1, &opaque);
+    add("GlassFar", 4, &glass);
+    Canvas* canvas = MakeCanvas();
+    Image* label = MakeGraphic("Label", canvas->transform(), {20, 20});
+    Draw();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 5u);
+    auto z = [](const gfx::DrawItem& d) { return d.uniforms.model[3].z; };
+    EXPECT_EQ(z(draws[0]), 1) << "the nearer opaque first";
+    EXPECT_EQ(z(draws[1]), 5);
+    EXPECT_EQ(z(draws[2]), 4) << "transparent far to near";
+    EXPECT_EQ(z(draws[3]), 0);
+    EXPECT_FALSE(renderer->stats().skipped);
+    int presents = device.presents;
+    auto uiUploads = [&] {
+        int n = 0;
+        for (auto& [id, m] : device.meshes) n += m.uploads;
+        return n;
+    };
+    int uploads = uiUploads();
+    // The same frame again: nothing issued, nothing uploaded.
+    Draw();
+    EXPECT_TRUE(renderer->stats().skipped);
+    EXPECT_EQ(device.drawCount(), 0u);
+    EXPECT_EQ(uiUploads(), uploads);
+    EXPECT_EQ(device.presents, presents);
+    // Each kind of change draws the frame again.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"an object moved",
+         [&] {
+             near->transform()->SetPosition({0, 0.5f, 1});
+         }},
+        {"a UI colour", [&] { label->SetColor(Color::red()); }},
+        {"a mesh changed", [&] { cube->MarkChanged(); }},
+        {"the screen's size", [&] { Screen::SetResolution(210, 200); }},
+        {"asked to", [&] { renderer->Invalidate(); }},
+    };
+    for (auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        Draw();
+        EXPECT_FALSE(renderer->stats().skipped);
+        EXPECT_EQ(device.drawCount(), 5u);
+        Draw();
+        EXPECT_TRUE(renderer->stats().skipped) << "and then rests";
+    }
 }
 
 }  // namespace

@@ -105,9 +105,10 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              GameObject* sun = GameObject::Create("Sun");
              auto* light = sun->AddComponent<Light>();
              light->intensity = 0.5f;  // travels along +z, onto the face the camera sees
-             // 0.5 * (0.25 ambient + 0.5) = 0.375
+             // Linear: 0.5 * 0.5 direct (less Fresnel) + the highlight + 0.25 of the studio's
+             // light, about 0.41, written sRGB-encoded.
          },
-         {{64, 64, {96, 96, 96, 255}}, {3, 3, {51, 102, 153, 255}}, {124, 124, {51, 102, 153, 255}}}},
+         {{64, 64, {171, 171, 171, 255}}, {3, 3, {51, 102, 153, 255}}, {124, 124, {51, 102, 153, 255}}}},
         {"a camera renders into a render texture shown by a raw image",
          [](RenderProbeTest& t) {
              RenderTexture* rt = t.Keep(std::make_unique<RenderTexture>(32, 32));

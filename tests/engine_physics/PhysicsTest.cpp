@@ -234,6 +234,19 @@ TEST_F(PhysicsTest, AChipDroppedIntoABoxStaysInIt) {
     EXPECT_EQ(hit.rigidbody(), body);
 }
 
+TEST_F(PhysicsTest, MoreRestingContactsThanTheStartingPoolsHold) {
+    // 15 x 15 chips apart on one floor: a contact pair each, past the scene's first pools.
+    Box("Floor", {0, -0.05f, 0}, {40, 0.1f, 40});
+    std::vector<BoxCollider*> chips;
+    for (int i = 0; i < 15; ++i)
+        for (int j = 0; j < 15; ++j) {
+            chips.push_back(Box("Chip", {i * 2.0f - 14, 0.3f, j * 2.0f - 14}, {0.4f, 0.05f, 0.3f}));
+            chips.back()->gameObject()->AddComponent<Rigidbody>()->SetMass(0.05f);
+        }
+    Frames(60);
+    for (BoxCollider* c : chips) EXPECT_NEAR(c->transform()->position().y, 0.025f, 0.02f);
+}
+
 TEST_F(PhysicsTest, KinematicAndGravityFreeBodiesDoNotFall) {
     BoxCollider* a = Box("A", {0, 5, 0});
     auto* ra = a->gameObject()->AddComponent<Rigidbody>();

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 
 #include "UITestSupport.h"
 #include "text/Utf8.h"
@@ -183,6 +184,55 @@ TEST_F(TextTest, MissingCharactersDrawAFallbackBoxAndBadInputIsSafe) {
     EXPECT_TRUE(gen.Populate("W", s));
 }
 
+TEST_F(TextTest, CharactersTheFontLacksAreDrawnFromTheFallbackFace) {
+    Font* font = Font::GetDefault();
+    ASSERT_FALSE(font->HasCharacter(U'设'));
+    ASSERT_NE(font->fallback(), nullptr) << "scripts/setup installs fonts-wqy-microhei";
+    TextGenerator gen;
+    TextGenerationSettings s = Settings({500, 100});
+    ASSERT_TRUE(gen.Populate("设置 a", s));
+    ASSERT_EQ(gen.vertexCount(), 12);  // two ideographs and "a", each a quad
+    const UIVertex* q = gen.verts().data();
+    EXPECT_GT(q[1].position.x - q[0].position.x, s.fontSize * 0.6f);  // a full-width glyph
+    EXPECT_GT(q[0].position.y - q[3].position.y, s.fontSize * 0.6f);
+    GlyphInfo g = font->GetGlyph(U'设', s.fontSize, FontStyle::Normal);
+    EXPECT_FALSE(g.missing);
+    // Ink inside the glyph's box, where the hollow box would be empty.
+    const FontAtlas* atlas = font->atlas();
+    int x0 = int(g.uvTopLeft.x * atlas->width()), x1 = int(g.uvBottomRight.x * atlas->width());
+    int y0 = int((1 - g.uvTopLeft.y) * atlas->height()), y1 = int((1 - g.uvBottomRight.y) * atlas->height());
+    int inner = 0;
+    for (int y = y0 + 3; y < y1 - 3; ++y)
+        for (int x = x0 + 3; x < x1 - 3; ++x) inner += atlas->At(x, y) > 128;
+    EXPECT_GT(inner, 5);
+}
+
+TEST_F(TextTest, WithoutAFallbackFontLackingCharactersAreBoxesAndOneWarning) {
+    const auto saved = Font::fallbackFontPaths;
+    {
+        std::ofstream((temp.path() / "garbage.ttc").string()) << "not a font";
+    }
+    struct Case {
+        std::string file;
+        size_t errors;
+    };
+    for (const Case& c : {Case{"absent.ttc", 0}, Case{"garbage.ttc", 1}}) {
+        SCOPED_TRACE(c.file);
+        Font::fallbackFontPaths = {(temp.path() / c.file).string()};
+        Font* f = Font::CreateFromFile(Font::kDefaultFontPath);
+        f->UseSystemFallback();
+        log.Clear();
+        EXPECT_TRUE(f->GetGlyph(U'设', 20, FontStyle::Normal).missing);
+        EXPECT_TRUE(f->GetGlyph(U'置', 20, FontStyle::Normal).missing);
+        EXPECT_FALSE(f->GetGlyph(U'a', 20, FontStyle::Normal).missing);
+        EXPECT_EQ(log.errors().size(), c.errors);
+        int warnings = 0;
+        for (const auto& l : log.lines()) warnings += l.type == LogType::Warning;
+        EXPECT_EQ(warnings, 1);
+    }
+    Font::fallbackFontPaths = saved;
+}
+
 TEST_F(TextTest, AFontThatCannotBeLoadedDrawsBoxes) {
     log.Clear();
     Font* f = Font::CreateFromFile((temp.path() / "missing.ttf").string());
@@ -196,6 +246,18 @@ TEST_F(TextTest, AFontThatCannotBeLoadedDrawsBoxes) {
     EXPECT_GT(gen.GetPreferredWidth("ab", s), 0);
     Font* garbage = Font::CreateFromMemory({1, 2, 3, 4}, "garbage.ttf");
     EXPECT_FALSE(garbage->isValid());
+    // Files FreeType cannot read as a font: not one, a folder, an empty file.
+    std::ofstream(temp.path() / "garbage.ttf", std::ios::binary) << "not a font at all";
+    std::ofstream(temp.path() / "empty.ttf", std::ios::binary).flush();
+    for (const char* name : {"garbage.ttf", ".", "empty.ttf"}) {
+        log.Clear();
+        Font* bad = Font::CreateFromFile((temp.path() / name).string());
+        EXPECT_FALSE(bad->isValid()) << name;
+        EXPECT_EQ(log.errors().size(), 1u) << name;
+        s.font = bad;
+        ASSERT_TRUE(gen.Populate("ab", s)) << name;
+        EXPECT_EQ(gen.vertexCount(), 8) << name;
+    }
 }
 
 TEST_F(TextTest, LabelMeshUsesCanvasUnitsAndRebuildsOnChange) {

@@ -34,6 +34,7 @@ std::map<std::type_index, std::string>& TypeNames() {
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
     EnumNames::Register(kLightTypeNames);
+    EnumNames::Register(kLightShadowsNames);
     ComponentRegistry::Register<Light>().Describe<Light>();
     ComponentRegistry::Register<MeshFilter>()
         .Property("sharedMesh", &MeshFilter::SetSharedMesh)
@@ -49,13 +50,17 @@ void RegisterBuiltins() {
         .Custom("materials", materials)
         .Property("sharedMaterial", &Renderer::SetSharedMaterial)
         .Property("material", &Renderer::SetSharedMaterial)
-        .Field("sortingOrder", &Renderer::sortingOrder);
+        .Field("sortingOrder", &Renderer::sortingOrder)
+        .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+        .Field("receiveShadows", &Renderer::receiveShadows);
     EnumNames::Register(kShadowCastingModeNames);
     ComponentRegistry::Register<SkinnedMeshRenderer>()
         .Custom("sharedMaterials", materials)
         .Custom("materials", materials)
         .Property("sharedMaterial", &Renderer::SetSharedMaterial)
         .Field("sortingOrder", &Renderer::sortingOrder)
+        .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+        .Field("receiveShadows", &Renderer::receiveShadows)
         .Property("sharedMesh", &SkinnedMeshRenderer::SetSharedMesh)
         .Property("rootBone", &SkinnedMeshRenderer::SetRootBone)
         .Custom("bones", [](Component& c, const TemplateJson& j, const TemplateContext& ctx) {

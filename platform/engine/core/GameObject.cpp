@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Routine.h"
@@ -9,7 +10,14 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name) : Object(std::move(name)) {
+const std::string* GameObject::InternTag(std::string tag) {
+    static auto* tags = new std::unordered_set<std::string>();
+    return &*tags->insert(std::move(tag)).first;
+}
+
+GameObject::GameObject(std::string name) : m_name(std::move(name)) {
+    static const std::string* untagged = InternTag("Untagged");
+    m_tag = untagged;
     auto t = std::make_unique<Transform>();
     m_transform = t.get();
     t->m_gameObject = this;
@@ -157,7 +165,7 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
     GameObject* found = nullptr;
     ForEachGameObject(
         [&](GameObject* go) {
-            if (go->m_tag == tag) found = go;
+            if (*go->m_tag == tag) found = go;
             return found == nullptr;
         },
         false);
@@ -168,7 +176,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     std::vector<GameObject*> out;
     ForEachGameObject(
         [&](GameObject* go) {
-            if (go->m_tag == tag) out.push_back(go);
+            if (*go->m_tag == tag) out.push_back(go);
             return true;
         },
         false);

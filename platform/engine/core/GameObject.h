@@ -19,6 +19,9 @@ public:
     // Creates an active game object at the root of the active scene, or under `parent`.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
 
+    const std::string& name() const override { return m_name; }
+    void SetName(std::string name) override { m_name = std::move(name); }
+
     Transform* transform() const { return m_transform; }
     Scene* scene() const;
 
@@ -28,9 +31,9 @@ public:
 
     int layer() const { return m_layer; }
     void SetLayer(int layer) { m_layer = layer; }
-    const std::string& tag() const { return m_tag; }
-    void SetTag(std::string tag) { m_tag = std::move(tag); }
-    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    const std::string& tag() const { return *m_tag; }
+    void SetTag(std::string tag) { m_tag = InternTag(std::move(tag)); }
+    bool CompareTag(std::string_view tag) const { return *m_tag == tag; }
     bool isDestroyPending() const { return m_destroyPending; }
 
     template <class T, class... Args>
@@ -104,12 +107,16 @@ private:
     void UpdateActiveInHierarchy();
     void RemoveComponent(Component* c);
 
+    // Tags are few: each is kept once, for the whole run.
+    static const std::string* InternTag(std::string tag);
+
+    std::string m_name;
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;    // the scene of the root object
     int m_rootIndex = -1;        // index in the scene's root list while a root
     int m_layer = 0;
-    std::string m_tag = "Untagged";
+    const std::string* m_tag;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = true;
     bool m_destroyPending = false;

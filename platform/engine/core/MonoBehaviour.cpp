@@ -13,6 +13,21 @@ MonoBehaviour::~MonoBehaviour() {
     routines::StopAllOf(this);
 }
 
+void MonoBehaviour::Lacks(uint8_t call) {
+    if (m_lacks & call) return;
+    m_lacks |= call;
+    if (m_loopIndex < 0) return;
+    World& w = World::Get();
+    World::Entry& e = w.behaviours[size_t(m_loopIndex)];
+    w.CountWants(e.lacks(), -1);
+    e.bits |= call;
+    w.CountWants(e.lacks(), 1);
+}
+
+void MonoBehaviour::Update() { Lacks(World::kLacksUpdate); }
+void MonoBehaviour::LateUpdate() { Lacks(World::kLacksLateUpdate); }
+void MonoBehaviour::FixedUpdate() { Lacks(World::kLacksFixedUpdate); }
+
 void MonoBehaviour::OnActiveEnabled(bool on, bool objectDeactivated) {
     World& w = World::Get();
     if (on) {

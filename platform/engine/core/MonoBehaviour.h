@@ -1,6 +1,7 @@
 // Behaviours with per-frame calls and routines: the base of every scripted component.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -22,10 +23,12 @@ public:
     bool hasStarted() const { return m_started; }
 
 protected:
+    // The per-frame calls. A behaviour that does not override one of them is left out of
+    // that pass once the default has run (overrides do not call these defaults).
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void FixedUpdate();
     virtual void OnApplicationQuit() {}
 
 private:
@@ -33,7 +36,9 @@ private:
     friend class PlayerLoop;
     void OnActiveEnabled(bool on, bool objectDeactivated) override;
     bool m_started = false;
+    uint8_t m_lacks = 0;   // the per-frame calls this behaviour does not override (World::Lacks)
     int m_loopIndex = -1;  // index in the frame loop's behaviour list while enabled
+    void Lacks(uint8_t call);
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/Object.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -9,6 +10,7 @@ struct Registry {
     uint32_t freeHead = 0;
     uint32_t live = 0;
     int nextInstanceId = 1;
+    std::unordered_map<uint32_t, std::string> names;  // by slot, for objects with a name of their own
 };
 // Never destroyed, so objects that outlive static destruction still unregister safely.
 Registry& Reg() {
@@ -26,9 +28,27 @@ ObjectSlot* g_objectSlots = nullptr;
 uint32_t g_objectSlotCount = 0;
 }  // namespace detail
 
-Object::Object(std::string name) : m_name(std::move(name)) { Register(); }
+Object::Object(std::string name) {
+    Register();
+    if (!name.empty()) SetName(std::move(name));
+}
 
-Object::Object(const Object& other) : m_name(other.m_name) { Register(); }
+Object::Object(const Object& other) {
+    Register();
+    if (other.m_hasName) SetName(other.Object::name());
+}
+
+const std::string& Object::name() const {
+    static const std::string none;
+    if (!m_hasName) return none;
+    return Reg().names[m_id.slot];
+}
+
+void Object::SetName(std::string name) {
+    if (!m_hasName && name.empty()) return;
+    Reg().names[m_id.slot] = std::move(name);
+    m_hasName = true;
+}
 
 void Object::Register() {
     Registry& r = Reg();
@@ -49,6 +69,7 @@ void Object::Register() {
 
 Object::~Object() {
     Registry& r = Reg();
+    if (m_hasName) r.names.erase(m_id.slot);
     detail::ObjectSlot& s = r.slots[m_id.slot];
     s.object = nullptr;
     if (++s.generation == 0) s.generation = 1;

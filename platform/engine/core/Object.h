@@ -41,8 +41,10 @@ public:
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
 
-    virtual const std::string& name() const { return m_name; }
-    virtual void SetName(std::string name) { m_name = std::move(name); }
+    // Names of objects other than game objects and components (assets) are kept apart, so
+    // the many objects without one of their own carry no string.
+    virtual const std::string& name() const;
+    virtual void SetName(std::string name);
     int GetInstanceID() const { return m_instanceId; }
     ObjectId id() const { return m_id; }
 
@@ -64,7 +66,7 @@ private:
     void Register();
     ObjectId m_id;
     int m_instanceId = 0;
-    std::string m_name;
+    bool m_hasName = false;  // an entry in the registry's name table
 };
 
 // Weak handle to an engine object. Reads as nullptr once the object is deleted.

@@ -20,18 +20,12 @@ void Transform::MarkDirty() {
     for (Transform* c : m_children) c->MarkDirty();
 }
 
-void Transform::SetLocalPosition(Vector3 p) {
-    m_localPosition = p;
-    m_dirty = false;  // force the walk: children may be clean
-    MarkDirty();
+void Transform::MarkChildrenDirty() {
+    for (Transform* c : m_children) c->MarkDirty();
 }
+
 void Transform::SetLocalRotation(Quaternion q) {
     m_localRotation = glm::normalize(q);
-    m_dirty = false;
-    MarkDirty();
-}
-void Transform::SetLocalScale(Vector3 s) {
-    m_localScale = s;
     m_dirty = false;
     MarkDirty();
 }

@@ -34,13 +34,19 @@ public:
 
     // Local placement.
     Vector3 localPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p);
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        Moved();
+    }
     Quaternion localRotation() const { return m_localRotation; }
     void SetLocalRotation(Quaternion q);
     Vector3 localEulerAngles() const { return math::ToEuler(m_localRotation); }
     void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(math::Euler(deg)); }
     Vector3 localScale() const { return m_localScale; }
-    void SetLocalScale(Vector3 s);
+    void SetLocalScale(Vector3 s) {
+        m_localScale = s;
+        Moved();
+    }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
     // Sets those of the local position, rotation and scale that are given (null: kept as
     // they are) in one write: the transform and its descendants are marked dirty once.
@@ -109,14 +115,22 @@ private:
     void DetachChild(Transform* child);
     void NotifyParentChanged();
     void MoveChildrenTo(Transform* other);
+    // The placement changed: this and its descendants are dirty.
+    void Moved() {
+        ++s_changeVersion;
+        m_dirty = true;
+        if (!m_children.empty()) MarkChildrenDirty();
+    }
+    void MarkChildrenDirty();
 
+    // What a placement write touches first, side by side.
+    mutable bool m_dirty = true;
+    Transform* m_parent = nullptr;
     Vector3 m_localPosition{0, 0, 0};
+    std::vector<Transform*> m_children;
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
-    Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
     mutable Matrix4x4 m_localToWorld{1.0f};
-    mutable bool m_dirty = true;
     static inline uint64_t s_changeVersion = 0;
 };
 

@@ -13,12 +13,16 @@ World& World::Get() {
 void World::AddBehaviour(MonoBehaviour* b) {
     if (b->m_loopIndex >= 0) return;
     b->m_loopIndex = int(behaviours.size());
-    behaviours.push_back(b);
+    // Until it has started, a behaviour gets no per-frame call.
+    const uint32_t lacks = b->m_started ? uint32_t(b->m_lacks) : uint32_t(kLacksAll);
+    behaviours.push_back(Entry::Of(b, lacks));
+    CountWants(lacks, 1);
 }
 
 void World::RemoveBehaviour(MonoBehaviour* b) {
     if (b->m_loopIndex < 0) return;
-    behaviours[b->m_loopIndex] = nullptr;
+    CountWants(behaviours[size_t(b->m_loopIndex)].lacks(), -1);
+    behaviours[size_t(b->m_loopIndex)] = {0};
     b->m_loopIndex = -1;
     ++behaviourHoles;
     if (iterating == 0 && behaviours.size() > 32 && behaviourHoles * 2 > behaviours.size()) CompactBehaviours();
@@ -27,10 +31,10 @@ void World::RemoveBehaviour(MonoBehaviour* b) {
 void World::CompactBehaviours() {
     if (behaviourHoles == 0) return;
     size_t j = 0;
-    for (MonoBehaviour* b : behaviours) {
-        if (!b) continue;
-        b->m_loopIndex = int(j);
-        behaviours[j++] = b;
+    for (const Entry& e : behaviours) {
+        if (!e.bits) continue;
+        e.b()->m_loopIndex = int(j);
+        behaviours[j++] = e;
     }
     behaviours.resize(j);
     behaviourHoles = 0;
@@ -67,9 +71,18 @@ void World::RunBehaviours(Call call) {
     if (iterating == 0) CompactBehaviours();
     ++iterating;
     const size_t n = behaviours.size();  // behaviours enabled during the pass wait for the next
+    const uint32_t skip = call == Call::Update        ? kLacksUpdate
+                          : call == Call::LateUpdate  ? kLacksLateUpdate
+                          : call == Call::FixedUpdate ? kLacksFixedUpdate
+                                                      : 0;
+    if (skip && wanting[skip == kLacksUpdate ? 0 : skip == kLacksLateUpdate ? 1 : 2] == 0) {
+        if (--iterating == 0) CompactBehaviours();
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
-        MonoBehaviour* b = behaviours[i];
-        if (!b || (!b->m_started && call != Call::Quit)) continue;
+        const Entry e = behaviours[i];
+        MonoBehaviour* b = e.b();
+        if (!b || (e.lacks() & skip)) continue;
         try {
             switch (call) {
                 case Call::Update: b->Update(); break;
@@ -92,6 +105,12 @@ void World::RunStarts() {
         MonoBehaviour* b = pendingStart[i].get();
         if (!b || b->m_started || !b->isActiveAndEnabled()) continue;
         b->m_started = true;
+        if (b->m_loopIndex >= 0) {
+            Entry& e = behaviours[size_t(b->m_loopIndex)];
+            CountWants(e.lacks(), -1);
+            e = Entry::Of(b, b->m_lacks);
+            CountWants(e.lacks(), 1);
+        }
         try {
             b->Start();
         } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // Internal state of the engine core shared by its source files.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,8 +18,19 @@ struct World {
 
     // Enabled behaviours on active objects, in enabling order; holes are nullptr. Holes are
     // compacted after a pass, or outside passes once they are half the list, so removal
-    // is O(1) amortised.
-    std::vector<MonoBehaviour*> behaviours;
+    // is O(1) amortised. Each entry keeps the per-frame calls its behaviour lacks (all of
+    // them until it has started), so a pass skips them without touching the behaviour.
+    enum : uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4, kLacksAll = 7 };
+    struct Entry {
+        uintptr_t bits;  // the behaviour's address, and in the low three bits the calls it lacks
+        static Entry Of(MonoBehaviour* b, uint32_t lacks) { return {reinterpret_cast<uintptr_t>(b) | lacks}; }
+        MonoBehaviour* b() const { return reinterpret_cast<MonoBehaviour*>(bits & ~uintptr_t(7)); }
+        uint32_t lacks() const { return uint32_t(bits & 7); }
+    };
+    static_assert(alignof(MonoBehaviour) >= 8);
+    std::vector<Entry> behaviours;
+    // Entries that want each call (by the bits above): a pass nobody wants is skipped.
+    size_t wanting[3] = {0, 0, 0};
     size_t behaviourHoles = 0;
     int iterating = 0;
     std::vector<Ref<MonoBehaviour>> pendingStart;
@@ -34,6 +46,10 @@ struct World {
     void AddBehaviour(MonoBehaviour* b);
     void RemoveBehaviour(MonoBehaviour* b);
     void CompactBehaviours();
+    void CountWants(uint32_t lacks, int delta) {
+        for (int c = 0; c < 3; ++c)
+            if (!(lacks & (1u << c))) wanting[c] = size_t(ptrdiff_t(wanting[c]) + delta);
+    }
     void DestroyAll();
 
     enum class Call { Update, LateUpdate, FixedUpdate, Quit };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -12,10 +13,12 @@
 #include "engine/draw/SpriteRenderer.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Environment.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Shaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
@@ -34,7 +37,7 @@ enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
 constexpr uint16_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
-                   kParticles = 128, kSkinned = 256;
+                   kParticles = 128, kSkinned = 256, kMeshFilter = 512;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -53,11 +56,42 @@ struct FrameRenderer::MeshEntry {
     uint32_t mesh = 0;
     uint32_t version = 0;
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
+    Bounds bounds;  // of the vertices uploaded, in the mesh's space
+    bool tangents = false, uv2 = false;  // the mesh has them
 };
 
 struct FrameRenderer::ParticleEntry {
     Ref<ParticleSystem> ref;
-    uint32_t mesh = 0;
+    std::vector<uint32_t> meshes;  // one for each camera that draws the system in a frame
+    uint64_t frame = 0;
+    size_t used = 0;  // meshes used in `frame`
+};
+
+struct FrameRenderer::Command {
+    enum class Kind : uint8_t { Pass, Lights, Draw } kind = Kind::Draw;
+    gfx::PassDesc pass;
+    gfx::DrawItem item;
+    gfx::Lights lights;
+    bool operator==(const Command& o) const {
+        if (kind != o.kind) return false;
+        switch (kind) {
+            case Kind::Pass:
+                return pass == o.pass;
+            case Kind::Lights:
+                return lights == o.lights;
+            default:
+                return item == o.item;
+        }
+    }
+};
+
+// A lit or unlit mesh draw of a camera; shadow casters keep their model matrix and bounds.
+struct FrameRenderer::MeshItem {
+    float distance = 0;
+    gfx::DrawItem item;
+    int order = 0;  // the renderer's sorting order: lower first
+    bool lit = false, receives = false;
+    uint32_t features = 0;  // of a lit item's program
 };
 
 struct FrameRenderer::Clip {
@@ -88,16 +122,22 @@ struct FrameRenderer::UIStream {
     std::vector<gfx::Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
-    std::vector<MeshRenderer*> renderers;  // of the frame
+    struct MeshSource {
+        MeshRenderer* renderer;
+        MeshFilter* filter;  // the object's first
+    };
+    std::vector<MeshSource> renderers;  // of the frame
     std::vector<SkinnedMeshRenderer*> skinned;
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
-    struct Transparent {
-        float distance;
-        gfx::DrawItem item;
-        int order = 0;  // the renderer's sorting order: lower first
+    std::vector<MeshItem> opaque, transparent;
+    struct Caster {
+        gfx::DrawItem item;  // model in uniforms.model
+        Bounds bounds;       // world space
     };
-    std::vector<Transparent> transparent;
+    std::vector<Caster> casters;
+    Bounds receivers;
+    bool anyReceiver = false;
 };
 
 namespace {
@@ -128,6 +168,32 @@ Color32 Tinted(Color32 c, const Color& t) {
 
 Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+// The box around a system's quads in world space: its particles' centres, widened by the
+// largest quad's reach (billboards turn, stretched ones grow with speed).
+Bounds ParticleBounds(const ParticleSystem& p) {
+    const auto& ps = p.particles();
+    if (ps.empty()) return {};
+    Vector3 lo = ps[0].position, hi = lo;
+    float size = 0, speed2 = 0;
+    for (const Particle& q : ps) {
+        lo = glm::min(lo, q.position), hi = glm::max(hi, q.position);
+        size = std::max(size, std::abs(q.size));
+        speed2 = std::max(speed2, glm::dot(q.velocity, q.velocity));
+    }
+    Bounds b;
+    b.SetMinMax(lo, hi);
+    float scale = 1;
+    if (p.main.simulationSpace == ParticleSystemSimulationSpace::Local) {
+        const Matrix4x4& m = p.transform()->localToWorldMatrix();
+        b = TransformBounds(b, m);
+        scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+    }
+    float reach = size;
+    if (p.renderMode == ParticleSystemRenderMode::Stretch) reach += std::sqrt(speed2) * scale * std::abs(p.lengthScale);
+    b.extents += Vector3(reach);
+    return b;
+}
+
 }  // namespace
 
 FrameRenderer::FrameRenderer(gfx::RenderDevice& device) : m_device(device), m_ui(std::make_unique<UIStream>()) {}
@@ -138,7 +204,11 @@ FrameRenderer::~FrameRenderer() {
         if (e.texture) m_device.DestroyTexture(e.texture);
     }
     for (auto& [k, e] : m_meshes) m_device.DestroyMesh(e.mesh);
-    for (auto& [k, e] : m_particles) m_device.DestroyMesh(e.mesh);
+    for (auto& [k, e] : m_particles)
+        for (uint32_t id : e.meshes) m_device.DestroyMesh(id);
+    if (m_shadowTarget) m_device.DestroyTarget(m_shadowTarget);
+    for (uint32_t t : m_envSpecular) m_device.DestroyTexture(t);
+    if (m_envDiffuse) m_device.DestroyTexture(m_envDiffuse);
     for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
     if (m_effectQuad) m_device.DestroyMesh(m_effectQuad);
 }
@@ -153,16 +223,17 @@ void FrameRenderer::CollectGarbage() {
         if (it->second.texture) m_device.DestroyTexture(it->second.texture);
         it = m_textures.erase(it);
     }
-    // Entries holding one device mesh each: meshes and particle systems.
-    auto dropDead = [this](auto& entries) {
-        std::erase_if(entries, [this](const auto& kv) {
-            if (kv.second.ref.get() == kv.first) return false;
-            m_device.DestroyMesh(kv.second.mesh);
-            return true;
-        });
-    };
-    dropDead(m_meshes);
-    dropDead(m_particles);
+    std::erase_if(m_meshes, [this](const auto& kv) {
+        if (kv.second.ref.get() == kv.first) return false;
+        m_device.DestroyMesh(kv.second.mesh);
+        return true;
+    });
+    std::erase_if(m_particles, [this](const auto& kv) {
+        if (kv.second.ref.get() == kv.first) return false;
+        for (uint32_t id : kv.second.meshes) m_device.DestroyMesh(id);
+        return true;
+    });
+    std::erase_if(m_skinBounds, [](const auto& kv) { return kv.second.ref.get() != kv.first; });
 }
 
 uint32_t FrameRenderer::TargetFor(RenderTexture* rt) {
@@ -190,6 +261,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         e.texture = m_device.CreateTexture(w, h, f, pixels);
         e.width = w, e.height = h;
         e.sampling = false;
+        m_dirty = true;
     };
     if (e.kind == TextureKind::Target) {
         auto* rt = static_cast<RenderTexture*>(t);
@@ -231,6 +303,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
                                            t2->GetPixels32().data() + size_t(r.y) * size_t(w) + size_t(r.x), w);
             }
             e.version = t2->version();
+            m_dirty = true;
         }
     } else if (e.kind == TextureKind::Atlas) {
         auto* atlas = static_cast<FontAtlas*>(t);
@@ -250,6 +323,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
             if (all) recreate(w, h, gfx::PixelFormat::R8, rows.data());
             else if (r.w > 0 && r.h > 0) m_device.UpdateTexture(e.texture, {r.x, h - r.y - r.h, r.w, r.h}, rows.data(), r.w);
             e.version = atlas->version();
+            m_dirty = true;
         }
     } else {
         return 0;
@@ -258,19 +332,23 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         e.sampling = true;
         e.filter = t->filterMode, e.wrap = t->wrapMode;
         m_device.SetSampling(e.texture, e.filter != FilterMode::Point, e.wrap == TextureWrapMode::Repeat);
+        m_dirty = true;
     }
     return e.texture;
 }
 
 uint16_t FrameRenderer::RoleOf(const Component* c) {
     const std::type_info* type = &typeid(*c);
+    if (type == m_lastType) return m_lastRole;  // runs of one class are common
     auto it = m_roles.find(type);
+    if (it != m_roles.end()) m_lastType = type, m_lastRole = it->second;
     if (it != m_roles.end()) return it->second;
     uint16_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const SkinnedMeshRenderer*>(c) ? kSkinned : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
                    (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
                    (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
                    (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
-                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0);
+                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0) |
+                   (dynamic_cast<const MeshFilter*>(c) ? kMeshFilter : 0);
     m_roles.emplace(type, role);
     return role;
 }
@@ -286,14 +364,22 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     if (e.mesh && e.version == mesh->version()) return &e;
     if (!e.mesh) e.mesh = m_device.CreateMesh();
     e.version = mesh->version();
+    m_dirty = true;
     size_t n = mesh->vertices.size();
     std::vector<gfx::Vertex> v(n);
+    Vector3 lo = mesh->vertices[0], hi = lo;
+    for (const Vector3& p : mesh->vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+    e.bounds.SetMinMax(lo, hi);
     bool hasN = mesh->normals.size() == n, hasUV = mesh->uv.size() == n, hasC = mesh->colors.size() == n;
+    e.tangents = mesh->tangents.size() == n;
+    e.uv2 = mesh->uv2.size() == n;
     for (size_t i = 0; i < n; ++i) {
         v[i].position = mesh->vertices[i];
         v[i].normal = hasN ? mesh->normals[i] : Vector3(0, 0, -1);
         if (hasUV) v[i].uv0 = mesh->uv[i];
         if (hasC) v[i].color = ToColor32(mesh->colors[i]);
+        if (e.tangents) v[i].tangent = mesh->tangents[i];
+        if (e.uv2) v[i].uvSet2 = mesh->uv2[i];
     }
     std::vector<uint32_t> idx;
     e.subMeshes.clear();
@@ -318,8 +404,14 @@ void FrameRenderer::CollectScene() {
     m_ui->particles.clear();
     ForEachGameObject(
         [&](GameObject* go) {
+            MeshFilter* filter = nullptr;
+            const size_t firstRenderer = m_ui->renderers.size();
             for (auto& c : go->components()) {
                 uint16_t role = RoleOf(c.get());
+                if (role & kMeshFilter) {
+                    if (!filter) filter = static_cast<MeshFilter*>(c.get());
+                    continue;
+                }
                 if (!(role & (kMeshRenderer | kLight | kSprite | kParticles | kSkinned))) continue;
                 if (role & kSkinned) {
                     auto* r = static_cast<SkinnedMeshRenderer*>(c.get());
@@ -332,10 +424,15 @@ void FrameRenderer::CollectScene() {
                     if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
                 } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->renderers.push_back(r);
+                    if (r->enabled()) m_ui->renderers.push_back({r, nullptr});
                 } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
                     Transform* t = light->transform();
                     int i = l.count++;
+                    if (m_shadowLight < 0 && light->type == LightType::Directional &&
+                        light->shadows != LightShadows::None && light->shadowStrength > 0) {
+                        m_shadowLight = i;
+                        m_shadowStrength = std::min(light->shadowStrength, 1.0f);
+                    }
                     Color col = light->color;
                     l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity, col.b * light->intensity,
                                          light->range);
@@ -346,14 +443,89 @@ void FrameRenderer::CollectScene() {
                                     : Vector4(0, 0, 1, -2);
                 }
             }
+            if (!filter) m_ui->renderers.resize(firstRenderer);  // nothing to draw
+            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i) m_ui->renderers[i].filter = filter;
             return true;
         },
         false);
-    m_device.SetLights(l);
+    m_lights = l;
+    // Lit programs are built for the number of lights and whether all are directional.
+    bool directional = true;
+    for (int i = 0; i < l.count; ++i) directional = directional && l.position[i].w == 0;
+    m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) |
+                      (directional ? uint32_t(gfx::kFeatureDirectionalOnly) : 0u);
+}
+
+void FrameRenderer::EnsureEnvironment() {
+    if (m_envTried) return;
+    m_envTried = true;
+    const gfx::EnvironmentMaps& env = gfx::StudioEnvironment();
+    for (size_t i = 0; i < env.specular.size(); ++i) {
+        int size = std::max(1, env.specularSize >> i);
+        m_envSpecular.push_back(
+            m_device.CreateTexture(size, size, gfx::PixelFormat::RGBA8, env.specular[i].data()));
+    }
+    m_envDiffuse =
+        m_device.CreateTexture(env.diffuseSize, env.diffuseSize, gfx::PixelFormat::RGBA8, env.diffuse.data());
+    bool ok = m_envDiffuse != 0;
+    for (uint32_t t : m_envSpecular) ok = ok && t != 0;
+    m_envLevels = ok ? int(m_envSpecular.size()) : 0;
+}
+
+void FrameRenderer::Pass(const gfx::PassDesc& pass) {
+    Command& c = m_commands.emplace_back();
+    c.kind = Command::Kind::Pass;
+    c.pass = pass;
+    ++m_stats.passes;
+}
+
+void FrameRenderer::Issue(const gfx::DrawItem& item) {
+    Command& c = m_commands.emplace_back();
+    c.kind = Command::Kind::Draw;
+    c.item = item;
+    ++m_stats.draws;
+}
+
+void FrameRenderer::SetFrameLights(const gfx::Lights& lights) {
+    Command& c = m_commands.emplace_back();
+    c.kind = Command::Kind::Lights;
+    c.lights = lights;
+}
+
+void FrameRenderer::Flush(bool maySkip) {
+    int w = Screen::width(), h = Screen::height();
+    bool same = maySkip && skipUnchangedFrames && m_lastValid && !m_dirty && w == m_lastWidth &&
+                h == m_lastHeight && m_commands == m_lastCommands;
+    if (same) {
+        m_stats.skipped = true;
+        m_commands.clear();
+        return;
+    }
+    for (const Command& c : m_commands) {
+        switch (c.kind) {
+            case Command::Kind::Pass:
+                m_device.BeginPass(c.pass);
+                break;
+            case Command::Kind::Lights:
+                m_device.SetLights(c.lights);
+                break;
+            default:
+                m_device.Draw(c.item);
+                break;
+        }
+    }
+    m_lastValid = maySkip;
+    m_lastWidth = w, m_lastHeight = h;
+    std::swap(m_commands, m_lastCommands);
+    m_commands.clear();
 }
 
 void FrameRenderer::BeginFrame() {
     m_stats = {};
+    m_commands.clear();
+    m_dirty = false;
+    ++m_frame;
+    m_shadowLight = -1;
     m_uiMeshUsed = 0;
     m_lastMaterial = nullptr;
     m_particleQuadsLeft = std::max(maxParticleQuads, 0);
@@ -379,8 +551,7 @@ void FrameRenderer::Render() {
         pass.viewport = {0, 0, W, H};
         pass.clearColor = pass.clearDepth = true;
         pass.color = Color(0, 0, 0, 1);
-        m_device.BeginPass(pass);
-        ++m_stats.passes;
+        Pass(pass);
     }
     for (Camera* cam : cameras) RenderCamera(cam);
 
@@ -393,12 +564,12 @@ void FrameRenderer::Render() {
         // No clear: overlays test no depth, and masks leave the stencil as they found it.
         gfx::PassDesc pass;
         pass.viewport = {0, 0, W, H};
-        m_device.BeginPass(pass);
-        ++m_stats.passes;
+        Pass(pass);
         Matrix4x4 ortho = glm::ortho(0.0f, float(W), 0.0f, float(H), -100000.0f, 100000.0f);
         for (Canvas* c : overlays) DrawCanvas(c, ortho, pass.viewport, false);
     }
     DrawGUI(W, H);
+    Flush(true);
 }
 
 void FrameRenderer::DrawGUI(int W, int H) {
@@ -436,8 +607,7 @@ void FrameRenderer::DrawGUI(int W, int H) {
     if (s.batches.empty()) return;
     gfx::PassDesc pass;
     pass.viewport = {0, 0, W, H};
-    m_device.BeginPass(pass);
-    ++m_stats.passes;
+    Pass(pass);
     FlushStream(glm::ortho(0.0f, float(W), float(H), 0.0f, -1.0f, 1.0f), false);
 }
 
@@ -445,6 +615,7 @@ void FrameRenderer::RenderSingleCamera(Camera* camera) {
     if (!camera) return;
     BeginFrame();
     RenderCamera(camera);
+    Flush(false);  // the screen or target no longer holds the last frame
 }
 
 void FrameRenderer::RenderCamera(Camera* cam) {
@@ -462,9 +633,22 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     pass.clearDepth = f != CameraClearFlags::Nothing;
     pass.color = cam->backgroundColor();
     if (target == 0) pass.color.a = 1;  // the screen is opaque
-    m_device.BeginPass(pass);
-    ++m_stats.passes;
     Matrix4x4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    CollectMeshes(cam, viewProj);
+    gfx::Lights lights = m_lights;
+    lights.ambient.w = gfx::EnvironmentMaps::kScale;
+    bool shadows = RenderShadows(cam, viewProj, lights);
+    if (!m_ui->opaque.empty() || !m_ui->transparent.empty()) SetFrameLights(lights);
+    if (shadows)
+        for (auto* list : {&m_ui->opaque, &m_ui->transparent})
+            for (MeshItem& it : *list)
+                if (it.lit && it.receives) {
+                    // Same program with the shadow feature: the device keeps one per variant.
+                    it.item.program = m_device.Program("Standard", it.features | gfx::kFeatureShadows);
+                    it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
+                }
+    Pass(pass);
+    m_spriteDepthTest = !pass.clearDepth || !m_ui->opaque.empty();
     DrawMeshes(cam, viewProj);
 
     std::vector<Canvas*> canvases;
@@ -477,7 +661,9 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-    for (Canvas* c : canvases) DrawCanvas(c, viewProj, pass.viewport, true);
+    // With its depth cleared and no opaque mesh drawn, the depth buffer holds nothing to test against.
+    bool depthTest = !pass.clearDepth || !m_ui->opaque.empty();
+    for (Canvas* c : canvases) DrawCanvas(c, viewProj, pass.viewport, depthTest);
     DrawImageEffects(cam, pass.viewport);
 }
 
@@ -486,7 +672,9 @@ ImageEffect::~ImageEffect() = default;
 void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
     for (auto& c : cam->gameObject()->components()) {
         auto* effect = dynamic_cast<ImageEffect*>(c.get());
-        Material* mat = effect && effect->isActiveAndEnabled() ? effect->effectMaterial() : nullptr;
+        Material* mat = effect && effect->isActiveAndEnabled() && !effect->showsNothing()
+                            ? effect->effectMaterial()
+                            : nullptr;
         if (!mat || viewport.empty()) continue;
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
@@ -510,65 +698,299 @@ void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
         d.depthTest = d.depthWrite = false;
         d.uniforms.color = ToVector(mat->color());
         d.uniforms.params0 = Vector4(mat->GetFloat("_Radius"), float(viewport.w) / float(viewport.h), 0, 0);
-        m_device.Draw(d);
-        ++m_stats.draws;
+        Issue(d);
     }
 }
 
-void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
-    auto& transparent = m_ui->transparent;
-    transparent.clear();
+bool FrameRenderer::InView(const Bounds& b) {
+    if (TestPlanesAABB(m_planes, b)) return true;
+    ++m_stats.culled;
+    return false;
+}
+
+Bounds FrameRenderer::SkinnedBounds(SkinnedMeshRenderer& r) {
+    const Mesh* mesh = r.sharedMesh();
+    SkinBoundsEntry& e = m_skinBounds[mesh];
+    if (e.ref.get() != mesh || e.version != mesh->version()) {
+        e.ref = Ref<Mesh>(const_cast<Mesh*>(mesh));
+        e.version = mesh->version();
+        e.bounds = Bounds(Vector3(0), Vector3(0));
+        if (!mesh->vertices.empty()) {
+            Vector3 lo = mesh->vertices[0], hi = lo;
+            for (const Vector3& p : mesh->vertices) lo = glm::min(lo, p), hi = glm::max(hi, p);
+            e.bounds.SetMinMax(lo, hi);
+        }
+    }
+    // Each skinned vertex is a weighted mean of the vertex through its bones' matrices (or
+    // the renderer's own placement): inside the box around the mesh's box through each.
+    Bounds out = TransformBounds(e.bounds, r.transform()->localToWorldMatrix());
+    r.SkinMatrices(m_skinMatrices);
+    for (const Matrix4x4& m : m_skinMatrices) out.Encapsulate(TransformBounds(e.bounds, m));
+    return out;
+}
+
+namespace {
+
+float FloatOr(const Material& m, const char* name, float fallback) {
+    auto it = m.floats().find(name);
+    return it == m.floats().end() ? fallback : it->second;
+}
+
+Color ColorOr(const Material& m, const char* name, Color fallback) {
+    auto it = m.colors().find(name);
+    return it == m.colors().end() ? fallback : it->second;
+}
+
+bool IsLit(const std::string& shader) {
+    return &gfx::FindShader(shader) == &gfx::FindShader("Standard");
+}
+
+// World-space box of a box transformed by `m`.
+Bounds Transformed(const Bounds& b, const Matrix4x4& m) {
+    Vector3 c(m * Vector4(b.center, 1));
+    glm::mat3 a(m);
+    Vector3 e(0);
+    for (int i = 0; i < 3; ++i) e += glm::abs(a[i]) * b.extents[i];
+    Bounds out;
+    out.center = c;
+    out.extents = e;
+    return out;
+}
+
+}  // namespace
+
+void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
+    UIStream& s = *m_ui;
+    s.opaque.clear();
+    s.transparent.clear();
+    s.casters.clear();
+    s.anyReceiver = false;
     Vector3 eye = cam->transform()->position();
-    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at) {
+    Vector4 eyeUniform(eye, exposure);
+    m_planes = cam->frustumPlanes();
+    // Out of view, a renderer may still cast a shadow into it.
+    const bool shadowLight = m_shadowLight >= 0 && shadowMapSize > 0;
+    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at, const Bounds& local,
+                    bool inView) {
         const MeshEntry* me = MeshFor(mesh);
         if (!me) return;
         std::vector<Material*> mats = r->sharedMaterials();
         if (mats.empty()) return;
-        for (size_t s = 0; s < me->subMeshes.size(); ++s) {
-            Material* mat = mats[std::min(s, mats.size() - 1)];
-            if (!mat || me->subMeshes[s].second == 0) continue;
-            gfx::DrawItem d;
-            d.program = m_device.Program(mat->shader());
-            if (!d.program) continue;
+        bool casts = r->shadowCastingMode != ShadowCastingMode::Off;
+        bool shadowOnly = r->shadowCastingMode == ShadowCastingMode::ShadowsOnly;
+        for (size_t sub = 0; sub < me->subMeshes.size(); ++sub) {
+            Material* mat = mats[std::min(sub, mats.size() - 1)];
+            if (!mat || me->subMeshes[sub].second == 0) continue;
+            MeshItem it;
+            gfx::DrawItem& d = it.item;
             d.mesh = me->mesh;
-            d.firstIndex = me->subMeshes[s].first;
-            d.indexCount = me->subMeshes[s].second;
-            d.textures[0] = TextureFor(mat->mainTexture());
+            d.firstIndex = me->subMeshes[sub].first;
+            d.indexCount = me->subMeshes[sub].second;
             d.uniforms.mvp = viewProj * model;
             d.uniforms.model = model;
             d.uniforms.color = ToVector(mat->color());
-            if (mat->renderQueue >= 2500) {
+            it.distance = glm::length(at - eye);
+            it.order = r->sortingOrder;
+            int alphaMode = int(FloatOr(*mat, "_AlphaMode", 0));
+            bool blend = mat->renderQueue >= 2500 || alphaMode == 2;
+            it.lit = IsLit(mat->shader());
+            if (it.lit) {
+                EnsureEnvironment();
+                uint32_t f = (m_envLevels ? uint32_t(gfx::kFeatureEnvironment) : 0u) | m_lightFeatures;
+                auto map = [&](const char* name, int slot, uint32_t bit) {
+                    Texture* t = mat->GetTexture(name);
+                    uint32_t id = t ? TextureFor(t) : 0;
+                    if (!id) return false;
+                    d.textures[slot] = id;
+                    f |= bit;
+                    return true;
+                };
+                map("_MainTex", gfx::kSlotBase, gfx::kFeatureBaseMap);
+                map("_MetallicRoughnessMap", gfx::kSlotMetallicRoughness, gfx::kFeatureMetallicRoughnessMap);
+                if (me->tangents) map("_BumpMap", gfx::kSlotNormal, gfx::kFeatureNormalMap);
+                if (map("_OcclusionMap", gfx::kSlotOcclusion, gfx::kFeatureOcclusionMap) && me->uv2)
+                    f |= gfx::kFeatureOcclusionUv2;
+                map("_EmissionMap", gfx::kSlotEmission, gfx::kFeatureEmissionMap);
+                if (alphaMode == 1 && !blend) f |= gfx::kFeatureAlphaMask;
+                if (FloatOr(*mat, "_DoubleSided", 0) != 0) f |= gfx::kFeatureDoubleSided;
+                float roughness = FloatOr(*mat, "_Roughness", 0.6f);
+                if (m_envLevels) {
+                    // The level of the material's roughness (a roughness map varies around it).
+                    int level = int(std::lround(std::clamp(roughness, 0.0f, 1.0f) * float(m_envLevels - 1)));
+                    d.textures[gfx::kSlotEnvSpecular] = m_envSpecular[size_t(level)];
+                    d.textures[gfx::kSlotEnvDiffuse] = m_envDiffuse;
+                }
+                // Colour factors are linear, as glTF's.
+                Color e = ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1));
+                d.uniforms.params0 =
+                    Vector4(FloatOr(*mat, "_Metallic", 0), roughness, FloatOr(*mat, "_BumpScale", 1),
+                            FloatOr(*mat, "_OcclusionStrength", 1));
+                d.uniforms.params1 = Vector4(e.r, e.g, e.b, FloatOr(*mat, "_Cutoff", 0.5f));
+                d.uniforms.eye = eyeUniform;
+                it.features = f;
+                it.receives = r->receiveShadows;
+                d.program = m_device.Program("Standard", f);
+            } else {
+                d.program = m_device.Program(mat->shader());
+                d.textures[0] = TextureFor(mat->mainTexture());
+            }
+            if (!d.program) continue;
+            if (casts && !blend) {
+                UIStream::Caster c;
+                c.item = d;
+                c.item.textures[0] = d.textures[0];
+                c.item.uniforms.params1.w = FloatOr(*mat, "_Cutoff", 0.5f);
+                uint32_t masked = gfx::kFeatureAlphaMask | gfx::kFeatureBaseMap;
+                c.item.program =
+                    m_device.Program("Hidden/ShadowCaster",
+                                     (it.features & gfx::kFeatureAlphaMask) ? it.features & masked : 0u);
+                c.bounds = Transformed(local, model);
+                if (c.item.program) s.casters.push_back(c);
+            }
+            if (shadowOnly || !inView) continue;
+            if (it.lit && it.receives) {
+                Bounds b = Transformed(local, model);
+                if (!s.anyReceiver)
+                    s.receivers = b;
+                else
+                    s.receivers.Encapsulate(b);
+                s.anyReceiver = true;
+            }
+            if (blend) {
                 d.blend = gfx::BlendMode::Alpha;
                 d.depthWrite = false;
-                transparent.push_back({glm::length(at - eye), d, r->sortingOrder});
-                continue;
+                s.transparent.push_back(it);
+            } else {
+                s.opaque.push_back(it);
             }
-            m_device.Draw(d);
-            ++m_stats.draws;
         }
     };
-    auto seen = [&](const Component* c) { return ((cam->cullingMask() >> (c->gameObject()->layer() & 31)) & 1) != 0; };
-    for (MeshRenderer* r : m_ui->renderers) {
+    const uint32_t mask = uint32_t(cam->cullingMask());
+    auto seen = [mask](const Component* c) { return ((mask >> (c->gameObject()->layer() & 31)) & 1) != 0; };
+    for (auto [r, mf] : s.renderers) {
         if (!seen(r)) continue;
-        auto* mf = r->GetComponent<MeshFilter>();
-        if (!mf) continue;
+        const MeshEntry* me = MeshFor(mf->sharedMesh());
+        if (!me) continue;
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        draw(r, mf->sharedMesh(), model, Vector3(model[3]));
+        bool inView = InView(TransformBounds(me->bounds, model));
+        if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
+        draw(r, mf->sharedMesh(), model, Vector3(model[3]), mf->sharedMesh()->bounds(), inView);
     }
-    // Skinned meshes are skinned into world space once a frame (the first camera that sees them).
-    for (SkinnedMeshRenderer* r : m_ui->skinned) {
+    // Skinned meshes are skinned into world space once a frame (the first camera that sees
+    // them); the test before skinning uses the box the bones can carry the mesh to.
+    for (SkinnedMeshRenderer* r : s.skinned) {
         if (!seen(r) || !r->sharedMesh()) continue;
+        bool inView = InView(SkinnedBounds(*r));
+        if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
         if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
-        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center);
+        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
+             r->skinnedMesh().bounds(), inView);
     }
     CollectParticles(cam, viewProj);
-    std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) {
+}
+
+bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::Lights& lights) {
+    UIStream& s = *m_ui;
+    lights.shadow = Vector4(0, 0, 0, -1);
+    if (m_shadowLight < 0 || s.casters.empty() || !s.anyReceiver || shadowMapSize <= 0) return false;
+    if (!m_shadowTarget || m_shadowTargetSize != shadowMapSize) {
+        if (m_shadowTarget) m_device.DestroyTarget(m_shadowTarget);
+        m_shadowTarget = m_device.CreateDepthTarget(shadowMapSize, m_shadowTexture);
+        m_shadowTargetSize = shadowMapSize;
+        m_dirty = true;
+    }
+    if (!m_shadowTarget) return false;
+    // What the camera sees of the receivers: their box cut by the box of the camera's frustum
+    // (its far plane no farther than the receivers).
+    Vector3 eye = cam->transform()->position();
+    float reach = 0;
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner = s.receivers.center +
+                         s.receivers.extents * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        reach = std::max(reach, glm::length(corner - eye));
+    }
+    Matrix4x4 inv = glm::inverse(viewProj);
+    Bounds frustum;
+    bool first = true;
+    for (int i = 0; i < 4; ++i) {
+        float x = i & 1 ? 1.0f : -1.0f, y = i & 2 ? 1.0f : -1.0f;
+        Vector4 n = inv * Vector4(x, y, -1, 1), f = inv * Vector4(x, y, 1, 1);
+        Vector3 pn = Vector3(n) / n.w, pf = Vector3(f) / f.w;
+        Vector3 ray = pf - pn;
+        float len = glm::length(ray);
+        if (len > reach && len > 0) pf = pn + ray * (reach / len);
+        for (Vector3 p : {pn, pf}) {
+            if (first)
+                frustum = Bounds(p, Vector3(0)), first = false;
+            else
+                frustum.Encapsulate(p);
+        }
+    }
+    Vector3 lo = glm::max(frustum.min(), s.receivers.min()), hi = glm::min(frustum.max(), s.receivers.max());
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+    Vector3 dir = glm::normalize(Vector3(m_lights.position[m_shadowLight]));
+    Vector3 center = (lo + hi) * 0.5f;
+    Vector3 up = std::abs(dir.y) < 0.99f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
+    Matrix4x4 view = glm::lookAt(center - dir, center, up);
+    Vector3 lsMin(1e30f), lsMax(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        Vector3 c(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+        Vector3 p(view * Vector4(c, 1));
+        lsMin = glm::min(lsMin, p), lsMax = glm::max(lsMax, p);
+    }
+    // Depth: every caster between the light and the receivers counts; their footprint is
+    // where receivers look the map up.
+    float zMax = lsMax.z;
+    Vector2 footMin(1e30f), footMax(-1e30f);
+    for (const auto& c : s.casters) {
+        Bounds b = Transformed(c.bounds, view);
+        if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y)
+            continue;
+        zMax = std::max(zMax, b.max().z);
+        footMin = glm::min(footMin, Vector2(b.min())), footMax = glm::max(footMax, Vector2(b.max()));
+    }
+    if (footMin.x > footMax.x) return false;  // nothing casts onto what the camera sees
+    float pad = 0.02f * std::max(lsMax.x - lsMin.x, lsMax.y - lsMin.y) + 1e-3f;
+    // The light looks down -z in view space: near = -zMax, far = -lsMin.z.
+    Matrix4x4 proj =
+        glm::ortho(lsMin.x - pad, lsMax.x + pad, lsMin.y - pad, lsMax.y + pad, -zMax - pad, -lsMin.z + pad);
+    Matrix4x4 lightViewProj = proj * view;
+    gfx::PassDesc pass;
+    pass.target = m_shadowTarget;
+    pass.viewport = {0, 0, shadowMapSize, shadowMapSize};
+    pass.clearColor = pass.clearDepth = true;
+    pass.color = Color(1, 1, 1, 1);  // the farthest depth
+    pass.depthOffset = true;
+    Pass(pass);
+    for (const auto& c : s.casters) {
+        gfx::DrawItem d = c.item;
+        d.uniforms.mvp = lightViewProj * d.uniforms.model;
+        d.cull = gfx::CullMode::None;
+        Issue(d);
+        ++m_stats.shadowCasters;
+    }
+    const Matrix4x4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
+    lights.shadowMatrix = bias * lightViewProj;
+    float worldTexel = (lsMax.x - lsMin.x + 2 * pad) / float(shadowMapSize);
+    lights.shadow =
+        Vector4(m_shadowStrength, float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
+    Vector2 extent(lsMax.x - lsMin.x + 2 * pad, lsMax.y - lsMin.y + 2 * pad),
+        origin(lsMin.x - pad, lsMin.y - pad);
+    Vector2 margin(3.0f / float(shadowMapSize));
+    lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
+    return true;
+}
+
+void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {
+    UIStream& s = *m_ui;
+    // Opaque front to back (the depth test rejects what lies behind), transparent back to front.
+    std::stable_sort(s.opaque.begin(), s.opaque.end(),
+                     [](const MeshItem& a, const MeshItem& b) { return a.distance < b.distance; });
+    for (const MeshItem& it : s.opaque) Issue(it.item);
+    std::stable_sort(s.transparent.begin(), s.transparent.end(), [](const MeshItem& a, const MeshItem& b) {
         return a.order != b.order ? a.order < b.order : a.distance > b.distance;
     });
-    for (auto& t : transparent) {
-        m_device.Draw(t.item);
-        ++m_stats.draws;
-    }
+    for (const MeshItem& it : s.transparent) Issue(it.item);
     DrawSprites(cam, viewProj);
 }
 
@@ -580,6 +1002,7 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         if (m_particleQuadsLeft <= 0) break;
         GameObject* go = p->gameObject();
         if (!((cam->cullingMask() >> (go->layer() & 31)) & 1)) continue;
+        if (!InView(ParticleBounds(*p))) continue;
         Material* mat = p->material ? p->material.get() : DefaultParticleMaterial();
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
@@ -591,16 +1014,21 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         GrowQuadIndices(m_quadIndices, quads);
         ParticleEntry& e = m_particles[p];
         if (e.ref.get() != p) {
-            if (e.mesh) m_device.DestroyMesh(e.mesh);
+            for (uint32_t id : e.meshes) m_device.DestroyMesh(id);
             e = {};
             e.ref = Ref<ParticleSystem>(p);
         }
-        if (!e.mesh) e.mesh = m_device.CreateMesh();
-        m_device.UpdateMesh(e.mesh, m_particleVertices.data(), quads * 4, m_quadIndices.data(), quads * 6, true);
+        if (e.frame != m_frame) e.frame = m_frame, e.used = 0;
+        // Draws are issued at the end of the frame: a second camera gets a mesh of its own.
+        if (e.used == e.meshes.size()) e.meshes.push_back(m_device.CreateMesh());
+        uint32_t mesh = e.meshes[e.used++];
+        m_device.UpdateMesh(mesh, m_particleVertices.data(), quads * 4, m_quadIndices.data(), quads * 6,
+                            true);
+        m_dirty = true;
         m_particleQuadsLeft -= int(quads);
         m_stats.particleQuads += int(quads);
         ++m_stats.particleSystems;
-        d.mesh = e.mesh;
+        d.mesh = mesh;
         d.indexCount = uint32_t(quads * 6);
         Texture* tex = mat->mainTexture();
         d.textures[0] = TextureFor(tex ? tex : DefaultParticleTexture());
@@ -608,7 +1036,10 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         d.depthWrite = false;
         d.uniforms.mvp = viewProj;
         d.uniforms.color = ToVector(mat->color());
-        m_ui->transparent.push_back({glm::length(go->transform()->position() - view.eye), d});
+        MeshItem it;
+        it.distance = glm::length(go->transform()->position() - view.eye);
+        it.item = d;
+        m_ui->transparent.push_back(it);
     }
 }
 
@@ -620,7 +1051,7 @@ void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
     std::vector<Item> items;
     Vector3 eye = cam->transform()->position();
     for (SpriteRenderer* r : m_ui->sprites)
-        if ((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1)
+        if (((cam->cullingMask() >> (r->gameObject()->layer() & 31)) & 1) && InView(r->bounds()))
             items.push_back({r, glm::length(r->transform()->position() - eye)});
     if (items.empty()) return;
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -664,7 +1095,7 @@ void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
         b.count = 6;
         s.batches.push_back(b);
     }
-    FlushStream(viewProj, true);
+    FlushStream(viewProj, m_spriteDepthTest);
 }
 
 void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRect viewport, bool depthTest) {
@@ -683,9 +1114,26 @@ void FrameRenderer::DrawCanvas(Canvas* canvas, const Matrix4x4& viewProj, IntRec
 void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
     UIStream& s = *m_ui;
     if (s.batches.empty()) return;
-    if (m_uiMeshUsed == m_uiMeshes.size()) m_uiMeshes.push_back(m_device.CreateMesh());
-    uint32_t mesh = m_uiMeshes[m_uiMeshUsed++];
-    m_device.UpdateMesh(mesh, s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(), true);
+    if (m_uiMeshUsed == m_uiMeshes.size()) {
+        m_uiMeshes.push_back(m_device.CreateMesh());
+        m_uiLastVertices.emplace_back();
+        m_uiLastIndices.emplace_back();
+    }
+    size_t slot = m_uiMeshUsed++;
+    uint32_t mesh = m_uiMeshes[slot];
+    // A stream equal to what its mesh holds is not uploaded again.
+    auto& lastV = m_uiLastVertices[slot];
+    auto& lastI = m_uiLastIndices[slot];
+    bool same = lastV.size() == s.vertices.size() && lastI.size() == s.indices.size() &&
+                std::memcmp(lastV.data(), s.vertices.data(), s.vertices.size() * sizeof(gfx::Vertex)) == 0 &&
+                std::memcmp(lastI.data(), s.indices.data(), s.indices.size() * sizeof(uint32_t)) == 0;
+    if (!same) {
+        m_device.UpdateMesh(mesh, s.vertices.data(), s.vertices.size(), s.indices.data(), s.indices.size(),
+                            true);
+        lastV.assign(s.vertices.begin(), s.vertices.end());
+        lastI.assign(s.indices.begin(), s.indices.end());
+        m_dirty = true;
+    }
     for (const Batch& b : s.batches) {
         gfx::DrawItem d;
         d.program = b.program;
@@ -709,8 +1157,7 @@ void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
             d.uniforms.params0 = b.material->GetVector("_Origin");
             d.uniforms.params1 = Vector4(b.material->GetFloat("_MaskType"), 0, 0, 0);
         }
-        m_device.Draw(d);
-        ++m_stats.draws;
+        Issue(d);
     }
 }
 

@@ -12,6 +12,17 @@
 // and clip share a draw. RectMask2D clips by scissor (nested masks intersect), Mask by
 // stencil (the mask graphic increments, its content tests, the graphic decrements after).
 //
+// Lit ("Standard") materials shade physically (Shaders.h) with the scene's lights, the
+// prefiltered studio environment scaled by `ambientLight` (engine/render/Environment.h)
+// and the shadow of the first directional light that casts one: before a camera that sees
+// lit meshes draws, its opaque shadow casters are drawn into a shadow map fitted to what
+// the camera sees of the receivers. Opaque meshes draw front to back, after them the
+// transparent ones back to front.
+//
+// A frame is recorded first and issued at the end of Render: when it equals the frame
+// before (passes, lights, draws) and nothing was uploaded for it, nothing is issued and
+// stats().skipped is set (the screen still shows that frame; a window skips its swap).
+//
 // Skinned meshes are skinned on the CPU (SkinnedMeshRenderer::UpdateSkin) once a frame they
 // are drawn, into world space, and drawn like mesh renderers.
 //
@@ -34,6 +45,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
@@ -66,6 +78,9 @@ public:
         int uiVertices = 0;
         int particleSystems = 0;  // particle draws
         int particleQuads = 0;
+        int culled = 0;  // renderers and systems a camera's frustum left out
+        int shadowCasters = 0;
+        bool skipped = false;  // the frame equalled the one before and was not drawn again
     };
     const Stats& stats() const { return m_stats; }
 
@@ -74,7 +89,14 @@ public:
     uint32_t TargetFor(RenderTexture* texture);
     gfx::RenderDevice& device() { return m_device; }
 
+    // Scales the environment's light (its mean radiance is 1).
     Color ambientLight{0.25f, 0.25f, 0.25f, 1};
+    float exposure = 1.0f;
+    int shadowMapSize = 1024;
+    // Unchanged frames are not drawn again (off for measuring draws).
+    bool skipUnchangedFrames = true;
+    // The next frame is drawn even when unchanged (a window shown again after being hidden).
+    void Invalidate() { m_lastValid = false; }
     // Particle quads drawn in one frame at the most (over all cameras); the rest are skipped.
     int maxParticleQuads = 200000;
 
@@ -85,13 +107,25 @@ private:
     struct UIStream;
     struct Clip;
     struct ParticleEntry;
+    struct Command;
+    struct MeshItem;
 
     // Resets the frame's counters and collects what the frame draws.
     void BeginFrame();
     void CollectGarbage();
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
     void RenderCamera(Camera* cam);
+    // The camera's meshes and particle systems as opaque, transparent and shadow-casting items.
+    void CollectMeshes(Camera* cam, const Matrix4x4& viewProj);
+    // The shadow map of the camera's casters (when any and a light casts); fills the shadow of `lights`.
+    bool RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::Lights& lights);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
+    // Recorded commands, issued by Flush.
+    void Pass(const gfx::PassDesc& pass);
+    void Issue(const gfx::DrawItem& item);
+    void SetFrameLights(const gfx::Lights& lights);
+    void Flush(bool maySkip);
+    void EnsureEnvironment();
     void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
     // The camera's particle systems as transparent items.
     void CollectParticles(Camera* cam, const Matrix4x4& viewProj);
@@ -105,6 +139,10 @@ private:
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
     const MeshEntry* MeshFor(const Mesh* mesh);
+    // Whether a world box meets the current camera's frustum (counts the culled).
+    bool InView(const Bounds& b);
+    // A world box that holds a skinned mesh in its bones' current pose, before skinning.
+    Bounds SkinnedBounds(class SkinnedMeshRenderer& r);
     // What a component is to the renderer (Role bits), found once per concrete class.
     uint16_t RoleOf(const class Component* c);
 
@@ -120,11 +158,38 @@ private:
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
     std::unordered_map<const std::type_info*, uint16_t> m_roles;
+    const std::type_info* m_lastType = nullptr;  // of the last RoleOf
+    uint16_t m_lastRole = 0;
+    struct SkinBoundsEntry {
+        Ref<Mesh> ref;
+        uint32_t version = 0;
+        Bounds bounds;  // of the shared mesh, in its own space
+    };
+    std::unordered_map<const Object*, SkinBoundsEntry> m_skinBounds;
+    std::vector<Matrix4x4> m_skinMatrices;  // scratch
+    FrustumPlanes m_planes{};  // of the camera being drawn
     std::unordered_set<const void*> m_skinnedFrame;  // skinned meshes skinned this frame
     const Material* m_lastMaterial = nullptr;  // this frame's
     std::string m_lastShader;
     uint32_t m_lastProgram = 0;
     Stats m_stats;
+    std::vector<Command> m_commands, m_lastCommands;
+    bool m_lastValid = false, m_dirty = false;
+    int m_lastWidth = 0, m_lastHeight = 0;
+    std::vector<std::vector<gfx::Vertex>> m_uiLastVertices;  // what each UI mesh holds
+    std::vector<std::vector<uint32_t>> m_uiLastIndices;
+    uint64_t m_frame = 0;
+    gfx::Lights m_lights;    // the scene's, without a shadow
+    int m_shadowLight = -1;  // index in m_lights
+    uint32_t m_lightFeatures = 0;
+    bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth
+    float m_shadowStrength = 1;
+    uint32_t m_shadowTarget = 0, m_shadowTexture = 0;
+    int m_shadowTargetSize = 0;
+    std::vector<uint32_t> m_envSpecular;  // by roughness level
+    uint32_t m_envDiffuse = 0;
+    int m_envLevels = 0;
+    bool m_envTried = false;
 };
 
 }  // namespace engine

@@ -36,7 +36,9 @@ void EnsureHook() {
     s.hook = PlayerLoop::AddHook(LoopPhase::Render, 0, [] {
         Service& s = GraphicsService();
         if (!s.window && !s.everyFrame) return;
-        if (Graphics::RenderNow()) Graphics::renderer()->device().Present();
+        // A frame equal to the one shown is not drawn again, nor presented.
+        if (Graphics::RenderNow() && !Graphics::renderer()->stats().skipped)
+            Graphics::renderer()->device().Present();
     });
 }
 
@@ -76,6 +78,12 @@ FrameRenderer* Graphics::renderer() {
     s.offscreen = s.module->CreateDevice(true);
     s.offscreenRenderer = std::make_unique<FrameRenderer>(*s.offscreen);
     return s.offscreenRenderer.get();
+}
+
+void Graphics::Invalidate() {
+    Service& s = GraphicsService();
+    if (s.windowRenderer) s.windowRenderer->Invalidate();
+    if (s.offscreenRenderer) s.offscreenRenderer->Invalidate();
 }
 
 bool Graphics::offscreenStarted() { return GraphicsService().context != nullptr || GraphicsService().offscreenFailed; }

@@ -1,8 +1,7 @@
 // The graphics service: one frame renderer on one render device. A window attaches its
-// device and the frame is drawn and presented every frame; without a window nothing is
-// drawn until something asks for pixels (a screenshot, a render-texture read, --render),
-// which starts an off-screen EGL context on first use. A run that asks for no pixels never
-// touches EGL or GLES.
+// device and the frame is drawn and presented every frame that differs from the one shown; without a window
+// nothing is drawn until something asks for pixels (a screenshot, a render-texture read, --render), which
+// starts an off-screen EGL context on first use. A run that asks for no pixels never touches EGL or GLES.
 #pragma once
 
 #include <memory>
@@ -26,6 +25,8 @@ public:
     // The renderer, starting the off-screen context on first use; null, with one error
     // line, when EGL or GLES is not available.
     static FrameRenderer* renderer();
+    // The next frame is drawn and presented even when unchanged (the window was exposed).
+    static void Invalidate();
     // Whether an off-screen context was started (headless runs that need no pixels: never).
     static bool offscreenStarted();
     // Draws the current frame into the screen target now (canvases brought up to date first).

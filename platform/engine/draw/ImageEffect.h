@@ -15,6 +15,8 @@ public:
     ~ImageEffect() override;
     // The material drawn over the picture; none draws nothing.
     virtual Material* effectMaterial() const = 0;
+    // True while the effect would leave every pixel as it is (it is then not drawn).
+    virtual bool showsNothing() const { return false; }
 };
 
 }  // namespace engine

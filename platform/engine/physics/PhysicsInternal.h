@@ -80,8 +80,17 @@ struct ColliderBody {
     btTransform objTransform = btTransform::getIdentity();
 };
 
+// Small starting pools: Bullet's default (4096 manifolds and algorithms, ~4 MiB written when
+// the scene is made) outlasts any scene here; past the pool the dispatcher allocates as needed.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
+}
+
 struct PhysicsScene {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -111,6 +111,32 @@ Matrix4x4 Camera::cameraToWorldMatrix() const {
     return glm::scale(m, Vector3(1, 1, -1));
 }
 
+FrustumPlanes Camera::frustumPlanes() const {
+    const Transform* t = transform();
+    const Vector3 eye = t ? t->position() : Vector3(0);
+    const Quaternion q = t ? t->rotation() : glm::identity<Quaternion>();
+    const Vector3 r = q * Vector3(1, 0, 0), u = q * Vector3(0, 1, 0), f = q * Vector3(0, 0, 1);
+    const float a = aspect();
+    auto through = [](Vector3 n, Vector3 p) { return Plane{n, -glm::dot(n, p)}; };
+    FrustumPlanes out;
+    if (m_orthographic) {
+        const float h = m_orthographicSize, w = h * a;
+        out[0] = through(r, eye - r * w);
+        out[1] = through(-r, eye + r * w);
+        out[2] = through(u, eye - u * h);
+        out[3] = through(-u, eye + u * h);
+    } else {
+        const float ty = std::tan(m_fieldOfView * 0.5f * math::Deg2Rad), tx = ty * a;
+        out[0] = through(glm::normalize(r + f * tx), eye);
+        out[1] = through(glm::normalize(-r + f * tx), eye);
+        out[2] = through(glm::normalize(u + f * ty), eye);
+        out[3] = through(glm::normalize(-u + f * ty), eye);
+    }
+    out[4] = through(f, eye + f * m_near);
+    out[5] = through(-f, eye + f * m_far);
+    return out;
+}
+
 Matrix4x4 Camera::worldToCameraMatrix() const {
     return glm::inverse(cameraToWorldMatrix());
 }

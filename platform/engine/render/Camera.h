@@ -14,6 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Ray.h"
 #include "engine/render/Texture.h"
 
@@ -86,6 +87,10 @@ public:
     Matrix4x4 projectionMatrix() const;
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 cameraToWorldMatrix() const;
+    // The six planes of what the camera sees (engine/render/Frustum.h), in world space, made
+    // from the camera's placement and projection (not from the matrix, whose far plane is
+    // imprecise in floats).
+    FrustumPlanes frustumPlanes() const;
 
     // Conversions.
     Vector3 WorldToScreenPoint(Vector3 world) const;

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,8 +18,10 @@ namespace {
 
 struct ProgramInfo {
     GLuint id = 0;
-    GLint mvp = -1, model = -1, color = -1, params0 = -1, params1 = -1, tex0 = -1, tex1 = -1;
+    GLint mvp = -1, model = -1, color = -1, params0 = -1, params1 = -1, params2 = -1, eye = -1;
     GLint lightCount = -1, lightPos = -1, lightColor = -1, lightSpot = -1, ambient = -1;
+    GLint shadowMatrix = -1, shadow = -1, shadowRect = -1;
+    int slots = 0;            // texture units the program samples: u_tex0 .. u_tex<slots - 1>
     uint64_t lightsSeen = 0;  // the lights generation last uploaded
 };
 
@@ -30,7 +33,10 @@ struct MeshInfo {
 struct TargetInfo {
     GLuint fbo = 0, depthStencil = 0;
     int width = 0, height = 0;
+    GLuint depthTexture = 0;  // depth targets
 };
+
+constexpr int kMsaaSamples = 4;
 
 GLuint Compile(GLenum type, std::string_view src, std::string& log) {
     GLuint s = glCreateShader(type);
@@ -60,13 +66,20 @@ struct GlesDevice::State {
     std::map<uint32_t, MeshInfo> meshes;
     std::map<uint32_t, TargetInfo> targets;
     uint32_t nextId = 1;
-    TargetInfo screen;  // fbo 0 for a window
+    TargetInfo screen;  // fbo 0 for a window drawn without multisampling
     GLuint screenColor = 0;
+    // With multisampling the screen is drawn into `screen` (samples each) and resolved into
+    // `resolve` before it is read or shown.
+    int samples = 0;
+    GLuint resolveFbo = 0, resolveColor = 0;
+    bool resolved = true;
+    GLuint boundFbo = ~0u;
+    bool depthOffset = false;
     Lights lights;
     uint64_t lightsGeneration = 1;
     // Cached state.
     GLuint boundProgram = 0, boundVao = 0;
-    GLuint boundTex[2] = {0, 0};
+    GLuint boundTex[kTextureSlots] = {};
     int blend = -1, depthTest = -1, depthWrite = -1, colorWrite = -1, cull = -1, scissor = -1;
     int stencil = -1, stencilRef = -1;
     IntRect scissorRect{-1, -1, -1, -1};
@@ -79,7 +92,7 @@ struct GlesDevice::State {
     }
     void ResetCache() {
         boundProgram = boundVao = 0;
-        boundTex[0] = boundTex[1] = 0;
+        for (GLuint& t : boundTex) t = 0;
         blend = depthTest = depthWrite = colorWrite = cull = scissor = stencil = stencilRef = -1;
         scissorRect = {-1, -1, -1, -1};
     }
@@ -88,11 +101,68 @@ struct GlesDevice::State {
         auto it = targets.find(target);
         return it == targets.end() ? screen.fbo : it->second.fbo;
     }
+    void BindFbo(GLuint fbo) {
+        if (boundFbo == fbo) return;
+        boundFbo = fbo;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+    // The multisampled screen resolved into the single-sampled one.
+    void Resolve() {
+        if (!samples || resolved || !screen.width) return;
+        resolved = true;
+        if (colorWrite != 1) {
+            colorWrite = 1;
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        bool sc = scissor == 1;
+        if (sc) glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, screen.width, screen.height, 0, 0, screen.width, screen.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (sc) glEnable(GL_SCISSOR_TEST);
+        boundFbo = ~0u;
+    }
+    // The screen's storage at its size: colour, depth and stencil (multisampled when
+    // `samples`), and the resolve target.
+    void BuildScreen() {
+        int w = screen.width, h = screen.height;
+        if (!screen.fbo) {
+            glGenFramebuffers(1, &screen.fbo);
+            glGenRenderbuffers(1, &screen.depthStencil);
+            glGenRenderbuffers(1, &screenColor);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, screenColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, screen.depthStencil);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  screen.depthStencil);
+        if (samples) {
+            if (!resolveFbo) {
+                glGenFramebuffers(1, &resolveFbo);
+                glGenRenderbuffers(1, &resolveColor);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        }
+        boundFbo = ~0u;
+        resolved = true;
+    }
 };
 
 GlesDevice::GlesDevice(bool offscreen, std::function<void()> present) : m(std::make_unique<State>()) {
     m->offscreen = offscreen;
     m->present = std::move(present);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    m->samples = maxSamples >= kMsaaSamples ? kMsaaSamples : 0;
+    // A window without multisampling draws straight into its own framebuffer.
+    m->offscreen = offscreen || m->samples > 0;
     const uint8_t white[4] = {255, 255, 255, 255};
     m->white = CreateTexture(1, 1, PixelFormat::RGBA8, white);
     glDepthFunc(GL_LEQUAL);
@@ -109,11 +179,16 @@ GlesDevice::~GlesDevice() {
     for (auto& [id, t] : m->targets) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteRenderbuffers(1, &t.depthStencil);
+        if (t.depthTexture) glDeleteTextures(1, &t.depthTexture);
     }
     if (m->offscreen && m->screen.fbo) {
         glDeleteFramebuffers(1, &m->screen.fbo);
         glDeleteRenderbuffers(1, &m->screen.depthStencil);
         glDeleteRenderbuffers(1, &m->screenColor);
+    }
+    if (m->resolveFbo) {
+        glDeleteFramebuffers(1, &m->resolveFbo);
+        glDeleteRenderbuffers(1, &m->resolveColor);
     }
     glDeleteTextures(1, &m->white);
 }
@@ -208,6 +283,8 @@ uint32_t GlesDevice::CreateMesh() {
     attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv1));
     attr(5, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv2));
     attr(6, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uv3));
+    attr(7, 4, GL_FLOAT, GL_FALSE, offsetof(Vertex, tangent));
+    attr(8, 2, GL_FLOAT, GL_FALSE, offsetof(Vertex, uvSet2));
     uint32_t id = m->nextId++;
     m->meshes[id] = info;
     return id;
@@ -251,13 +328,23 @@ void GlesDevice::DestroyMesh(uint32_t mesh) {
 }
 
 uint32_t GlesDevice::Program(std::string_view shaderName) {
+    return Program(shaderName, 0);
+}
+
+uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
     const ShaderSource& src = FindShader(shaderName);
-    auto it = m->programs.find(src.name);
+    std::string key(src.name);
+    if (features) key += "#" + std::to_string(features);
+    auto it = m->programs.find(key);
     if (it == m->programs.end()) {
         ProgramInfo p;
         std::string log;
-        GLuint vs = Compile(GL_VERTEX_SHADER, src.vertex, log);
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, src.fragment, log) : 0;
+        GLuint vs = Compile(GL_VERTEX_SHADER,
+                            features ? WithDefines(src.vertex, features) : std::string(src.vertex), log);
+        GLuint fs =
+            vs ? Compile(GL_FRAGMENT_SHADER,
+                         features ? WithDefines(src.fragment, features) : std::string(src.fragment), log)
+               : 0;
         if (vs && fs) {
             p.id = glCreateProgram();
             glAttachShader(p.id, vs);
@@ -281,16 +368,21 @@ uint32_t GlesDevice::Program(std::string_view shaderName) {
         } else {
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
             p.mvp = loc("u_mvp"), p.model = loc("u_model"), p.color = loc("u_color"), p.params0 = loc("u_params0");
-            p.params1 = loc("u_params1");
-            p.tex0 = loc("u_tex0"), p.tex1 = loc("u_tex1");
+            p.params1 = loc("u_params1"), p.params2 = loc("u_params2"), p.eye = loc("u_eye");
             p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"), p.lightColor = loc("u_lightColor");
             p.lightSpot = loc("u_lightSpot"), p.ambient = loc("u_ambient");
+            p.shadowMatrix = loc("u_shadowMatrix"), p.shadow = loc("u_shadow"),
+            p.shadowRect = loc("u_shadowRect");
             glUseProgram(p.id);
             m->boundProgram = p.id;
-            if (p.tex0 >= 0) glUniform1i(p.tex0, 0);
-            if (p.tex1 >= 0) glUniform1i(p.tex1, 1);
+            for (int i = 0; i < kTextureSlots; ++i) {
+                GLint t = loc(("u_tex" + std::to_string(i)).c_str());
+                if (t < 0) continue;
+                glUniform1i(t, i);
+                p.slots = i + 1;
+            }
         }
-        it = m->programs.emplace(std::string(src.name), p).first;
+        it = m->programs.emplace(key, p).first;
         if (p.id) m->programById[p.id] = &it->second;
     }
     return it->second.id;
@@ -308,6 +400,44 @@ uint32_t GlesDevice::CreateTarget(uint32_t colorTexture, int width, int height) 
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Debug::LogError("Render target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
+    m->boundFbo = ~0u;
+    uint32_t id = m->nextId++;
+    m->targets[id] = t;
+    return id;
+}
+
+uint32_t GlesDevice::CreateDepthTarget(int size, uint32_t& depthTexture) {
+    depthTexture = 0;
+    if (size <= 0) return 0;
+    // Depth packed into RGBA8 by the caster program: nearest RGBA8 fetches are what software
+    // rasterizers sample fastest (compared depth textures take their slow path).
+    TargetInfo t;
+    t.width = t.height = size;
+    glGenTextures(1, &t.depthTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t.depthTexture);
+    m->boundTex[0] = t.depthTexture;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.depthTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
+    m->boundFbo = ~0u;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Debug::LogError("Shadow map " + std::to_string(size) + "x" + std::to_string(size) + " is incomplete");
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteRenderbuffers(1, &t.depthStencil);
+        glDeleteTextures(1, &t.depthTexture);
+        return 0;
+    }
+    depthTexture = t.depthTexture;
     uint32_t id = m->nextId++;
     m->targets[id] = t;
     return id;
@@ -316,31 +446,39 @@ uint32_t GlesDevice::CreateTarget(uint32_t colorTexture, int width, int height) 
 void GlesDevice::DestroyTarget(uint32_t target) {
     auto it = m->targets.find(target);
     if (it == m->targets.end()) return;
+    if (m->boundFbo == it->second.fbo) m->boundFbo = ~0u;
     glDeleteFramebuffers(1, &it->second.fbo);
     glDeleteRenderbuffers(1, &it->second.depthStencil);
+    if (GLuint dt = it->second.depthTexture) {
+        glDeleteTextures(1, &dt);
+        for (GLuint& b : m->boundTex)
+            if (b == dt) b = 0;
+    }
     m->targets.erase(it);
 }
 
 void GlesDevice::SetScreenSize(int width, int height) {
     if (m->screen.width == width && m->screen.height == height) return;
     m->screen.width = width, m->screen.height = height;
-    if (!m->offscreen) return;
-    if (!m->screen.fbo) {
-        glGenFramebuffers(1, &m->screen.fbo);
-        glGenRenderbuffers(1, &m->screen.depthStencil);
-        glGenRenderbuffers(1, &m->screenColor);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m->screen.fbo);
-    glBindRenderbuffer(GL_RENDERBUFFER, m->screenColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m->screenColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, m->screen.depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m->screen.depthStencil);
+    if (m->offscreen) m->BuildScreen();
+}
+
+int GlesDevice::samples() const {
+    return m->samples;
 }
 
 void GlesDevice::BeginPass(const PassDesc& pass) {
-    glBindFramebuffer(GL_FRAMEBUFFER, m->Fbo(pass.target));
+    if (pass.target == 0) m->resolved = false;
+    m->BindFbo(m->Fbo(pass.target));
+    if (m->depthOffset != pass.depthOffset) {
+        m->depthOffset = pass.depthOffset;
+        if (pass.depthOffset) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 4.0f);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
     glViewport(pass.viewport.x, pass.viewport.y, pass.viewport.w, pass.viewport.h);
     if (pass.clearColor || pass.clearDepth) {
         // Clears are limited to the viewport.
@@ -385,7 +523,7 @@ void GlesDevice::Draw(const DrawItem& d) {
         glBindVertexArray(mit->second.vao);
         s.boundVao = mit->second.vao;
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < p.slots; ++i) {
         GLuint t = d.textures[i] ? d.textures[i] : s.white;
         if (s.boundTex[i] != t) {
             glActiveTexture(GLenum(GL_TEXTURE0 + i));
@@ -442,19 +580,25 @@ void GlesDevice::Draw(const DrawItem& d) {
             glStencilOp(GL_KEEP, GL_KEEP, op);
         }
     }
-    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(d.uniforms.mvp));
+    if (p.mvp >= 0) glUniformMatrix4fv(p.mvp, 1, GL_FALSE, glm::value_ptr(d.uniforms.mvp));
     if (p.model >= 0) glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.uniforms.model));
-    glUniform4fv(p.color, 1, glm::value_ptr(d.uniforms.color));
+    if (p.color >= 0) glUniform4fv(p.color, 1, glm::value_ptr(d.uniforms.color));
     if (p.params0 >= 0) glUniform4fv(p.params0, 1, glm::value_ptr(d.uniforms.params0));
     if (p.params1 >= 0) glUniform4fv(p.params1, 1, glm::value_ptr(d.uniforms.params1));
-    if (p.lightCount >= 0 && p.lightsSeen != s.lightsGeneration) {
+    if (p.params2 >= 0) glUniform4fv(p.params2, 1, glm::value_ptr(d.uniforms.params2));
+    if (p.eye >= 0) glUniform4fv(p.eye, 1, glm::value_ptr(d.uniforms.eye));
+    if ((p.lightCount >= 0 || p.ambient >= 0 || p.shadow >= 0) && p.lightsSeen != s.lightsGeneration) {
         p.lightsSeen = s.lightsGeneration;
         const Lights& l = s.lights;
-        glUniform1i(p.lightCount, l.count);
-        glUniform4fv(p.lightPos, Lights::kMax, glm::value_ptr(l.position[0]));
-        glUniform4fv(p.lightColor, Lights::kMax, glm::value_ptr(l.color[0]));
-        glUniform4fv(p.lightSpot, Lights::kMax, glm::value_ptr(l.spot[0]));
-        glUniform4fv(p.ambient, 1, glm::value_ptr(l.ambient));
+        if (p.lightCount >= 0) glUniform1i(p.lightCount, l.count);
+        if (p.lightPos >= 0) glUniform4fv(p.lightPos, Lights::kMax, glm::value_ptr(l.position[0]));
+        if (p.lightColor >= 0) glUniform4fv(p.lightColor, Lights::kMax, glm::value_ptr(l.color[0]));
+        if (p.lightSpot >= 0) glUniform4fv(p.lightSpot, Lights::kMax, glm::value_ptr(l.spot[0]));
+        if (p.ambient >= 0) glUniform4fv(p.ambient, 1, glm::value_ptr(l.ambient));
+        if (p.shadowMatrix >= 0)
+            glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
+        if (p.shadow >= 0) glUniform4fv(p.shadow, 1, glm::value_ptr(l.shadow));
+        if (p.shadowRect >= 0) glUniform4fv(p.shadowRect, 1, glm::value_ptr(l.shadowRect));
     }
     glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(size_t(d.firstIndex) * sizeof(uint32_t)));
@@ -462,7 +606,12 @@ void GlesDevice::Draw(const DrawItem& d) {
 
 bool GlesDevice::ReadPixels(uint32_t target, IntRect r, std::vector<Color32>& out) {
     if (r.empty()) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, m->Fbo(target));
+    GLuint fbo = m->Fbo(target);
+    if (fbo == m->screen.fbo && m->samples) {
+        m->Resolve();
+        fbo = m->resolveFbo;
+    }
+    m->BindFbo(fbo);
     out.resize(size_t(r.w) * size_t(r.h));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
@@ -470,6 +619,18 @@ bool GlesDevice::ReadPixels(uint32_t target, IntRect r, std::vector<Color32>& ou
 }
 
 void GlesDevice::Present() {
+    if (m->present && m->samples && m->screen.width) {
+        // A window drawn multisampled: resolved, then copied into its own framebuffer.
+        m->Resolve();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m->resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        bool sc = m->scissor == 1;
+        if (sc) glDisable(GL_SCISSOR_TEST);
+        int w = m->screen.width, h = m->screen.height;
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (sc) glEnable(GL_SCISSOR_TEST);
+        m->boundFbo = ~0u;
+    }
     if (m->present) m->present();
     else glFlush();
 }

@@ -1,7 +1,9 @@
 // The OpenGL ES 3.0 render device. It draws into whatever context is current on the
 // calling thread (an EGL surfaceless context or a window's); with `offscreen` the screen
 // is a framebuffer object of its own (colour, depth and stencil) sized by SetScreenSize,
-// otherwise the context's default framebuffer.
+// otherwise the context's default framebuffer. Where the context allows 4 samples the
+// screen is a 4x multisampled framebuffer object in both cases, resolved before it is
+// read back and, in a window, copied into the window's framebuffer by Present.
 #pragma once
 
 #include <functional>
@@ -28,6 +30,8 @@ public:
                     size_t indexCount, bool dynamic) override;
     void DestroyMesh(uint32_t mesh) override;
     uint32_t Program(std::string_view shaderName) override;
+    uint32_t Program(std::string_view shaderName, uint32_t features) override;
+    uint32_t CreateDepthTarget(int size, uint32_t& depthTexture) override;
     uint32_t CreateTarget(uint32_t colorTexture, int width, int height) override;
     void DestroyTarget(uint32_t target) override;
     void SetScreenSize(int width, int height) override;
@@ -37,6 +41,8 @@ public:
     bool ReadPixels(uint32_t target, IntRect region, std::vector<Color32>& out) override;
     void Present() override;
 
+    // Samples of the screen (0: not multisampled).
+    int samples() const;
     // The GL renderer string (for logs and benchmarks).
     static const char* RendererName();
 

@@ -1,4 +1,7 @@
 // Lights: type, colour and intensity. The first enabled light is the scene's main light.
+// The first enabled directional light whose shadows are not None casts the scene's shadow
+// (a filtered shadow map; Hard and Soft draw alike), darkening its direct light by
+// shadowStrength.
 #pragma once
 
 #include <utility>
@@ -12,6 +15,10 @@ enum class LightType { Directional, Point, Spot };
 inline constexpr std::pair<const char*, LightType> kLightTypeNames[] = {
     {"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}};
 
+enum class LightShadows { None, Hard, Soft };
+inline constexpr std::pair<const char*, LightShadows> kLightShadowsNames[] = {
+    {"None", LightShadows::None}, {"Hard", LightShadows::Hard}, {"Soft", LightShadows::Soft}};
+
 class Light : public Behaviour {
 public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h). The
@@ -23,7 +30,9 @@ public:
             .Field("color", &Light::color)
             .Field("intensity", &Light::intensity)
             .Field("range", &Light::range)
-            .Field("spotAngle", &Light::spotAngle);
+            .Field("spotAngle", &Light::spotAngle)
+            .Field("shadows", &Light::shadows)
+            .Field("shadowStrength", &Light::shadowStrength);
     }
 
     LightType type = LightType::Directional;
@@ -31,6 +40,8 @@ public:
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;
+    LightShadows shadows = LightShadows::Soft;
+    float shadowStrength = 1.0f;
 
     float GetIntensity() const { return intensity; }
     void SetIntensity(float v) { intensity = v; }

@@ -201,9 +201,13 @@ std::unique_ptr<Mesh> Mesh::FromObj(std::string_view text, std::string* error) {
 
 void Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSubMeshes, bool useMatrices) {
     Mesh out;
-    bool withUv = false, withColors = false;
+    bool withUv = false, withColors = false, withTangents = false, withUv2 = false;
     for (auto& p : parts)
-        if (p.mesh) withUv = withUv || !p.mesh->uv.empty(), withColors = withColors || !p.mesh->colors.empty();
+        if (p.mesh) {
+            withUv = withUv || !p.mesh->uv.empty(), withColors = withColors || !p.mesh->colors.empty();
+            withTangents = withTangents || !p.mesh->tangents.empty(),
+            withUv2 = withUv2 || !p.mesh->uv2.empty();
+        }
     for (auto& p : parts) {
         if (!p.mesh) continue;
         const Mesh& m = *p.mesh;
@@ -217,6 +221,13 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
             out.normals.push_back(l > 0 ? nmat * n / l : n);
             if (withUv) out.uv.push_back(i < m.uv.size() ? m.uv[i] : Vector2(0));
             if (withColors) out.colors.push_back(i < m.colors.size() ? m.colors[i] : Color::white());
+            if (withUv2) out.uv2.push_back(i < m.uv2.size() ? m.uv2[i] : Vector2(0));
+            if (withTangents) {
+                Vector4 t = i < m.tangents.size() ? m.tangents[i] : Vector4(1, 0, 0, 1);
+                Vector3 d = glm::mat3(mat) * Vector3(t);
+                float tl = glm::length(d);
+                out.tangents.push_back(Vector4(tl > 0 ? d / tl : Vector3(t), t.w < 0 ? -1.0f : 1.0f));
+            }
         }
         std::vector<int> tris = m.GetTriangles(p.subMeshIndex);
         for (int& t : tris) t += base;
@@ -231,6 +242,8 @@ void Mesh::CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSu
     normals = std::move(out.normals);
     uv = std::move(out.uv);
     colors = std::move(out.colors);
+    tangents = std::move(out.tangents);
+    uv2 = std::move(out.uv2);
     boneWeights.clear();
     bindposes.clear();
     m_subMeshes = std::move(out.m_subMeshes);

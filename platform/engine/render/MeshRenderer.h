@@ -37,7 +37,8 @@ public:
     void SetMaterial(Material* m) { SetSharedMaterial(m); }
 
     int sortingOrder = 0;
-    // Kept for the content; the renderer draws no shadows.
+    // Whether the renderer casts into the shadow map (ShadowsOnly: casts, is not drawn) and
+    // whether lit materials on it receive the shadow.
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
     bool receiveShadows = true;
     // World-space bounds of what is drawn.

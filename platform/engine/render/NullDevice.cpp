@@ -31,16 +31,23 @@ void NullDevice::UpdateMesh(uint32_t mesh, const Vertex*, size_t vertexCount, co
     ++it->second.uploads;
 }
 
-uint32_t NullDevice::Program(std::string_view shaderName) {
-    shaderName = FindShader(shaderName).name;
-    auto it = m_programs.find(shaderName);
+uint32_t NullDevice::Program(std::string_view shaderName, uint32_t features) {
+    std::pair<std::string, uint32_t> key(FindShader(shaderName).name, features);
+    auto it = m_programs.find(key);
     if (it != m_programs.end()) return it->second;
     uint32_t id = m_next++;
-    m_programs.emplace(std::string(shaderName), id);
+    m_programs.emplace(std::move(key), id);
     return id;
 }
 
 uint32_t NullDevice::CreateTarget(uint32_t, int, int) { return m_next++; }
+
+uint32_t NullDevice::CreateDepthTarget(int size, uint32_t& depthTexture) {
+    ++depthTargets;
+    depthTexture = m_next++;
+    textures[depthTexture] = {size, size, PixelFormat::R8, 1, {0, 0, size, size}};
+    return m_next++;
+}
 
 void NullDevice::Draw(const DrawItem& item) {
     if (passes.empty()) passes.push_back({});
@@ -48,9 +55,15 @@ void NullDevice::Draw(const DrawItem& item) {
 }
 
 std::string NullDevice::ProgramName(uint32_t program) const {
-    for (auto& [name, id] : m_programs)
-        if (id == program) return name;
+    for (auto& [key, id] : m_programs)
+        if (id == program) return key.first;
     return {};
+}
+
+uint32_t NullDevice::ProgramFeatures(uint32_t program) const {
+    for (auto& [key, id] : m_programs)
+        if (id == program) return key.second;
+    return 0;
 }
 
 size_t NullDevice::drawCount() const {

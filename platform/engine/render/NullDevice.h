@@ -35,8 +35,10 @@ public:
     void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
                     size_t indexCount, bool dynamic) override;
     void DestroyMesh(uint32_t mesh) override { meshes.erase(mesh); }
-    uint32_t Program(std::string_view shaderName) override;
+    uint32_t Program(std::string_view shaderName) override { return Program(shaderName, 0); }
+    uint32_t Program(std::string_view shaderName, uint32_t features) override;
     uint32_t CreateTarget(uint32_t colorTexture, int width, int height) override;
+    uint32_t CreateDepthTarget(int size, uint32_t& depthTexture) override;
     void DestroyTarget(uint32_t) override {}
     void SetScreenSize(int width, int height) override { screen = {0, 0, width, height}; }
     void BeginPass(const PassDesc& pass) override { passes.push_back({pass, {}}); }
@@ -45,8 +47,9 @@ public:
     bool ReadPixels(uint32_t, IntRect, std::vector<Color32>&) override { return false; }
     void Present() override { ++presents; }
 
-    // The shader table entry of a program handle ("" for none).
+    // The shader table entry of a program handle ("" for none), and its feature bits.
     std::string ProgramName(uint32_t program) const;
+    uint32_t ProgramFeatures(uint32_t program) const;
     size_t drawCount() const;
     void ClearFrame() { passes.clear(); }
 
@@ -57,10 +60,11 @@ public:
     Lights lights;
     IntRect screen;
     int presents = 0;
+    int depthTargets = 0;
 
 private:
     uint32_t m_next = 1;
-    std::map<std::string, uint32_t, std::less<>> m_programs;
+    std::map<std::pair<std::string, uint32_t>, uint32_t> m_programs;  // (name, features)
 };
 
 }  // namespace engine::gfx

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
+#include <utility>
 
 namespace engine::gfx {
 
@@ -51,21 +53,183 @@ void main() {
 }
 )";
 
-// Lambert diffuse from up to four directional, point and spot lights plus ambient.
-constexpr std::string_view kLit = VX_FRAGMENT_HEAD R"(
+// The lit program's vertex stage: world position, normal, tangent, both texture sets and
+// the shadow-map position (offset along the normal against acne).
+constexpr std::string_view kVertexLit = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv0;
+layout(location = 3) in vec4 a_color;
+layout(location = 7) in vec4 a_tangent;
+layout(location = 8) in vec2 a_uvSet2;
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+uniform mat4 u_shadowMatrix;
+uniform vec4 u_shadow;
+out vec2 v_uv0;
+out vec4 v_color;
+out vec3 v_worldPos;
+out vec3 v_normal;
+#ifdef NORMAL_MAP
+out vec4 v_tangent;
+#endif
+#ifdef OCCLUSION_UV2
+out vec2 v_uvSet2;
+#endif
+#ifdef SHADOWS
+out vec3 v_shadowPos;
+#endif
+void main() {
+    v_uv0 = a_uv0;
+    v_color = a_color;
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_worldPos = world.xyz;
+    mat3 m = mat3(u_model);
+    v_normal = m * a_normal;
+#ifdef NORMAL_MAP
+    v_tangent = vec4(m * a_tangent.xyz, a_tangent.w < 0.0 ? -1.0 : 1.0);
+#endif
+#ifdef OCCLUSION_UV2
+    v_uvSet2 = a_uvSet2;
+#endif
+#ifdef SHADOWS
+    vec3 n = normalize(v_normal);
+    v_shadowPos = (u_shadowMatrix * vec4(world.xyz + n * u_shadow.z, 1.0)).xyz;
+#endif
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+
+// Metallic-roughness shading (GGX distribution, Smith-Schlick visibility, Schlick Fresnel,
+// Lambert diffuse) of up to four lights, the prefiltered environment with an analytic
+// split-sum term, one shadow map; linear in, tone-mapped sRGB out.
+constexpr std::string_view kStandard = R"(#version 300 es
+precision highp float;
+in vec2 v_uv0;
+in vec4 v_color;
+in vec3 v_worldPos;
+in vec3 v_normal;
+#ifdef NORMAL_MAP
+in vec4 v_tangent;
+#endif
+#ifdef OCCLUSION_UV2
+in vec2 v_uvSet2;
+#endif
+#ifdef SHADOWS
+in vec3 v_shadowPos;
+#endif
+uniform vec4 u_color;
+uniform vec4 u_params0;
+uniform vec4 u_params1;
+uniform vec4 u_eye;
+uniform sampler2D u_tex0;
+uniform sampler2D u_tex1;
+uniform sampler2D u_tex2;
+uniform sampler2D u_tex3;
+uniform sampler2D u_tex4;
+uniform sampler2D u_tex5;
+uniform sampler2D u_tex6;
+#ifdef SHADOWS
+uniform sampler2D u_tex7;
+#endif
 uniform int u_lightCount;
 uniform vec4 u_lightPos[4];
 uniform vec4 u_lightColor[4];
 uniform vec4 u_lightSpot[4];
 uniform vec4 u_ambient;
+uniform vec4 u_shadow;
+uniform vec4 u_shadowRect;
+out vec4 o_color;
+
+const float PI = 3.14159265;
+
+vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+// sRGB encoding from square roots (within half a level of the exact curve above 0.003).
+vec3 ToSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return mix(c * 12.92, 0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, step(0.0031308, c));
+}
+// The identity up to the knee, then a soft shoulder towards 1.
+vec3 ToneMap(vec3 c) {
+    const float k = 0.6;
+    vec3 over = max(c - k, 0.0);
+    return min(c, vec3(k)) + (1.0 - k) * over / (over + (1.0 - k));
+}
+// Direction to octahedral map coordinates (y up).
+vec2 Octahedral(vec3 d) {
+    d /= abs(d.x) + abs(d.y) + abs(d.z);
+    vec2 p = d.xz;
+    if (d.y < 0.0) p = (1.0 - abs(d.zx)) * vec2(d.x >= 0.0 ? 1.0 : -1.0, d.z >= 0.0 ? 1.0 : -1.0);
+    return p * 0.5 + 0.5;
+}
+#ifdef SHADOWS
+float Shadow() {
+    vec3 p = v_shadowPos;
+    if (any(lessThan(p.xy, u_shadowRect.xy)) || any(greaterThan(p.xy, u_shadowRect.zw)) || p.z >= 1.0) return 1.0;
+    // Percentage-closer filtering: the four nearest texels compared, weighted bilinearly.
+    const vec3 unpack = vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0);
+    vec2 tc = p.xy * u_shadow.y - 0.5;
+    vec2 f = fract(tc);
+    vec2 base = (floor(tc) + 0.5) / u_shadow.y;
+    float t = 1.0 / u_shadow.y;
+    float s00 = step(p.z, dot(texture(u_tex7, base).rgb, unpack));
+    float s10 = step(p.z, dot(texture(u_tex7, base + vec2(t, 0.0)).rgb, unpack));
+    float s01 = step(p.z, dot(texture(u_tex7, base + vec2(0.0, t)).rgb, unpack));
+    float s11 = step(p.z, dot(texture(u_tex7, base + vec2(t, t)).rgb, unpack));
+    float s = mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
+    return 1.0 - u_shadow.x * (1.0 - s);
+}
+#endif
+
 void main() {
-    vec4 albedo = texture(u_tex0, v_uv0) * u_color * v_color;
+    vec4 base = u_color * v_color;
+#ifdef BASE_MAP
+    vec4 tex = texture(u_tex0, v_uv0);
+    base *= vec4(ToLinear(tex.rgb), tex.a);
+#endif
+#ifdef ALPHA_MASK
+    if (base.a < u_params1.w) discard;
+    base.a = 1.0;
+#endif
+    float metallic = u_params0.x, roughness = u_params0.y;
+#ifdef MR_MAP
+    vec4 mr = texture(u_tex1, v_uv0);
+    roughness *= mr.g;
+    metallic *= mr.b;
+#endif
+    metallic = clamp(metallic, 0.0, 1.0);
+    roughness = clamp(roughness, 0.045, 1.0);
+    vec3 v = normalize(u_eye.xyz - v_worldPos);
     vec3 n = normalize(v_normal);
-    vec3 light = u_ambient.rgb;
-    for (int i = 0; i < 4; ++i) {
-        if (i >= u_lightCount) break;
+#ifdef DOUBLE_SIDED
+    if (dot(n, v) < 0.0) n = -n;
+#endif
+#ifdef NORMAL_MAP
+    vec3 tn = texture(u_tex2, v_uv0).xyz * 2.0 - 1.0;
+    tn.xy *= u_params0.z;
+    vec3 t = v_tangent.xyz - n * dot(n, v_tangent.xyz);
+    t = dot(t, t) > 1e-12 ? normalize(t) : vec3(1.0, 0.0, 0.0);
+    vec3 b = cross(n, t) * v_tangent.w;
+    n = normalize(t * tn.x + b * tn.y + n * max(tn.z, 1e-3));
+#endif
+    float nv = max(dot(n, v), 1e-4);
+    vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
+    vec3 diffuse = base.rgb * (1.0 - metallic);
+    float a = roughness * roughness;
+    float a2 = a * a;
+    float k = a * 0.5;
+    float visV = nv * (1.0 - k) + k;
+    vec3 color = vec3(0.0);
+#ifndef LIGHTS
+#define LIGHTS 0
+#endif
+    for (int i = 0; i < LIGHTS; ++i) {
         vec3 l;
         float atten = 1.0;
+#ifdef DIRECTIONAL_ONLY
+        l = -normalize(u_lightPos[i].xyz);
+#else
         if (u_lightPos[i].w == 0.0) {
             l = -normalize(u_lightPos[i].xyz);
         } else {
@@ -80,9 +244,85 @@ void main() {
                 atten *= smoothstep(u_lightSpot[i].w, mix(u_lightSpot[i].w, 1.0, 0.2), c);
             }
         }
-        light += u_lightColor[i].rgb * max(dot(n, l), 0.0) * atten;
+#endif
+        float nl = dot(n, l);
+        if (nl <= 0.0 || atten <= 0.0) continue;
+#ifdef SHADOWS
+        if (float(i) == u_shadow.w) atten *= Shadow();
+#endif
+        vec3 h = normalize(l + v);
+        float nh = max(dot(n, h), 0.0), lh = max(dot(l, h), 0.0);
+        float dd = nh * nh * (a2 - 1.0) + 1.0;
+        float D = a2 / (PI * dd * dd);
+        float vis = 0.25 / ((nl * (1.0 - k) + k) * visV);
+        float q = 1.0 - lh, q2 = q * q;
+        vec3 F = f0 + (1.0 - f0) * (q2 * q2 * q);
+        // Light intensities are such that a white Lambert surface facing the light shows it.
+        color += u_lightColor[i].rgb * atten * nl * (diffuse * (1.0 - F) + PI * D * vis * F);
     }
-    o_color = vec4(albedo.rgb * light, albedo.a);
+    float ao = 1.0;
+#ifdef OCCLUSION_MAP
+#ifdef OCCLUSION_UV2
+    ao = 1.0 + u_params0.w * (texture(u_tex3, v_uvSet2).r - 1.0);
+#else
+    ao = 1.0 + u_params0.w * (texture(u_tex3, v_uv0).r - 1.0);
+#endif
+#endif
+    vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022), c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 rr = roughness * c0 + c1;
+    float a004 = min(rr.x * rr.x, exp2(-9.28 * nv)) * rr.x + rr.y;
+    vec2 ab = vec2(-1.04, 1.04) * a004 + rr.zw;
+    vec3 specularWeight = f0 * ab.x + ab.y;
+#ifdef ENVIRONMENT
+    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb * u_ambient.w;
+    vec3 prefiltered = texture(u_tex5, Octahedral(reflect(-v, n))).rgb * u_ambient.w;
+#else
+    vec3 irradiance = vec3(1.0), prefiltered = vec3(1.0);
+#endif
+    color += (diffuse * irradiance + prefiltered * specularWeight) * u_ambient.rgb * ao;
+    vec3 emission = u_params1.rgb;
+#ifdef EMISSION_MAP
+    emission *= ToLinear(texture(u_tex4, v_uv0).rgb);
+#endif
+    color = (color + emission) * u_eye.w;
+    o_color = vec4(ToSrgb(ToneMap(color)), base.a);
+}
+)";
+
+// Shadow casters: depth only (masked materials cut out where the base alpha is below the cutoff).
+constexpr std::string_view kCasterVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv0;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_mvp;
+out vec2 v_uv0;
+out float v_alpha;
+void main() {
+    v_uv0 = a_uv0;
+    v_alpha = a_color.a;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+constexpr std::string_view kCaster = R"(#version 300 es
+precision highp float;
+in vec2 v_uv0;
+in float v_alpha;
+uniform vec4 u_color;
+uniform vec4 u_params1;
+uniform sampler2D u_tex0;
+out vec4 o_color;
+void main() {
+#ifdef ALPHA_MASK
+    float a = u_color.a * v_alpha;
+#ifdef BASE_MAP
+    a *= texture(u_tex0, v_uv0).a;
+#endif
+    if (a < u_params1.w) discard;
+#endif
+    // The depth in 24 bits: rgb, most significant first (the clear's white reads as farthest).
+    vec3 e = fract(min(gl_FragCoord.z, 0.99999) * vec3(1.0, 255.0, 65025.0));
+    e -= e.yzz * vec3(1.0 / 255.0, 1.0 / 255.0, 0.0);
+    o_color = vec4(e, 1.0);
 }
 )";
 
@@ -105,13 +345,10 @@ void main() {
 #undef VX_FRAGMENT_HEAD
 
 constexpr ShaderSource kTable[] = {
-    {"Standard", kVertex, kLit},
-    {"Unlit/Texture", kVertex, kUnlit},
-    {"UI/Default", kVertex, kUnlit},
-    {"UI/Dissolve", kVertex, kDissolve},
-    {"Sprites/Default", kVertex, kUnlit},
-    {"Particles/Alpha", kVertex, kUnlit},
-    {"Particles/Additive", kVertex, kUnlit},
+    {"Standard", kVertexLit, kStandard},     {"Unlit/Texture", kVertex, kUnlit},
+    {"UI/Default", kVertex, kUnlit},         {"UI/Dissolve", kVertex, kDissolve},
+    {"Sprites/Default", kVertex, kUnlit},    {"Particles/Alpha", kVertex, kUnlit},
+    {"Particles/Additive", kVertex, kUnlit}, {"Hidden/ShadowCaster", kCasterVertex, kCaster},
 };
 
 struct Registered {

@@ -176,8 +176,10 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
     Transform* root = m_rootBone.get();
     const Matrix4x4& fallback = (root ? root : transform())->localToWorldMatrix();
     Skin(*src, m_matrices, fallback, out.vertices.data(), out.normals.empty() ? nullptr : out.normals.data());
-    if (out.uv.size() != src->uv.size() || out.subMeshCount() != src->subMeshCount() || out.colors.size() != src->colors.size()) {
+    if (out.uv.size() != src->uv.size() || out.subMeshCount() != src->subMeshCount() ||
+        out.colors.size() != src->colors.size() || out.uv2.size() != src->uv2.size()) {
         out.uv = src->uv;
+        out.uv2 = src->uv2;
         out.colors = src->colors;
         out.SetSubMeshCount(src->subMeshCount());
         for (int s = 0; s < src->subMeshCount(); ++s) out.SetTriangles(src->GetTriangles(s), s);

@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "engine/core/Debug.h"
-#include "engine/platform/FileUtil.h"
 
 namespace engine {
 
@@ -36,6 +35,11 @@ uint64_t GlyphKey(char32_t c, int size, FontStyle style) {
 }  // namespace
 
 const char* Font::kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+std::vector<std::string> Font::fallbackFontPaths = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+    "/usr/share/fonts/truetype/arphic/uming.ttc",
+};
 
 Font::Font(std::string name)
     : Object(std::move(name)), m_atlas(std::make_unique<FontAtlas>(kAtlasSize, kAtlasSize)) {}
@@ -50,16 +54,20 @@ Event<Font*>& Font::textureRebuilt() {
 }
 
 Font* Font::GetDefault() {
-    static Font* f = CreateFromFile(kDefaultFontPath);
+    static Font* f = [] {
+        Font* font = CreateFromFile(kDefaultFontPath);
+        font->UseSystemFallback();
+        return font;
+    }();
     return f;
 }
 
 Font* Font::CreateFromFile(const std::string& path) {
     auto* f = new Font(path.substr(path.find_last_of('/') + 1));
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        if (auto bytes = files::ReadBytes(path)) f->m_data = std::move(*bytes);
-    if (!f->Load()) Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
+    // FreeType maps the file and reads the tables it needs; the font stays out of the heap.
+    if (!std::filesystem::is_regular_file(path, ec) || !f->Load(path.c_str()))
+        Debug::LogError("Font: cannot load '" + path + "'; text is drawn as boxes.");
     return f;
 }
 
@@ -70,11 +78,13 @@ Font* Font::CreateFromMemory(std::vector<uint8_t> bytes, std::string name) {
     return f;
 }
 
-bool Font::Load() {
+bool Font::Load(const char* path) {
     FT_Library lib = Library();
-    if (!lib || m_data.empty()) return false;
+    if (!lib || (!path && m_data.empty())) return false;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(lib, m_data.data(), FT_Long(m_data.size()), 0, &face) != 0) return false;
+    int rc = path ? FT_New_Face(lib, path, 0, &face)
+                  : FT_New_Memory_Face(lib, m_data.data(), FT_Long(m_data.size()), 0, &face);
+    if (rc != 0) return false;
     m_face = face;
     return true;
 }
@@ -87,6 +97,33 @@ void Font::SelectSize(int px) {
 
 bool Font::HasCharacter(char32_t c) const {
     return m_face && FT_Get_Char_Index(static_cast<FT_Face>(m_face), FT_ULong(c)) != 0;
+}
+
+void Font::SetFallback(Font* fallback) {
+    m_fallback = fallback == this ? nullptr : fallback;
+    m_systemFallback = false;
+}
+
+void Font::UseSystemFallback() {
+    m_fallback = nullptr;
+    m_systemFallback = true;
+}
+
+Font* Font::fallback() {
+    if (!m_systemFallback) return m_fallback;
+    m_systemFallback = false;
+    std::error_code ec;
+    for (const std::string& path : fallbackFontPaths) {
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        Font* f = CreateFromFile(path);  // logs its own error when unreadable
+        if (f->isValid()) {
+            m_fallback = f;
+            return m_fallback;
+        }
+    }
+    Debug::LogWarning("Font: no fallback font for the characters '" + name() +
+                      "' lacks (install fonts-wqy-microhei); they are drawn as boxes.");
+    return nullptr;
 }
 
 FontMetrics Font::GetMetrics(int px) {
@@ -229,10 +266,19 @@ GlyphInfo Font::MakeBox(int px) {
 
 GlyphInfo Font::Render(char32_t c, int px, FontStyle style) {
     if (!m_face) return MakeBox(px);
-    auto* face = static_cast<FT_Face>(m_face);
-    FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
-    if (index == 0) return MakeBox(px);
-    SelectSize(px);
+    FT_UInt index = FT_Get_Char_Index(static_cast<FT_Face>(m_face), FT_ULong(c));
+    if (index != 0) return RenderFrom(*this, index, px, style);
+    Font* fb = fallback();
+    if (fb && fb->m_face) {
+        FT_UInt other = FT_Get_Char_Index(static_cast<FT_Face>(fb->m_face), FT_ULong(c));
+        if (other != 0) return RenderFrom(*fb, other, px, style);
+    }
+    return MakeBox(px);
+}
+
+GlyphInfo Font::RenderFrom(Font& font, unsigned index, int px, FontStyle style) {
+    auto* face = static_cast<FT_Face>(font.m_face);
+    font.SelectSize(px);
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return MakeBox(px);
     FT_GlyphSlot slot = face->glyph;
     if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) FT_GlyphSlot_Embolden(slot);

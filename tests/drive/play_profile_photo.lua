@@ -1,0 +1,81 @@
+-- The payoff's photo and the profile screen, by touches: a finished charge's "PhotoButton"
+-- writes a picture of the phone into the data folder's gallery (a pixel probe: the phone, not
+-- the stage); the profile lists it and shows the shop's worker, whose hair and shirt (the
+-- "Hair" and "Shirt" buttons) are merged into its outfit's one skinned mesh while its body
+-- keeps its own (a pixel probe: the face is drawn); Escape closes it.
+
+local drive = require("lib.repair_drive")
+local G = drive.gameMain()
+local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
+local function tap(t)
+  local s = uiCamera:WorldToScreenPoint(t.position)
+  Driver.TouchBegin(0, s.x, s.y)
+  Driver.Frames(1)
+  Driver.TouchEnd(0, s.x, s.y)
+  Driver.Frames(2)
+end
+
+local r = drive.startFromMenu(G, "ChargeButton", "Charge")
+Driver.Check(Driver.Until(function() return r.module.Step == Game.PhoneChargeModule.ModuleStep.TAP_STEP end, 600), "charging")
+Driver.TouchBegin(0, 360, 640)
+Driver.Check(Driver.Until(function() return G.repair == nil end, 1200), "charged")
+Driver.TouchEnd(0)
+Driver.Frames(1)
+local shown = G.payoff
+Driver.Check(shown ~= nil and shown.panel ~= nil, "the payoff shows")
+tap(shown.panel.transform:Find("PhotoButton"))
+Driver.Check(shown.photo ~= nil and shown.photoPath == "gallery/charge-1.png", "a photo: " .. tostring(shown.photoPath))
+Driver.Check(drive.logCount("截屏了一张图片: ") == 1, "written into the data folder")
+local lines = Driver.LogLines()
+local written
+for _, l in ipairs(lines) do if l:find("截屏了一张图片: ", 1, true) then written = l end end
+Driver.Check(written:sub(-#"/gallery/charge-1.png") == "/gallery/charge-1.png", "in the gallery: " .. written)
+local photo = shown.photo
+local function differs(a, b) return math.abs(a.r - b.r) + math.abs(a.g - b.g) + math.abs(a.b - b.b) > 0.12 end
+local corner = photo:GetPixel(1, 1)
+Driver.Check(photo.width == Engine.Screen.width and photo.height == Engine.Screen.height, "the size of the screen")
+-- The cover's colours at a quarter and three quarters up the picture, across from each other:
+-- the phone fills most of it; the stage is around it.
+Driver.Check(differs(photo:GetPixel(photo.width * 3 // 10, photo.height // 4), corner)
+  and differs(photo:GetPixel(photo.width * 7 // 10, photo.height * 3 // 4), corner), "the phone, close up")
+Driver.Check(G.progress.photos[1] == "gallery/charge-1.png", "listed in the progress")
+Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes")
+
+-- The profile.
+tap(G.menu.transform:Find("Buttons/ProfileButton"))
+local Profile = Driver.Game().require("Menu.Profile")
+local panel = G.menu.transform:Find("Profile")
+Driver.Check(panel ~= nil and not G.menu.transform:Find("Buttons").gameObject.activeSelf, "the profile replaces the menu")
+local photos = panel:Find("Top/Photos").gameObject:GetComponent(Engine.Text).text
+Driver.Check(photos:find("Photos: 1", 1, true) == 1 and photos:find("charge-1", 1, true), "the gallery: " .. photos)
+local function body() return Profile.avatar.transform:Find("Outfit").gameObject:GetComponent(Engine.SkinnedMeshRenderer) end
+Driver.Check(body().subMeshCount == 2 and Profile.control:GetPartId(0) == 101 and Profile.control:GetPartId(1) == 201,
+  "hair and shirt merged into one skinned mesh: " .. body().subMeshCount)
+do
+  -- The neck (below the hair, above the shirt) is the body's own blue-grey, drawn with the
+  -- body's renderer on; with it off the teal stage (or the worker's shadow on it) is there.
+  local cam = Engine.Camera.main
+  local function face()
+    local t = Game.ScreenShotUtils.CaptureCamera(cam, Engine.Rect(0, 0, Engine.Screen.width, Engine.Screen.height))
+    local s = cam:WorldToScreenPoint(Profile.avatar.transform:TransformPoint(Engine.Vector3(0, 0.72, 0)))
+    return t:GetPixel(math.floor(s.x), math.floor(s.y))
+  end
+  local own = Profile.avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer)
+  local drawn = face()
+  own.enabled = false
+  local behind = face()
+  own.enabled = true
+  Driver.Check(differs(drawn, behind) and drawn.b > drawn.g + 0.04, string.format("the body is drawn: neck (%.2f %.2f %.2f), behind (%.2f %.2f %.2f)",
+    drawn.r, drawn.g, drawn.b, behind.r, behind.g, behind.b))
+end
+tap(panel:Find("Bottom/HairButton"))
+Driver.Check(Profile.control:GetPartId(0) == 102 and body().subMeshCount == 2, "the other hair")
+tap(panel:Find("Bottom/ShirtButton"))
+Driver.Check(Profile.control:GetPartId(1) == 0 and body().subMeshCount == 1, "no shirt: " .. body().subMeshCount)
+Driver.Check(Engine.PlayerPrefs.GetInt("Profile-Hair", 0) == 2 and Engine.PlayerPrefs.GetInt("Profile-Shirt", 0) == 2, "kept")
+Driver.KeyDown(Engine.KeyCode.Escape)
+Driver.Frames(1)
+Driver.KeyUp(Engine.KeyCode.Escape)
+Driver.Frames(2)
+Driver.Check(G.menu.transform:Find("Profile") == nil and G.menu.transform:Find("Buttons").gameObject.activeSelf, "Escape closes it")
+Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/ProfileAvatar") == nil, "the worker goes")

@@ -1,0 +1,57 @@
+-- One picture per screen of the game as a player meets it, for docs/game.md: written as
+-- artifacts to <build>/artifacts/game/ (the test's folder is <build>/tests/drive). The
+-- pictures are not compared; the run checks only that each screen came up.
+
+local DIR = "../../artifacts/game/"
+local function shot(name) Driver.Screenshot(DIR .. name .. ".png") end
+
+Driver.Check(Driver.Until(function()
+  local g = Driver.Game()
+  return g ~= nil and g.GameMain ~= nil and g.GameMain.guide == "shown"
+end, 900), "the first start's guide")
+local G = Driver.Game().GameMain
+Driver.Seconds(0.6)
+shot("01-guide")
+local drive = require("lib.repair_drive")
+drive.gameMain()  -- taps the guide away
+Driver.Seconds(0.6)
+shot("02-menu")
+
+G.StartRepair("chip")
+local r = G.repair
+Driver.TouchBegin(0, 360, 400) Driver.Frames(1) Driver.TouchEnd(0, 360, 560) Driver.Frames(1)
+drive.untilStep(r, Game.PhoneChipModule.ModuleStep.PICKUP_STEP, "the chips")
+Driver.Seconds(1)
+shot("03-chip-repair")
+G.LeaveRepair()
+
+G.StartRepair("scan")
+r = G.repair
+Driver.Check(Driver.Until(function() return r.scanner ~= nil end, 600), "the scan's search")
+Driver.Seconds(1)
+shot("04-scan")
+G.LeaveRepair()
+
+G.StartRepair("glassfilm")
+Driver.Seconds(1)
+shot("05-glass-film")
+G.StartRepair("charge")
+r = G.repair
+Driver.Check(Driver.Until(function() return r.module.Step == Game.PhoneChargeModule.ModuleStep.TAP_STEP end, 600), "charging")
+Driver.TouchBegin(0, 360, 640)
+Driver.Check(Driver.Until(function() return G.repair == nil end, 1200), "charged")
+Driver.TouchEnd(0)
+Driver.Seconds(0.5)
+shot("06-payoff")
+Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes")
+Driver.Frames(2)
+shot("07-menu-progress")
+
+G.OpenSettings()
+Driver.Frames(2)
+shot("08-settings")
+Driver.Game().require("Menu.Settings").Close()
+G.OpenProfile()
+Driver.Frames(2)
+shot("09-profile")
+Driver.Game().require("Menu.Profile").Close(G)

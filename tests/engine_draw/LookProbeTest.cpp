@@ -1,0 +1,199 @@
+// The lit look off-screen on the software rasterizer, by pixel probes: a highlight where the
+// light puts it, normal maps, the shadow on the stage, the multisampled edge, the output
+// encoding. Each case builds a scene and checks relations between probes (or known values).
+#include "DrawSupport.h"
+
+namespace drawtest {
+namespace {
+
+constexpr int kSize = 128;
+
+class LookProbeTest : public testsupport::EngineTest, public Keeper {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Screen::SetResolution(kSize, kSize);
+    }
+    void TearDown() override {
+        if (FrameRenderer* r = Graphics::renderer()) r->ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
+        keep.clear();
+        EngineTest::TearDown();
+    }
+
+public:
+    Material* Lit(Color base, float roughness = 0.6f) {
+        Material* m = Keep(std::make_unique<Material>("Standard"));
+        m->SetColor(base);
+        m->SetFloat("_Roughness", roughness);
+        return m;
+    }
+    GameObject* Object(const std::string& name, Mesh* mesh, Material* mat, Vector3 pos = {0, 0, 0}) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(pos);
+        go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
+        return go;
+    }
+    Light* Sun(Vector3 from, float intensity = 1) {
+        GameObject* go = GameObject::Create("Sun");
+        go->transform()->SetPosition(from);
+        go->transform()->LookAt({0, 0, 0});
+        auto* l = go->AddComponent<Light>();
+        l->intensity = intensity;
+        return l;
+    }
+    Camera* Ortho(float halfHeight, Color background = Color(0, 0, 0)) {
+        Camera* cam = MakeCamera("Camera", background);
+        cam->SetOrthographic(true);
+        cam->SetOrthographicSize(halfHeight);
+        return cam;
+    }
+};
+
+int Luma(Color32 c) {
+    return (int(c.r) + int(c.g) + int(c.b)) / 3;
+}
+
+// The screen pixel of a world point.
+Vector2Int Pixel(Camera* cam, Vector3 world) {
+    Vector3 p = cam->WorldToScreenPoint(world);
+    return {int(std::floor(p.x)), int(std::floor(p.y))};
+}
+
+struct LookCase {
+    const char* name;
+    // Builds the scene; gives the check of the drawn frame (false: the frame is written).
+    std::function<std::function<bool(const Shot&)>(LookProbeTest&)> build;
+};
+
+TEST_F(LookProbeTest, LitMaterialsShadowsEdgesAndEncoding) {
+    const std::vector<LookCase> cases = {
+        {"a lit sphere: the highlight where the light puts it, a darker rim",
+         [](LookProbeTest& t) -> std::function<bool(const Shot&)> {
+             Camera* cam = t.Ortho(1.25f);
+             t.Object("Ball", t.Keep(MakeSphere(1)), t.Lit(Color(0.5f, 0.5f, 0.5f), 0.3f));
+             // Light from the upper left, in front: the highlight sits where the normal halves
+             // the light and the view, (-0.215, 0.215) on the sphere's face.
+             t.Sun({-1, 1, -2}, 1.0f);
+             Vector2Int hi = Pixel(cam, {-0.215f, 0.215f, -0.95f}),
+                        mirror = Pixel(cam, {0.215f, -0.215f, -0.95f});
+             Vector2Int rim = Pixel(cam, {0.95f, -0.1f, -0.3f}), centre = Pixel(cam, {0, 0, -1});
+             return [=](const Shot& s) {
+                 int h = Luma(s.At(hi.x, hi.y)), m = Luma(s.At(mirror.x, mirror.y));
+                 int r = Luma(s.At(rim.x, rim.y)), c = Luma(s.At(centre.x, centre.y));
+                 EXPECT_GT(h, m + 25) << "highlight " << h << " vs the mirrored point " << m;
+                 EXPECT_GT(h, c + 10) << "highlight " << h << " vs the centre " << c;
+                 EXPECT_GT(c, r + 40) << "centre " << c << " vs the rim away from the light " << r;
+                 EXPECT_GT(r, 0) << "the environment lights the rim";
+                 return h > m + 25 && h > c + 10 && c > r + 40 && r > 0;
+             };
+         }},
+        {"a normal-mapped quad differs from the flat one where its normals tilt",
+         [](LookProbeTest& t) -> std::function<bool(const Shot&)> {
+             Camera* cam = t.Ortho(1.0f);
+             // Left half of the map tilts the normal to -x (towards the light), right half to +x.
+             auto* map = t.Keep(std::make_unique<Texture2D>(8, 8, "Bump"));
+             for (int y = 0; y < 8; ++y)
+                 for (int x = 0; x < 8; ++x)
+                     map->SetPixel32(x, y, x < 4 ? Color32{51, 128, 230, 255} : Color32{204, 128, 230, 255});
+             map->filterMode = FilterMode::Point;
+             map->Apply();
+             Material* flat = t.Lit(Color(0.6f, 0.6f, 0.6f));
+             Material* bumped = t.Lit(Color(0.6f, 0.6f, 0.6f));
+             bumped->SetTexture("_BumpMap", map);
+             t.Object("Flat", t.Keep(MakeQuad({0.9f, 1.8f}, true)), flat, {-0.5f, 0, 0});
+             t.Object("Bumped", t.Keep(MakeQuad({0.9f, 1.8f}, true)), bumped, {0.5f, 0, 0});
+             t.Sun({-2, 0, -1}, 1.0f);
+             Vector2Int fl = Pixel(cam, {-0.75f, 0, 0}), fr = Pixel(cam, {-0.25f, 0, 0});
+             Vector2Int bl = Pixel(cam, {0.3f, 0, 0}), br = Pixel(cam, {0.7f, 0, 0});
+             return [=](const Shot& s) {
+                 int a = Luma(s.At(fl.x, fl.y)), b = Luma(s.At(fr.x, fr.y));
+                 int c = Luma(s.At(bl.x, bl.y)), d = Luma(s.At(br.x, br.y));
+                 EXPECT_NEAR(a, b, 3) << "the flat quad is even";
+                 EXPECT_GT(c, d + 30) << "tilted towards the light " << c << " vs away " << d;
+                 EXPECT_GT(c, a + 10) << "brighter than flat where the map tilts to the light";
+                 EXPECT_LT(d, b - 10) << "darker than flat where it tilts away";
+                 return std::abs(a - b) <= 3 && c > d + 30 && c > a + 10 && d < b - 10;
+             };
+         }},
+        {"the stage under an object is darker than the open stage",
+         [](LookProbeTest& t) -> std::function<bool(const Shot&)> {
+             Camera* cam = MakeCamera("Camera", Color(0, 0, 0), {0, 6, -6});
+             cam->transform()->LookAt({0, 0, 0});
+             auto* floor = t.Keep(MakeQuad({8, 8}));
+             GameObject* stage = t.Object("Stage", floor, t.Lit(Color(0.7f, 0.7f, 0.7f)));
+             stage->transform()->SetLocalEulerAngles({90, 0, 0});  // facing up
+             t.Object("Box", t.Keep(MakeCube(1)), t.Lit(Color(0.8f, 0.3f, 0.2f)), {0, 1.5f, 0});
+             // From above, a little from +x: the shadow lies on the floor at x = -1.1 .. 0.2,
+             // z = -0.5 .. 0.5; the camera sees its part left of the box.
+             t.Sun({3, 10, 0}, 1.0f);
+             Vector2Int under = Pixel(cam, {-0.9f, 0, 0}), open = Pixel(cam, {2.0f, 0, 0});
+             return [=](const Shot& s) {
+                 int u = Luma(s.At(under.x, under.y)), o = Luma(s.At(open.x, open.y));
+                 EXPECT_GT(o, u + 40) << "open " << o << " vs shadowed " << u;
+                 EXPECT_GT(u, 0) << "the environment still lights the shadow";
+                 return o > u + 40 && u > 0;
+             };
+         }},
+        {"a multisampled edge pixel lies between its two colours",
+         [](LookProbeTest& t) -> std::function<bool(const Shot&)> {
+             Camera* cam = t.Ortho(kSize / 2.0f);  // one unit a pixel
+             Material* white = t.Keep(std::make_unique<Material>("Unlit/Texture"));
+             // A white rectangle whose right edge crosses a pixel at 30 % of its width.
+             Vector3 edge(0.3f, 0, 0);
+             Vector2Int px = Pixel(cam, edge);
+             float frac = cam->WorldToScreenPoint(edge).x - float(px.x);
+             auto* quad = t.Keep(MakeQuad({100, 40}));
+             t.Object("Panel", quad, white, {0.3f - 50, 0, 0});
+             return [=](const Shot& s) {
+                 int inside = Luma(s.At(px.x - 2, px.y)), outside = Luma(s.At(px.x + 2, px.y));
+                 int e = Luma(s.At(px.x, px.y));
+                 // With the quad on the left the pixel is `frac` covered, else 1 - frac.
+                 bool left = inside > outside;
+                 float covered = left ? frac : 1 - frac;
+                 EXPECT_GT(std::max(inside, outside), 250);
+                 EXPECT_LT(std::min(inside, outside), 5);
+                 EXPECT_GT(e, 20) << "edge pixel " << e << " (covered " << covered << ")";
+                 EXPECT_LT(e, 235) << "edge pixel " << e << " (covered " << covered << ")";
+                 return e > 20 && e < 235;
+             };
+         }},
+        {"linear 0.5 grey reads 188 after encoding; an unlit 0.5 texel stays 128",
+         [](LookProbeTest& t) -> std::function<bool(const Shot&)> {
+             Graphics::renderer()->ambientLight = Color(0, 0, 0, 1);
+             Camera* cam = t.Ortho(1.0f);
+             Material* glow = t.Lit(Color(0, 0, 0));
+             glow->SetFloat("_Roughness", 1);
+             glow->SetColor("_EmissionColor", Color(0.5f, 0.5f, 0.5f));
+             t.Object("Glow", t.Keep(MakeQuad({0.9f, 1.8f})), glow, {-0.5f, 0, 0});
+             auto* grey = t.Keep(std::make_unique<Texture2D>(2, 2, "Grey"));
+             grey->Fill({128, 128, 128, 255});
+             grey->Apply();
+             Material* unlit = t.Keep(std::make_unique<Material>("Unlit/Texture"));
+             unlit->SetMainTexture(grey);
+             t.Object("Plain", t.Keep(MakeQuad({0.9f, 1.8f})), unlit, {0.5f, 0, 0});
+             Vector2Int a = Pixel(cam, {-0.5f, 0, 0}), b = Pixel(cam, {0.5f, 0, 0});
+             return [=](const Shot& s) {
+                 Color32 lit = s.At(a.x, a.y), plain = s.At(b.x, b.y);
+                 EXPECT_TRUE(Near(lit, {188, 188, 188, 255}, 3))
+                     << int(lit.r) << "," << int(lit.g) << "," << int(lit.b);
+                 EXPECT_TRUE(Near(plain, {128, 128, 128, 255}, 3)) << int(plain.r);
+                 return Near(lit, {188, 188, 188, 255}, 3) && Near(plain, {128, 128, 128, 255}, 3);
+             };
+         }},
+    };
+    ASSERT_NE(Graphics::renderer(), nullptr);
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto check = c.build(*this);
+        Shot shot;
+        ASSERT_TRUE(Take(shot));
+        if (!check(shot)) WriteArtifact(shot, std::string("look-") + std::to_string(&c - cases.data()));
+        PlayerLoop::ResetWorld();
+        Graphics::renderer()->ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
+        keep.clear();
+    }
+}
+
+}  // namespace
+}  // namespace drawtest
