@@ -1,6 +1,6 @@
-// The UI layer: rectangles and their utilities, canvases, canvas groups, graphics (images,
-// raw images, texts), controls (buttons, toggles, sliders, scroll views), the event
-// system and its pointer data, layout rebuilds and the dissolve effect.
+// The UI layer, first part: rectangles and their utilities, canvases, canvas groups,
+// graphics (images, raw images, texts) and controls (buttons, toggles, sliders);
+// EngineUIEventsBindings.cpp binds the rest.
 //
 // Control events are reached through small handles: button.onClick:AddListener(fn)
 // returns an id for RemoveListener(id); RemoveAllListeners() drops them all. A handle of
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bindings/Bindings.h"
+#include "bindings/ControlEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/SkeletonGraphic.h"
@@ -22,13 +23,6 @@ namespace client::bindings {
 using namespace engine;
 
 namespace {
-
-template <class C>
-C& Alive(const Ref<C>& r, const char* what) {
-    C* c = r.get();
-    if (!c) throw lua::ScriptError{std::string(what) + ": the control has been destroyed"};
-    return *c;
-}
 
 struct ButtonClickedEvent {
     Ref<Button> owner;
@@ -42,19 +36,6 @@ struct SliderEvent {
     Ref<Slider> owner;
     UIEvent<float>& ev() const { return Alive(owner, "SliderEvent").onValueChanged(); }
 };
-struct ScrollRectEvent {
-    Ref<ScrollRect> owner;
-    UIEvent<Vector2>& ev() const { return Alive(owner, "ScrollRectEvent").onValueChanged(); }
-};
-
-template <class H, class Fn>
-void BindEvent(lua_State* L, const char* name) {
-    lua::Class<H>(L, "Engine", name)
-        .Method("AddListener", [](H& h, Fn fn) { return h.ev().AddListener(std::move(fn)); })
-        .Method("RemoveListener", [](H& h, int id) { return h.ev().RemoveListener(id); })
-        .Method("RemoveAllListeners", [](H& h) { h.ev().RemoveAllListeners(); })
-        .Method("GetListenerCount", [](H& h) { return h.ev().GetListenerCount(); });
-}
 
 std::vector<Vector3> Corners(RectTransform& rt, bool world) {
     Vector3 c[4];
@@ -142,7 +123,6 @@ void RegisterEngineUI(lua_State* L) {
     BindEvent<ButtonClickedEvent, std::function<void()>>(L, "ButtonClickedEvent");
     BindEvent<ToggleEvent, std::function<void(bool)>>(L, "ToggleEvent");
     BindEvent<SliderEvent, std::function<void(float)>>(L, "SliderEvent");
-    BindEvent<ScrollRectEvent, std::function<void(Vector2)>>(L, "ScrollRectEvent");
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable")
         .Describe();
@@ -164,101 +144,6 @@ void RegisterEngineUI(lua_State* L) {
         .Property("value", &Slider::value, &Slider::SetValue)
         .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
         .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; });
-
-    lua::Class<BaseEventData>(L, "Engine", "BaseEventData")
-        .Property("used", &BaseEventData::used)
-        .Property("selectedObject", &BaseEventData::selectedObject, &BaseEventData::SetSelectedObject)
-        .Method("Use", &BaseEventData::Use);
-    lua::Class<PointerEventData, BaseEventData>(L, "Engine", "PointerEventData")
-        .Field("pointerId", &PointerEventData::pointerId)
-        .Field("position", &PointerEventData::position)
-        .Field("delta", &PointerEventData::delta)
-        .Field("pressPosition", &PointerEventData::pressPosition)
-        .Field("scrollDelta", &PointerEventData::scrollDelta)
-        .Field("clickCount", &PointerEventData::clickCount)
-        .Field("clickTime", &PointerEventData::clickTime)
-        .Field("dragging", &PointerEventData::dragging)
-        .Field("eligibleForClick", &PointerEventData::eligibleForClick)
-        .Field("useDragThreshold", &PointerEventData::useDragThreshold)
-        .Property("button", [](PointerEventData& e) { return int(e.button); })
-        .Property("pointerEnter", &PointerEventData::pointerEnter)
-        .Property("pointerPress", &PointerEventData::pointerPress)
-        .Property("rawPointerPress", &PointerEventData::rawPointerPress)
-        .Property("pointerDrag", &PointerEventData::pointerDrag)
-        .Property("pressEventCamera", &PointerEventData::pressEventCamera)
-        .Property("enterEventCamera", &PointerEventData::enterEventCamera)
-        .Property("pointerCurrentRaycastObject",
-                  [](PointerEventData& e) { return e.pointerCurrentRaycast.gameObject(); })
-        .Method("IsPointerMoving", &PointerEventData::IsPointerMoving)
-        .Method("IsScrolling", &PointerEventData::IsScrolling);
-
-    lua::Class<ScrollRect, UIBehaviour>(L, "Engine", "ScrollRect")
-        .Describe()
-        .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
-        .Property(
-            "normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); },
-            [](ScrollRect& s, Vector2 v) { s.SetNormalizedPosition(v); })
-        .Property(
-            "horizontalNormalizedPosition", [](ScrollRect& s) { return s.horizontalNormalizedPosition(); },
-            [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
-        .Property(
-            "verticalNormalizedPosition", [](ScrollRect& s) { return s.verticalNormalizedPosition(); },
-            [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); })
-        .Property("onValueChanged", [](ScrollRect& s) { return ScrollRectEvent{Ref<ScrollRect>(&s)}; })
-        .Method("StopMovement", &ScrollRect::StopMovement)
-        .Method("OnBeginDrag", [](ScrollRect& s, PointerEventData& e) { s.OnBeginDrag(e); })
-        .Method("OnDrag", [](ScrollRect& s, PointerEventData& e) { s.OnDrag(e); })
-        .Method("OnEndDrag", [](ScrollRect& s, PointerEventData& e) { s.OnEndDrag(e); })
-        .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
-        .Enum("MovementType", ScrollRect::kMovementTypeNames);
-
-    lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
-        .Describe();
-
-    lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
-    lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule").Describe();
-    lua::Class<BaseRaycaster, UIBehaviour>(L, "Engine", "BaseRaycaster");
-    lua::Class<GraphicRaycaster, BaseRaycaster>(L, "Engine", "GraphicRaycaster").Describe();
-    lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
-    lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Describe();
-    lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Describe();
-    lua::Class<Shadow, UIBehaviour>(L, "Engine", "Shadow").Describe();
-    lua::Class<Outline, Shadow>(L, "Engine", "Outline");
-
-    lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
-        .Describe();
-    lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
-        .Describe()
-        .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
-    lua::Class<VerticalLayoutGroup, UIBehaviour>(L, "Engine", "VerticalLayoutGroup")
-        .Describe()
-        .Method("SetDirty", &VerticalLayoutGroup::SetDirty);
-    lua::Class<GridLayoutGroup, UIBehaviour>(L, "Engine", "GridLayoutGroup")
-        .Describe()
-        .Property(
-            "constraint", [](GridLayoutGroup& g) { return int(g.constraint); },
-            [](GridLayoutGroup& g, int v) {
-                g.constraint = GridLayoutGroup::Constraint(std::clamp(v, 0, 2));
-            })
-        .Method("SetDirty", &GridLayoutGroup::SetDirty);
-    lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
-        .Describe();
-
-    lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
-        .Static("ForceRebuildLayoutImmediate",
-                [](RectTransform& rt) { LayoutRebuilder::ForceRebuildLayoutImmediate(&rt); })
-        .Static("MarkLayoutForRebuild",
-                [](RectTransform& rt) { LayoutRebuilder::MarkLayoutForRebuild(&rt); });
-    lua::Class<LayoutUtility>(L, "Engine", "LayoutUtility")
-        .Static("GetPreferredWidth", [](RectTransform& rt) { return LayoutUtility::GetPreferredWidth(&rt); })
-        .Static("GetPreferredHeight",
-                [](RectTransform& rt) { return LayoutUtility::GetPreferredHeight(&rt); });
-
-    lua::Class<UIDissolve, UIBehaviour>(L, "Engine", "UIDissolve")
-        .Describe()
-        .Property("isPlaying", &UIDissolve::isPlaying)
-        .Method("Play", [](UIDissolve& d, std::optional<bool> reset) { d.Play(reset.value_or(true)); })
-        .Method("Stop", [](UIDissolve& d, std::optional<bool> reset) { d.Stop(reset.value_or(false)); });
 }
 
 }  // namespace client::bindings
