@@ -1,4 +1,4 @@
-// The sample game's menu drawn off-screen at 720 x 1280 (Mesa's software rasterizer
+// The sample game's menu, and one scene of each repair, drawn off-screen at 720 x 1280 (Mesa's software rasterizer
 // without a GPU): the client boots the sample content headless with every frame drawn,
 // and the Render phase of the menu's frames is timed to the end of the GPU work
 // (glFinish): wall time, and the CPU time of the whole process (the rasterizer's threads
@@ -9,11 +9,15 @@
 #include <time.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #include "SampleContent.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/draw/Graphics.h"
 #include "launch/Bootstrap.h"
+#include "script/DriverScript.h"
 
 namespace {
 
@@ -28,30 +32,66 @@ double ProcessCpuMs() {
 
 // Frames before the menu is up, and the frames measured after that.
 constexpr int kWarmup = 150, kMeasured = 120;
+// A repair's frames measured after its stage is up and settled.
+constexpr int kRepairMeasured = 60;
 
-void BM_Menu_Frame(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    fs::path root = bench::TempDir("menu");
-    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
-        return state.SkipWithError(r.error.c_str());
+// The driver script of a repair's scene: the menu up and its guide dismissed, the repair
+// started on its stage, a second to settle, then the marker object that starts the
+// measurement, and the measured frames.
+std::string RepairScript(const std::string& kind) {
+    return R"(
+local function up()
+  local g = Driver.Game()
+  return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil
+end
+Driver.Check(Driver.Until(up, 900), "the game is up")
+Driver.Frames(2)
+Engine.Input.pointerFamily = Engine.PointerFamily.Touch
+local G = Driver.Game().GameMain
+Driver.Check(Driver.Until(function() return G.guide ~= "pending" end, 60), "the guide is decided")
+if G.guide == "shown" then
+  Driver.TouchBegin(0, 8, 8)
+  Driver.Frames(1)
+  Driver.TouchEnd(0, 8, 8)
+  Driver.Check(Driver.Until(function() return G.guide == nil end, 60), "the guide is gone")
+end
+G.StartRepair(")" + kind + R"(")
+Driver.Check(G.repair ~= nil, "the repair started")
+Driver.Frames(60)
+Engine.GameObject("BenchMeasured")
+Driver.Frames()" + std::to_string(kRepairMeasured) + R"()
+)";
+}
+
+// Boots the sample content in `root` headless with every frame drawn and times the Render
+// phase of the measured frames: the `measured` frames after `warmup` without a driver
+// script, else those while the script's "BenchMeasured" object exists.
+void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, const std::string& script,
+                   int warmup, int measured) {
     double total = 0, worst = 0, cpu = 0;
     int frames = 0, draws = 0, skipped = 0;
     for (auto _ : state) {
         client::LaunchOptions o;
         o.headless = true;
         o.render = true;
-        o.frames = kWarmup + kMeasured;
+        o.frames = script.empty() ? warmup + measured : 5000;
         o.builtinDir = (root / "builtin").string();
         o.dataDir = (root / "data").string();
+        if (!script.empty()) {
+            o.driveScript = (root / "drive.lua").string();
+            std::ofstream(o.driveScript) << script;
+        }
         Clock::time_point start;
         double startCpu = 0;
         int frame = 0;
+        bool measuring = false;
         int before = PlayerLoop::AddHook(LoopPhase::Render, -50, [&] {
+            measuring = script.empty() ? ++frame > warmup : GameObject::Find("BenchMeasured") != nullptr;
             start = Clock::now();
             startCpu = ProcessCpuMs();
         });
         int after = PlayerLoop::AddHook(LoopPhase::Render, 50, [&] {
-            if (++frame <= kWarmup) return;
+            if (!measuring) return;
             glFinish();
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             total += ms, worst = std::max(worst, ms), ++frames;
@@ -67,7 +107,6 @@ void BM_Menu_Frame(benchmark::State& state) {
         PlayerLoop::RemoveHook(before);
         PlayerLoop::RemoveHook(after);
     }
-    fs::remove_all(root);
     if (!frames) return state.SkipWithError("no frame was drawn");
     state.counters["ms_per_frame"] = total / frames;
     state.counters["worst_ms"] = worst;
@@ -75,7 +114,37 @@ void BM_Menu_Frame(benchmark::State& state) {
     state.counters["draws"] = draws;
     state.counters["not_drawn_again"] = double(skipped) / frames;
 }
+
+void BM_Menu_Frame(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path root = bench::TempDir("menu");
+    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
+        return state.SkipWithError(r.error.c_str());
+    MeasureFrames(state, root, "", kWarmup, kMeasured);
+    fs::remove_all(root);
+}
 BENCHMARK(BM_Menu_Frame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One scene of each repair: its stage, phone and first tools, as the menu starts it.
+void BM_Repair_Frame(benchmark::State& state, const char* kind) {
+    namespace fs = std::filesystem;
+    fs::path root = bench::TempDir(kind);
+    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
+        return state.SkipWithError(r.error.c_str());
+    client::SetDriveHooks({&client::DriverScript::Start, &client::DriverScript::Finish});
+    MeasureFrames(state, root, RepairScript(kind), 0, kRepairMeasured);
+    client::SetDriveHooks({});
+    fs::remove_all(root);
+}
+BENCHMARK_CAPTURE(BM_Repair_Frame, chip, "chip")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, battery, "battery")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, screenclean, "screenclean")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, phoneclean, "phoneclean")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, backclean, "backclean")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, unlock, "unlock")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, charge, "charge")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, scan, "scan")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Repair_Frame, glassfilm, "glassfilm")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

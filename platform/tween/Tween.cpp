@@ -25,6 +25,7 @@ enum Flags : uint8_t {
     kRelative = 16,
     kSlow = 32,  // every frame through the full step: an update callback, an owner of its own
     kRun = 64,   // started, playing, past its delay, nothing to call each frame: the short step
+    kWhole = 128,  // writes a whole (local) position: one field on a root or for a local move
 };
 
 // What few tweens have: callbacks, a generic value, an id, an owner apart from the target.
@@ -464,6 +465,7 @@ TweenPtr AddChannel(Channel channel, const Object* target, engine::Vector4 end, 
     r.change[3] = end.w;
     r.axis = int8_t(axis);
     r.mode = mode;
+    if (axis < 0 && (channel == Channel::LocalPosition || channel == Channel::Position)) r.flags |= kWhole;
     return TweenStore().Add(r);
 }
 
@@ -482,6 +484,7 @@ void Update(float dt, float unscaledDt) {
         Busy busy;
         // Tweens created during the pass (in callbacks) advance from the next frame.
         const uint32_t count = s.size;
+        const Ease defaultEase = Settings::defaultEase;
         for (uint32_t i = 0; i < count; ++i) {
             Record& r = s.At(i);
             const uint8_t f = r.flags;
@@ -489,29 +492,27 @@ void Update(float dt, float unscaledDt) {
             // The common case: running, inside a loop, nothing to call.
             if (f & kRun) {
                 const float e = r.elapsed + d;
-                const float loopStart = r.duration * float(r.completedLoops);
-                if (e < loopStart + r.duration) {
-                    if (Object* o = engine::ResolveObject(r.target)) {
-                        r.elapsed = e;
-                        const int loop = r.completedLoops;
-                        float u = (e - loopStart) * r.invDuration;
-                        if (u > 1) u = 1;
-                        if (r.loopType == LoopType::Yoyo && (loop & 1)) u = 1 - u;
-                        const float eased = EvaluateInline(r.ease == Ease::Unset ? Settings::defaultEase : r.ease, u);
-                        const int add = r.loopType == LoopType::Incremental ? loop : 0;
-                        // A whole position of a root (or a local position): one field written.
-                        if (r.axis < 0 && (r.channel == Channel::LocalPosition || r.channel == Channel::Position)) {
-                            auto* t = static_cast<Transform*>(o);
-                            if (r.channel == Channel::LocalPosition || !t->parent()) {
-                                const float k = eased + float(add);
-                                t->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
-                                                            r.from[2] + r.change[2] * k));
-                                continue;
-                            }
+                const int loop = r.completedLoops;
+                const float loopStart = loop ? r.duration * float(loop) : 0.0f;
+                Object* o;
+                if (e < loopStart + r.duration && (o = engine::ResolveObject(r.target))) {
+                    r.elapsed = e;
+                    float u = (e - loopStart) * r.invDuration;
+                    if (u > 1) u = 1;
+                    const float t = r.loopType == LoopType::Yoyo && (loop & 1) ? 1 - u : u;
+                    const float eased = EvaluateInline(r.ease == Ease::Unset ? defaultEase : r.ease, t);
+                    const int add = r.loopType == LoopType::Incremental ? loop : 0;
+                    if (f & kWhole) {
+                        auto* tr = static_cast<Transform*>(o);
+                        if (r.channel == Channel::LocalPosition || !tr->parent()) {
+                            const float k = eased + float(add);
+                            tr->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
+                                                         r.from[2] + r.change[2] * k));
+                            continue;
                         }
-                        Write(r, o, eased, add);
-                        continue;
                     }
+                    Write(r, o, eased, add);
+                    continue;
                 }
             }
             if (!(f & kLive)) continue;

@@ -23,6 +23,15 @@ Driver.TouchEnd(0)
 Driver.Frames(1)
 local shown = G.payoff
 Driver.Check(shown ~= nil and shown.panel ~= nil, "the payoff shows")
+-- "Fixed!" pops: it grows from small past its size and settles at it.
+local title = shown.panel.transform:Find("Panel/Title")
+local first, peak = title.localScale.x, 0
+Driver.Check(Driver.Until(function()
+  peak = math.max(peak, title.localScale.x)
+  return shown.pop == nil
+end, 120), "the pop ends")
+Driver.Check(first < 0.8 and peak > 1.15 and title.localScale.x == 1,
+  string.format("the title pops: %.2f, %.2f, %.2f", first, peak, title.localScale.x))
 tap(shown.panel.transform:Find("PhotoButton"))
 Driver.Check(shown.photo ~= nil and shown.photoPath == "gallery/charge-1.png", "a photo: " .. tostring(shown.photoPath))
 Driver.Check(drive.logCount("截屏了一张图片: ") == 1, "written into the data folder")
@@ -48,6 +57,9 @@ local panel = G.menu.transform:Find("Profile")
 Driver.Check(panel ~= nil and not G.menu.transform:Find("Buttons").gameObject.activeSelf, "the profile replaces the menu")
 local photos = panel:Find("Top/Photos").gameObject:GetComponent(Engine.Text).text
 Driver.Check(photos:find("Photos: 1", 1, true) == 1 and photos:find("charge-1", 1, true), "the gallery: " .. photos)
+-- The photo's size, read from its file's PNG header.
+Driver.Check(photos:find(string.format("%d \u{00D7} %d, ", photo.width, photo.height), 1, true)
+  and photos:find("%d+ KB%)$"), "its size: " .. photos)
 local function body() return Profile.avatar.transform:Find("Outfit").gameObject:GetComponent(Engine.SkinnedMeshRenderer) end
 Driver.Check(body().subMeshCount == 2 and Profile.control:GetPartId(0) == 101 and Profile.control:GetPartId(1) == 201,
   "hair and shirt merged into one skinned mesh: " .. body().subMeshCount)

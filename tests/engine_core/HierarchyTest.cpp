@@ -41,6 +41,29 @@ TEST_F(HierarchyTest, SetParentKeepsOrResetsTheWorldPlacement) {
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
 }
 
+// World matrices are made on their first read: a grandchild read before its ancestors, a
+// read followed by moves up the chain, and a copy of a transform whose matrix was read.
+TEST_F(HierarchyTest, WorldMatricesFirstReadAnywhereInTheChainFollowEveryMove) {
+    auto* a = GameObject::Create("A");
+    auto* b = GameObject::Create("B", a->transform());
+    auto* c = GameObject::Create("C", b->transform());
+    a->transform()->SetLocalPosition({1, 0, 0});
+    b->transform()->SetLocalPosition({0, 2, 0});
+    c->transform()->SetLocalPosition({0, 0, 3});
+    ExpectNear(c->transform()->TransformPoint({0, 0, 0}), {1, 2, 3});
+    ExpectNear(Vector3(a->transform()->localToWorldMatrix()[3]), {1, 0, 0});
+
+    a->transform()->SetLocalScale({2, 2, 2});
+    ExpectNear(c->transform()->position(), {1, 4, 6});
+    b->transform()->SetLocalPosition({0, 1, 0});
+    ExpectNear(c->transform()->TransformPoint({1, 0, 0}), {3, 2, 6});
+
+    auto* copy = Instantiate(b);
+    ExpectNear(copy->transform()->position(), {0, 1, 0});  // a root now: its local placement
+    ExpectNear(copy->transform()->GetChild(0)->TransformPoint({0, 0, 0}), {0, 1, 3});
+    ExpectNear(c->transform()->position(), {1, 2, 6});
+}
+
 TEST_F(HierarchyTest, OneWriteSetsTheGivenPartsOfThePlacementAndMovesTheChildren) {
     auto* parent = GameObject::Create("P");
     auto* child = GameObject::Create("C", parent->transform());

@@ -512,6 +512,85 @@ TEST_F(FrameRendererTest, ShadowCastersFillTheMapBeforeTheCameraDraws) {
         EXPECT_FALSE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows);
 }
 
+// A large receiver that casts nothing (the stage's table) pays for shadow lookups only
+// where a caster's shadow can fall: the shadowed program inside that rectangle, the plain
+// one on the strips around it, every pixel of the receiver drawn once.
+TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
+    Camera* cam = MakeCamera("Camera", Color(0, 0, 0), {0, 10, 0});
+    cam->transform()->LookAt({0, 0, 0});
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(5);
+    auto cube = MakeCube(1);
+    Material lit("Standard");
+    GameObject* floor = GameObject::Create("Floor");
+    floor->transform()->SetLocalScale({20, 0.1f, 20});
+    floor->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    auto* floorRenderer = floor->AddComponent<MeshRenderer>();
+    floorRenderer->SetSharedMaterial(&lit);
+    floorRenderer->shadowCastingMode = ShadowCastingMode::Off;
+    GameObject* box = GameObject::Create("Box");
+    box->transform()->SetPosition({1, 1, 1});
+    box->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetPosition({1, 5, 0});
+    sun->transform()->LookAt({0, 0, 0});
+    sun->AddComponent<Light>();
+    Draw();
+    ASSERT_EQ(device.passes.size(), 2u);
+    std::vector<gfx::DrawItem> shadowed, plain;
+    for (const auto& d : device.passes[1].draws) {
+        if (d.scissor) (device.ProgramFeatures(d.program) & gfx::kFeatureShadows ? shadowed : plain).push_back(d);
+        else EXPECT_TRUE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows) << "the box: one shadowed draw";
+    }
+    ASSERT_EQ(shadowed.size(), 1u);
+    ASSERT_GE(plain.size(), 2u);
+    ASSERT_LE(plain.size(), 4u);
+    EXPECT_EQ(plain[0].textures[gfx::kSlotShadow], 0u);
+    // The box's shadow falls inside the shadowed rectangle.
+    const gfx::IntRect f = shadowed[0].scissorRect;
+    Vector3 boxOnScreen = cam->WorldToScreenPoint({1, 0, 1});
+    EXPECT_TRUE(boxOnScreen.x > f.x && boxOnScreen.x < f.x + f.w && boxOnScreen.y > f.y && boxOnScreen.y < f.y + f.h);
+    EXPECT_LT(int64_t(f.w) * f.h, 200 * 200 / 4) << "a small part of the screen";
+    // The pieces tile the screen (the floor covers it) without overlapping.
+    std::vector<gfx::IntRect> pieces{f};
+    for (const auto& d : plain) pieces.push_back(d.scissorRect);
+    int64_t area = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        area += int64_t(pieces[i].w) * pieces[i].h;
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            const auto &a = pieces[i], &b = pieces[j];
+            bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+            EXPECT_TRUE(apart) << "pieces " << i << " and " << j << " overlap";
+        }
+    }
+    EXPECT_EQ(area, 200 * 200);
+    // A point light listed before the sun, reaching a corner: the strips loop over the sun
+    // alone (directional lights come first), the shadowed part over both.
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetParent(floor->transform());  // found before the sun
+    lamp->transform()->SetPosition({-4, 1, -4});
+    auto* point = lamp->AddComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 1;
+    Draw();
+    int strips = 0;
+    for (const auto& d : device.passes[1].draws) {
+        uint32_t f = device.ProgramFeatures(d.program), lights = (f & gfx::kFeatureLightCountMask) >> gfx::kFeatureLightCountShift;
+        if (f & gfx::kFeatureShadows) {
+            EXPECT_EQ(lights, 2u);
+            EXPECT_FALSE(f & gfx::kFeatureDirectionalOnly);
+        } else {
+            EXPECT_EQ(lights, 1u) << "the sun alone";
+            EXPECT_TRUE(f & gfx::kFeatureDirectionalOnly);
+            ++strips;
+        }
+    }
+    EXPECT_GE(strips, 2);
+    EXPECT_EQ(device.lights.position[0].w, 0.0f) << "the sun first";
+    EXPECT_EQ(device.lights.shadow.w, 0.0f);
+}
+
 // A caster the camera does not see still shadows what it does see; it is not drawn itself.
 TEST_F(FrameRendererTest, CastersOutOfViewStillFillTheShadowMap) {
     MakeCamera("Camera", Color(0, 0, 0), {0, 5, -5})->transform()->LookAt({0, 0, 0});

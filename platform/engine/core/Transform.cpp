@@ -52,11 +52,13 @@ Matrix4x4 Transform::localMatrix() const {
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (m_dirty) {
-        m_localToWorld = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
+    if (m_dirty || !m_localToWorld) {
+        Matrix4x4 m = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
+        if (m_localToWorld) *m_localToWorld = m;
+        else m_localToWorld = std::make_unique<Matrix4x4>(m);
         m_dirty = false;
     }
-    return m_localToWorld;
+    return *m_localToWorld;
 }
 
 Vector3 Transform::position() const {

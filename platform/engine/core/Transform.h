@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -130,7 +131,8 @@ private:
     std::vector<Transform*> m_children;
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
-    mutable Matrix4x4 m_localToWorld{1.0f};
+    // Allocated on the first read: most transforms never have their world matrix read.
+    mutable std::unique_ptr<Matrix4x4> m_localToWorld;
     static inline uint64_t s_changeVersion = 0;
 };
 

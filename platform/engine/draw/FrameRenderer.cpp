@@ -1,6 +1,7 @@
 #include "engine/draw/FrameRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -92,6 +93,7 @@ struct FrameRenderer::MeshItem {
     int order = 0;  // the renderer's sorting order: lower first
     bool lit = false, receives = false;
     uint32_t features = 0;  // of a lit item's program
+    Bounds bounds;          // world box of a lit item
 };
 
 struct FrameRenderer::Clip {
@@ -152,6 +154,35 @@ IntRect Intersect(IntRect a, IntRect b) {
     int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+// The viewport pixels covering world points (all of the viewport when one lies behind the eye).
+template <typename Points>
+IntRect ScreenRect(const Points& points, const Matrix4x4& viewProj, IntRect viewport) {
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    for (const Vector3& p : points) {
+        Vector4 c = viewProj * Vector4(p, 1);
+        if (c.w <= 1e-6f) return viewport;
+        float x = c.x / c.w, y = c.y / c.w;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    auto px = [&](float ndc, int at, int size) { return float(at) + (ndc * 0.5f + 0.5f) * float(size); };
+    // Two pixels of margin for rasterization and sample positions.
+    int ix0 = int(std::floor(px(x0, viewport.x, viewport.w))) - 2, iy0 = int(std::floor(px(y0, viewport.y, viewport.h))) - 2;
+    int ix1 = int(std::ceil(px(x1, viewport.x, viewport.w))) + 2, iy1 = int(std::ceil(px(y1, viewport.y, viewport.h))) + 2;
+    if (ix1 <= ix0 || iy1 <= iy0) return {};
+    return Intersect({ix0, iy0, ix1 - ix0, iy1 - iy0}, viewport);
+}
+
+std::array<Vector3, 8> Corners(const Bounds& b) {
+    std::array<Vector3, 8> out;
+    for (int i = 0; i < 8; ++i)
+        out[size_t(i)] = b.center + b.extents * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    return out;
+}
+
+int64_t Area(IntRect r) {
+    return r.empty() ? 0 : int64_t(r.w) * r.h;
 }
 
 bool Usable(const Camera* c) { return c && c->isActiveAndEnabled(); }
@@ -448,10 +479,24 @@ void FrameRenderer::CollectScene() {
             return true;
         },
         false);
-    m_lights = l;
+    // Directional lights first: pixels out of reach of every point and spot light loop over
+    // those alone.
+    gfx::Lights sorted = l;
+    sorted.count = 0;
+    int shadowLight = -1;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < l.count; ++i) {
+            if ((l.position[i].w == 0) != (pass == 0)) continue;
+            int j = sorted.count++;
+            sorted.position[j] = l.position[i], sorted.color[j] = l.color[i], sorted.spot[j] = l.spot[i];
+            if (i == m_shadowLight) shadowLight = j;
+        }
+    m_shadowLight = shadowLight;
+    m_lights = sorted;
+    m_directionalLights = 0;
+    while (m_directionalLights < l.count && sorted.position[m_directionalLights].w == 0) ++m_directionalLights;
     // Lit programs are built for the number of lights and whether all are directional.
-    bool directional = true;
-    for (int i = 0; i < l.count; ++i) directional = directional && l.position[i].w == 0;
+    bool directional = m_directionalLights == l.count;
     m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) |
                       (directional ? uint32_t(gfx::kFeatureDirectionalOnly) : 0u);
 }
@@ -639,7 +684,7 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     lights.ambient.w = gfx::EnvironmentMaps::kScale;
     bool shadows = RenderShadows(cam, viewProj, lights);
     if (!m_ui->opaque.empty() || !m_ui->transparent.empty()) SetFrameLights(lights);
-    if (shadows)
+    if (shadows) {
         for (auto* list : {&m_ui->opaque, &m_ui->transparent})
             for (MeshItem& it : *list)
                 if (it.lit && it.receives) {
@@ -647,6 +692,8 @@ void FrameRenderer::RenderCamera(Camera* cam) {
                     it.item.program = m_device.Program("Standard", it.features | gfx::kFeatureShadows);
                     it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
                 }
+    }
+    SplitLargeItems(pass.viewport, viewProj, shadows);
     Pass(pass);
     m_spriteDepthTest = !pass.clearDepth || !m_ui->opaque.empty();
     DrawMeshes(cam, viewProj);
@@ -829,6 +876,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
                 d.uniforms.eye = eyeUniform;
                 it.features = f;
                 it.receives = r->receiveShadows;
+                it.bounds = Transformed(local, model);
                 d.program = m_device.Program("Standard", f);
             } else {
                 d.program = m_device.Program(mat->shader());
@@ -978,7 +1026,100 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));
     lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
+    // Where the camera can see shadow: each caster's box (a few texels wider, for the filter
+    // and the offset along the normal) swept along the light through the receivers' heights,
+    // on screen; casters outside the view add what reaches it.
+    float m = 6 * worldTexel;
+    float yLo = s.receivers.min().y - m, yHi = s.receivers.max().y + m;
+    IntRect viewport = ToIntRect(cam->pixelRect());
+    m_shadowScreen = {};
+    for (const auto& c : s.casters) {
+        if (dir.y > -0.05f) {  // light along the floor: shadows reach anywhere
+            m_shadowScreen = viewport;
+            break;
+        }
+        Bounds b = Transformed(c.bounds, view);
+        if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y)
+            continue;
+        std::array<Vector3, 16> prism;
+        Vector3 lo = c.bounds.min() - Vector3(m), hi = c.bounds.max() + Vector3(m);
+        for (int i = 0; i < 8; ++i) {
+            Vector3 p(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            prism[size_t(i)] = p + dir * std::max((yHi - p.y) / dir.y, 0.0f);
+            prism[size_t(i) + 8] = p + dir * std::max((yLo - p.y) / dir.y, 0.0f);
+        }
+        IntRect r = ScreenRect(prism, viewProj, viewport);
+        if (r.empty()) continue;
+        if (m_shadowScreen.empty()) {
+            m_shadowScreen = r;
+        } else {
+            int x0 = std::min(r.x, m_shadowScreen.x), y0 = std::min(r.y, m_shadowScreen.y);
+            int x1 = std::max(r.x + r.w, m_shadowScreen.x + m_shadowScreen.w);
+            int y1 = std::max(r.y + r.h, m_shadowScreen.y + m_shadowScreen.h);
+            m_shadowScreen = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
     return true;
+}
+
+void FrameRenderer::SplitLargeItems(IntRect viewport, const Matrix4x4& viewProj, bool shadows) {
+    // Where point and spot lights reach: the boxes of their ranges on screen.
+    IntRect reach;
+    auto add = [](IntRect& to, IntRect r) {
+        if (r.empty()) return;
+        if (to.empty()) {
+            to = r;
+            return;
+        }
+        int x0 = std::min(r.x, to.x), y0 = std::min(r.y, to.y);
+        int x1 = std::max(r.x + r.w, to.x + to.w), y1 = std::max(r.y + r.h, to.y + to.h);
+        to = {x0, y0, x1 - x0, y1 - y0};
+    };
+    for (int i = m_directionalLights; i < m_lights.count; ++i) {
+        Bounds range(Vector3(m_lights.position[i]), Vector3(2 * m_lights.color[i].w));
+        add(reach, ScreenRect(Corners(range), viewProj, viewport));
+    }
+    const uint32_t cheapLights = (uint32_t(m_directionalLights) << gfx::kFeatureLightCountShift) |
+                                 uint32_t(gfx::kFeatureDirectionalOnly);
+    std::vector<MeshItem>& opaque = m_ui->opaque;
+    size_t count = opaque.size();
+    for (size_t i = 0; i < count; ++i) {
+        bool shadowed = shadows && opaque[i].receives;
+        if (!opaque[i].lit || (!shadowed && m_directionalLights == m_lights.count)) continue;
+        IntRect costly = reach;
+        if (shadowed) add(costly, m_shadowScreen);
+        IntRect r = ScreenRect(Corners(opaque[i].bounds), viewProj, viewport);
+        IntRect f = Intersect(r, costly);
+        // Worth it when most of the item lies where no shadow and no local light can fall.
+        if (Area(r) == 0 || Area(f) * 2 > Area(r)) continue;
+        MeshItem plain = opaque[i];
+        plain.item.program =
+            m_device.Program("Standard", (plain.features & ~uint32_t(gfx::kFeatureLightCountMask |
+                                                                     gfx::kFeatureDirectionalOnly)) |
+                                             cheapLights);
+        plain.item.textures[gfx::kSlotShadow] = 0;
+        if (!plain.item.program) continue;
+        plain.item.scissor = true;
+        if (f.empty()) {
+            plain.item.scissor = false;
+            opaque[i] = plain;
+            continue;
+        }
+        opaque[i].item.scissor = true;
+        opaque[i].item.scissorRect = f;
+        // The rest of the item's rectangle: the strips above and below, left and right.
+        const IntRect strips[4] = {
+            {r.x, f.y + f.h, r.w, r.y + r.h - (f.y + f.h)},
+            {r.x, r.y, r.w, f.y - r.y},
+            {r.x, f.y, f.x - r.x, f.h},
+            {f.x + f.w, f.y, r.x + r.w - (f.x + f.w), f.h},
+        };
+        for (const IntRect& strip : strips) {
+            if (strip.empty()) continue;
+            plain.item.scissorRect = strip;
+            opaque.push_back(plain);
+        }
+    }
 }
 
 void FrameRenderer::DrawMeshes(Camera* cam, const Matrix4x4& viewProj) {

@@ -119,6 +119,10 @@ private:
     void CollectMeshes(Camera* cam, const Matrix4x4& viewProj);
     // The shadow map of the camera's casters (when any and a light casts); fills the shadow of `lights`.
     bool RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::Lights& lights);
+    // Large opaque lit items reaching far beyond where shadows and point or spot lights can
+    // fall draw their full program inside that rectangle only, and around it the one
+    // without shadow code that loops over the directional lights alone.
+    void SplitLargeItems(gfx::IntRect viewport, const Matrix4x4& viewProj, bool shadows);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
     // Recorded commands, issued by Flush.
     void Pass(const gfx::PassDesc& pass);
@@ -182,9 +186,11 @@ private:
     gfx::Lights m_lights;    // the scene's, without a shadow
     int m_shadowLight = -1;  // index in m_lights
     uint32_t m_lightFeatures = 0;
+    int m_directionalLights = 0;  // the first lights of m_lights
     bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth
     float m_shadowStrength = 1;
     uint32_t m_shadowTarget = 0, m_shadowTexture = 0;
+    gfx::IntRect m_shadowScreen;  // where the camera's receivers can be shadowed (viewport pixels)
     int m_shadowTargetSize = 0;
     std::vector<uint32_t> m_envSpecular;  // by roughness level
     uint32_t m_envDiffuse = 0;

@@ -1,6 +1,7 @@
 -- Run twice on one data folder: the first launch opens the settings with touches, turns the
 -- music and the vibration off and picks Persian (each applied at once); the second finds them
 -- in the preferences and applied from the start. The sounds stay on.
+-- The "Translate the hint" row says in one line that no translation service is set.
 Driver.Check(Driver.Until(function()
   local g = Driver.Game()
   return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil
@@ -27,6 +28,10 @@ local function tap(t)
   Driver.TouchEnd(0, s.x, s.y)
   Driver.Frames(1)
 end
+local function logHas(text)
+  for _, l in ipairs(Driver.LogLines()) do if l:find(text, 1, true) then return true end end
+  return false
+end
 local function label(t) return t:Find("Text").gameObject:GetComponent(Engine.Text).text end
 local persianChip = Game.ArabicUtilities.GetPersianText("تعمیر تراشه")
 local chip = G.MenuButton("ChipButton")
@@ -48,6 +53,12 @@ if Engine.PlayerPrefs.GetString("Settings-Language", "") == "" then
   tap(rows:Find("LanguageButton"))
   Driver.Check(Lang.current == "fa" and label(chip) == persianChip, "Persian, shaped, at once: " .. label(chip))
   Driver.Check(label(chip) ~= "تعمیر تراشه", "the Persian is in joined forms, not as typed")
+  -- The web translation of the hint: no service is set here, and the hint line says so.
+  tap(rows:Find("TranslateButton"))
+  local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text
+  Driver.Check(hint == Lang.Tr("Translation: no service is set, or it did not answer") and hint ~= "Translation: no service is set, or it did not answer",
+    "no translation service, said in Persian: " .. hint)
+  Driver.Check(logHas("BaiduTranslate failed"), "and why, in the log")
   tap(rows:Find("CloseButton"))
   Driver.Check(Driver.Until(function() return G.menu.transform:Find("Settings") == nil end, 10), "closed")
   Driver.Check(not audio.SoundMute, "the sounds stay on")
