@@ -11,6 +11,7 @@
 #include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetPaths.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
@@ -717,3 +718,6 @@ std::vector<std::string> AssetBundleManager::ReloadContentSource(bool everything
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::AssetBundleManager);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "assets/AssetBundleManager.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 
 namespace client {
@@ -129,3 +130,6 @@ void AudioPlayer::SetSoundVolume(float volume) {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::AudioPlayer);

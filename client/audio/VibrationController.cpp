@@ -1,5 +1,6 @@
 #include "audio/VibrationController.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "haptics/Haptics.h"
 
 namespace client {
@@ -37,3 +38,6 @@ void VibrationController::HapticFailure() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::VibrationController);

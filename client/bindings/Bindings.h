@@ -20,7 +20,8 @@ void RegisterEngineRender(lua_State* L);    // engine/render: Camera, Ray, Light
 void RegisterEngineAnim(lua_State* L);      // engine/anim: curves, clips, controllers, Animator, Animation, LookAtConstraint, skeletons
 void RegisterEngineParticles(lua_State* L); // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);    // engine/assets: TextAsset, AssetBundle
-void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls, event system
+void RegisterEngineUI(lua_State* L);        // engine/ui: rectangles, canvases, graphics, controls
+void RegisterEngineUIEvents(lua_State* L);  // engine/ui: event system, scroll views, masks, layouts, dissolve
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
 void RegisterEnginePhysics(lua_State* L);   // engine/physics: LayerMask, Physics, colliders, Rigidbody, Physics2D

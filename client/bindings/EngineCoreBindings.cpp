@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bindings/Bindings.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -65,10 +66,15 @@ void CollectInChildren(const GameObject& g, const lua::ClassInfo* c, bool inacti
     }
 }
 
+// Components are created by the registry entry their class registers in its own source
+// file, so that binding a class never compiles its constructors.
 Component* AddByClass(GameObject& g, ClassRef c) {
-    if (!c.cls->addTo)
+    if (!c.cls->addable)
         throw lua::ScriptError{"AddComponent: " + c.cls->qualified + " cannot be added (not a concrete component class)"};
-    return c.cls->addTo(&g);
+    const ComponentRegistry::Entry* e = c.cls->type ? ComponentRegistry::FindType(*c.cls->type) : nullptr;
+    if (!e || !e->add)
+        throw lua::ScriptError{"AddComponent: " + c.cls->qualified + " cannot be added (not a registered component)"};
+    return e->add(g);
 }
 
 Component* InChildren(const GameObject& g, ClassRef c, std::optional<bool> inactive) {

@@ -1,6 +1,6 @@
-// The UI layer: rectangles and their utilities, canvases, canvas groups, graphics (images,
-// raw images, texts), controls (buttons, toggles, sliders, scroll views), the event
-// system and its pointer data, layout rebuilds and the dissolve effect.
+// The UI layer, first part: rectangles and their utilities, canvases, canvas groups,
+// graphics (images, raw images, texts) and controls (buttons, toggles, sliders);
+// EngineUIEventsBindings.cpp binds the rest.
 //
 // Control events are reached through small handles: button.onClick:AddListener(fn)
 // returns an id for RemoveListener(id); RemoveAllListeners() drops them all. A handle of
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bindings/Bindings.h"
+#include "bindings/ControlEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/SkeletonGraphic.h"
@@ -22,13 +23,6 @@ namespace client::bindings {
 using namespace engine;
 
 namespace {
-
-template <class C>
-C& Alive(const Ref<C>& r, const char* what) {
-    C* c = r.get();
-    if (!c) throw lua::ScriptError{std::string(what) + ": the control has been destroyed"};
-    return *c;
-}
 
 struct ButtonClickedEvent {
     Ref<Button> owner;
@@ -42,19 +36,6 @@ struct SliderEvent {
     Ref<Slider> owner;
     UIEvent<float>& ev() const { return Alive(owner, "SliderEvent").onValueChanged(); }
 };
-struct ScrollRectEvent {
-    Ref<ScrollRect> owner;
-    UIEvent<Vector2>& ev() const { return Alive(owner, "ScrollRectEvent").onValueChanged(); }
-};
-
-template <class H, class Fn>
-void BindEvent(lua_State* L, const char* name) {
-    lua::Class<H>(L, "Engine", name)
-        .Method("AddListener", [](H& h, Fn fn) { return h.ev().AddListener(std::move(fn)); })
-        .Method("RemoveListener", [](H& h, int id) { return h.ev().RemoveListener(id); })
-        .Method("RemoveAllListeners", [](H& h) { h.ev().RemoveAllListeners(); })
-        .Method("GetListenerCount", [](H& h) { return h.ev().GetListenerCount(); });
-}
 
 std::vector<Vector3> Corners(RectTransform& rt, bool world) {
     Vector3 c[4];
@@ -108,11 +89,7 @@ void RegisterEngineUI(lua_State* L) {
         .Method("IsActive", &UIBehaviour::IsActive);
 
     lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas")
-        .Describe()
-        .Property("isRootCanvas", &Canvas::isRootCanvas)
-        .Property("rootCanvas", &Canvas::rootCanvas)
-        .Property("pixelRect", &Canvas::pixelRect)
-        .Static("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
+        .Describe();
     lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
 
     lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler").Describe();
@@ -120,27 +97,13 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<CanvasGroup, UIBehaviour>(L, "Engine", "CanvasGroup").Describe();
 
     lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic")
-        .Describe()
-        .Property("canvas", &Graphic::canvas)
-        .Property("mainTexture", &Graphic::mainTexture)
-        .Method("SetAllDirty", &Graphic::SetAllDirty)
-        .Method("SetVerticesDirty", [](Graphic& g) { g.SetVerticesDirty(); })
-        .Method("SetLayoutDirty", [](Graphic& g) { g.SetLayoutDirty(); })
-        .Method("CrossFadeColor", [](Graphic& g, Color c, float d, bool ignoreTimeScale,
-                                     bool useAlpha) { g.CrossFadeColor(c, d, ignoreTimeScale, useAlpha); })
-        .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
+        .Describe();
 
     lua::Class<Image, Graphic>(L, "Engine", "Image")
-        .Describe()
-        .Property("preferredWidth", &Image::preferredWidth)
-        .Property("preferredHeight", &Image::preferredHeight)
-        .Method("SetNativeSize", &Image::SetNativeSize)
-        .Enum("Type", Image::kTypeNames)
-        .Enum("FillMethod", Image::kFillMethodNames);
+        .Describe();
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
-        .Describe()
-        .Method("SetNativeSize", &RawImage::SetNativeSize);
+        .Describe();
     lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic")
         .Describe()
         .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
@@ -160,12 +123,9 @@ void RegisterEngineUI(lua_State* L) {
     BindEvent<ButtonClickedEvent, std::function<void()>>(L, "ButtonClickedEvent");
     BindEvent<ToggleEvent, std::function<void(bool)>>(L, "ToggleEvent");
     BindEvent<SliderEvent, std::function<void(float)>>(L, "SliderEvent");
-    BindEvent<ScrollRectEvent, std::function<void(Vector2)>>(L, "ScrollRectEvent");
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable")
-        .Describe()
-        .Method("IsInteractable", [](Selectable& s) { return s.IsInteractable(); })
-        .Method("Select", [](Selectable& s) { s.Select(); });
+        .Describe();
 
     lua::Class<Button, Selectable>(L, "Engine", "Button")
         .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
@@ -174,129 +134,16 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
         .Describe()
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
-        .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; })
-        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+        .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; });
 
     lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup")
-        .Describe()
-        .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
-        .Method("ActiveToggles", &ToggleGroup::ActiveToggles)
-        .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) {
-            g.SetAllTogglesOff(notify.value_or(true));
-        });
+        .Describe();
 
     lua::Class<Slider, Selectable>(L, "Engine", "Slider")
         .Describe()
         .Property("value", &Slider::value, &Slider::SetValue)
         .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
-        .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; })
-        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
-
-    lua::Class<BaseEventData>(L, "Engine", "BaseEventData")
-        .Property("used", &BaseEventData::used)
-        .Property("selectedObject", &BaseEventData::selectedObject, &BaseEventData::SetSelectedObject)
-        .Method("Use", &BaseEventData::Use);
-    lua::Class<PointerEventData, BaseEventData>(L, "Engine", "PointerEventData")
-        .Field("pointerId", &PointerEventData::pointerId)
-        .Field("position", &PointerEventData::position)
-        .Field("delta", &PointerEventData::delta)
-        .Field("pressPosition", &PointerEventData::pressPosition)
-        .Field("scrollDelta", &PointerEventData::scrollDelta)
-        .Field("clickCount", &PointerEventData::clickCount)
-        .Field("clickTime", &PointerEventData::clickTime)
-        .Field("dragging", &PointerEventData::dragging)
-        .Field("eligibleForClick", &PointerEventData::eligibleForClick)
-        .Field("useDragThreshold", &PointerEventData::useDragThreshold)
-        .Property("button", [](PointerEventData& e) { return int(e.button); })
-        .Property("pointerEnter", &PointerEventData::pointerEnter)
-        .Property("pointerPress", &PointerEventData::pointerPress)
-        .Property("rawPointerPress", &PointerEventData::rawPointerPress)
-        .Property("pointerDrag", &PointerEventData::pointerDrag)
-        .Property("pressEventCamera", &PointerEventData::pressEventCamera)
-        .Property("enterEventCamera", &PointerEventData::enterEventCamera)
-        .Property("pointerCurrentRaycastObject",
-                  [](PointerEventData& e) { return e.pointerCurrentRaycast.gameObject(); })
-        .Method("IsPointerMoving", &PointerEventData::IsPointerMoving)
-        .Method("IsScrolling", &PointerEventData::IsScrolling);
-
-    lua::Class<ScrollRect, UIBehaviour>(L, "Engine", "ScrollRect")
-        .Describe()
-        .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
-        .Property(
-            "normalizedPosition", [](ScrollRect& s) { return s.normalizedPosition(); },
-            [](ScrollRect& s, Vector2 v) { s.SetNormalizedPosition(v); })
-        .Property(
-            "horizontalNormalizedPosition", [](ScrollRect& s) { return s.horizontalNormalizedPosition(); },
-            [](ScrollRect& s, float v) { s.SetHorizontalNormalizedPosition(v); })
-        .Property(
-            "verticalNormalizedPosition", [](ScrollRect& s) { return s.verticalNormalizedPosition(); },
-            [](ScrollRect& s, float v) { s.SetVerticalNormalizedPosition(v); })
-        .Property("onValueChanged", [](ScrollRect& s) { return ScrollRectEvent{Ref<ScrollRect>(&s)}; })
-        .Method("StopMovement", &ScrollRect::StopMovement)
-        .Method("OnBeginDrag", [](ScrollRect& s, PointerEventData& e) { s.OnBeginDrag(e); })
-        .Method("OnDrag", [](ScrollRect& s, PointerEventData& e) { s.OnDrag(e); })
-        .Method("OnEndDrag", [](ScrollRect& s, PointerEventData& e) { s.OnEndDrag(e); })
-        .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
-        .Enum("MovementType", ScrollRect::kMovementTypeNames);
-
-    lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
-        .Describe()
-        .StaticProperty("current", [] { return EventSystem::current(); })
-        .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
-        .Method("SetSelectedGameObject",
-                [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
-        .Method("IsPointerOverGameObject",
-                [](EventSystem& es, std::optional<int> id) {
-                    return es.IsPointerOverGameObject(id.value_or(-1));
-                })
-        .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
-
-    lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
-    lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule").Describe();
-    lua::Class<BaseRaycaster, UIBehaviour>(L, "Engine", "BaseRaycaster");
-    lua::Class<GraphicRaycaster, BaseRaycaster>(L, "Engine", "GraphicRaycaster").Describe();
-    lua::Class<EventTrigger, UIBehaviour>(L, "Engine", "EventTrigger");
-    lua::Class<RectMask2D, UIBehaviour>(L, "Engine", "RectMask2D").Describe();
-    lua::Class<Mask, UIBehaviour>(L, "Engine", "Mask").Describe();
-    lua::Class<Shadow, UIBehaviour>(L, "Engine", "Shadow").Describe();
-    lua::Class<Outline, Shadow>(L, "Engine", "Outline");
-
-    lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
-        .Describe()
-        .Method("SetDirty", &LayoutElement::SetDirty);
-    lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
-        .Describe()
-        .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
-    lua::Class<VerticalLayoutGroup, UIBehaviour>(L, "Engine", "VerticalLayoutGroup")
-        .Describe()
-        .Method("SetDirty", &VerticalLayoutGroup::SetDirty);
-    lua::Class<GridLayoutGroup, UIBehaviour>(L, "Engine", "GridLayoutGroup")
-        .Describe()
-        .Property(
-            "constraint", [](GridLayoutGroup& g) { return int(g.constraint); },
-            [](GridLayoutGroup& g, int v) {
-                g.constraint = GridLayoutGroup::Constraint(std::clamp(v, 0, 2));
-            })
-        .Method("SetDirty", &GridLayoutGroup::SetDirty);
-    lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
-        .Describe()
-        .Method("SetDirty", &ContentSizeFitter::SetDirty);
-
-    lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
-        .Static("ForceRebuildLayoutImmediate",
-                [](RectTransform& rt) { LayoutRebuilder::ForceRebuildLayoutImmediate(&rt); })
-        .Static("MarkLayoutForRebuild",
-                [](RectTransform& rt) { LayoutRebuilder::MarkLayoutForRebuild(&rt); });
-    lua::Class<LayoutUtility>(L, "Engine", "LayoutUtility")
-        .Static("GetPreferredWidth", [](RectTransform& rt) { return LayoutUtility::GetPreferredWidth(&rt); })
-        .Static("GetPreferredHeight",
-                [](RectTransform& rt) { return LayoutUtility::GetPreferredHeight(&rt); });
-
-    lua::Class<UIDissolve, UIBehaviour>(L, "Engine", "UIDissolve")
-        .Describe()
-        .Property("isPlaying", &UIDissolve::isPlaying)
-        .Method("Play", [](UIDissolve& d, std::optional<bool> reset) { d.Play(reset.value_or(true)); })
-        .Method("Stop", [](UIDissolve& d, std::optional<bool> reset) { d.Stop(reset.value_or(false)); });
+        .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; });
 }
 
 }  // namespace client::bindings

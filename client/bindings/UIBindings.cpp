@@ -158,7 +158,7 @@ void RegisterToolkit(lua_State* L) {
         .Property("Picked", &SpriteElement::Picked)
         .Field("onMouseClick", &SpriteElement::onMouseClick);
 
-    lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe().Method("Fit", &UIRootScript::Fit);
+    lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe();
 
     lua::Class<UIUtils>(L, "Game", "UIUtils")
         .StaticField("tempVector2", &UIUtils::tempVector2)
@@ -171,55 +171,18 @@ void RegisterToolkit(lua_State* L) {
         .Static("Screen2UIPos", &UIUtils::Screen2UIPos)
         .Static("SetLookAtConstraint", &UIUtils::SetLookAtConstraint);
 
-    lua::Class<SceneFadeInOut, MonoBehaviour>(L, "Game", "SceneFadeInOut")
-        .Describe()
-        .StaticProperty("Instance", &SceneFadeInOut::Instance)
-        .Method("StartCloseEffect", &SceneFadeInOut::StartCloseEffect)
-        .Method("StartOpenEffect", &SceneFadeInOut::StartOpenEffect)
-        .Field("count", &SceneFadeInOut::count)
-        .Field("changeSpeed", &SceneFadeInOut::changeSpeed)
-        .ReadOnlyField("m_bClose", &SceneFadeInOut::m_bClose)
-        .ReadOnlyField("m_bOpen", &SceneFadeInOut::m_bOpen)
-        // The material's "_Radius".
-        .Property(
-            "radius", [](SceneFadeInOut& f) { return f.ma ? f.ma->GetFloat("_Radius") : 0.0f; },
-            [](SceneFadeInOut& f, float r) {
-                if (f.ma) f.ma->SetFloat("_Radius", r);
-            });
+    lua::Class<SceneFadeInOut, MonoBehaviour>(L, "Game", "SceneFadeInOut").Describe();
 
-    lua::Class<EventPenetrate, UIBehaviour>(L, "Game", "EventPenetrate")
-        .Describe()
-        .Method("SetTargetImage", &EventPenetrate::SetTargetImage)
-        .Method("IsRaycastLocationValid", &EventPenetrate::IsRaycastLocationValid);
-    using Callback = std::function<void()>;
+    lua::Class<EventPenetrate, UIBehaviour>(L, "Game", "EventPenetrate").Describe();
     lua::Class<GuideMask, MonoBehaviour>(L, "Game", "GuideMask")
         .Describe()
-        .StaticProperty("Instance", &GuideMask::Instance)
-        .Method("ShowGuideMask", [](GuideMask& g, Callback cb) { g.ShowGuideMask(cb); })
-        .Method("CreateCircleMaskoffset", &GuideMask::CreateCircleMaskoffset)
-        .Method("CreateCircleMaskPos", &GuideMask::CreateCircleMaskPos)
-        .Method("CreateCircleMask", &GuideMask::CreateCircleMask)
-        .Method("CreateRectangleMask", &GuideMask::CreateRectangleMask)
-        .Method("CreateRectangleMaskRect", &GuideMask::CreateRectangleMaskRect)
-        .Method("CreateMaskClick", [](GuideMask& g, Callback click, std::optional<Callback> cb, std::optional<bool> black) {
-            g.CreateMaskClick(std::move(click), cb.value_or(Callback{}), black.value_or(false));
-        })
-        .Method("SetTargetNil", &GuideMask::SetTargetNil)
-        .Method("CloseGuideMask", &GuideMask::CloseGuideMask)
         .Method("GetTargetCenter", lua::Overloads([](GuideMask& g, RectTransform* r) { return g.GetTargetCenter(r); },
                                                   [](GuideMask& g, RectTransform* r, float x, float y) {
                                                       return g.GetTargetCenter(r, x, y);
                                                   }))
-        .Method("GetTargetRad", &GuideMask::GetTargetRad)
-        .Property("guide", [](const GuideMask& g) { return g.guide.get(); })
-        .Property("ev", [](const GuideMask& g) { return g.ev.get(); })
-        .Property("_rectTrans", [](const GuideMask& g) { return g._rectTrans.get(); })
         // The hole material's "_Origin" and "_MaskType".
         .Property("origin", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetVector("_Origin") : Vector4(0); })
-        .Property("maskType", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetFloat("_MaskType") : 0.0f; })
-        .ReadOnlyField("ShowTween", &GuideMask::ShowTween)
-        .ReadOnlyField("CurRadNum", &GuideMask::CurRadNum)
-        .ReadOnlyField("callback", &GuideMask::callback);
+        .Property("maskType", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetFloat("_MaskType") : 0.0f; });
 }
 
 }  // namespace

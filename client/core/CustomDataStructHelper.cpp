@@ -1,5 +1,6 @@
 #include "core/CustomDataStructHelper.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 
 namespace client {
@@ -55,3 +56,6 @@ void CustomDataStructHelper::OnDestroy() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::CustomDataStructHelper);

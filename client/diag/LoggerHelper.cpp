@@ -1,6 +1,7 @@
 #include "diag/LoggerHelper.h"
 
 #include "core/Setting.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Time.h"
 #include "framework/Logger.h"
 
@@ -98,3 +99,6 @@ void LoggerHelper::OnDestroy() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::LoggerHelper);

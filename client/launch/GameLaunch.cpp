@@ -4,6 +4,7 @@
 #include "assets/AssetBundleManager.h"
 #include "audio/AudioPlayer.h"
 #include "audio/VibrationController.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "sdk/QuilloSDKHelper.h"
 #include "core/Channels.h"
 #include "engine/assets/Prefab.h"
@@ -215,3 +216,6 @@ engine::Routine GameLaunch::InitNoticeTipTemplate() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::GameLaunch);

@@ -6,6 +6,7 @@
 
 #include "assets/AssetBundleConfig.h"
 #include "assets/AssetBundleManager.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
@@ -246,3 +247,6 @@ void LuaManager::OnDestroy() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::LuaManager);

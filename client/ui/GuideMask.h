@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/MonoBehaviour.h"
 #include "engine/ui/Canvas.h"
@@ -29,7 +30,9 @@ class EventPenetrate : public engine::UIBehaviour, public engine::ICanvasRaycast
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Field("target", &EventPenetrate::target);
+        m.Field("target", &EventPenetrate::target)
+            .Method("SetTargetImage", &EventPenetrate::SetTargetImage)
+            .Method("IsRaycastLocationValid", &EventPenetrate::IsRaycastLocationValid);
     }
 
     EventPenetrate() = default;
@@ -56,7 +59,28 @@ class GuideMask : public engine::MonoBehaviour {
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Field("maskAlpha", &GuideMask::maskAlpha);
+        using Callback = std::function<void()>;
+        m.Field("maskAlpha", &GuideMask::maskAlpha)
+            .StaticProperty("Instance", &GuideMask::Instance)
+            .Method("ShowGuideMask", [](GuideMask& g, Callback cb) { g.ShowGuideMask(cb); })
+            .Method("CreateCircleMaskoffset", &GuideMask::CreateCircleMaskoffset)
+            .Method("CreateCircleMaskPos", &GuideMask::CreateCircleMaskPos)
+            .Method("CreateCircleMask", &GuideMask::CreateCircleMask)
+            .Method("CreateRectangleMask", &GuideMask::CreateRectangleMask)
+            .Method("CreateRectangleMaskRect", &GuideMask::CreateRectangleMaskRect)
+            .Method("CreateMaskClick",
+                    [](GuideMask& g, Callback click, std::optional<Callback> cb, std::optional<bool> black) {
+                        g.CreateMaskClick(std::move(click), cb.value_or(Callback{}), black.value_or(false));
+                    })
+            .Method("SetTargetNil", &GuideMask::SetTargetNil)
+            .Method("CloseGuideMask", &GuideMask::CloseGuideMask)
+            .Method("GetTargetRad", &GuideMask::GetTargetRad)
+            .Property("guide", [](const GuideMask& g) { return g.guide.get(); })
+            .Property("ev", [](const GuideMask& g) { return g.ev.get(); })
+            .Property("_rectTrans", [](const GuideMask& g) { return g._rectTrans.get(); })
+            .ReadOnlyField("ShowTween", &GuideMask::ShowTween)
+            .ReadOnlyField("CurRadNum", &GuideMask::CurRadNum)
+            .ReadOnlyField("callback", &GuideMask::callback);
     }
 
     GuideMask() = default;

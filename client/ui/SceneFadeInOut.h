@@ -17,7 +17,20 @@ public:
     static void Describe(M& m) {
         m.Field("minRaduis", &SceneFadeInOut::minRaduis)
             .Field("changeTime", &SceneFadeInOut::changeTime)
-            .Field("raduis", &SceneFadeInOut::raduis);
+            .Field("raduis", &SceneFadeInOut::raduis)
+            .StaticProperty("Instance", &SceneFadeInOut::Instance)
+            .Method("StartCloseEffect", &SceneFadeInOut::StartCloseEffect)
+            .Method("StartOpenEffect", &SceneFadeInOut::StartOpenEffect)
+            .Field("count", &SceneFadeInOut::count)
+            .Field("changeSpeed", &SceneFadeInOut::changeSpeed)
+            .ReadOnlyField("m_bClose", &SceneFadeInOut::m_bClose)
+            .ReadOnlyField("m_bOpen", &SceneFadeInOut::m_bOpen)
+            // The material's "_Radius".
+            .Property(
+                "radius", [](SceneFadeInOut& f) { return f.ma ? f.ma->GetFloat("_Radius") : 0.0f; },
+                [](SceneFadeInOut& f, float r) {
+                    if (f.ma) f.ma->SetFloat("_Radius", r);
+                });
     }
 
     SceneFadeInOut() = default;

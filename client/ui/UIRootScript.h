@@ -16,7 +16,8 @@ public:
         m.Field("uiCamera", &UIRootScript::uiCamera)
             .Field("padMaskLayer", &UIRootScript::padMaskLayer)
             .Field("ManualWidth", &UIRootScript::ManualWidth)
-            .Field("ManualHeight", &UIRootScript::ManualHeight);
+            .Field("ManualHeight", &UIRootScript::ManualHeight)
+            .Method("Fit", &UIRootScript::Fit);
     }
 
     UIRootScript() = default;

@@ -14,6 +14,7 @@
 #include "core/CustomDataStructHelper.h"
 #include "core/Setting.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/platform/FileUtil.h"
@@ -816,3 +817,6 @@ void AssetbundleUpdater::StartGame() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::AssetbundleUpdater);

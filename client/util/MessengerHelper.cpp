@@ -1,5 +1,6 @@
 #include "util/MessengerHelper.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "framework/Messenger.h"
@@ -26,3 +27,6 @@ void MessengerHelper::OnDestroy() {
 }
 
 }  // namespace client
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(client::MessengerHelper);

@@ -1,5 +1,6 @@
 #include "framework/LuaUpdater.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 
@@ -57,3 +58,6 @@ void LuaUpdater::LateUpdate() { CallLateUpdate(); }
 void LuaUpdater::FixedUpdate() { CallFixedUpdate(engine::Time::fixedDeltaTime()); }
 
 }  // namespace framework
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(framework::LuaUpdater);

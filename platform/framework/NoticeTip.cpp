@@ -1,5 +1,6 @@
 #include "framework/NoticeTip.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -127,3 +128,6 @@ void NoticeTip::DestroySelf() {
 }
 
 }  // namespace framework
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(framework::NoticeTip);

@@ -69,7 +69,9 @@ struct ClassInfo {
     bool engineObject = false;
     bool (*isInstance)(engine::Object*) = nullptr;
     void* (*fromObject)(engine::Object*) = nullptr;
-    engine::Component* (*addTo)(engine::GameObject*) = nullptr;  // null: cannot be added
+    // A concrete component class: scripts may add it (go:AddComponent(cls)), created through
+    // the component registry, where the class registers itself in its own source file.
+    bool addable = false;
 
     // Other classes held by value.
     size_t size = 0, align = 1;
@@ -94,11 +96,11 @@ ClassInfo& ClassOf() {
             c.engineObject = true;
             c.isInstance = [](engine::Object* o) { return dynamic_cast<T*>(o) != nullptr; };
             c.fromObject = [](engine::Object* o) -> void* { return static_cast<T*>(o); };
-            // Concrete component classes; the bases themselves are not added.
-            if constexpr (std::is_base_of_v<engine::Component, T> && !std::is_abstract_v<T> &&
-                          std::is_default_constructible_v<T> && !std::is_same_v<T, engine::Component> &&
-                          !std::is_same_v<T, engine::Behaviour> && !std::is_same_v<T, engine::MonoBehaviour>)
-                c.addTo = [](engine::GameObject* go) -> engine::Component* { return go->AddComponent<T>(); };
+            // Concrete component classes; the bases themselves are not added. A trait only:
+            // binding a class never compiles its constructors.
+            c.addable = std::is_base_of_v<engine::Component, T> && !std::is_abstract_v<T> &&
+                        std::is_default_constructible_v<T> && !std::is_same_v<T, engine::Component> &&
+                        !std::is_same_v<T, engine::Behaviour> && !std::is_same_v<T, engine::MonoBehaviour>;
         } else {
             c.size = sizeof(T);
             c.align = alignof(T);

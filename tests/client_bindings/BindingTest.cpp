@@ -72,6 +72,7 @@ protected:
     void SetUp() override {
         LuaTest::SetUp();
         lua_State* L = env->L();
+        engine::ComponentRegistry::Register<Probe>();  // scripts add components through the registry
         lua::Class<Probe, MonoBehaviour>(L, "Game", "Probe")
             .Field("minX", &Probe::minX)
             .Field("count", &Probe::count)

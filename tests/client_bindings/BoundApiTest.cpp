@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "lua/Class.h"
 #include "support/LuaFixture.h"
 
@@ -66,14 +67,20 @@ TEST_F(BoundApiTest, EveryRecordedClassIsInLuaWithExactlyItsClassWideMembers) {
             EXPECT_EQ(Eval<int64_t>(e.ns + "." + e.name + "." + v.name), v.value) << e.name;
 }
 
-TEST_F(BoundApiTest, EveryOperationOfAComponentIsThereOnAnInstance) {
+// Scripts add components through the registry entry each class makes in its own source.
+TEST_F(BoundApiTest, EveryConcreteComponentIsRegisteredAndItsOperationsAreOnAnInstance) {
+    std::string unregistered;
+    for (const lua::ClassApi* c : lua::BoundClasses())
+        if (c->cls->addable && !engine::ComponentRegistry::FindType(*c->cls->type))
+            unregistered += " " + c->cls->qualified;
+    EXPECT_EQ(unregistered, "");
     int checked = 0;
     for (const lua::ClassApi* c : lua::BoundClasses()) {
-        if (!c->cls->addTo) continue;
+        if (!c->cls->addable || !engine::ComponentRegistry::FindType(*c->cls->type)) continue;
         std::string code =
             "local g = Engine.GameObject('probe') g:SetActive(false)\n"
             "local c = g:AddComponent(" +
-            c->cls->qualified + ")\n";
+            c->cls->qualified + ")\nassert(c, 'none added')\n";
         for (const std::string& m : Names(*c, {lua::MemberKind::Method}))
             code += "assert(type(c." + m + ") == 'function', '" + m + "')\n";
         Run(code);

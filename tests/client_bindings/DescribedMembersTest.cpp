@@ -35,12 +35,28 @@ struct Names {
         list.push_back(name);
         return *this;
     }
-    template <class... A>
-    Names& Property(const char* name, const A&...) {
+    template <class G, class S>
+    Names& Property(const char* name, const G&, const S&) {
         list.push_back(name);
         return *this;
     }
-    // What only scripts see is no template field.
+    // What only scripts see is no template field: operations, read-only and class-wide members.
+    template <class G>
+    Names& Property(const char*, const G&) {
+        return *this;
+    }
+    template <class... A>
+    Names& ReadOnlyField(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& StaticProperty(const A&...) {
+        return *this;
+    }
+    template <class... A>
+    Names& Constant(const A&...) {
+        return *this;
+    }
     template <class... A>
     Names& Method(const A&...) {
         return *this;

@@ -25,6 +25,11 @@ std::map<std::string, ComponentRegistry::Entry>& Entries() {
     return *m;
 }
 
+std::map<std::type_index, std::string>& TypeNames() {
+    static auto* m = new std::map<std::type_index, std::string>();
+    return *m;
+}
+
 // The engine's own components (their folders do not depend on this one).
 void RegisterBuiltins() {
     ComponentRegistry::Register<Transform>().Describe<Transform>();
@@ -88,6 +93,18 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(const std::string& name)
     EnsureBuiltins();
     auto it = Entries().find(name);
     return it == Entries().end() ? nullptr : &it->second;
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::FindType(const std::type_info& type) {
+    EnsureBuiltins();
+    auto it = TypeNames().find(std::type_index(type));
+    if (it == TypeNames().end()) return nullptr;
+    const Entry* e = Find(it->second);
+    return e && e->type && *e->type == type ? e : nullptr;  // the name may have been taken over
+}
+
+void ComponentRegistry::IndexType(const std::type_info& type, const std::string& name) {
+    TypeNames()[std::type_index(type)] = name;
 }
 
 std::vector<std::string> ComponentRegistry::Names() {

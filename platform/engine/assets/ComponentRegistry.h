@@ -27,6 +27,10 @@
 // described at each registration (.Describe<Collider>().Describe<BoxCollider>()), a base
 // with an entry is named with .Base("Graphic").
 //
+// Scripts add components through the same entries (go:AddComponent(Game.X) finds the entry of
+// the class's C++ type), so every component scripts may add registers, with no fields if
+// templates set none: VORNIX_REGISTER_COMPONENT(client::GameLaunch).
+//
 // The template name is the unqualified class name. Put the registration in the .cpp file
 // that defines the class's first out-of-line virtual function (its destructor, say):
 // then every program that uses the class links the registration too.
@@ -119,6 +123,7 @@ public:
         std::function<Component*(GameObject&)> add;
         std::map<std::string, Setter> fields;
         bool isTransform = false;
+        const std::type_info* type = nullptr;
         // The setter of a field, looked up through the base entries too.
         const Setter* FindField(const std::string& field) const;
     };
@@ -239,16 +244,21 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
         Entry& e = Slot(name);
         e.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
+        e.type = &typeid(T);
+        IndexType(typeid(T), name);
         e.isTransform = std::is_base_of_v<Transform, T>;
         if constexpr (std::is_base_of_v<Transform, T> && !std::is_same_v<Transform, T>) e.base = "Transform";
         return Builder(e);
     }
 
     static const Entry* Find(const std::string& name);
+    // The entry last registered for a C++ type (scripts add components by class), or null.
+    static const Entry* FindType(const std::type_info& type);
     static std::vector<std::string> Names();
 
 private:
     static Entry& Slot(const std::string& name);
+    static void IndexType(const std::type_info& type, const std::string& name);
 };
 
 #define VX_REG_CONCAT2(a, b) a##b

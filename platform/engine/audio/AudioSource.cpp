@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Debug.h"
 
@@ -106,3 +107,7 @@ void AudioListener::SetVolume(float v) {
 }
 
 }  // namespace engine
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(engine::AudioSource);
+VORNIX_REGISTER_COMPONENT(engine::AudioListener);

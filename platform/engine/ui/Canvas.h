@@ -31,7 +31,11 @@ public:
             .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
             .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor)
             .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::SetSortingOrder)
-            .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting);
+            .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting)
+            .Property("isRootCanvas", &Canvas::isRootCanvas)
+            .Property("rootCanvas", &Canvas::rootCanvas)
+            .Property("pixelRect", &Canvas::pixelRect)
+            .Static("ForceUpdateCanvases", [] { Canvas::ForceUpdateCanvases(); });
     }
 
     Canvas() = default;

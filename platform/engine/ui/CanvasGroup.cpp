@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -75,3 +76,6 @@ bool CanvasGroup::BlocksRaycasts(const Transform* t) {
 }
 
 }  // namespace engine
+
+// Scripts add it through the component registry.
+VORNIX_REGISTER_COMPONENT(engine::UIBehaviour);

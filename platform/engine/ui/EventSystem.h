@@ -4,6 +4,7 @@
 // placed (before any Update), so every behaviour sees this frame's UI state.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/ui/EventData.h"
@@ -19,7 +20,13 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
+        m.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
+            .StaticProperty("current", [] { return EventSystem::current(); })
+            .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
+            .Method("SetSelectedGameObject", [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
+            .Method("IsPointerOverGameObject",
+                    [](EventSystem& es, std::optional<int> id) { return es.IsPointerOverGameObject(id.value_or(-1)); })
+            .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
     }
 
     EventSystem() = default;

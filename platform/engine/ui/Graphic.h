@@ -29,7 +29,17 @@ public:
     static void Describe(M& m) {
         m.Property("color", &Graphic::color, &Graphic::SetColor)
             .Property("raycastTarget", &Graphic::raycastTarget, &Graphic::SetRaycastTarget)
-            .Property("material", &Graphic::material, &Graphic::SetMaterial);
+            .Property("material", &Graphic::material, &Graphic::SetMaterial)
+            .Property("canvas", &Graphic::canvas)
+            .Property("mainTexture", &Graphic::mainTexture)
+            .Method("SetAllDirty", &Graphic::SetAllDirty)
+            .Method("SetVerticesDirty", [](Graphic& g) { g.SetVerticesDirty(); })
+            .Method("SetLayoutDirty", [](Graphic& g) { g.SetLayoutDirty(); })
+            .Method("CrossFadeColor",
+                    [](Graphic& g, Color c, float d, bool ignoreTimeScale, bool useAlpha) {
+                        g.CrossFadeColor(c, d, ignoreTimeScale, useAlpha);
+                    })
+            .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha);
     }
 
     Graphic() = default;

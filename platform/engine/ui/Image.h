@@ -21,7 +21,12 @@ public:
             .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
             .Property("fillMethod", &Image::fillMethod, &Image::SetFillMethod)
             .Property("fillOrigin", &Image::fillOrigin, &Image::SetFillOrigin)
-            .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect);
+            .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect)
+            .Property("preferredWidth", &Image::preferredWidth)
+            .Property("preferredHeight", &Image::preferredHeight)
+            .Method("SetNativeSize", &Image::SetNativeSize)
+            .Enum("Type", Image::kTypeNames)
+            .Enum("FillMethod", Image::kFillMethodNames);
     }
 
     enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };

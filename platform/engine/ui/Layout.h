@@ -77,7 +77,8 @@ public:
             .Field("preferredHeight", &LayoutElement::m_preferredHeight)
             .Field("flexibleWidth", &LayoutElement::m_flexibleWidth)
             .Field("flexibleHeight", &LayoutElement::m_flexibleHeight)
-            .Field("layoutPriority", &LayoutElement::m_layoutPriority);
+            .Field("layoutPriority", &LayoutElement::m_layoutPriority)
+            .Method("SetDirty", &LayoutElement::SetDirty);
     }
 
     bool m_ignoreLayout = false;
@@ -224,7 +225,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Field("horizontalFit", &ContentSizeFitter::horizontalFit)
-            .Field("verticalFit", &ContentSizeFitter::verticalFit);
+            .Field("verticalFit", &ContentSizeFitter::verticalFit)
+            .Method("SetDirty", &ContentSizeFitter::SetDirty);
     }
 
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };

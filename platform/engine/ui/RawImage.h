@@ -12,7 +12,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Property("texture", &RawImage::texture, &RawImage::SetTexture)
-            .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect);
+            .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect)
+            .Method("SetNativeSize", &RawImage::SetNativeSize);
     }
 
     RawImage() = default;

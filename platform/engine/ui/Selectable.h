@@ -33,7 +33,9 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Property("interactable", &Selectable::interactable, &Selectable::SetInteractable)
-            .Property("targetGraphic", &Selectable::targetGraphic, &Selectable::SetTargetGraphic);
+            .Property("targetGraphic", &Selectable::targetGraphic, &Selectable::SetTargetGraphic)
+            .Method("IsInteractable", [](Selectable& s) { return s.IsInteractable(); })
+            .Method("Select", [](Selectable& s) { s.Select(); });
     }
 
     enum class Transition { None = 0, ColorTint = 1 };

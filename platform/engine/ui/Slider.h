@@ -16,7 +16,8 @@ public:
             .Property("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
             .Property("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
             .Property("fillRect", &Slider::fillRect, &Slider::SetFillRect)
-            .Property("handleRect", &Slider::handleRect, &Slider::SetHandleRect);
+            .Property("handleRect", &Slider::handleRect, &Slider::SetHandleRect)
+            .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
     }
 
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };

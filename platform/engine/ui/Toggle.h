@@ -3,6 +3,7 @@
 // is on cannot be switched off by a click unless the group allows it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/ui/Selectable.h"
@@ -18,7 +19,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Property("group", &Toggle::group, &Toggle::SetGroup)
-            .Property("graphic", &Toggle::graphic, &Toggle::SetGraphic);
+            .Property("graphic", &Toggle::graphic, &Toggle::SetGraphic)
+            .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
     }
 
     enum class ToggleTransition { None = 0, Fade = 1 };
@@ -63,7 +65,12 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+        m.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+            .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
+            .Method("ActiveToggles", &ToggleGroup::ActiveToggles)
+            .Method("SetAllTogglesOff", [](ToggleGroup& g, std::optional<bool> notify) {
+                g.SetAllTogglesOff(notify.value_or(true));
+            });
     }
 
     bool allowSwitchOff = false;
