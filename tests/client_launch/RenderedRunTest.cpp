@@ -32,7 +32,9 @@ std::string ReadAll(const std::filesystem::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-const std::string kClient = std::string("'") + VORNIX_CLIENT_BINARY + "'";
+// Rendered runs leave the leak check to the headless suites: LeakSanitizer's tracer has been seen
+// to crash at exit while the software rasteriser's threads wind down, failing a run that passed.
+const std::string kClient = std::string("env ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 '") + VORNIX_CLIENT_BINARY + "'";
 
 // Frame 120 of a headless run of the sample content, off-screen; `guideSeen` starts it as a
 // player who has seen the first start's guide. `output`, when given, receives what it printed.
