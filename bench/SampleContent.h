@@ -16,12 +16,15 @@
 
 namespace bench {
 
-inline std::filesystem::path SourceRoot() { return std::filesystem::path(__FILE__).parent_path().parent_path(); }
+inline std::filesystem::path SourceRoot() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path();
+}
 
 // An empty folder "vornix-bench-<name>-<pid>" in the system's temporary folder.
 inline std::filesystem::path TempDir(const char* name) {
     namespace fs = std::filesystem;
-    fs::path p = fs::temp_directory_path() / (std::string("vornix-bench-") + name + "-" + std::to_string(::getpid()));
+    fs::path p =
+        fs::temp_directory_path() / (std::string("vornix-bench-") + name + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;

@@ -23,7 +23,8 @@ const client::CryptorUtils::Bytes& Ciphertext() {
         for (int i = 0; i < 32; ++i) {
             engine::Bytes b(1 << 20);
             for (auto& x : b) x = uint8_t(rng());
-            w.Add("Assets/AssetsPackage/Lua/chunk" + std::to_string(i) + ".lua.bytes", "TextAsset", std::move(b), false);
+            w.Add("Assets/AssetsPackage/Lua/chunk" + std::to_string(i) + ".lua.bytes", "TextAsset",
+                  std::move(b), false);
         }
         return client::CryptorUtils::EncryptBytes(*w.Build(), kKey, kIv);
     }();

@@ -19,7 +19,8 @@ void BM_Mix32SourcesOneSecond(benchmark::State& state) {
         std::vector<float> s(size_t(rate) * size_t(channels) * 2);
         for (size_t k = 0; k < s.size(); ++k) s[k] = 0.03f * std::sin(float(k) * 0.01f * float(i + 1));
         int v = mixer.AllocVoice();
-        mixer.Start(v, std::make_shared<const std::vector<float>>(std::move(s)), channels, rate, 0, 0.8f, true);
+        mixer.Start(v, std::make_shared<const std::vector<float>>(std::move(s)), channels, rate, 0, 0.8f,
+                    true);
     }
     std::vector<float> out(512 * 2);
     for (auto _ : state) {
@@ -28,8 +29,8 @@ void BM_Mix32SourcesOneSecond(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.counters["realtime_%"] =
-        benchmark::Counter(double(state.iterations()) / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_%"] = benchmark::Counter(
+        double(state.iterations()) / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix32SourcesOneSecond)->Unit(benchmark::kMillisecond);
 

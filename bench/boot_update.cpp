@@ -134,7 +134,8 @@ double CurlFetchAll(const std::string& base, const std::vector<std::string>& nam
     CURLM* multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(parallel));
     auto sink = +[](char*, size_t s, size_t n, void*) -> size_t { return s * n; };
-    auto toFile = +[](char* d, size_t s, size_t n, void* f) -> size_t { return std::fwrite(d, s, n, (FILE*)f) * s; };
+    auto toFile =
+        +[](char* d, size_t s, size_t n, void* f) -> size_t { return std::fwrite(d, s, n, (FILE*)f) * s; };
     std::unordered_map<CURL*, FILE*> files;
     size_t next = 0, done = 0;
     auto add = [&] {
@@ -277,7 +278,8 @@ void BM_UpdateChangedPackages(benchmark::State& state) {
     int run = 0, frames = 0;
     for (auto _ : state) {
         double c = CurlFetchAll(setup->http->url(), setup->changed);
-        curlFilesTotal += CurlFetchAll(setup->http->url(), setup->changed, 5, setup->root / ("curl" + std::to_string(run)));
+        curlFilesTotal +=
+            CurlFetchAll(setup->http->url(), setup->changed, 5, setup->root / ("curl" + std::to_string(run)));
         curl3Total += CurlFetchAll(setup->http->url(), setup->changed, 3);
         mgrTotal += ManagerFetchAll(*setup);
         UpdateTimes u = UpdateOnce(*setup, run++);

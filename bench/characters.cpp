@@ -28,7 +28,8 @@ Mesh SkinnedGrid() {
         for (int k = 0; k < 4; ++k) w.boneIndex[k] = (i + k * 7) % kBones, w.weight[k] = 0.25f;
         m.boneWeights.push_back(w);
     }
-    for (int b = 0; b < kBones; ++b) m.bindposes.push_back(glm::translate(Matrix4x4(1.0f), Vector3(-0.03f * float(b), 0, 0)));
+    for (int b = 0; b < kBones; ++b)
+        m.bindposes.push_back(glm::translate(Matrix4x4(1.0f), Vector3(-0.03f * float(b), 0, 0)));
     m.SetTriangles({0, 1, 100});
     return m;
 }
@@ -37,20 +38,25 @@ void Skin10k(benchmark::State& state, bool normals) {
     Mesh m = SkinnedGrid();
     std::vector<Matrix4x4> mats;
     for (int b = 0; b < kBones; ++b)
-        mats.push_back(glm::rotate(glm::translate(Matrix4x4(1.0f), Vector3(0.03f * float(b), 0.1f, 0)), 0.1f * float(b),
-                                   Vector3(0, 0, 1)));
+        mats.push_back(glm::rotate(glm::translate(Matrix4x4(1.0f), Vector3(0.03f * float(b), 0.1f, 0)),
+                                   0.1f * float(b), Vector3(0, 0, 1)));
     std::vector<Vector3> pos(kVertices), nrm(kVertices);
     for (auto _ : state) {
         SkinnedMeshRenderer::Skin(m, mats, Matrix4x4(1.0f), pos.data(), normals ? nrm.data() : nullptr);
         benchmark::DoNotOptimize(pos.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_vertex"] = benchmark::Counter(double(kVertices) * double(state.iterations()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_vertex"] =
+        benchmark::Counter(double(kVertices) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-void BM_SkinVertices10k4Weights(benchmark::State& state) { Skin10k(state, true); }
+void BM_SkinVertices10k4Weights(benchmark::State& state) {
+    Skin10k(state, true);
+}
 BENCHMARK(BM_SkinVertices10k4Weights)->Unit(benchmark::kMicrosecond);
-void BM_SkinPositionsOnly10k4Weights(benchmark::State& state) { Skin10k(state, false); }
+void BM_SkinPositionsOnly10k4Weights(benchmark::State& state) {
+    Skin10k(state, false);
+}
 BENCHMARK(BM_SkinPositionsOnly10k4Weights)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateSkin10k4Weights(benchmark::State& state) {
@@ -72,8 +78,9 @@ void BM_UpdateSkin10k4Weights(benchmark::State& state) {
         r->UpdateSkin();
         benchmark::DoNotOptimize(r->skinnedMesh().vertices.data());
     }
-    state.counters["ns_per_vertex"] = benchmark::Counter(double(kVertices) * double(state.iterations()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_vertex"] =
+        benchmark::Counter(double(kVertices) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     PlayerLoop::ResetWorld();
 }
 BENCHMARK(BM_UpdateSkin10k4Weights)->Unit(benchmark::kMicrosecond);
@@ -85,7 +92,8 @@ std::unique_ptr<SkeletonData> BenchSkeleton() {
     for (int b = 0; b < 30; ++b) {
         // Each limb (bones 10-19 and 20-29) hangs from the top of the spine (bone 9).
         std::string parent = b == 0 ? "" : (b == 10 || b == 20) ? "b9" : "b" + std::to_string(b - 1);
-        nlohmann::ordered_json bone = {{"name", "b" + std::to_string(b)}, {"x", 10}, {"rotation", 5 * b}, {"length", 10}};
+        nlohmann::ordered_json bone = {
+            {"name", "b" + std::to_string(b)}, {"x", 10}, {"rotation", 5 * b}, {"length", 10}};
         if (!parent.empty()) bone["parent"] = parent;
         j["bones"].push_back(bone);
     }
@@ -98,11 +106,14 @@ std::unique_ptr<SkeletonData> BenchSkeleton() {
         float k = anim[0] == 'w' ? 1 : 2;
         for (int b = 0; b < 30; ++b) {
             std::string bone = "b" + std::to_string(b);
-            j["animations"][anim]["bones"][bone]["rotate"] = {{0, 0}, {0.25, 10 * k}, {0.5, 0}, {0.75, -10 * k}, {1, 0}};
-            if (b % 3 == 0) j["animations"][anim]["bones"][bone]["translate"] = {{0, 0, 0}, {0.5, 2 * k, 1}, {1, 0, 0}};
+            j["animations"][anim]["bones"][bone]["rotate"] = {
+                {0, 0}, {0.25, 10 * k}, {0.5, 0}, {0.75, -10 * k}, {1, 0}};
+            if (b % 3 == 0)
+                j["animations"][anim]["bones"][bone]["translate"] = {{0, 0, 0}, {0.5, 2 * k, 1}, {1, 0, 0}};
         }
         for (int s = 0; s < 5; ++s)
-            j["animations"][anim]["slots"]["s" + std::to_string(s)]["color"] = {{0, "#ffffffff"}, {1, "#ff8080ff"}};
+            j["animations"][anim]["slots"]["s" + std::to_string(s)]["color"] = {{0, "#ffffffff"},
+                                                                                {1, "#ff8080ff"}};
     }
     j["defaultMix"] = 1000;  // the mixing run stays mixing
     return SkeletonData::FromJson(j, "bench", nullptr, [](const std::string& f, const std::string& m) {
@@ -134,13 +145,18 @@ void Skeletons(benchmark::State& state, bool mixing) {
             benchmark::DoNotOptimize(vertices.data());
         }
     }
-    state.counters["per_skeleton"] = benchmark::Counter(double(kCount) * double(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_skeleton"] =
+        benchmark::Counter(double(kCount) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Skeletons100x30Bones20Slots(benchmark::State& state) { Skeletons(state, false); }
+void BM_Skeletons100x30Bones20Slots(benchmark::State& state) {
+    Skeletons(state, false);
+}
 BENCHMARK(BM_Skeletons100x30Bones20Slots)->Unit(benchmark::kMicrosecond);
-void BM_Skeletons100x30Bones20SlotsMixing(benchmark::State& state) { Skeletons(state, true); }
+void BM_Skeletons100x30Bones20SlotsMixing(benchmark::State& state) {
+    Skeletons(state, true);
+}
 BENCHMARK(BM_Skeletons100x30Bones20SlotsMixing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

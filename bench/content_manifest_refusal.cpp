@@ -29,7 +29,10 @@ struct Fixture {
         engine::AssetBundleManifest m;
         const std::string hash(64, 'a');
         for (int i = 0; i < kEntries; ++i)
-            m.Add({"extra/p" + std::to_string(i) + ".assetbundle", hash, {"shared.assetbundle"}, {"shared.assetbundle"}});
+            m.Add({"extra/p" + std::to_string(i) + ".assetbundle",
+                   hash,
+                   {"shared.assetbundle"},
+                   {"shared.assetbundle"}});
         const std::string json = m.ToJson();
         engine::package::PackageWriter w("Quillo");
         w.Add("AssetBundleManifest", "AssetBundleManifest", std::vector<uint8_t>(json.begin(), json.end()));
@@ -38,7 +41,9 @@ struct Fixture {
         if (!mkdtemp(dir)) std::abort();
         std::string error;
         if (!client::ContentSignature::GenerateKeyPair(dir, &error)) std::abort();
-        keys.AddKeys(engine::files::ReadText(std::string(dir) + "/" + client::ContentSignature::PublicKeyFileName).value_or(""));
+        keys.AddKeys(
+            engine::files::ReadText(std::string(dir) + "/" + client::ContentSignature::PublicKeyFileName)
+                .value_or(""));
         std::filesystem::remove_all(dir);
         signature = client::CryptorUtils::Base64Encode(client::CryptorUtils::Bytes(64, 7)) + "\n";
     }

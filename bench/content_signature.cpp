@@ -32,7 +32,8 @@ struct Fixture {
             if (!ContentSignature::GenerateKeyPair(sub, &error)) std::abort();
             pubs[i] = engine::files::ReadText(sub + "/" + ContentSignature::PublicKeyFileName).value_or("");
             if (i == 1) {
-                auto signer = ContentSignature::Signer::Load(sub + "/" + ContentSignature::PrivateKeyFileName, &error);
+                auto signer =
+                    ContentSignature::Signer::Load(sub + "/" + ContentSignature::PrivateKeyFileName, &error);
                 signature = signer->Sign(bytes) + "\n";
             }
         }
@@ -56,10 +57,14 @@ void Verify(benchmark::State& state, const Fixture& f, const ContentSignature& k
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
 }
 
-void BM_VerifyManifest1MiB(benchmark::State& state) { Verify(state, Manifest1MiB(), Manifest1MiB().one); }
+void BM_VerifyManifest1MiB(benchmark::State& state) {
+    Verify(state, Manifest1MiB(), Manifest1MiB().one);
+}
 BENCHMARK(BM_VerifyManifest1MiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_VerifyManifest1MiBTwoKeys(benchmark::State& state) { Verify(state, Manifest1MiB(), Manifest1MiB().two); }
+void BM_VerifyManifest1MiBTwoKeys(benchmark::State& state) {
+    Verify(state, Manifest1MiB(), Manifest1MiB().two);
+}
 BENCHMARK(BM_VerifyManifest1MiBTwoKeys)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The sample content's manifest package is about 1 KiB.

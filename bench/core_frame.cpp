@@ -57,7 +57,8 @@ struct Floor {
             auto* go = GameObject::Create("Obj");
             objects.push_back(go);
             spinners.push_back(std::make_unique<PlainSpinner>());
-            moves.push_back(std::make_unique<PlainMove>(PlainMove{go->transform(), Vector3(0), Vector3(float(i), 1, 0), 1e6f}));
+            moves.push_back(std::make_unique<PlainMove>(
+                PlainMove{go->transform(), Vector3(0), Vector3(float(i), 1, 0), 1e6f}));
         }
     }
     ~Floor() { PlayerLoop::ResetWorld(); }
@@ -112,7 +113,12 @@ void BM_FrameRatioToFloor(benchmark::State& state) {
         for (int pair = 0; pair < 7; ++pair) {
             {
                 Floor floor;
-                floors.push_back(MedianFrameMs([&] { floor.Frame(1.0f / 60); benchmark::ClobberMemory(); }, 200, 5));
+                floors.push_back(MedianFrameMs(
+                    [&] {
+                        floor.Frame(1.0f / 60);
+                        benchmark::ClobberMemory();
+                    },
+                    200, 5));
             }
             BuildFrameScene();
             frames.push_back(MedianFrameMs([] { PlayerLoop::Step(1.0f / 60); }, 200, 5));
@@ -181,9 +187,15 @@ void BM_TeardownBehaviours(benchmark::State& state, bool reset) {
     PlayerLoop::ResetWorld();
 }
 BENCHMARK_CAPTURE(BM_TeardownBehaviours, reset, true)
-    ->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TeardownBehaviours, destroy, false)
-    ->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

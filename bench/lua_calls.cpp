@@ -32,7 +32,8 @@ void RunLoop(benchmark::State& state, const char* body) {
         v = Engine.Vector3(1, 2, 3)
         function noop() end
         function Bench(n)
-            for i = 1, n do )lua") + body + R"lua( end
+            for i = 1, n do )lua") +
+                       body + R"lua( end
         end
     )lua";
     lua::Status s = env.DoString(code, "bench");
@@ -48,13 +49,27 @@ void RunLoop(benchmark::State& state, const char* body) {
     engine::PlayerLoop::ResetWorld();
 }
 
-void BM_LuaEmptyCall(benchmark::State& state) { RunLoop(state, "noop()"); }
-void BM_SetLocalPosition(benchmark::State& state) { RunLoop(state, "t.localPosition = v"); }
-void BM_GetLocalPosition(benchmark::State& state) { RunLoop(state, "local p = t.localPosition"); }
-void BM_MethodSetActive(benchmark::State& state) { RunLoop(state, "go:SetActive(true)"); }
-void BM_GetTransform(benchmark::State& state) { RunLoop(state, "local x = go.transform"); }
-void BM_Vector3Add(benchmark::State& state) { RunLoop(state, "local w = v + v"); }
-void BM_Vector3Field(benchmark::State& state) { RunLoop(state, "local x = v.x"); }
+void BM_LuaEmptyCall(benchmark::State& state) {
+    RunLoop(state, "noop()");
+}
+void BM_SetLocalPosition(benchmark::State& state) {
+    RunLoop(state, "t.localPosition = v");
+}
+void BM_GetLocalPosition(benchmark::State& state) {
+    RunLoop(state, "local p = t.localPosition");
+}
+void BM_MethodSetActive(benchmark::State& state) {
+    RunLoop(state, "go:SetActive(true)");
+}
+void BM_GetTransform(benchmark::State& state) {
+    RunLoop(state, "local x = go.transform");
+}
+void BM_Vector3Add(benchmark::State& state) {
+    RunLoop(state, "local w = v + v");
+}
+void BM_Vector3Field(benchmark::State& state) {
+    RunLoop(state, "local x = v.x");
+}
 
 BENCHMARK(BM_LuaEmptyCall);
 BENCHMARK(BM_SetLocalPosition);

@@ -71,7 +71,8 @@ void BM_ScreenPainterFrame(benchmark::State& state) {
     cam->SetOrthographicSize(6.4f);
     scene.surface->transform()->SetLocalScale({3.6f, 3.6f, 1});
     scene.surface->gameObject()->AddComponent<MeshCollider>()->SetGeometry(
-        {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3},
+        {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     auto* painter = GameObject::Create("Tool")->AddComponent<ScreenPainter>();
     painter->size = 64;
     painter->hardness = 0.5f;

@@ -25,9 +25,10 @@ constexpr int kTotal = 10000, kVisible = 1000;
 // A unit cube, 12 triangles.
 std::unique_ptr<Mesh> Cube() {
     auto m = std::make_unique<Mesh>("Cube");
-    for (int i = 0; i < 8; ++i) m->vertices.push_back({(i & 1) - 0.5f, ((i >> 1) & 1) - 0.5f, ((i >> 2) & 1) - 0.5f});
-    m->SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6,
-                     1, 3, 5, 3, 7, 5});
+    for (int i = 0; i < 8; ++i)
+        m->vertices.push_back({(i & 1) - 0.5f, ((i >> 1) & 1) - 0.5f, ((i >> 2) & 1) - 0.5f});
+    m->SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
     m->RecalculateNormals();
     return m;
 }
@@ -41,7 +42,7 @@ struct Scene {
         Screen::SetResolution(720, 1280);
         auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
         cam->SetFarClipPlane(500);
-        const Vector3 offsets[] = {{400, 0, 0}, {-400, 0, 0}, {0, 0, -400}, {0, 400, 0}, {0, -400, 0},
+        const Vector3 offsets[] = {{400, 0, 0}, {-400, 0, 0},  {0, 0, -400},   {0, 400, 0},   {0, -400, 0},
                                    {0, 0, 800}, {400, 400, 0}, {-400, 400, 0}, {0, 400, -400}};
         const int groups = all ? kTotal / kVisible : 1;
         for (int g = 0; g < groups; ++g)
@@ -77,10 +78,14 @@ void Run(benchmark::State& state, bool all) {
     state.counters["culled"] = double(scene.renderer->stats().culled);
 }
 
-void BM_Frame10kRenderersATenthInView(benchmark::State& state) { Run(state, true); }
+void BM_Frame10kRenderersATenthInView(benchmark::State& state) {
+    Run(state, true);
+}
 BENCHMARK(BM_Frame10kRenderersATenthInView)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameOnlyTheVisibleTenth(benchmark::State& state) { Run(state, false); }
+void BM_FrameOnlyTheVisibleTenth(benchmark::State& state) {
+    Run(state, false);
+}
 BENCHMARK(BM_FrameOnlyTheVisibleTenth)->Unit(benchmark::kMicrosecond);
 
 // The console output, and the time per iteration of each run by name.
@@ -89,7 +94,8 @@ public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -105,8 +111,9 @@ int main(int argc, char** argv) {
     auto all = reporter.times.find("BM_Frame10kRenderersATenthInView");
     auto visible = reporter.times.find("BM_FrameOnlyTheVisibleTenth");
     if (all != reporter.times.end() && visible != reporter.times.end() && visible->second > 0)
-        std::printf("Frame of 10,000 renderers, a tenth in view: %.1f us against %.1f us for the visible tenth "
-                    "alone: ratio %.2f (target 1.30 at most)\n",
-                    all->second, visible->second, all->second / visible->second);
+        std::printf(
+            "Frame of 10,000 renderers, a tenth in view: %.1f us against %.1f us for the visible tenth "
+            "alone: ratio %.2f (target 1.30 at most)\n",
+            all->second, visible->second, all->second / visible->second);
     return 0;
 }

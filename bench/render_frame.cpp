@@ -24,10 +24,10 @@
 #include "engine/draw/Graphics.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderModule.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModule.h"
 #include "engine/ui/UI.h"
 
 using namespace engine;
@@ -41,7 +41,8 @@ std::unique_ptr<Mesh> Sphere(int rings, int segments) {
     auto m = std::make_unique<Mesh>("Sphere");
     for (int r = 0; r <= rings; ++r)
         for (int s = 0; s <= segments; ++s) {
-            float th = float(M_PI) * float(r) / float(rings), ph = 2 * float(M_PI) * float(s) / float(segments);
+            float th = float(M_PI) * float(r) / float(rings),
+                  ph = 2 * float(M_PI) * float(s) / float(segments);
             Vector3 p(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
             m->vertices.push_back(p);
             m->normals.push_back(p);
@@ -74,13 +75,19 @@ public:
         gfx::DrawItem draw;
     };
     int maxTextureSize() const override { return inner.maxTextureSize(); }
-    uint32_t CreateTexture(int w, int h, gfx::PixelFormat f, const void* p) override { return inner.CreateTexture(w, h, f, p); }
-    void UpdateTexture(uint32_t t, gfx::IntRect r, const void* p, int l) override { inner.UpdateTexture(t, r, p, l); }
+    uint32_t CreateTexture(int w, int h, gfx::PixelFormat f, const void* p) override {
+        return inner.CreateTexture(w, h, f, p);
+    }
+    void UpdateTexture(uint32_t t, gfx::IntRect r, const void* p, int l) override {
+        inner.UpdateTexture(t, r, p, l);
+    }
     void SetSampling(uint32_t t, bool b, bool r) override { inner.SetSampling(t, b, r); }
     void DestroyTexture(uint32_t t) override { inner.DestroyTexture(t); }
     uint32_t CreateMesh() override { return inner.CreateMesh(); }
-    void UpdateMesh(uint32_t mesh, const gfx::Vertex* v, size_t nv, const uint32_t* i, size_t ni, bool dynamic) override {
-        if (capturing) meshes[mesh] = {std::vector<gfx::Vertex>(v, v + nv), std::vector<uint32_t>(i, i + ni), dynamic};
+    void UpdateMesh(uint32_t mesh, const gfx::Vertex* v, size_t nv, const uint32_t* i, size_t ni,
+                    bool dynamic) override {
+        if (capturing)
+            meshes[mesh] = {std::vector<gfx::Vertex>(v, v + nv), std::vector<uint32_t>(i, i + ni), dynamic};
         inner.UpdateMesh(mesh, v, nv, i, ni, dynamic);
     }
     void DestroyMesh(uint32_t m) override { inner.DestroyMesh(m); }
@@ -107,7 +114,9 @@ public:
         commands.push_back({Command::Kind::Draw, {}, {}, d});
         inner.Draw(d);
     }
-    bool ReadPixels(uint32_t t, gfx::IntRect r, std::vector<Color32>& o) override { return inner.ReadPixels(t, r, o); }
+    bool ReadPixels(uint32_t t, gfx::IntRect r, std::vector<Color32>& o) override {
+        return inner.ReadPixels(t, r, o);
+    }
     void Present() override { inner.Present(); }
 
     gfx::RenderDevice& inner;
@@ -146,7 +155,9 @@ struct StressScene {
             rt->SetAnchoredPosition(pos);
             return go;
         };
-        rect("Panel", canvas->transform(), {float(kW), float(kH)}, {0, 0})->AddComponent<Image>()->SetColor(Color(1, 1, 1, 0.3f));
+        rect("Panel", canvas->transform(), {float(kW), float(kH)}, {0, 0})
+            ->AddComponent<Image>()
+            ->SetColor(Color(1, 1, 1, 0.3f));
         for (int g = 0; g < 40; ++g) {
             float y = -600 + float(g) * 30;
             if (g % 2 == 0) {  // 50 image quads on one texture
@@ -156,7 +167,8 @@ struct StressScene {
                         ->AddComponent<Image>()
                         ->SetSprite(t->defaultSprite());
             } else {  // 50 glyph quads
-                auto* text = rect("Label", canvas->transform(), {float(kW), 30}, {0, y})->AddComponent<Text>();
+                auto* text =
+                    rect("Label", canvas->transform(), {float(kW), 30}, {0, y})->AddComponent<Text>();
                 text->SetFontSize(18);
                 text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
                 text->SetText("REPAIRTHEPHONESCREENWITHAGLASSFILMANDPRESSBUBBLESX");
@@ -211,8 +223,8 @@ struct DirectGL {
             glBindVertexArray(b.vao);
             glBindBuffer(GL_ARRAY_BUFFER, b.bo[0]);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.bo[1]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(gfx::Vertex)), m.vertices.data(),
-                         m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(gfx::Vertex)),
+                         m.vertices.data(), m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(),
                          m.dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
             const GLint n[9] = {3, 3, 2, 4, 2, 2, 2, 4, 2};
@@ -223,8 +235,8 @@ struct DirectGL {
                                    offsetof(gfx::Vertex, uvSet2)};
             for (GLuint a = 0; a < 9; ++a) {
                 glEnableVertexAttribArray(a);
-                glVertexAttribPointer(a, n[a], a == 3 ? GL_UNSIGNED_BYTE : GL_FLOAT, a == 3, sizeof(gfx::Vertex),
-                                      reinterpret_cast<const void*>(off[a]));
+                glVertexAttribPointer(a, n[a], a == 3 ? GL_UNSIGNED_BYTE : GL_FLOAT, a == 3,
+                                      sizeof(gfx::Vertex), reinterpret_cast<const void*>(off[a]));
             }
         }
         for (const auto& c : commands) {
@@ -267,7 +279,8 @@ struct DirectGL {
                 glBindVertexArray(b.vao);
                 glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(b.data->vertices.size() * sizeof(gfx::Vertex)),
                                 b.data->vertices.data());
-                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(b.data->indices.size() * 4), b.data->indices.data());
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(b.data->indices.size() * 4),
+                                b.data->indices.data());
             }
         const gfx::Lights* lights = nullptr;
         for (const auto& c : commands) {
@@ -313,8 +326,10 @@ struct DirectGL {
                                     d.blend == gfx::BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA,
                                     GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
-            if (d.depthTest) glEnable(GL_DEPTH_TEST);
-            else glDisable(GL_DEPTH_TEST);
+            if (d.depthTest)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
             GLboolean cw = d.colorWrite ? GL_TRUE : GL_FALSE;
@@ -479,7 +494,8 @@ void BM_Particles_CPU(benchmark::State& state) {
         ps->main.startSize = MinMaxCurve(0.05f, 0.2f);
         ps->main.startRotation = MinMaxCurve(0, 360);
         ps->main.maxParticles = 1000;
-        ps->main.simulationSpace = i % 2 ? ParticleSystemSimulationSpace::World : ParticleSystemSimulationSpace::Local;
+        ps->main.simulationSpace =
+            i % 2 ? ParticleSystemSimulationSpace::World : ParticleSystemSimulationSpace::Local;
         if (i % 2) ps->renderMode = ParticleSystemRenderMode::Stretch;
         ps->Emit(1000);
     }

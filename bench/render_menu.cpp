@@ -1,9 +1,9 @@
-// The sample game's menu, and one scene of each repair, drawn off-screen at 720 x 1280 (Mesa's software rasterizer
-// without a GPU): the client boots the sample content headless with every frame drawn,
-// and the Render phase of the menu's frames is timed to the end of the GPU work
-// (glFinish): wall time, and the CPU time of the whole process (the rasterizer's threads
-// included), which a busy machine disturbs less. Frames the renderer found unchanged and did not draw again count as drawn
-// frames with their (small) cost, as a window would see them.
+// The sample game's menu, and one scene of each repair, drawn off-screen at 720 x 1280 (Mesa's software
+// rasterizer without a GPU): the client boots the sample content headless with every frame drawn, and the
+// Render phase of the menu's frames is timed to the end of the GPU work (glFinish): wall time, and the CPU
+// time of the whole process (the rasterizer's threads included), which a busy machine disturbs less. Frames
+// the renderer found unchanged and did not draw again count as drawn frames with their (small) cost, as a
+// window would see them.
 #include <GLES3/gl3.h>
 
 #include <time.h>
@@ -55,11 +55,13 @@ if G.guide == "shown" then
   Driver.TouchEnd(0, 8, 8)
   Driver.Check(Driver.Until(function() return G.guide == nil end, 60), "the guide is gone")
 end
-G.StartRepair(")" + kind + R"(")
+G.StartRepair(")" +
+           kind + R"(")
 Driver.Check(G.repair ~= nil, "the repair started")
 Driver.Frames(60)
 Engine.GameObject("BenchMeasured")
-Driver.Frames()" + std::to_string(kRepairMeasured) + R"()
+Driver.Frames()" +
+           std::to_string(kRepairMeasured) + R"()
 )";
 }
 

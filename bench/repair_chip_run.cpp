@@ -19,7 +19,8 @@ namespace {
 
 void BM_ChipRepairRun(benchmark::State& state) {
     fs::path root = bench::TempDir("repair");
-    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok) return state.SkipWithError(r.error.c_str());
+    if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
+        return state.SkipWithError(r.error.c_str());
     PlayerLoop::ResetWorld();
     Screen::SetResolution(720, 1280);
     Application::SetPointerFamily(PointerFamily::Touch);
@@ -28,7 +29,8 @@ void BM_ChipRepairRun(benchmark::State& state) {
     std::vector<double> frames;
     for (auto _ : state) {
         GameObject* stage = InstantiateObject(mgr->LoadAsset("Repair/Stage.prefab"));
-        GameObject* phone = InstantiateObject(mgr->LoadAsset("Models/Phone/Phone.prefab"), stage->transform());
+        GameObject* phone =
+            InstantiateObject(mgr->LoadAsset("Models/Phone/Phone.prefab"), stage->transform());
         if (!phone) return state.SkipWithError("the sample content did not load");
         phone->transform()->SetLocalEulerAngles({90, 0, 0});
         auto* m = phone->AddComponent<client::PhoneChipModule>();
@@ -41,7 +43,8 @@ void BM_ChipRepairRun(benchmark::State& state) {
         });
         m->ReadyPhoneChips(false, {"Chip1", "Chip2", "Chip3"}, "Textures/chip_good.png");
         std::vector<Vector3> places;
-        for (const char* n : {"Chip1", "Chip2", "Chip3"}) places.push_back(phone->transform()->Find(n)->position());
+        for (const char* n : {"Chip1", "Chip2", "Chip3"})
+            places.push_back(phone->transform()->Find(n)->position());
         auto tap = [&](Vector3 world) {
             Vector3 s = Camera::main()->WorldToScreenPoint(world);
             InputInjector::TouchBegin(0, s.x, s.y);
@@ -73,7 +76,8 @@ void BM_ChipRepairRun(benchmark::State& state) {
             }
             auto t0 = std::chrono::steady_clock::now();
             PlayerLoop::Step(1.0f / 60.0f);
-            frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            frames.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
             if (m->m_step != step) prevStep = -1;
         }
         if (!done) return state.SkipWithError("the run did not end");
@@ -90,4 +94,6 @@ BENCHMARK(BM_ChipRepairRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return bench::RunBenchmarks(argc, argv);
+}

@@ -4,5 +4,6 @@
 #include "script/LuaManager.h"
 
 namespace {
-[[maybe_unused]] const bool kBindingsHandedOver = (client::LuaManager::SetBindings(&client::RegisterLuaBindings), true);
+[[maybe_unused]] const bool kBindingsHandedOver =
+    (client::LuaManager::SetBindings(&client::RegisterLuaBindings), true);
 }  // namespace

@@ -4,8 +4,8 @@
 //                     [--channel Test|Quillo|BetaTest] [--server-url URL]
 //                     [--sign-key FILE]... [--public-key FILE]...
 //   vornix-pack keygen OUT_DIR
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -21,30 +21,42 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Builds the Vornix content packages from a content source tree.", "vornix-pack"};
-    app.set_version_flag("--version", std::string("vornix-pack ") + VORNIX_VERSION_LINE,
-                         "Print the application version, the content version it carries and the build id, then exit.");
+    app.set_version_flag(
+        "--version", std::string("vornix-pack ") + VORNIX_VERSION_LINE,
+        "Print the application version, the content version it carries and the build id, then exit.");
     app.require_subcommand(1);
     auto* build = app.add_subcommand("build", "Build SOURCE into OUT/builtin and OUT/server.");
     client::ContentBuildOptions o;
     std::string appVersion, resVersion, channel, serverUrl;
     bool quiet = false;
-    build->add_option("SOURCE", o.source, "The content source tree (holds pack.json).")->required()->check(CLI::ExistingDirectory);
+    build->add_option("SOURCE", o.source, "The content source tree (holds pack.json).")
+        ->required()
+        ->check(CLI::ExistingDirectory);
     build->add_option("OUT", o.out, "The output folder.")->required();
-    build->add_option("--keys", o.keysFile, "JSON key file with AES_KEY and AES_IV for the enciphered packages.")
+    build
+        ->add_option("--keys", o.keysFile,
+                     "JSON key file with AES_KEY and AES_IV for the enciphered packages.")
         ->check(CLI::ExistingFile);
-    auto* av = build->add_option("--app-version", appVersion, "Application version written to app_version.bytes.");
-    auto* rv = build->add_option("--res-version", resVersion, "Content version written to res_version.bytes.");
+    auto* av =
+        build->add_option("--app-version", appVersion, "Application version written to app_version.bytes.");
+    auto* rv =
+        build->add_option("--res-version", resVersion, "Content version written to res_version.bytes.");
     auto* ch = build->add_option("--channel", channel, "Distribution channel; names the manifest package.")
                    ->check(CLI::IsMember({"Test", "Quillo", "BetaTest"}));
-    auto* su = build->add_option("--server-url", serverUrl, "Content server base address for AssetBundleServerUrl.txt.");
+    auto* su = build->add_option("--server-url", serverUrl,
+                                 "Content server base address for AssetBundleServerUrl.txt.");
     build->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
-    build->add_option("--sign-key", o.signKeys, "Ed25519 private key (PEM) that signs the manifest, the version files and the release record.")
+    build
+        ->add_option(
+            "--sign-key", o.signKeys,
+            "Ed25519 private key (PEM) that signs the manifest, the version files and the release record.")
         ->check(CLI::ExistingFile);
     build->add_option("--public-key", o.publicKeys, "Further public key file the built-in folder trusts.")
         ->check(CLI::ExistingFile);
     auto* keygen = app.add_subcommand("keygen", "Write a new Ed25519 signing key pair into OUT_DIR.");
     std::string keyDir;
-    keygen->add_option("OUT_DIR", keyDir, "Folder for content_sign.key (mode 0600) and content_sign.pub.")->required();
+    keygen->add_option("OUT_DIR", keyDir, "Folder for content_sign.key (mode 0600) and content_sign.pub.")
+        ->required();
     keygen->add_flag("-q,--quiet", quiet, "Print nothing but errors.");
     try {
         app.parse(argc, argv);
@@ -57,13 +69,16 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         // One line and a hint (the help of the subcommand the error is in); usage errors exit with 2.
         std::string what = e.what();
-        std::string help = *keygen ? "vornix-pack keygen --help" : *build ? "vornix-pack build --help" : "vornix-pack --help";
+        std::string help = *keygen  ? "vornix-pack keygen --help"
+                           : *build ? "vornix-pack build --help"
+                                    : "vornix-pack --help";
         if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos &&
             argc > 1 && argv[1][0] == '-')
             what = std::string("unknown option '") + argv[1] + "' (expected a subcommand: build or keygen)";
         else if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("subcommand") != std::string::npos)
-            what = argc > 1 ? std::string("unknown subcommand '") + argv[1] + "' (expected 'build' or 'keygen')"
-                            : "a subcommand is required: build or keygen";
+            what = argc > 1
+                       ? std::string("unknown subcommand '") + argv[1] + "' (expected 'build' or 'keygen')"
+                       : "a subcommand is required: build or keygen";
         std::fprintf(stderr, "vornix-pack: %s (see '%s')\n", what.c_str(), help.c_str());
         return 2;
     }
@@ -73,8 +88,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vornix-pack: %s\n", error.c_str());
             return 1;
         }
-        if (!quiet) std::printf("vornix-pack: wrote the key pair %s/%s and %s\n", keyDir.c_str(),
-                                client::ContentSignature::PrivateKeyFileName, client::ContentSignature::PublicKeyFileName);
+        if (!quiet)
+            std::printf("vornix-pack: wrote the key pair %s/%s and %s\n", keyDir.c_str(),
+                        client::ContentSignature::PrivateKeyFileName,
+                        client::ContentSignature::PublicKeyFileName);
         return 0;
     }
     if (*av) o.appVersion = appVersion;

@@ -1,6 +1,7 @@
 // vornix: the game client.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,14 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/ContentBuilder.h"
+#include "bindings/LuaApiWriter.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderModule.h"
-#include "bindings/LuaApiWriter.h"
 #include "launch/Bootstrap.h"
 #include "script/DriverScript.h"
 
@@ -39,7 +39,8 @@ int Usage(const std::string& line) {
 
 // A whole number of 0 or more that fits an int.
 bool ParseFrames(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     long long v = std::stoll(text);
     if (v > INT32_MAX) return false;
     out = int(v);
@@ -52,7 +53,8 @@ bool ParseFrameTime(const std::string& text, float& out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s, &end);
-    if (text.empty() || end != s + text.size() || errno != 0 || !std::isfinite(v) || v <= 0 || v > 1) return false;
+    if (text.empty() || end != s + text.size() || errno != 0 || !std::isfinite(v) || v <= 0 || v > 1)
+        return false;
     out = float(v);
     return true;
 }
@@ -77,7 +79,8 @@ std::string CheckWritableFolder(const char* what, const std::string& path) {
     f.close();
     int err = errno;
     fs::remove(probe, ec);
-    if (!ok) return std::string(what) + ": cannot write in the folder '" + path + "' (" + std::strerror(err) + ")";
+    if (!ok)
+        return std::string(what) + ": cannot write in the folder '" + path + "' (" + std::strerror(err) + ")";
     return {};
 }
 
@@ -86,19 +89,23 @@ std::string CheckWritableFolder(const char* what, const std::string& path) {
 int main(int argc, char** argv) {
     client::LaunchOptions o;
     CLI::App app{"Vornix, the phone-repair game client.", "vornix"};
-    app.set_version_flag("--version", std::string("vornix ") + VORNIX_VERSION_LINE,
-                         "Print the application version, the content version it carries and the build id, then exit.");
+    app.set_version_flag(
+        "--version", std::string("vornix ") + VORNIX_VERSION_LINE,
+        "Print the application version, the content version it carries and the build id, then exit.");
     app.add_flag("--headless", o.headless,
                  "Run without a window, with a fixed frame time. Without --frames, --drive or --replay the "
                  "frames are paced at the target frame rate; with one of them they run as fast as they can.");
     std::string frames, frameTime;
-    app.add_option("--frames", frames,
-                   "Run this many frames, then exit (default: until the game quits; headless with --screenshot: "
-                   "until the last picture).")
+    app.add_option(
+           "--frames", frames,
+           "Run this many frames, then exit (default: until the game quits; headless with --screenshot: "
+           "until the last picture).")
         ->type_name("N");
-    app.add_option("--frame-time", frameTime, "Frame time in seconds of a headless frame, above 0 and at most 1 (default 1/60).")
+    app.add_option("--frame-time", frameTime,
+                   "Frame time in seconds of a headless frame, above 0 and at most 1 (default 1/60).")
         ->type_name("SECONDS");
-    app.add_option("--replay", o.replayFile, "Feed the timed input events of this replay file (format: docs/input.md).")
+    app.add_option("--replay", o.replayFile,
+                   "Feed the timed input events of this replay file (format: docs/input.md).")
         ->type_name("FILE");
     app.add_option("--drive", o.driveScript,
                    "Run this Lua driver script beside the game, resumed once per frame (docs/lua-api.md). "
@@ -111,7 +118,8 @@ int main(int argc, char** argv) {
            "beside the executable's folder when installed, else the build's data/builtin).")
         ->type_name("DIR");
     app.add_option("--data-dir", data,
-                   "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or ~/.local/share/vornix).")
+                   "The writable data folder (default: $VORNIX_DATA_DIR, $XDG_DATA_HOME/vornix or "
+                   "~/.local/share/vornix).")
         ->type_name("DIR");
     std::string contentSource;
     app.add_option(
@@ -121,15 +129,18 @@ int main(int argc, char** argv) {
            "client runs, F5 reloads everything (docs/develop.md). Its built-in folder is the built-in "
            "folder; nothing is downloaded.")
         ->type_name("DIR");
-    app.add_option("--settings", o.settingsFile, "Client settings file (default: settings.json in the built-in folder).")
+    app.add_option("--settings", o.settingsFile,
+                   "Client settings file (default: settings.json in the built-in folder).")
         ->type_name("FILE");
     app.add_option("--screen", screen, "Screen size as WIDTHxHEIGHT (default 720x1280).")->type_name("WxH");
-    app.add_option("--pointer", o.pointer, "Pointer family of the desktop build: mouse or touch (default mouse).")
+    app.add_option("--pointer", o.pointer,
+                   "Pointer family of the desktop build: mouse or touch (default mouse).")
         ->check(CLI::IsMember({"mouse", "touch"}));
     bool noClientMode = false, onlyCheckVersion = false;
-    app.add_flag("--no-client-mode", noClientMode,
-                 "Turn the updater's client mode off: check versions and download content from the server "
-                 "named by the built-in AssetBundleServerUrl.txt (default: bClientMode of the settings, true).");
+    app.add_flag(
+        "--no-client-mode", noClientMode,
+        "Turn the updater's client mode off: check versions and download content from the server "
+        "named by the built-in AssetBundleServerUrl.txt (default: bClientMode of the settings, true).");
     app.add_flag("--only-check-version", onlyCheckVersion,
                  "With client mode off, check the application version only, then start the game.");
     app.add_flag("--debugger", o.debugger,
@@ -137,9 +148,10 @@ int main(int argc, char** argv) {
                  "(it is also off while a debugger traces the process).");
 
     std::string luaApiDir, luaApiDoc;
-    app.add_option("--write-lua-api", luaApiDir,
-                   "Write the Lua API of the bindings into this folder (vornix.d.lua, the definitions for the "
-                   "Lua language server, and lua-api-reference.md), then exit.")
+    app.add_option(
+           "--write-lua-api", luaApiDir,
+           "Write the Lua API of the bindings into this folder (vornix.d.lua, the definitions for the "
+           "Lua language server, and lua-api-reference.md), then exit.")
         ->type_name("DIR");
     app.add_option("--lua-api-doc", luaApiDoc,
                    "With --write-lua-api: also put the reference into this markdown file, between its "
@@ -149,19 +161,22 @@ int main(int argc, char** argv) {
     // Rendering.
     std::string window;
     std::vector<std::string> shots;
-    app.add_option("--window", window, "Window size as WIDTHxHEIGHT (default: 720x1280 scaled to fit the desktop).");
+    app.add_option("--window", window,
+                   "Window size as WIDTHxHEIGHT (default: 720x1280 scaled to fit the desktop).");
     app.add_option("--screenshot", shots,
                    "FRAME:PATH: write a PNG of that frame (Time.frameCount) to PATH; repeatable. "
                    "Headless runs render off-screen only for these frames and, without --frames, end after "
                    "the last of them.");
     app.add_flag("--render", o.render, "Headless: draw every frame off-screen (a window always draws).");
-    app.add_option("--audio", o.audio,
-                   "Audio output: sdl (the sound card), null (no sound) or wav:PATH (the mix written to a WAV "
-                   "file, clocked by the frames). Default: sdl in a window, null headless.")
+    app.add_option(
+           "--audio", o.audio,
+           "Audio output: sdl (the sound card), null (no sound) or wav:PATH (the mix written to a WAV "
+           "file, clocked by the frames). Default: sdl in a window, null headless.")
         ->type_name("OUTPUT");
 
     app.footer(
-        "Exit codes: 0 the run ended as asked; 1 a driver script failed (or --write-lua-api could not write); 2 a bad command line or input "
+        "Exit codes: 0 the run ended as asked; 1 a driver script failed (or --write-lua-api could not "
+        "write); 2 a bad command line or input "
         "replay; 3 no window could be opened (no display), or a run that draws is missing a library it draws "
         "with; 4 the content cannot boot; 5 a bounded headless "
         "run (--frames) spent its frames before the game started; 6 a Lua call the watchdog could not "
@@ -193,7 +208,8 @@ int main(int argc, char** argv) {
     }
     if (!frameTime.empty() || app.count("--frame-time")) {
         if (!ParseFrameTime(frameTime, o.frameTime))
-            return Usage("--frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '" + frameTime + "')");
+            return Usage("--frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '" +
+                         frameTime + "')");
     }
     // WIDTHxHEIGHT, both positive.
     auto size = [](const std::string& text, int& w, int& h) {
@@ -247,7 +263,8 @@ int main(int argc, char** argv) {
         if (path.empty()) continue;
         if (std::string line = CheckFile(option, path); !line.empty()) return Usage(line);
     }
-    if (std::string line = CheckWritableFolder(data.empty() ? "the data folder" : "--data-dir", o.dataDir); !line.empty())
+    if (std::string line = CheckWritableFolder(data.empty() ? "the data folder" : "--data-dir", o.dataDir);
+        !line.empty())
         return Usage(line);
 
     // A headless run that draws (--render, --screenshot) needs the render module and its

@@ -32,7 +32,8 @@ public:
 
 private:
     using Pool = engine::HandlePool<AssetAsyncLoader>;
-    template <class> friend class engine::HandlePool;
+    template <class>
+    friend class engine::HandlePool;
     AssetAsyncLoader() = default;
     bool m_inPool = false;
 };

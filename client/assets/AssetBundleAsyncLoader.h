@@ -32,7 +32,8 @@ public:
 
 private:
     using Pool = engine::HandlePool<AssetBundleAsyncLoader>;
-    template <class> friend class engine::HandlePool;
+    template <class>
+    friend class engine::HandlePool;
     AssetBundleAsyncLoader() = default;
     bool m_inPool = false;
 };

@@ -56,9 +56,13 @@ bool UsableDownloadBase(const std::string& base) {
     return true;
 }
 
-std::string FolderOf(const std::string& root) { return engine::files::Join(root, AssetBundleConfig::AssetBundlesFolderName); }
+std::string FolderOf(const std::string& root) {
+    return engine::files::Join(root, AssetBundleConfig::AssetBundlesFolderName);
+}
 
-std::string RepairListPath() { return FolderOf(engine::Application::persistentDataPath()) + ".repair"; }
+std::string RepairListPath() {
+    return FolderOf(engine::Application::persistentDataPath()) + ".repair";
+}
 
 bool MatchesHash(const std::string& path, const std::string& hash) {
     auto bytes = engine::files::ReadBytes(path);
@@ -72,7 +76,9 @@ ContentSignature& Keys() {
 
 }  // namespace
 
-const ContentSignature& AssetBundleManager::contentKeys() { return Keys(); }
+const ContentSignature& AssetBundleManager::contentKeys() {
+    return Keys();
+}
 
 void AssetBundleManager::CheckStoredContent() {
     static std::string warnedFor;  // the built-in folder the unsigned warning was given for
@@ -86,7 +92,8 @@ void AssetBundleManager::CheckStoredContent() {
         return;
     }
     if (ManifestBundleName.empty() || !engine::assets::IsSafeRelativePath(ManifestBundleName)) return;
-    const std::string path = engine::files::Join(FolderOf(engine::Application::persistentDataPath()), ManifestBundleName);
+    const std::string path =
+        engine::files::Join(FolderOf(engine::Application::persistentDataPath()), ManifestBundleName);
     if (!engine::files::IsFile(path)) return;
     auto bytes = engine::files::ReadBytes(path);
     auto sig = engine::files::ReadText(path + ContentSignature::SignatureSuffix);
@@ -145,7 +152,9 @@ std::vector<std::string> AssetBundleManager::PackagesToRepair() {
     return out;
 }
 
-void AssetBundleManager::ForgetPackagesToRepair() { engine::files::DeleteFile(RepairListPath()); }
+void AssetBundleManager::ForgetPackagesToRepair() {
+    engine::files::DeleteFile(RepairListPath());
+}
 
 WebRequestHandle::Limits AssetBundleManager::ServerDownloadLimits() {
     WebRequestHandle::Limits l;
@@ -170,7 +179,8 @@ std::string AssetBundleManager::PackageDiskPath(const std::string& name) {
     if (!MatchesHash(stored, hash)) {
         const bool builtinOk = MatchesHash(builtin, hash);
         path = builtinOk ? builtin : std::string();
-        Debug::LogError("Stored package " + name + " fails its SHA-256 check against the installed manifest: " +
+        Debug::LogError("Stored package " + name +
+                        " fails its SHA-256 check against the installed manifest: " +
                         (builtinOk ? "the built-in copy is used" : "there is no intact copy") +
                         "; it is downloaded again at the next version check");
         std::string list = engine::files::ReadText(RepairListPath()).value_or("");
@@ -195,7 +205,9 @@ void AssetBundleManager::OnDestroy() {
     plainRequesting.clear();
 }
 
-std::string AssetBundleManager::DownloadUrl() { return Setting::SERVER_RESOURCE_ADDR.value_or(std::string()); }
+std::string AssetBundleManager::DownloadUrl() {
+    return Setting::SERVER_RESOURCE_ADDR.value_or(std::string());
+}
 
 std::string AssetBundleManager::GetAssetFileDiskPath(const std::string& name, bool builtinOnly) {
     if (!CheckName(name)) return {};
@@ -228,13 +240,15 @@ engine::Routine AssetBundleManager::Initialize() {
     manifest = std::make_unique<framework::ContentManifest>(ManifestBundleName);
     m_packagePaths.clear();  // packages are checked again against the new manifest
     assetsPathMapping = std::make_unique<framework::AssetPathMap>();
-    const std::string mapBundle = AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
+    const std::string mapBundle =
+        AssetBundleConfig::AssetBundleName(AssetBundleConfig::AssetsPathMapFileName);
 
     // The installed manifest: the stored one only when it passes its signature check (with
     // keys), else the built-in one. Every stored package is checked against it before it is
     // used (PackageDiskPath), so this is the one place it is accepted.
     CheckStoredContent();
-    WebRequestHandle* manifestRequest = ManifestBundleName.empty() ? nullptr : RequestAssetBundleAsync(ManifestBundleName);
+    WebRequestHandle* manifestRequest =
+        ManifestBundleName.empty() ? nullptr : RequestAssetBundleAsync(ManifestBundleName);
 
     if (manifestRequest) co_await *manifestRequest;
     AssetBundle* manifestBundle = manifestRequest ? manifestRequest->assetbundle() : nullptr;
@@ -278,7 +292,8 @@ engine::Routine AssetBundleManager::Cleanup() {
     assetbundleResident.clear();
 }
 
-bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const {
+bool AssetBundleManager::MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
+                                      std::string& assetName) const {
     return assetsPathMapping && assetsPathMapping->MapAssetPath(assetPath, assetbundleName, assetName);
 }
 
@@ -346,14 +361,20 @@ AssetAsyncLoader* AssetBundleManager::LoadAssetAsync(const std::string& assetPat
     }
     AssetAsyncLoader* loader = AssetAsyncLoader::Get();
     prosessingAssetAsyncLoader.push_back(loader);
-    if (IsAssetLoaded(assetName)) loader->Init(assetName, GetAssetCache(assetName));
-    else loader->Init(assetName, LoadAssetBundleAsync(bundleName));
+    if (IsAssetLoaded(assetName))
+        loader->Init(assetName, GetAssetCache(assetName));
+    else
+        loader->Init(assetName, LoadAssetBundleAsync(bundleName));
     return loader;
 }
 
-AssetBundleAsyncLoader* AssetBundleManager::LoadAssetBundleAsync(const std::string& name) { return LoadBundleAsync(name, false); }
+AssetBundleAsyncLoader* AssetBundleManager::LoadAssetBundleAsync(const std::string& name) {
+    return LoadBundleAsync(name, false);
+}
 
-AssetBundleAsyncLoader* AssetBundleManager::LoadByteBundleAsync(const std::string& name) { return LoadBundleAsync(name, true); }
+AssetBundleAsyncLoader* AssetBundleManager::LoadByteBundleAsync(const std::string& name) {
+    return LoadBundleAsync(name, true);
+}
 
 AssetBundleAsyncLoader* AssetBundleManager::LoadBundleAsync(const std::string& name, bool byteBundle) {
     AssetBundleAsyncLoader* loader = AssetBundleAsyncLoader::Get();
@@ -374,9 +395,13 @@ AssetBundleAsyncLoader* AssetBundleManager::LoadBundleAsync(const std::string& n
     return loader;
 }
 
-bool AssetBundleManager::CreateAssetBundleAsync(const std::string& name) { return CreateBundleRequest(name, false); }
+bool AssetBundleManager::CreateAssetBundleAsync(const std::string& name) {
+    return CreateBundleRequest(name, false);
+}
 
-bool AssetBundleManager::CreateByteBundleAsync(const std::string& name) { return CreateBundleRequest(name, true); }
+bool AssetBundleManager::CreateByteBundleAsync(const std::string& name) {
+    return CreateBundleRequest(name, true);
+}
 
 bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteBundle) {
     if (IsAssetBundleLoaded(name) || webRequesting.count(name)) return false;
@@ -387,7 +412,8 @@ bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteB
     std::string path = PackageDiskPath(name);
     std::string url = path.empty() ? std::string() : engine::WebRequest::FileUrl(path);
     if (url.empty()) {
-        // A refused name, or a package without an intact copy, fails like a package that cannot be loaded, so its loaders finish.
+        // A refused name, or a package without an intact copy, fails like a package that cannot be loaded, so
+        // its loaders finish.
         AddAssetBundleCache(name, nullptr);
         return false;
     }
@@ -403,8 +429,10 @@ bool AssetBundleManager::CreateBundleRequest(const std::string& name, bool byteB
 
 // Plain requests have their own names: a package load of the same name (say a package the
 // updater downloads) is a request of its own.
-WebRequestHandle* AssetBundleManager::QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle) {
-    if (plainRequesting.count(name)) throw std::invalid_argument("A request for '" + name + "' is already queued or in flight");
+WebRequestHandle* AssetBundleManager::QueuePlainRequest(const std::string& name, const std::string& url,
+                                                        bool isAssetBundle) {
+    if (plainRequesting.count(name))
+        throw std::invalid_argument("A request for '" + name + "' is already queued or in flight");
     WebRequestHandle* h = WebRequestHandle::Get();
     h->Init(name, url, true, isAssetBundle);
     if (IsHttpUrl(url)) h->limits = ServerDownloadLimits();
@@ -413,7 +441,8 @@ WebRequestHandle* AssetBundleManager::QueuePlainRequest(const std::string& name,
     return h;
 }
 
-WebRequestHandle* AssetBundleManager::RequestAssetFileAsync(const std::string& filePath, bool streamingAssetsOnly) {
+WebRequestHandle* AssetBundleManager::RequestAssetFileAsync(const std::string& filePath,
+                                                            bool streamingAssetsOnly) {
     std::string url = GetAssetFileUrl(filePath, streamingAssetsOnly);
     if (url.empty()) return nullptr;
     return QueuePlainRequest(filePath, url, false);
@@ -474,7 +503,8 @@ void AssetBundleManager::Update() {
         h->Dispose();
     }
     if (!stopped) {
-        while (int(prosessingWebRequester.size()) < MAX_ASSETBUNDLE_CREATE_NUM && !webRequesterQueue.empty()) {
+        while (int(prosessingWebRequester.size()) < MAX_ASSETBUNDLE_CREATE_NUM &&
+               !webRequesterQueue.empty()) {
             WebRequestHandle* h = webRequesterQueue.front();
             webRequesterQueue.pop_front();
             h->Start();
@@ -499,14 +529,18 @@ void AssetBundleManager::Update() {
 
 // ---- caches and state ----
 
-bool AssetBundleManager::IsAssetBundleLoaded(const std::string& name) const { return assetbundlesCaching.count(name) != 0; }
+bool AssetBundleManager::IsAssetBundleLoaded(const std::string& name) const {
+    return assetbundlesCaching.count(name) != 0;
+}
 
 AssetBundle* AssetBundleManager::GetAssetBundleCache(const std::string& name) const {
     auto it = assetbundlesCaching.find(name);
     return it == assetbundlesCaching.end() ? nullptr : it->second.As<AssetBundle>();
 }
 
-bool AssetBundleManager::IsAssetLoaded(const std::string& assetName) const { return assetsCaching.count(assetName) != 0; }
+bool AssetBundleManager::IsAssetLoaded(const std::string& assetName) const {
+    return assetsCaching.count(assetName) != 0;
+}
 
 engine::Object* AssetBundleManager::GetAssetCache(const std::string& assetName) const {
     auto it = assetsCaching.find(assetName);
@@ -531,7 +565,9 @@ void AssetBundleManager::AddAssetbundleAssetsCache(const std::string& assetbundl
     }
 }
 
-void AssetBundleManager::ClearAssetsCache() { assetsCaching.clear(); }
+void AssetBundleManager::ClearAssetsCache() {
+    assetsCaching.clear();
+}
 
 WebRequestHandle* AssetBundleManager::GetAssetBundleAsyncCreater(const std::string& name) const {
     if (auto it = webRequesting.find(name); it != webRequesting.end()) return it->second;
@@ -540,24 +576,32 @@ WebRequestHandle* AssetBundleManager::GetAssetBundleAsyncCreater(const std::stri
 }
 
 void AssetBundleManager::SetAssetBundleResident(const std::string& name, bool resident) {
-    if (resident) assetbundleResident.insert(name);
-    else assetbundleResident.erase(name);
+    if (resident)
+        assetbundleResident.insert(name);
+    else
+        assetbundleResident.erase(name);
 }
 
-bool AssetBundleManager::IsAssetBundleResident(const std::string& name) const { return assetbundleResident.count(name) != 0; }
+bool AssetBundleManager::IsAssetBundleResident(const std::string& name) const {
+    return assetbundleResident.count(name) != 0;
+}
 
 void AssetBundleManager::AddAssetBundleCache(const std::string& name, AssetBundle* bundle) {
     assetbundlesCaching[name] = engine::Ref<engine::Object>(bundle);
 }
 
-void AssetBundleManager::RemoveAssetBundleCache(const std::string& name) { assetbundlesCaching.erase(name); }
+void AssetBundleManager::RemoveAssetBundleCache(const std::string& name) {
+    assetbundlesCaching.erase(name);
+}
 
 int AssetBundleManager::GetReferenceCount(const std::string& name) const {
     auto it = assetbundleRefCount.find(name);
     return it == assetbundleRefCount.end() ? 0 : it->second;
 }
 
-int AssetBundleManager::IncreaseReferenceCount(const std::string& name) { return ++assetbundleRefCount[name]; }
+int AssetBundleManager::IncreaseReferenceCount(const std::string& name) {
+    return ++assetbundleRefCount[name];
+}
 
 int AssetBundleManager::DecreaseReferenceCount(const std::string& name) {
     auto it = assetbundleRefCount.find(name);
@@ -578,7 +622,9 @@ void AssetBundleManager::UnloadAssetBundleDependencies(const std::string& name) 
     for (const std::string& d : DependencyLoadOrder(name)) DecreaseReferenceCount(d);
 }
 
-bool AssetBundleManager::TryUnloadAssetBundle(const std::string&, bool) { return false; }
+bool AssetBundleManager::TryUnloadAssetBundle(const std::string&, bool) {
+    return false;
+}
 
 void AssetBundleManager::UnloadUnusedAssetBundles(bool, bool) {}
 

@@ -100,7 +100,8 @@ public:
     // The content server's base address (Setting::SERVER_RESOURCE_ADDR), empty when unset.
     static std::string DownloadUrl();
 
-    bool MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const;
+    bool MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
+                      std::string& assetName) const;
 
     // Synchronous load; `assetType` is not used. None when the path is not mapped or its
     // package cannot be read. The package and every package it depends on are opened
@@ -118,7 +119,8 @@ public:
 
     // Plain requests: the caller waits for the handle, reads it and disposes it. A plain
     // request for a name that is still queued or in flight throws std::invalid_argument.
-    framework::WebRequestHandle* RequestAssetFileAsync(const std::string& filePath, bool streamingAssetsOnly = true);
+    framework::WebRequestHandle* RequestAssetFileAsync(const std::string& filePath,
+                                                       bool streamingAssetsOnly = true);
     framework::WebRequestHandle* RequestAssetBundleAsync(const std::string& assetbundleName);
     framework::WebRequestHandle* DownloadAssetFileAsync(const std::string& filePath);
     framework::WebRequestHandle* DownloadAssetBundleAsync(const std::string& filePath);
@@ -149,7 +151,8 @@ public:
     int DecreaseReferenceCount(const std::string& assetbundleName);
     bool CreateAssetBundleAsync(const std::string& assetbundleName);
     bool CreateByteBundleAsync(const std::string& assetbundleName);
-    bool UnloadAssetBundle(const std::string& assetbundleName, bool unloadResident, bool unloadAllLoadedObjects);
+    bool UnloadAssetBundle(const std::string& assetbundleName, bool unloadResident,
+                           bool unloadAllLoadedObjects);
 
     // Stored packages that failed their check and wait to be downloaded again (kept in the
     // writable folder across runs until an update installs them).
@@ -191,7 +194,9 @@ public:
     size_t inFlightRequestCount() const { return prosessingWebRequester.size(); }
     size_t bundleLoaderCount() const { return prosessingAssetBundleAsyncLoader.size(); }
     size_t assetLoaderCount() const { return prosessingAssetAsyncLoader.size(); }
-    const std::vector<framework::WebRequestHandle*>& inFlightRequests() const { return prosessingWebRequester; }
+    const std::vector<framework::WebRequestHandle*>& inFlightRequests() const {
+        return prosessingWebRequester;
+    }
 
 protected:
     void Init() override;
@@ -205,7 +210,8 @@ private:
     std::vector<std::string> DependencyLoadOrder(const std::string& assetbundleName) const;
     AssetBundleAsyncLoader* LoadBundleAsync(const std::string& assetbundleName, bool byteBundle);
     bool CreateBundleRequest(const std::string& assetbundleName, bool byteBundle);
-    framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url, bool isAssetBundle);
+    framework::WebRequestHandle* QueuePlainRequest(const std::string& name, const std::string& url,
+                                                   bool isAssetBundle);
     engine::AssetBundle* LoadBundleFromDisk(const std::string& assetbundleName);
     // The file a package loads from: the stored copy once it has matched the installed
     // manifest's SHA-256 (checked when first opened in a run), else the built-in copy
@@ -234,8 +240,8 @@ private:
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetbundlesCaching;
     std::unordered_map<std::string, int> assetbundleRefCount;
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
-    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;   // package requests
-    std::unordered_map<std::string, framework::WebRequestHandle*> plainRequesting; // plain requests
+    std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;    // package requests
+    std::unordered_map<std::string, framework::WebRequestHandle*> plainRequesting;  // plain requests
     std::unordered_map<std::string, std::string> m_packagePaths;  // checked package files of this run
     std::deque<framework::WebRequestHandle*> webRequesterQueue;
     std::vector<framework::WebRequestHandle*> prosessingWebRequester;

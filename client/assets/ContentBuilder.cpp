@@ -28,7 +28,9 @@ namespace {
 struct BuildError {
     std::string message;
 };
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw BuildError{where + ": " + what}; }
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw BuildError{where + ": " + what};
+}
 
 // Called in a catch block: the message of the exception being handled. A build error says its
 // own text, a file error its path and reason, another `prefix` and what it says; anything else
@@ -62,12 +64,15 @@ Bytes ReadFileOrFail(const fs::path& p) {
 void WriteOrFail(const fs::path& p, const Bytes& b) {
     if (!engine::files::WriteBytes(p.string(), b)) Fail(p.string(), "cannot write the file");
 }
-void WriteOrFail(const fs::path& p, const std::string& s) { WriteOrFail(p, Bytes(s.begin(), s.end())); }
+void WriteOrFail(const fs::path& p, const std::string& s) {
+    WriteOrFail(p, Bytes(s.begin(), s.end()));
+}
 
 // Three or more "."-separated parts, the first three decimal numbers (further parts, as in
 // "1.0.1.b", are ignored by the client); no white space.
 bool IsVersionText(const std::string& v) {
-    if (v.size() > 256 || std::any_of(v.begin(), v.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
+    if (v.size() > 256 ||
+        std::any_of(v.begin(), v.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; }))
         return false;
     int parts = 0;
     size_t start = 0;
@@ -75,7 +80,8 @@ bool IsVersionText(const std::string& v) {
         size_t dot = v.find('.', start);
         std::string part = v.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (part.empty()) return false;
-        if (parts < 3 && !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (parts < 3 &&
+            !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
             return false;
         ++parts;
         if (dot == std::string::npos) break;
@@ -90,11 +96,13 @@ constexpr int kMaxJsonDepth = 256;
 
 nlohmann::json ParseJsonOrFail(const Bytes& b, const fs::path& file) {
     try {
-        return nlohmann::json::parse(b.begin(), b.end(), [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > kMaxJsonDepth)
-                Fail(file.string(), "the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-            return true;
-        });
+        return nlohmann::json::parse(
+            b.begin(), b.end(), [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                if (depth > kMaxJsonDepth)
+                    Fail(file.string(),
+                         "the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+                return true;
+            });
     } catch (const nlohmann::json::exception& e) {
         Fail(file.string(), std::string("invalid JSON: ") + e.what());
     }
@@ -162,7 +170,8 @@ struct Signing {
     std::vector<std::string> publicKeys;
 
     void AddKeyLine(const std::string& line) {
-        if (std::find(publicKeys.begin(), publicKeys.end(), line) == publicKeys.end()) publicKeys.push_back(line);
+        if (std::find(publicKeys.begin(), publicKeys.end(), line) == publicKeys.end())
+            publicKeys.push_back(line);
     }
     void AddKeyFile(const fs::path& file) {
         Bytes b = ReadFileOrFail(file);
@@ -242,9 +251,11 @@ Scan ScanSource(const fs::path& src) {
         p.rulePath = r["path"].get<std::string>();
         while (!p.rulePath.empty() && p.rulePath.back() == '/') p.rulePath.pop_back();
         if (!engine::assets::IsSafeRelativePath(p.rulePath))
-            Fail(rulesFile.string(), "rule path '" + p.rulePath + "' must be a relative path inside the asset folder");
+            Fail(rulesFile.string(),
+                 "rule path '" + p.rulePath + "' must be a relative path inside the asset folder");
         if (!fs::exists(assetsRoot / p.rulePath))
-            Fail(rulesFile.string(), "rule path '" + p.rulePath + "' does not exist in " + assetsRoot.string());
+            Fail(rulesFile.string(),
+                 "rule path '" + p.rulePath + "' does not exist in " + assetsRoot.string());
         if (p.rulePath == AssetBundleConfig::AssetsPathMapFileName)
             Fail(rulesFile.string(), "'" + p.rulePath + "' is written by the packer and cannot be packed");
         p.encrypt = r.value("encrypt", false);
@@ -260,7 +271,8 @@ Scan ScanSource(const fs::path& src) {
     std::map<std::string, size_t> assetByPath;
     {
         std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator(); ++it)
+        for (auto it = fs::recursive_directory_iterator(assetsRoot); it != fs::recursive_directory_iterator();
+             ++it)
             if (it->is_regular_file()) files.push_back(it->path());
         std::sort(files.begin(), files.end());
         std::vector<Asset> found;
@@ -272,7 +284,8 @@ Scan ScanSource(const fs::path& src) {
             size_t bestLen = 0;
             for (size_t i = 0; i < packages.size(); ++i) {
                 const std::string& rp = packages[i].rulePath;
-                bool covers = path == rp || (path.size() > rp.size() && path.compare(0, rp.size(), rp) == 0 && path[rp.size()] == '/');
+                bool covers = path == rp || (path.size() > rp.size() && path.compare(0, rp.size(), rp) == 0 &&
+                                             path[rp.size()] == '/');
                 if (covers && rp.size() >= bestLen) best = int(i), bestLen = rp.size();
             }
             if (best < 0) continue;
@@ -400,7 +413,8 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
 
     // Keys, when something is enciphered.
     std::string key, iv;
-    bool anyEncrypted = std::any_of(packages.begin(), packages.end(), [](const Package& p) { return p.encrypt; });
+    bool anyEncrypted =
+        std::any_of(packages.begin(), packages.end(), [](const Package& p) { return p.encrypt; });
     if (anyEncrypted) {
         std::string keyFile = o.keysFile;
         if (keyFile.empty() && rules.contains("keys") && rules["keys"].is_string())
@@ -414,7 +428,9 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
             const char* ek = std::getenv("VORNIX_AES_KEY");
             const char* ei = std::getenv("VORNIX_AES_IV");
             if (!ek || !*ek || !ei || !*ei)
-                Fail(rulesFile.string(), "enciphered packages need --keys FILE, a \"keys\" entry or VORNIX_AES_KEY/VORNIX_AES_IV");
+                Fail(
+                    rulesFile.string(),
+                    "enciphered packages need --keys FILE, a \"keys\" entry or VORNIX_AES_KEY/VORNIX_AES_IV");
             key = ek, iv = ei;
             keyFile = "VORNIX_AES_KEY/VORNIX_AES_IV";
         }
@@ -428,15 +444,21 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     // Versions and channel.
     const fs::path builtinSrc = src / builtinFolder;
     const fs::path builtinBundles = builtinSrc / AssetBundleConfig::AssetBundlesFolderName;
-    std::string channel = o.channel ? *o.channel : ReadTrimmedOr(builtinBundles / "package_name.bytes", "Test");
+    std::string channel =
+        o.channel ? *o.channel : ReadTrimmedOr(builtinBundles / "package_name.bytes", "Test");
     if (channel != "Test" && channel != "Quillo" && channel != "BetaTest")
         Fail(o.channel ? std::string("--channel") : (builtinBundles / "package_name.bytes").string(),
              "the channel must be Test, Quillo or BetaTest, not '" + channel + "'");
-    if (names.count(channel)) Fail(rulesFile.string(), "a package is named like the manifest package " + channel);
-    std::string appVersion = o.appVersion ? *o.appVersion : ReadTrimmedOr(builtinBundles / "app_version.bytes", "1.0.0");
-    std::string resVersion = o.resVersion ? *o.resVersion : ReadTrimmedOr(builtinBundles / "res_version.bytes", "1.0.0");
-    if (!IsVersionText(appVersion)) Fail("app version", "'" + appVersion + "' is not a version such as 1.0.0");
-    if (!IsVersionText(resVersion)) Fail("res version", "'" + resVersion + "' is not a version such as 1.0.0");
+    if (names.count(channel))
+        Fail(rulesFile.string(), "a package is named like the manifest package " + channel);
+    std::string appVersion =
+        o.appVersion ? *o.appVersion : ReadTrimmedOr(builtinBundles / "app_version.bytes", "1.0.0");
+    std::string resVersion =
+        o.resVersion ? *o.resVersion : ReadTrimmedOr(builtinBundles / "res_version.bytes", "1.0.0");
+    if (!IsVersionText(appVersion))
+        Fail("app version", "'" + appVersion + "' is not a version such as 1.0.0");
+    if (!IsVersionText(resVersion))
+        Fail("res version", "'" + resVersion + "' is not a version such as 1.0.0");
     std::optional<std::string> serverUrl = o.serverUrl;
     if (!serverUrl && fs::is_regular_file(builtinBundles / AssetBundleConfig::AssetBundleServerUrlFileName))
         serverUrl = ReadTrimmedOr(builtinBundles / AssetBundleConfig::AssetBundleServerUrlFileName, "");
@@ -463,14 +485,16 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     std::string mapText;
     std::vector<size_t> order(packages.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return packages[a].name < packages[b].name; });
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return packages[a].name < packages[b].name; });
     for (size_t pi : order)
         for (size_t ai : packages[pi].assets) mapText += packages[pi].name + "," + assets[ai].path + "\n";
     Package map;
     map.name = mapPackage;
     {
         engine::package::PackageWriter w(mapPackage);
-        w.Add(root + AssetBundleConfig::AssetsPathMapFileName, "TextAsset", Bytes(mapText.begin(), mapText.end()));
+        w.Add(root + AssetBundleConfig::AssetsPathMapFileName, "TextAsset",
+              Bytes(mapText.begin(), mapText.end()));
         std::string err;
         auto zip = w.Build(&err);
         if (!zip) Fail(mapPackage, "cannot build the package (" + err + ")");
@@ -482,10 +506,12 @@ void Build(const ContentBuildOptions& o, ContentBuildResult& result) {
     std::vector<const Package*> listed;
     for (size_t pi : order) listed.push_back(&packages[pi]);
     listed.push_back(&map);
-    std::sort(listed.begin(), listed.end(), [](const Package* a, const Package* b) { return a->name < b->name; });
+    std::sort(listed.begin(), listed.end(),
+              [](const Package* a, const Package* b) { return a->name < b->name; });
     engine::AssetBundleManifest manifest;
     for (auto* p : listed)
-        manifest.Add({p->name, p->hash, std::vector<std::string>(p->deps.begin(), p->deps.end()), p->allDeps});
+        manifest.Add(
+            {p->name, p->hash, std::vector<std::string>(p->deps.begin(), p->deps.end()), p->allDeps});
     Bytes manifestFile;
     {
         engine::package::PackageWriter w(channel);

@@ -17,8 +17,8 @@ struct ContentBuildOptions {
     std::string keysFile;                   // AES key file; else the rules' "keys", else the environment
     std::optional<std::string> appVersion;  // overrides the source's version files
     std::optional<std::string> resVersion;
-    std::optional<std::string> channel;     // Test, Quillo or BetaTest: names the manifest package
-    std::optional<std::string> serverUrl;   // written to AssetBundleServerUrl.txt
+    std::optional<std::string> channel;    // Test, Quillo or BetaTest: names the manifest package
+    std::optional<std::string> serverUrl;  // written to AssetBundleServerUrl.txt
     // Ed25519 private keys (PEM): the manifest package and the version files get
     // "<file>.sig" beside them, one signature line per key, and the built-in
     // "content_keys.pub" gets the keys' public halves.
@@ -31,7 +31,7 @@ struct ContentBuildOptions {
 
 struct ContentBuildResult {
     bool ok = false;
-    std::string error;                  // "<file>: <what is wrong>" when !ok
+    std::string error;  // "<file>: <what is wrong>" when !ok
     // "<file>: <field>: <what is wrong>" per model that could not be imported (left out; the
     // build goes on without it).
     std::vector<std::string> warnings;

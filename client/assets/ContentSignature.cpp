@@ -21,7 +21,9 @@ namespace {
 constexpr size_t kKeySize = 32;
 constexpr size_t kSignatureSize = 64;
 
-std::shared_ptr<EVP_PKEY> Own(EVP_PKEY* k) { return std::shared_ptr<EVP_PKEY>(k, EVP_PKEY_free); }
+std::shared_ptr<EVP_PKEY> Own(EVP_PKEY* k) {
+    return std::shared_ptr<EVP_PKEY>(k, EVP_PKEY_free);
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -59,7 +61,8 @@ bool VerifyOne(EVP_PKEY* key, std::span<const uint8_t> bytes, const CryptorUtils
 
 std::string PemOf(EVP_PKEY* key) {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
-    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) return {};
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        return {};
     char* data = nullptr;
     long n = BIO_get_mem_data(bio.get(), &data);
     return n > 0 ? std::string(data, size_t(n)) : std::string();
@@ -79,8 +82,10 @@ bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode,
     for (size_t off = 0; ok && off < text.size();) {
         ssize_t n = ::write(fd, text.data() + off, text.size() - off);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else off += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            off += size_t(n);
     }
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (!ok && error) *error = path + ": " + std::strerror(errno);
@@ -97,13 +102,15 @@ ContentSignature ContentSignature::FromBuiltinFolder(const std::string& builtinR
     if (!text) return s;
     ForEachLine(*text, [&](std::string_view line, int number) {
         if (!s.AddKeys(line))
-            engine::Debug::LogError(path + ":" + std::to_string(number) + ": not an Ed25519 public key, skipped");
+            engine::Debug::LogError(path + ":" + std::to_string(number) +
+                                    ": not an Ed25519 public key, skipped");
         return true;
     });
     return s;
 }
 
-std::optional<std::vector<std::string>> ContentSignature::KeyLines(std::string_view text, std::string* error) {
+std::optional<std::vector<std::string>> ContentSignature::KeyLines(std::string_view text,
+                                                                   std::string* error) {
     std::vector<std::string> lines;
     bool ok = ForEachLine(text, [&](std::string_view line, int number) {
         if (!PublicKeyOf(line)) {
@@ -164,14 +171,16 @@ bool ContentSignature::GenerateKeyPair(const std::string& outDir, std::string* e
     return true;
 }
 
-std::optional<ContentSignature::Signer> ContentSignature::Signer::Load(const std::string& file, std::string* error) {
+std::optional<ContentSignature::Signer> ContentSignature::Signer::Load(const std::string& file,
+                                                                       std::string* error) {
     auto text = engine::files::ReadText(file);
     if (!text) {
         if (error) *error = "cannot read the key file";
         return std::nullopt;
     }
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text->data(), int(text->size())), BIO_free);
-    std::shared_ptr<EVP_PKEY> key = Own(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    std::shared_ptr<EVP_PKEY> key =
+        Own(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
         if (error) *error = "not an Ed25519 private key (PEM)";
         return std::nullopt;
@@ -191,6 +200,8 @@ std::string ContentSignature::Signer::Sign(std::span<const uint8_t> bytes) const
     return CryptorUtils::Base64Encode(sig);
 }
 
-std::string ContentSignature::Signer::PublicKeyLine() const { return PublicLineOf(m_key.get()); }
+std::string ContentSignature::Signer::PublicKeyLine() const {
+    return PublicLineOf(m_key.get());
+}
 
 }  // namespace client

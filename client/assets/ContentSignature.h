@@ -36,7 +36,8 @@ public:
     bool AddKeys(std::string_view text, std::string* error = nullptr);
     // The key lines of a key-file text (trimmed, without comments and blank lines); none,
     // with `error` naming the line, when a line is not a key.
-    static std::optional<std::vector<std::string>> KeyLines(std::string_view text, std::string* error = nullptr);
+    static std::optional<std::vector<std::string>> KeyLines(std::string_view text,
+                                                            std::string* error = nullptr);
 
     bool HasKeys() const { return !m_keys.empty(); }
     size_t keyCount() const { return m_keys.size(); }

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <vector>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "core/ClientSettings.h"
 #include "engine/core/Debug.h"
@@ -44,15 +44,18 @@ size_t Run(EVP_CIPHER_CTX* ctx, bool encrypt, const uint8_t* in, size_t len, uin
     const size_t chunk = size_t(1) << 30;  // EVP lengths are int
     while (len > 0) {
         int n = int(std::min(len, chunk)), outl = 0;
-        int ok = encrypt ? EVP_EncryptUpdate(ctx, out + total, &outl, in, n) : EVP_DecryptUpdate(ctx, out + total, &outl, in, n);
+        int ok = encrypt ? EVP_EncryptUpdate(ctx, out + total, &outl, in, n)
+                         : EVP_DecryptUpdate(ctx, out + total, &outl, in, n);
         if (ok != 1) throw CryptorError("AES transform failed");
         total += size_t(outl);
         in += n;
         len -= size_t(n);
     }
     int fin = 0;
-    int ok = encrypt ? EVP_EncryptFinal_ex(ctx, out + total, &fin) : EVP_DecryptFinal_ex(ctx, out + total, &fin);
-    if (ok != 1) throw CryptorError(encrypt ? "AES finalisation failed" : "bad padding (wrong key or damaged data)");
+    int ok =
+        encrypt ? EVP_EncryptFinal_ex(ctx, out + total, &fin) : EVP_DecryptFinal_ex(ctx, out + total, &fin);
+    if (ok != 1)
+        throw CryptorError(encrypt ? "AES finalisation failed" : "bad padding (wrong key or damaged data)");
     return total + size_t(fin);
 }
 
@@ -71,7 +74,8 @@ void CryptorUtils::DecryptInPlace(Bytes& buf, const std::string& key, const std:
     buf.resize(n);
 }
 
-CryptorUtils::Bytes CryptorUtils::EncryptBytes(const Bytes& src, const std::string& key, const std::string& iv) {
+CryptorUtils::Bytes CryptorUtils::EncryptBytes(const Bytes& src, const std::string& key,
+                                               const std::string& iv) {
     auto ctx = MakeCtx(true, key, iv);
     Bytes out(src.size() + 16);
     size_t n = Run(ctx.get(), true, src.data(), src.size(), out.data());
@@ -112,7 +116,8 @@ std::vector<std::string> ReadKeyFields(const std::string& keyFile, std::initiali
     try {
         j = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
-        engine::Debug::LogError("Key file " + keyFile + " is not valid JSON (error at byte " + std::to_string(e.byte) + ")");
+        engine::Debug::LogError("Key file " + keyFile + " is not valid JSON (error at byte " +
+                                std::to_string(e.byte) + ")");
         return out;
     } catch (const std::exception&) {
         engine::Debug::LogError("Key file " + keyFile + " is not valid JSON");
@@ -125,8 +130,10 @@ std::vector<std::string> ReadKeyFields(const std::string& keyFile, std::initiali
     size_t i = 0;
     for (const char* name : names) {
         auto it = j.find(name);
-        if (it != j.end() && it->is_string()) out[i] = it->get<std::string>();
-        else if (it != j.end()) engine::Debug::LogError("Key file " + keyFile + ": the field " + name + " is not a string");
+        if (it != j.end() && it->is_string())
+            out[i] = it->get<std::string>();
+        else if (it != j.end())
+            engine::Debug::LogError("Key file " + keyFile + ": the field " + name + " is not a string");
         ++i;
     }
     return out;
@@ -150,7 +157,8 @@ bool CryptorUtils::LoadKeys(const std::string& keyFile) {
     std::vector<std::string> kv = ReadKeyFields(file, {"AES_KEY", "AES_IV"});
     std::string k = std::move(kv[0]), v = std::move(kv[1]);
     if (k.empty() || v.empty()) {
-        engine::Debug::LogError("No AES key and IV: set VORNIX_AES_KEY and VORNIX_AES_IV or provide the key file " + file);
+        engine::Debug::LogError(
+            "No AES key and IV: set VORNIX_AES_KEY and VORNIX_AES_IV or provide the key file " + file);
         return false;
     }
     AES_KEY = std::move(k);

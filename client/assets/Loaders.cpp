@@ -5,14 +5,18 @@
 
 namespace client {
 
-engine::AssetBundle* BaseAssetBundleAsyncLoader::assetbundle() const { return m_assetbundle.As<engine::AssetBundle>(); }
+engine::AssetBundle* BaseAssetBundleAsyncLoader::assetbundle() const {
+    return m_assetbundle.As<engine::AssetBundle>();
+}
 
 void BaseAssetBundleAsyncLoader::Dispose() {
     m_assetbundleName.clear();
     m_assetbundle.Reset();
 }
 
-void BaseAssetAsyncLoader::Dispose() { m_asset.Reset(); }
+void BaseAssetAsyncLoader::Dispose() {
+    m_asset.Reset();
+}
 
 // ---- package loaders ----
 
@@ -39,7 +43,8 @@ void AssetBundleAsyncLoader::Advance() {
     for (int i = int(waitingList.size()) - 1; i >= 0; --i) {
         const std::string name = waitingList[size_t(i)];
         if (!mgr->IsAssetBundleLoaded(name)) continue;
-        if (name == m_assetbundleName) m_assetbundle = engine::Ref<engine::Object>(mgr->GetAssetBundleCache(name));
+        if (name == m_assetbundleName)
+            m_assetbundle = engine::Ref<engine::Object>(mgr->GetAssetBundleCache(name));
         waitingList.erase(waitingList.begin() + i);
     }
     if (waitingList.empty()) {

@@ -24,7 +24,8 @@ bool IsHex64(std::string_view s) {
 
 }  // namespace
 
-ReleaseRecord ReleaseRecord::For(std::string resVersion, std::string manifest, std::span<const uint8_t> manifestBytes) {
+ReleaseRecord ReleaseRecord::For(std::string resVersion, std::string manifest,
+                                 std::span<const uint8_t> manifestBytes) {
     return {std::move(resVersion), std::move(manifest), CryptorUtils::Sha256Hex(manifestBytes)};
 }
 
@@ -60,7 +61,8 @@ std::optional<ReleaseRecord> ReleaseRecord::Parse(std::string_view text, std::st
 
 bool ReleaseRecord::Names(std::string_view version, std::string_view manifestName, std::string* error) const {
     if (Trim(version) != resVersion) {
-        if (error) *error = "it is the record of content " + resVersion + ", not of " + std::string(Trim(version));
+        if (error)
+            *error = "it is the record of content " + resVersion + ", not of " + std::string(Trim(version));
         return false;
     }
     if (manifestName != manifest) {

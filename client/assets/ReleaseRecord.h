@@ -28,13 +28,15 @@ struct ReleaseRecord {
     std::string sha256;    // of the manifest package file
 
     // The record for a manifest package's bytes.
-    static ReleaseRecord For(std::string resVersion, std::string manifest, std::span<const uint8_t> manifestBytes);
+    static ReleaseRecord For(std::string resVersion, std::string manifest,
+                             std::span<const uint8_t> manifestBytes);
     std::string Format() const;
     // None, with `error` saying why, when the text is no release record.
     static std::optional<ReleaseRecord> Parse(std::string_view text, std::string* error = nullptr);
     // Whether the record names this content version (compared as trimmed text) and the
     // manifest package of this name; else `error` says what differs.
-    bool Names(std::string_view resVersion, std::string_view manifestName, std::string* error = nullptr) const;
+    bool Names(std::string_view resVersion, std::string_view manifestName,
+               std::string* error = nullptr) const;
     // Whether `manifestBytes` are the manifest package the record names (its SHA-256).
     bool Matches(std::span<const uint8_t> manifestBytes) const;
 };

@@ -20,8 +20,10 @@ void VibrationController::OnDestroy() {
     // controller has become the live one meanwhile, the kit stays and is now its to release.
     if (!m_ownsKit) return;
     VibrationController* live = mInstance.get();
-    if (live && live != this) live->m_ownsKit = true;
-    else Haptics::Release();
+    if (live && live != this)
+        live->m_ownsKit = true;
+    else
+        Haptics::Release();
 }
 
 void VibrationController::HapticLightImpact() {

@@ -25,8 +25,10 @@ void RegisterAudio(lua_State* L) {
         .Method("PreLoadMusic", &AudioPlayer::PreLoadMusic)
         .Method("PlayMusic",
                 [](AudioPlayer& p, std::optional<std::string> path, std::optional<bool> loop) {
-                    if (path) p.PlayMusic(*path, loop.value_or(false));
-                    else p.PlayMusic();
+                    if (path)
+                        p.PlayMusic(*path, loop.value_or(false));
+                    else
+                        p.PlayMusic();
                 })
         .Method("PlaySound", &AudioPlayer::PlaySound);
 

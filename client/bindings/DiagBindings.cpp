@@ -34,7 +34,8 @@ void RegisterDiag(lua_State* L) {
 
     lua::Class<DebuggerLog, MonoBehaviour>(L, "Game", "DebuggerLog")
         .Describe()
-        .StaticProperty("isShow", [] { return DebuggerLog::isShow; }, [](bool v) { DebuggerLog::isShow = v; })
+        .StaticProperty(
+            "isShow", [] { return DebuggerLog::isShow; }, [](bool v) { DebuggerLog::isShow = v; })
         .Constant("ERROR", DebuggerLog::ERROR)
         .Constant("WARNING", DebuggerLog::WARNING)
         .Constant("OTHER", DebuggerLog::OTHER)
@@ -47,7 +48,8 @@ void RegisterDiag(lua_State* L) {
 
     lua::Class<MyDebug, MonoBehaviour>(L, "Game", "MyDebug")
         .Static("Add", &MyDebug::Add)
-        .StaticProperty("isShow", [] { return MyDebug::isShow; }, [](bool v) { MyDebug::isShow = v; });
+        .StaticProperty(
+            "isShow", [] { return MyDebug::isShow; }, [](bool v) { MyDebug::isShow = v; });
 }
 
 }  // namespace client::bindings

@@ -181,10 +181,12 @@ void BindAnimation(lua_State* L) {
         .Field("constraintActive", &LookAtConstraint::constraintActive)
         .Field("weight", &LookAtConstraint::weight)
         .Property("sourceCount", &LookAtConstraint::sourceCount)
-        .Method("AddSource", [](LookAtConstraint& c, Transform* t, std::optional<float> w) {
-            return c.AddSource({Ref<Transform>(t), w.value_or(1.0f)});
-        })
-        .Method("GetSourceTransform", [](LookAtConstraint& c, int i) { return c.GetSource(i).sourceTransform.get(); })
+        .Method("AddSource",
+                [](LookAtConstraint& c, Transform* t, std::optional<float> w) {
+                    return c.AddSource({Ref<Transform>(t), w.value_or(1.0f)});
+                })
+        .Method("GetSourceTransform",
+                [](LookAtConstraint& c, int i) { return c.GetSource(i).sourceTransform.get(); })
         .Method("GetSourceWeight", [](LookAtConstraint& c, int i) { return c.GetSource(i).weight; })
         .Method("RemoveSource", &LookAtConstraint::RemoveSource);
 }
@@ -204,7 +206,8 @@ std::function<void(SkeletonTrackEntry&)> WrapEntry(EntryFn f) {
 void BindSkeleton(lua_State* L) {
     lua::Class<SkeletonData, Object>(L, "Engine", "SkeletonData")
         .Property("animationNames", &SkeletonData::animationNames)
-        .Method("FindAnimation", [](SkeletonData& d, const std::string& n) { return d.FindAnimation(n) != nullptr; });
+        .Method("FindAnimation",
+                [](SkeletonData& d, const std::string& n) { return d.FindAnimation(n) != nullptr; });
     lua::Class<Skeleton>(L, "Engine", "Skeleton")
         .Property(
             "color", [](Skeleton& s) { return s.color; }, [](Skeleton& s, Color c) { s.color = c; })
@@ -228,33 +231,39 @@ void BindSkeleton(lua_State* L) {
     // Callbacks: Start, Complete and End receive the entry; Event (entry, name, string, int, float).
     lua::Class<SkeletonAnimationState>(L, "Engine", "SkeletonAnimationState")
         .Field("timeScale", &SkeletonAnimationState::timeScale)
-        .Method("SetAnimation", [](SkeletonAnimationState& s, int track, const std::string& n, std::optional<bool> loop) {
-            return Alive(s).SetAnimation(track, n, loop.value_or(false));
-        })
-        .Method("AddAnimation", [](SkeletonAnimationState& s, int track, const std::string& n, std::optional<bool> loop,
-                                   std::optional<float> delay) {
-            return Alive(s).AddAnimation(track, n, loop.value_or(false), delay.value_or(0.0f));
-        })
+        .Method("SetAnimation",
+                [](SkeletonAnimationState& s, int track, const std::string& n, std::optional<bool> loop) {
+                    return Alive(s).SetAnimation(track, n, loop.value_or(false));
+                })
+        .Method("AddAnimation",
+                [](SkeletonAnimationState& s, int track, const std::string& n, std::optional<bool> loop,
+                   std::optional<float> delay) {
+                    return Alive(s).AddAnimation(track, n, loop.value_or(false), delay.value_or(0.0f));
+                })
         .Method("GetCurrent", &SkeletonAnimationState::GetCurrent)
         .Method("ClearTrack", [](SkeletonAnimationState& s, int t) { Alive(s).ClearTrack(t); })
         .Method("ClearTracks", [](SkeletonAnimationState& s) { Alive(s).ClearTracks(); })
-        .Property("Start", [](SkeletonAnimationState& s) { return bool(s.onStart); },
-                  [](SkeletonAnimationState& s, EntryFn f) { s.onStart = WrapEntry(std::move(f)); })
-        .Property("Complete", [](SkeletonAnimationState& s) { return bool(s.onComplete); },
-                  [](SkeletonAnimationState& s, EntryFn f) { s.onComplete = WrapEntry(std::move(f)); })
-        .Property("End", [](SkeletonAnimationState& s) { return bool(s.onEnd); },
-                  [](SkeletonAnimationState& s, EntryFn f) { s.onEnd = WrapEntry(std::move(f)); })
+        .Property(
+            "Start", [](SkeletonAnimationState& s) { return bool(s.onStart); },
+            [](SkeletonAnimationState& s, EntryFn f) { s.onStart = WrapEntry(std::move(f)); })
+        .Property(
+            "Complete", [](SkeletonAnimationState& s) { return bool(s.onComplete); },
+            [](SkeletonAnimationState& s, EntryFn f) { s.onComplete = WrapEntry(std::move(f)); })
+        .Property(
+            "End", [](SkeletonAnimationState& s) { return bool(s.onEnd); },
+            [](SkeletonAnimationState& s, EntryFn f) { s.onEnd = WrapEntry(std::move(f)); })
         .Property(
             "Event", [](SkeletonAnimationState& s) { return bool(s.onEvent); },
             [](SkeletonAnimationState& s,
-               std::function<void(std::shared_ptr<SkeletonTrackEntry>, std::string, std::string, int, float)> f) {
+               std::function<void(std::shared_ptr<SkeletonTrackEntry>, std::string, std::string, int, float)>
+                   f) {
                 if (!f) {
                     s.onEvent = {};
                     return;
                 }
                 s.onEvent = [f = std::move(f)](SkeletonTrackEntry& e, const SkeletonEvent& ev) {
-                    f(e.shared_from_this(), ev.data ? ev.data->name : std::string(), ev.stringValue, ev.intValue,
-                      ev.floatValue);
+                    f(e.shared_from_this(), ev.data ? ev.data->name : std::string(), ev.stringValue,
+                      ev.intValue, ev.floatValue);
                 };
             });
     lua::Class<SkeletonAnimation, MonoBehaviour>(L, "Engine", "SkeletonAnimation")

@@ -53,8 +53,8 @@ Component* FirstNamed(const GameObject& g, const std::string& typeName) {
     return nullptr;
 }
 
-void CollectInChildren(const GameObject& g, const lua::ClassInfo* c, bool inactive, std::vector<Component*>& out,
-                       bool firstOnly) {
+void CollectInChildren(const GameObject& g, const lua::ClassInfo* c, bool inactive,
+                       std::vector<Component*>& out, bool firstOnly) {
     if (!inactive && !g.activeInHierarchy()) return;
     for (Component* comp : AllOf(g, c)) {
         out.push_back(comp);
@@ -70,10 +70,12 @@ void CollectInChildren(const GameObject& g, const lua::ClassInfo* c, bool inacti
 // file, so that binding a class never compiles its constructors.
 Component* AddByClass(GameObject& g, ClassRef c) {
     if (!c.cls->addable)
-        throw lua::ScriptError{"AddComponent: " + c.cls->qualified + " cannot be added (not a concrete component class)"};
+        throw lua::ScriptError{"AddComponent: " + c.cls->qualified +
+                               " cannot be added (not a concrete component class)"};
     const ComponentRegistry::Entry* e = c.cls->type ? ComponentRegistry::FindType(*c.cls->type) : nullptr;
     if (!e || !e->add)
-        throw lua::ScriptError{"AddComponent: " + c.cls->qualified + " cannot be added (not a registered component)"};
+        throw lua::ScriptError{"AddComponent: " + c.cls->qualified +
+                               " cannot be added (not a registered component)"};
     return e->add(g);
 }
 
@@ -111,22 +113,27 @@ int IsNullMethod(lua_State* L) {
     return r < 0 ? lua_error(L) : r;
 }
 
-
 // Objects, components, transforms and scenes.
 void BindObjects(lua_State* L) {
     lua::Class<Object>(L, "Engine", "Object")
-        .Property("name", [](Object& o) { return o.name(); }, [](Object& o, std::string n) { o.SetName(std::move(n)); })
+        .Property(
+            "name", [](Object& o) { return o.name(); },
+            [](Object& o, std::string n) { o.SetName(std::move(n)); })
         .Method("GetInstanceID", &Object::GetInstanceID)
         .RawMethod("IsNull", &IsNullMethod)
         .Static("IsNull", [](Ref<Object> o) { return !o; })
-        .Static("Destroy", [](Ref<Object> o, std::optional<float> delay) {
-            if (!o) return;
-            if (delay && *delay > 0) Destroy(o.get(), *delay);
-            else Destroy(o.get());
-        })
-        .Static("DestroyImmediate", [](Ref<Object> o) {
-            if (o) DestroyImmediate(o.get());
-        })
+        .Static("Destroy",
+                [](Ref<Object> o, std::optional<float> delay) {
+                    if (!o) return;
+                    if (delay && *delay > 0)
+                        Destroy(o.get(), *delay);
+                    else
+                        Destroy(o.get());
+                })
+        .Static("DestroyImmediate",
+                [](Ref<Object> o) {
+                    if (o) DestroyImmediate(o.get());
+                })
         .Static("Instantiate",
                 lua::Overloads(
                     [](GameObject& original, std::optional<Transform*> parent, std::optional<bool> stays) {
@@ -134,8 +141,8 @@ void BindObjects(lua_State* L) {
                     },
                     [](Component& original, std::optional<Transform*> parent) -> Component* {
                         CloneMap map;
-                        GameObject* copy =
-                            InstantiateGameObject(original.gameObject(), parent.value_or(nullptr), false, &map);
+                        GameObject* copy = InstantiateGameObject(original.gameObject(),
+                                                                 parent.value_or(nullptr), false, &map);
                         return copy ? dynamic_cast<Component*>(map.Find(&original)) : nullptr;
                     },
                     [](Object& original, std::optional<Transform*> parent,
@@ -144,17 +151,18 @@ void BindObjects(lua_State* L) {
                     }))
         .Static("DontDestroyOnLoad", lua::Overloads([](GameObject& g) { DontDestroyOnLoad(&g); },
                                                     [](Component& c) { DontDestroyOnLoad(c.gameObject()); }))
-        .Static("FindObjectOfType", [](ClassRef c, std::optional<bool> inactive) -> Component* {
-            Component* found = nullptr;
-            if (!c.cls->isInstance) return nullptr;
-            ForEachGameObject(
-                [&](GameObject* g) {
-                    found = FirstOf(*g, c.cls);
-                    return found == nullptr;
-                },
-                inactive.value_or(false));
-            return found;
-        })
+        .Static("FindObjectOfType",
+                [](ClassRef c, std::optional<bool> inactive) -> Component* {
+                    Component* found = nullptr;
+                    if (!c.cls->isInstance) return nullptr;
+                    ForEachGameObject(
+                        [&](GameObject* g) {
+                            found = FirstOf(*g, c.cls);
+                            return found == nullptr;
+                        },
+                        inactive.value_or(false));
+                    return found;
+                })
         .Static("FindObjectsOfType", [](ClassRef c, std::optional<bool> inactive) {
             std::vector<Component*> out;
             if (!c.cls->isInstance) return out;
@@ -168,7 +176,9 @@ void BindObjects(lua_State* L) {
         });
 
     lua::Class<GameObject, Object>(L, "Engine", "GameObject")
-        .Constructor([](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
+        .Constructor([](std::optional<std::string> name) {
+            return GameObject::Create(name.value_or("New Game Object"));
+        })
         .Property("transform", &GameObject::transform)
         .Property("gameObject", [](GameObject& g) { return &g; })
         .Property("activeSelf", &GameObject::activeSelf)
@@ -179,8 +189,9 @@ void BindObjects(lua_State* L) {
         .Method("SetActive", &GameObject::SetActive)
         .Method("CompareTag", &GameObject::CompareTag)
         .Method("AddComponent", [](GameObject& g, ClassRef c) { return AddByClass(g, c); })
-        .Method("GetComponent", lua::Overloads([](GameObject& g, ClassRef c) { return FirstOf(g, c.cls); },
-                                               [](GameObject& g, const std::string& n) { return FirstNamed(g, n); }))
+        .Method("GetComponent",
+                lua::Overloads([](GameObject& g, ClassRef c) { return FirstOf(g, c.cls); },
+                               [](GameObject& g, const std::string& n) { return FirstNamed(g, n); }))
         .Method("GetComponents", [](GameObject& g, ClassRef c) { return AllOf(g, c.cls); })
         .Method("GetComponentInChildren", &InChildren)
         .Method("GetComponentsInChildren", &AllInChildren)
@@ -188,22 +199,26 @@ void BindObjects(lua_State* L) {
         .Static("Find", [](const std::string& nameOrPath) { return GameObject::Find(nameOrPath); })
         .Static("FindWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
         .Static("FindGameObjectWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
-        .Static("FindGameObjectsWithTag", [](const std::string& tag) { return GameObject::FindGameObjectsWithTag(tag); });
+        .Static("FindGameObjectsWithTag",
+                [](const std::string& tag) { return GameObject::FindGameObjectsWithTag(tag); });
 
     lua::Class<Component, Object>(L, "Engine", "Component")
         .Property("gameObject", &Component::gameObject)
         .Property("transform", &Component::transform)
         .Property("tag", &Component::tag)
         .Method("CompareTag", &Component::CompareTag)
-        .Method("GetComponent", lua::Overloads([](Component& c, ClassRef k) { return FirstOf(Owner(c), k.cls); },
-                                               [](Component& c, const std::string& n) { return FirstNamed(Owner(c), n); }))
+        .Method("GetComponent",
+                lua::Overloads([](Component& c, ClassRef k) { return FirstOf(Owner(c), k.cls); },
+                               [](Component& c, const std::string& n) { return FirstNamed(Owner(c), n); }))
         .Method("GetComponents", [](Component& c, ClassRef k) { return AllOf(Owner(c), k.cls); })
-        .Method("GetComponentInChildren", [](Component& c, ClassRef k, std::optional<bool> inactive) {
-            return InChildren(Owner(c), k, inactive);
-        })
-        .Method("GetComponentsInChildren", [](Component& c, ClassRef k, std::optional<bool> inactive) {
-            return AllInChildren(Owner(c), k, inactive);
-        })
+        .Method("GetComponentInChildren",
+                [](Component& c, ClassRef k, std::optional<bool> inactive) {
+                    return InChildren(Owner(c), k, inactive);
+                })
+        .Method("GetComponentsInChildren",
+                [](Component& c, ClassRef k, std::optional<bool> inactive) {
+                    return AllInChildren(Owner(c), k, inactive);
+                })
         .Method("GetComponentInParent", [](Component& c, ClassRef k) { return InParent(Owner(c), k); });
 
     lua::Class<Behaviour, Component>(L, "Engine", "Behaviour")
@@ -227,13 +242,16 @@ void BindObjects(lua_State* L) {
         .Property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.SetParent(p, true); })
         .Property("root", &Transform::root)
         .Property("childCount", &Transform::childCount)
-        .Method("SetParent", [](Transform& t, Transform* p, std::optional<bool> stays) { t.SetParent(p, stays.value_or(true)); })
-        .Method("GetChild", [](Transform& t, int index) {
-            if (index < 0 || index >= t.childCount())
-                throw lua::ScriptError{"Transform:GetChild: index " + std::to_string(index) + " is out of bounds (" +
-                                       std::to_string(t.childCount()) + " children)"};
-            return t.GetChild(index);
-        })
+        .Method("SetParent", [](Transform& t, Transform* p,
+                                std::optional<bool> stays) { t.SetParent(p, stays.value_or(true)); })
+        .Method("GetChild",
+                [](Transform& t, int index) {
+                    if (index < 0 || index >= t.childCount())
+                        throw lua::ScriptError{"Transform:GetChild: index " + std::to_string(index) +
+                                               " is out of bounds (" + std::to_string(t.childCount()) +
+                                               " children)"};
+                    return t.GetChild(index);
+                })
         .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
         .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
@@ -247,8 +265,10 @@ void BindObjects(lua_State* L) {
         .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
         .Method("TransformVector", &Transform::TransformVector)
         .Method("InverseTransformVector", &Transform::InverseTransformVector)
-        .Method("Translate", [](Transform& t, Vector3 d, std::optional<Space> s) { t.Translate(d, s.value_or(Space::Self)); })
-        .Method("Rotate", [](Transform& t, Vector3 e, std::optional<Space> s) { t.Rotate(e, s.value_or(Space::Self)); })
+        .Method("Translate", [](Transform& t, Vector3 d,
+                                std::optional<Space> s) { t.Translate(d, s.value_or(Space::Self)); })
+        .Method("Rotate",
+                [](Transform& t, Vector3 e, std::optional<Space> s) { t.Rotate(e, s.value_or(Space::Self)); })
         .Method("LookAt", lua::Overloads(
                               [](Transform& t, Transform& target, std::optional<Vector3> up) {
                                   t.LookAt(target.position(), up.value_or(Vector3(0, 1, 0)));
@@ -273,7 +293,6 @@ void BindObjects(lua_State* L) {
 
 }  // namespace
 
-
 namespace {
 
 template <class V>
@@ -288,7 +307,9 @@ bool NearlyEqual(const V& a, const V& b) {
     return glm::dot(d, d) < 9.99999944e-11f;
 }
 
-float Opt(const std::optional<float>& v) { return v.value_or(0.0f); }
+float Opt(const std::optional<float>& v) {
+    return v.value_or(0.0f);
+}
 
 float AngleBetween3(const Vector3& a, const Vector3& b) {
     float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
@@ -296,7 +317,6 @@ float AngleBetween3(const Vector3& a, const Vector3& b) {
     float d = std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f);
     return std::acos(d) * math::Rad2Deg;
 }
-
 
 // Value types.
 void BindValueTypes(lua_State* L) {
@@ -316,7 +336,8 @@ void BindValueTypes(lua_State* L) {
         .StaticProperty("right", [] { return Vector2(1, 0); })
         .Static("Distance", [](const Vector2& a, const Vector2& b) { return glm::length(a - b); })
         .Static("Dot", [](const Vector2& a, const Vector2& b) { return glm::dot(a, b); })
-        .Static("Lerp", [](const Vector2& a, const Vector2& b, float t) { return a + (b - a) * math::Clamp01(t); })
+        .Static("Lerp",
+                [](const Vector2& a, const Vector2& b, float t) { return a + (b - a) * math::Clamp01(t); })
         .Static("LerpUnclamped", [](const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; })
         .Static("Scale", [](const Vector2& a, const Vector2& b) { return a * b; })
         .Meta("__add", [](const Vector2& a, const Vector2& b) { return a + b; })
@@ -351,22 +372,26 @@ void BindValueTypes(lua_State* L) {
         .Static("Distance", [](const Vector3& a, const Vector3& b) { return glm::length(a - b); })
         .Static("Dot", [](const Vector3& a, const Vector3& b) { return glm::dot(a, b); })
         .Static("Cross", [](const Vector3& a, const Vector3& b) { return glm::cross(a, b); })
-        .Static("Lerp", [](const Vector3& a, const Vector3& b, float t) { return a + (b - a) * math::Clamp01(t); })
+        .Static("Lerp",
+                [](const Vector3& a, const Vector3& b, float t) { return a + (b - a) * math::Clamp01(t); })
         .Static("LerpUnclamped", [](const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; })
-        .Static("MoveTowards", [](const Vector3& a, const Vector3& b, float d) { return math::MoveTowards(a, b, d); })
+        .Static("MoveTowards",
+                [](const Vector3& a, const Vector3& b, float d) { return math::MoveTowards(a, b, d); })
         .Static("Angle", &AngleBetween3)
         .Static("Normalize", [](const Vector3& v) { return SafeNormalized(v); })
         .Static("Scale", [](const Vector3& a, const Vector3& b) { return a * b; })
         .Static("Min", [](const Vector3& a, const Vector3& b) { return glm::min(a, b); })
         .Static("Max", [](const Vector3& a, const Vector3& b) { return glm::max(a, b); })
-        .Static("ClampMagnitude", [](const Vector3& v, float maxLength) {
-            float len = glm::length(v);
-            return len > maxLength && len > 0 ? v / len * maxLength : v;
-        })
-        .Static("Project", [](const Vector3& v, const Vector3& n) {
-            float d = glm::dot(n, n);
-            return d < 1e-15f ? Vector3(0) : n * (glm::dot(v, n) / d);
-        })
+        .Static("ClampMagnitude",
+                [](const Vector3& v, float maxLength) {
+                    float len = glm::length(v);
+                    return len > maxLength && len > 0 ? v / len * maxLength : v;
+                })
+        .Static("Project",
+                [](const Vector3& v, const Vector3& n) {
+                    float d = glm::dot(n, n);
+                    return d < 1e-15f ? Vector3(0) : n * (glm::dot(v, n) / d);
+                })
         .Meta("__add", [](const Vector3& a, const Vector3& b) { return a + b; })
         .Meta("__sub", [](const Vector3& a, const Vector3& b) { return a - b; })
         .Meta("__mul", lua::Overloads([](const Vector3& a, float s) { return a * s; },
@@ -374,12 +399,12 @@ void BindValueTypes(lua_State* L) {
         .Meta("__div", [](const Vector3& a, float s) { return a / s; })
         .Meta("__unm", [](const Vector3& a) { return -a; })
         .Meta("__eq", [](const Vector3& a, const Vector3& b) { return NearlyEqual(a, b); })
-        .Meta("__tostring", [](const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); });
+        .Meta("__tostring",
+              [](const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); });
 
     lua::Class<Vector4>(L, "Engine", "Vector4")
-        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z, std::optional<float> w) {
-            return Vector4(Opt(x), Opt(y), Opt(z), Opt(w));
-        })
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z,
+                        std::optional<float> w) { return Vector4(Opt(x), Opt(y), Opt(z), Opt(w)); })
         .Field("x", &Vector4::x)
         .Field("y", &Vector4::y)
         .Field("z", &Vector4::z)
@@ -390,7 +415,8 @@ void BindValueTypes(lua_State* L) {
         .StaticProperty("zero", [] { return Vector4(0); })
         .StaticProperty("one", [] { return Vector4(1); })
         .Static("Dot", [](const Vector4& a, const Vector4& b) { return glm::dot(a, b); })
-        .Static("Lerp", [](const Vector4& a, const Vector4& b, float t) { return a + (b - a) * math::Clamp01(t); })
+        .Static("Lerp",
+                [](const Vector4& a, const Vector4& b, float t) { return a + (b - a) * math::Clamp01(t); })
         .Static("Distance", [](const Vector4& a, const Vector4& b) { return glm::length(a - b); })
         .Meta("__add", [](const Vector4& a, const Vector4& b) { return a + b; })
         .Meta("__sub", [](const Vector4& a, const Vector4& b) { return a - b; })
@@ -399,45 +425,50 @@ void BindValueTypes(lua_State* L) {
         .Meta("__div", [](const Vector4& a, float s) { return a / s; })
         .Meta("__unm", [](const Vector4& a) { return -a; })
         .Meta("__eq", [](const Vector4& a, const Vector4& b) { return NearlyEqual(a, b); })
-        .Meta("__tostring",
-              [](const Vector4& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z, v.w); });
+        .Meta("__tostring", [](const Vector4& v) {
+            return fmt::format("({:.2f}, {:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z, v.w);
+        });
 
     lua::Class<Quaternion>(L, "Engine", "Quaternion")
-        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> z, std::optional<float> w) {
-            return Quaternion(w.value_or(1.0f), Opt(x), Opt(y), Opt(z));
-        })
+        .Constructor(
+            [](std::optional<float> x, std::optional<float> y, std::optional<float> z,
+               std::optional<float> w) { return Quaternion(w.value_or(1.0f), Opt(x), Opt(y), Opt(z)); })
         .Field("x", &Quaternion::x)
         .Field("y", &Quaternion::y)
         .Field("z", &Quaternion::z)
         .Field("w", &Quaternion::w)
-        .Property("eulerAngles", [](const Quaternion& q) { return math::ToEuler(q); },
-                  [](Quaternion& q, Vector3 e) { q = math::Euler(e); })
+        .Property(
+            "eulerAngles", [](const Quaternion& q) { return math::ToEuler(q); },
+            [](Quaternion& q, Vector3 e) { q = math::Euler(e); })
         .Property("normalized", [](const Quaternion& q) { return glm::normalize(q); })
         .StaticProperty("identity", [] { return math::Identity(); })
         .Static("Euler", lua::Overloads([](float x, float y, float z) { return math::Euler(x, y, z); },
                                         [](const Vector3& e) { return math::Euler(e); }))
         .Static("AngleAxis", [](float deg, const Vector3& axis) { return math::AngleAxis(deg, axis); })
-        .Static("LookRotation", [](const Vector3& fwd, std::optional<Vector3> up) {
-            return math::LookRotation(fwd, up.value_or(Vector3(0, 1, 0)));
-        })
+        .Static("LookRotation",
+                [](const Vector3& fwd, std::optional<Vector3> up) {
+                    return math::LookRotation(fwd, up.value_or(Vector3(0, 1, 0)));
+                })
         .Static("Angle", [](const Quaternion& a, const Quaternion& b) { return math::Angle(a, b); })
         .Static("Dot", [](const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); })
         .Static("Inverse", [](const Quaternion& q) { return glm::inverse(q); })
-        .Static("Slerp", [](const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, math::Clamp01(t)); })
-        .Static("Lerp", [](const Quaternion& a, const Quaternion& b, float t) {
-            return glm::normalize(glm::lerp(a, glm::dot(a, b) < 0 ? -b : b, math::Clamp01(t)));
-        })
+        .Static("Slerp", [](const Quaternion& a, const Quaternion& b,
+                            float t) { return glm::slerp(a, b, math::Clamp01(t)); })
+        .Static("Lerp",
+                [](const Quaternion& a, const Quaternion& b, float t) {
+                    return glm::normalize(glm::lerp(a, glm::dot(a, b) < 0 ? -b : b, math::Clamp01(t)));
+                })
         .Meta("__mul", lua::Overloads([](const Quaternion& a, const Quaternion& b) { return a * b; },
                                       [](const Quaternion& q, const Vector3& v) { return q * v; }))
-        .Meta("__eq", [](const Quaternion& a, const Quaternion& b) { return std::fabs(glm::dot(a, b)) > 1.0f - 1e-6f; })
+        .Meta("__eq", [](const Quaternion& a,
+                         const Quaternion& b) { return std::fabs(glm::dot(a, b)) > 1.0f - 1e-6f; })
         .Meta("__tostring", [](const Quaternion& q) {
             return fmt::format("({:.5f}, {:.5f}, {:.5f}, {:.5f})", q.x, q.y, q.z, q.w);
         });
 
     lua::Class<Color>(L, "Engine", "Color")
-        .Constructor([](std::optional<float> r, std::optional<float> g, std::optional<float> b, std::optional<float> a) {
-            return Color(Opt(r), Opt(g), Opt(b), a.value_or(1.0f));
-        })
+        .Constructor([](std::optional<float> r, std::optional<float> g, std::optional<float> b,
+                        std::optional<float> a) { return Color(Opt(r), Opt(g), Opt(b), a.value_or(1.0f)); })
         .Field("r", &Color::r)
         .Field("g", &Color::g)
         .Field("b", &Color::b)
@@ -453,7 +484,8 @@ void BindValueTypes(lua_State* L) {
         .StaticProperty("gray", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
         .StaticProperty("grey", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
         .StaticProperty("clear", [] { return Color::clear(); })
-        .Static("Lerp", [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, math::Clamp01(t)); })
+        .Static("Lerp",
+                [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, math::Clamp01(t)); })
         .Static("LerpUnclamped", [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, t); })
         .Meta("__add", [](const Color& a, const Color& b) { return a + b; })
         .Meta("__sub", [](const Color& a, const Color& b) { return a - b; })
@@ -461,17 +493,18 @@ void BindValueTypes(lua_State* L) {
                                       [](const Color& a, float s) { return a * s; },
                                       [](float s, const Color& a) { return a * s; }))
         .Meta("__div", [](const Color& a, float s) { return a * (1.0f / s); })
-        .Meta("__eq", [](const Color& a, const Color& b) {
-            Vector4 d(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
-            return glm::dot(d, d) < 9.99999944e-11f;
-        })
-        .Meta("__tostring",
-              [](const Color& c) { return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", c.r, c.g, c.b, c.a); });
+        .Meta("__eq",
+              [](const Color& a, const Color& b) {
+                  Vector4 d(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
+                  return glm::dot(d, d) < 9.99999944e-11f;
+              })
+        .Meta("__tostring", [](const Color& c) {
+            return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", c.r, c.g, c.b, c.a);
+        });
 
     lua::Class<Rect>(L, "Engine", "Rect")
-        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> w, std::optional<float> h) {
-            return Rect(Opt(x), Opt(y), Opt(w), Opt(h));
-        })
+        .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> w,
+                        std::optional<float> h) { return Rect(Opt(x), Opt(y), Opt(w), Opt(h)); })
         .Field("x", &Rect::x)
         .Field("y", &Rect::y)
         .Field("width", &Rect::width)
@@ -488,12 +521,12 @@ void BindValueTypes(lua_State* L) {
         .StaticProperty("zero", [] { return Rect(); })
         .Meta("__eq", [](const Rect& a, const Rect& b) { return a == b; })
         .Meta("__tostring", [](const Rect& r) {
-            return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width, r.height);
+            return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width,
+                               r.height);
         });
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -522,8 +555,10 @@ int LogFn(lua_State* L) {
             luaL_addvalue(&b);
         }
         luaL_pushresult(&b);
-        if constexpr (Type == LogType::Log) lua_pushliteral(L, "");
-        else luaL_traceback(L, L, nullptr, 1);
+        if constexpr (Type == LogType::Log)
+            lua_pushliteral(L, "");
+        else
+            luaL_traceback(L, L, nullptr, 1);
         size_t len = 0, tlen = 0;
         const char* msg = lua_tolstring(L, -2, &len);
         const char* trace = lua_tolstring(L, -1, &tlen);
@@ -532,7 +567,6 @@ int LogFn(lua_State* L) {
     });
     return r < 0 ? lua_error(L) : r;
 }
-
 
 // Random.Range(a, b): whole numbers in [a, b) when both are integers, else a float in [a, b].
 int RandomRange(lua_State* L) {

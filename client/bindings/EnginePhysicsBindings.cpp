@@ -31,7 +31,8 @@ void RegisterEnginePhysics(lua_State* L) {
             int r = lua::Protect(Ls, "LayerMask.GetMask", [&] {
                 int mask = 0;
                 for (int i = 1; i <= lua_gettop(Ls); ++i) {
-                    if (!lua_isstring(Ls, i)) throw lua::ArgError{i, "string expected, got " + lua::TypeOf(Ls, i)};
+                    if (!lua_isstring(Ls, i))
+                        throw lua::ArgError{i, "string expected, got " + lua::TypeOf(Ls, i)};
                     int l = LayerMask::NameToLayer(lua_tostring(Ls, i));
                     if (l >= 0) mask |= LayerMask::ShiftedBit(l);
                 }

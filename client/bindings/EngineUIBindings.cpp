@@ -88,22 +88,18 @@ void RegisterEngineUI(lua_State* L) {
         .Property("rectTransform", &UIBehaviour::rectTransform)
         .Method("IsActive", &UIBehaviour::IsActive);
 
-    lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas")
-        .Describe();
+    lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas").Describe();
     lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
 
     lua::Class<CanvasScaler, UIBehaviour>(L, "Engine", "CanvasScaler").Describe();
 
     lua::Class<CanvasGroup, UIBehaviour>(L, "Engine", "CanvasGroup").Describe();
 
-    lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic")
-        .Describe();
+    lua::Class<Graphic, UIBehaviour>(L, "Engine", "Graphic").Describe();
 
-    lua::Class<Image, Graphic>(L, "Engine", "Image")
-        .Describe();
+    lua::Class<Image, Graphic>(L, "Engine", "Image").Describe();
 
-    lua::Class<RawImage, Graphic>(L, "Engine", "RawImage")
-        .Describe();
+    lua::Class<RawImage, Graphic>(L, "Engine", "RawImage").Describe();
     lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic")
         .Describe()
         .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
@@ -124,8 +120,7 @@ void RegisterEngineUI(lua_State* L) {
     BindEvent<ToggleEvent, std::function<void(bool)>>(L, "ToggleEvent");
     BindEvent<SliderEvent, std::function<void(float)>>(L, "SliderEvent");
 
-    lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable")
-        .Describe();
+    lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable").Describe();
 
     lua::Class<Button, Selectable>(L, "Engine", "Button")
         .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
@@ -136,8 +131,7 @@ void RegisterEngineUI(lua_State* L) {
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
         .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; });
 
-    lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup")
-        .Describe();
+    lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup").Describe();
 
     lua::Class<Slider, Selectable>(L, "Engine", "Slider")
         .Describe()

@@ -74,8 +74,7 @@ void RegisterEngineUIEvents(lua_State* L) {
         .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
         .Enum("MovementType", ScrollRect::kMovementTypeNames);
 
-    lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem")
-        .Describe();
+    lua::Class<EventSystem, UIBehaviour>(L, "Engine", "EventSystem").Describe();
 
     lua::Class<BaseInputModule, UIBehaviour>(L, "Engine", "BaseInputModule");
     lua::Class<StandaloneInputModule, BaseInputModule>(L, "Engine", "StandaloneInputModule").Describe();
@@ -87,8 +86,7 @@ void RegisterEngineUIEvents(lua_State* L) {
     lua::Class<Shadow, UIBehaviour>(L, "Engine", "Shadow").Describe();
     lua::Class<Outline, Shadow>(L, "Engine", "Outline");
 
-    lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement")
-        .Describe();
+    lua::Class<LayoutElement, UIBehaviour>(L, "Engine", "LayoutElement").Describe();
     lua::Class<HorizontalLayoutGroup, UIBehaviour>(L, "Engine", "HorizontalLayoutGroup")
         .Describe()
         .Method("SetDirty", &HorizontalLayoutGroup::SetDirty);
@@ -103,8 +101,7 @@ void RegisterEngineUIEvents(lua_State* L) {
                 g.constraint = GridLayoutGroup::Constraint(std::clamp(v, 0, 2));
             })
         .Method("SetDirty", &GridLayoutGroup::SetDirty);
-    lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter")
-        .Describe();
+    lua::Class<ContentSizeFitter, UIBehaviour>(L, "Engine", "ContentSizeFitter").Describe();
 
     lua::Class<LayoutRebuilder>(L, "Engine", "LayoutRebuilder")
         .Static("ForceRebuildLayoutImmediate",

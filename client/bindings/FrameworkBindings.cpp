@@ -45,8 +45,9 @@ int Broadcast(lua_State* L) {
         std::string name = lua::Get<std::string>(L, 1);
         int n = lua_gettop(L) - 1;
         if (n > 3)
-            throw lua::ScriptError{"wrong number of arguments to 'Messenger.Broadcast' (at most 3 after the name, got " +
-                                   std::to_string(n) + ")"};
+            throw lua::ScriptError{
+                "wrong number of arguments to 'Messenger.Broadcast' (at most 3 after the name, got " +
+                std::to_string(n) + ")"};
         Messenger::BroadcastFromLua(name, L, 2, n);
         return 0;
     });

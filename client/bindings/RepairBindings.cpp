@@ -59,7 +59,9 @@ struct WordEvent {
     static void Bind(lua_State* L, const char* name) {
         lua::Class<WordEvent>(L, "Game", name)
             .Method("AddListener",
-                    [](WordEvent& h, std::function<void(std::string)> fn) { return h.ev().AddListener(std::move(fn)); })
+                    [](WordEvent& h, std::function<void(std::string)> fn) {
+                        return h.ev().AddListener(std::move(fn));
+                    })
             .Method("RemoveListener", [](WordEvent& h, int id) { return h.ev().RemoveListener(id); })
             .Method("RemoveAllListeners", [](WordEvent& h) { h.ev().RemoveAllListeners(); })
             .Method("GetListenerCount", [](WordEvent& h) { return h.ev().GetListenerCount(); });

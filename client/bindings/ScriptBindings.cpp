@@ -27,10 +27,12 @@ void RegisterScript(lua_State* L) {
     lua::Class<LuaEnvView>(L, "Game", "LuaEnv")
         .Property("alive", [](const LuaEnvView& v) { return v.get() != nullptr; })
         .Property("heldCallbacks", [](const LuaEnvView& v) { return v.get() ? v.get()->heldCallbacks() : 0; })
-        .Property("memoryBytes", [](const LuaEnvView& v) { return v.get() ? double(v.get()->memoryBytes()) : 0.0; })
-        .Method("Tick", [](const LuaEnvView& v) {
-            if (auto* e = v.get()) e->Tick();
-        })
+        .Property("memoryBytes",
+                  [](const LuaEnvView& v) { return v.get() ? double(v.get()->memoryBytes()) : 0.0; })
+        .Method("Tick",
+                [](const LuaEnvView& v) {
+                    if (auto* e = v.get()) e->Tick();
+                })
         .Method("FullGc", [](const LuaEnvView& v) {
             if (auto* e = v.get()) e->FullGc();
         });

@@ -33,7 +33,10 @@ void RegisterSdk(lua_State* L) {
                 [](QuilloSDKHelper& h, std::string rewardName, std::string androidAdId, std::string iOSAdId,
                    std::optional<std::function<void(std::string, std::string)>> cb) {
                     QuilloSDKHelper::AdCallBack call;
-                    if (cb) call = [f = std::move(*cb)](const std::string& name, const std::string& word) { f(name, word); };
+                    if (cb)
+                        call = [f = std::move(*cb)](const std::string& name, const std::string& word) {
+                            f(name, word);
+                        };
                     h.LoadRewardAd(rewardName, androidAdId, iOSAdId, std::move(call));
                 })
         .Method("ShowRewardAd", &QuilloSDKHelper::ShowRewardAd)

@@ -7,21 +7,21 @@
 
 #include "bindings/Bindings.h"
 #include "lua/Class.h"
+#include "stage/AniCurve.h"
+#include "stage/AnimationClipHandle.h"
+#include "stage/AvatarControll.h"
 #include "stage/CameraAdjust.h"
 #include "stage/CustomInputEvent.h"
 #include "stage/FingerMoveTip.h"
 #include "stage/GameStageCamera.h"
 #include "stage/InputUtils.h"
+#include "stage/MeshCombine.h"
+#include "stage/NpcAnimator.h"
 #include "stage/RayCastObject.h"
 #include "stage/SceneObjectFingerMove.h"
 #include "stage/ShopStageCamera.h"
-#include "stage/UIFingerMove.h"
-#include "stage/AniCurve.h"
-#include "stage/AvatarControll.h"
-#include "stage/MeshCombine.h"
-#include "stage/AnimationClipHandle.h"
-#include "stage/NpcAnimator.h"
 #include "stage/SkeletonUIAnimator.h"
+#include "stage/UIFingerMove.h"
 
 namespace client::bindings {
 
@@ -58,12 +58,15 @@ void BindCharacters(lua_State* L) {
     lua::Class<AnimationClipHandle, MonoBehaviour>(L, "Game", "AnimationClipHandle")
         .Field("m_callback", &AnimationClipHandle::m_callback)
         .Property("m_animator", [](AnimationClipHandle& h) { return h.m_animator.get(); })
-        .Static("Create", [](GameObject* callObj, Animator* animator, std::optional<StringCallback> callback) {
-            return AnimationClipHandle::Create(callObj, animator, callback.value_or(StringCallback{}));
-        })
-        .Method("InitAnimator", [](AnimationClipHandle& h, Animator* animator, std::optional<StringCallback> callback) {
-            h.InitAnimator(animator, callback.value_or(StringCallback{}));
-        })
+        .Static("Create",
+                [](GameObject* callObj, Animator* animator, std::optional<StringCallback> callback) {
+                    return AnimationClipHandle::Create(callObj, animator,
+                                                       callback.value_or(StringCallback{}));
+                })
+        .Method("InitAnimator",
+                [](AnimationClipHandle& h, Animator* animator, std::optional<StringCallback> callback) {
+                    h.InitAnimator(animator, callback.value_or(StringCallback{}));
+                })
         .Method("InitAnimationEvent", &AnimationClipHandle::InitAnimationEvent)
         .Method("GetClipNames", [](AnimationClipHandle& h) {
             std::vector<std::string> names;
@@ -72,10 +75,13 @@ void BindCharacters(lua_State* L) {
         });
 
     lua::Class<AniPath>(L, "Game", "AniPath")
-        .Constructor([](std::optional<std::vector<Vector3>> wps) { return AniPath{wps.value_or(std::vector<Vector3>{})}; })
+        .Constructor([](std::optional<std::vector<Vector3>> wps) {
+            return AniPath{wps.value_or(std::vector<Vector3>{})};
+        })
         .Field("wps", &AniPath::wps);
     lua::Class<AniCurve, Object>(L, "Game", "AniCurve")
-        .Constructor([](std::optional<std::string> name) { return AniCurve::Create(name.value_or(std::string())); })
+        .Constructor(
+            [](std::optional<std::string> name) { return AniCurve::Create(name.value_or(std::string())); })
         .Field("curves", &AniCurve::curves)
         .Field("path", &AniCurve::path)
         .Method("ToJson", &AniCurve::ToJson);
@@ -92,7 +98,8 @@ void BindCharacters(lua_State* L) {
             auto it = a._avatarParts.find(slot);
             return it == a._avatarParts.end() ? nullptr : it->second._partObj.get();
         });
-    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine").Method("Combine", &SkinMeshCombine::Combine);
+    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine")
+        .Method("Combine", &SkinMeshCombine::Combine);
     lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine")
         .Describe()
         .Method("Combine", &StaticMeshCombine::Combine);

@@ -39,8 +39,10 @@ lua::Value FromAny(const std::any& a) {
 EventTriggerListener::VoidDelegate WrapListener(std::optional<lua::Function> f) {
     if (!f || !f->valid()) return {};
     return [f = *f](GameObject* go, const std::any& data, BaseEventData& e) {
-        if (auto* p = dynamic_cast<PointerEventData*>(&e)) f.Invoke(go, FromAny(data), p);
-        else f.Invoke(go, FromAny(data), &e);
+        if (auto* p = dynamic_cast<PointerEventData*>(&e))
+            f.Invoke(go, FromAny(data), p);
+        else
+            f.Invoke(go, FromAny(data), &e);
     };
 }
 
@@ -48,7 +50,9 @@ template <auto Member>
 void ListenerCallback(lua::Class<EventTriggerListener, EventTrigger>& c, const char* name) {
     c.Property(
         name, [](const EventTriggerListener& l) { return bool(l.*Member); },
-        [](EventTriggerListener& l, std::optional<lua::Function> f) { l.*Member = WrapListener(std::move(f)); });
+        [](EventTriggerListener& l, std::optional<lua::Function> f) {
+            l.*Member = WrapListener(std::move(f));
+        });
 }
 
 void RegisterToolkit(lua_State* L) {
@@ -59,9 +63,10 @@ void RegisterToolkit(lua_State* L) {
 
     lua::Class<EventTriggerListener, EventTrigger> listener(L, "Game", "EventTriggerListener");
     listener
-        .Static("Get", [](GameObject* go, std::optional<lua::Value> datas) {
-            return EventTriggerListener::Get(go, datas ? ToAny(*datas) : std::any{});
-        })
+        .Static("Get",
+                [](GameObject* go, std::optional<lua::Value> datas) {
+                    return EventTriggerListener::Get(go, datas ? ToAny(*datas) : std::any{});
+                })
         .Static("SetScroll", &EventTriggerListener::SetScroll)
         .Static("AddScroll", &EventTriggerListener::AddScroll)
         .Static("SetDatas",
@@ -145,9 +150,8 @@ void RegisterToolkit(lua_State* L) {
         .Method("Stop", &UISpriteAnimationManager::Stop);
     lua::Class<UISpriteAnimation, MonoBehaviour>(L, "Game", "UISpriteAnimation")
         .Describe()
-        .Method("Play", [](UISpriteAnimation& a, const std::string& name, std::optional<int> loop) {
-            a.Play(name, loop.value_or(0));
-        })
+        .Method("Play", [](UISpriteAnimation& a, const std::string& name,
+                           std::optional<int> loop) { a.Play(name, loop.value_or(0)); })
         .Method("Stop", &UISpriteAnimation::Stop);
     lua::Class<UISpriteEffectManager, MonoBehaviour>(L, "Game", "UISpriteEffectManager")
         .Describe()
@@ -176,13 +180,19 @@ void RegisterToolkit(lua_State* L) {
     lua::Class<EventPenetrate, UIBehaviour>(L, "Game", "EventPenetrate").Describe();
     lua::Class<GuideMask, MonoBehaviour>(L, "Game", "GuideMask")
         .Describe()
-        .Method("GetTargetCenter", lua::Overloads([](GuideMask& g, RectTransform* r) { return g.GetTargetCenter(r); },
-                                                  [](GuideMask& g, RectTransform* r, float x, float y) {
-                                                      return g.GetTargetCenter(r, x, y);
-                                                  }))
+        .Method("GetTargetCenter",
+                lua::Overloads([](GuideMask& g, RectTransform* r) { return g.GetTargetCenter(r); },
+                               [](GuideMask& g, RectTransform* r, float x, float y) {
+                                   return g.GetTargetCenter(r, x, y);
+                               }))
         // The hole material's "_Origin" and "_MaskType".
-        .Property("origin", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetVector("_Origin") : Vector4(0); })
-        .Property("maskType", [](const GuideMask& g) { return g._materia.get() ? g._materia->GetFloat("_MaskType") : 0.0f; });
+        .Property("origin",
+                  [](const GuideMask& g) {
+                      return g._materia.get() ? g._materia->GetVector("_Origin") : Vector4(0);
+                  })
+        .Property("maskType", [](const GuideMask& g) {
+            return g._materia.get() ? g._materia->GetFloat("_MaskType") : 0.0f;
+        });
 }
 
 }  // namespace

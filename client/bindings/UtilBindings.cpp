@@ -27,7 +27,8 @@ int IsNull(lua_State* L) {
     int r = lua::Protect(L, "EngineObjectExtention.IsNull", [&] {
         bool isNull = lua_isnoneornil(L, 1);
         lua::Box* b = nullptr;
-        if (!isNull && lua::BoxClass(L, 1, &b) && b->kind == lua::BoxKind::Engine) isNull = !engine::ResolveObject(b->id);
+        if (!isNull && lua::BoxClass(L, 1, &b) && b->kind == lua::BoxKind::Engine)
+            isNull = !engine::ResolveObject(b->id);
         lua_pushboolean(L, isNull);
         return 1;
     });
@@ -46,20 +47,23 @@ void BindConfig(lua_State* L) {
         .Constant("xmlAssetbundleAssetName", ConfigUtils::xmlAssetbundleAssetName)
         .Constant("xmlConfigFolder", ConfigUtils::xmlConfigFolder)
         .Static("LoadXml", &ConfigUtils::LoadXml)
-        .Static("LoadXmlEx", [](const std::string& name, std::function<void(XElement)> callback) {
-            return ConfigUtils::LoadXmlEx(name, [&](const XElement& e) { callback(e); });
-        })
+        .Static("LoadXmlEx",
+                [](const std::string& name, std::function<void(XElement)> callback) {
+                    return ConfigUtils::LoadXmlEx(name, [&](const XElement& e) { callback(e); });
+                })
         .Static("FormatList", &ConfigUtils::FormatList)
         .Static("GetElementList", &ConfigUtils::GetElementList)
         .Static("GetValue", &ConfigUtils::GetValue)
         .Static("GetElementName",
                 [](std::optional<XElement> e) { return ConfigUtils::GetElementName(e ? &*e : nullptr); })
-        .Static("LoadJsonFile", [](const std::string& name, std::optional<bool> enc) {
-            return ConfigUtils::LoadJsonFile(name, enc.value_or(false));
-        })
-        .Static("SaveJsonFile", [](const std::string& name, const std::string& json, std::optional<bool> enc) {
-            return ConfigUtils::SaveJsonFile(name, json, enc.value_or(false));
-        })
+        .Static("LoadJsonFile",
+                [](const std::string& name, std::optional<bool> enc) {
+                    return ConfigUtils::LoadJsonFile(name, enc.value_or(false));
+                })
+        .Static("SaveJsonFile",
+                [](const std::string& name, const std::string& json, std::optional<bool> enc) {
+                    return ConfigUtils::SaveJsonFile(name, json, enc.value_or(false));
+                })
         .Static("ResetSaves", &ConfigUtils::ResetSaves);
 }
 
@@ -90,7 +94,8 @@ void BindHelpers(lua_State* L) {
 
 void BindWebAndScreen(lua_State* L) {
     // The settings (application id, secret key) are not readable from Lua.
-    lua::Class<WebClientUtils>(L, "Game", "WebClientUtils").Static("BaiduTranslate", &WebClientUtils::BaiduTranslate);
+    lua::Class<WebClientUtils>(L, "Game", "WebClientUtils")
+        .Static("BaiduTranslate", &WebClientUtils::BaiduTranslate);
 
     lua::Class<ScreenShotUtils>(L, "Game", "ScreenShotUtils")
         .Static("CaptureScreen", &ScreenShotUtils::CaptureScreen)
@@ -98,9 +103,10 @@ void BindWebAndScreen(lua_State* L) {
                 [](engine::Rect rect, std::optional<std::string> name) {
                     return ScreenShotUtils::CaptureScreenshotTexture(rect, name.value_or(""));
                 })
-        .Static("CaptureCamera", [](engine::Camera* camera, engine::Rect rect, std::optional<std::string> name) {
-            return ScreenShotUtils::CaptureCamera(camera, rect, name.value_or(""));
-        });
+        .Static("CaptureCamera",
+                [](engine::Camera* camera, engine::Rect rect, std::optional<std::string> name) {
+                    return ScreenShotUtils::CaptureCamera(camera, rect, name.value_or(""));
+                });
 }
 
 }  // namespace

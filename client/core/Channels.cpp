@@ -14,14 +14,19 @@ std::optional<ChannelType> ParseChannelType(const std::string& name) {
 
 const char* ChannelTypeName(ChannelType t) {
     switch (t) {
-        case ChannelType::Test: return "Test";
-        case ChannelType::Quillo: return "Quillo";
-        case ChannelType::BetaTest: return "BetaTest";
+        case ChannelType::Test:
+            return "Test";
+        case ChannelType::Quillo:
+            return "Quillo";
+        case ChannelType::BetaTest:
+            return "BetaTest";
     }
     return "Test";
 }
 
-std::string ReleaseAppId() { return ClientSettings::GetString("releaseAppId", "com.vornix.phonerepair"); }
+std::string ReleaseAppId() {
+    return ClientSettings::GetString("releaseAppId", "com.vornix.phonerepair");
+}
 
 void ChannelManager::Init(const std::string& name) {
     packageName = name;
@@ -35,13 +40,18 @@ std::shared_ptr<BaseChannel> ChannelManager::CreateChannel(const std::string& na
         return nullptr;
     }
     switch (*t) {
-        case ChannelType::BetaTest: return std::make_shared<BetaTestChannel>();
-        case ChannelType::Quillo: return std::make_shared<QuilloChannel>();
-        case ChannelType::Test: return std::make_shared<TestChannel>();
+        case ChannelType::BetaTest:
+            return std::make_shared<BetaTestChannel>();
+        case ChannelType::Quillo:
+            return std::make_shared<QuilloChannel>();
+        case ChannelType::Test:
+            return std::make_shared<TestChannel>();
     }
     return nullptr;
 }
 
-bool ChannelManager::IsInternalVersion() { return channel ? channel->IsInternalChannel() : true; }
+bool ChannelManager::IsInternalVersion() {
+    return channel ? channel->IsInternalChannel() : true;
+}
 
 }  // namespace client

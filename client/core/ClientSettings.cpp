@@ -25,9 +25,11 @@ void ClientSettings::Load(const std::string& path) {
     try {
         auto j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("the top level is not an object");
-        for (auto& [k, v] : j.items()) Data()[k] = v;  // values set before loading (command line) are kept below
+        for (auto& [k, v] : j.items())
+            Data()[k] = v;  // values set before loading (command line) are kept below
     } catch (const std::exception& e) {
-        engine::Debug::LogError("Settings file " + path + " is not valid JSON (" + e.what() + "); using defaults.");
+        engine::Debug::LogError("Settings file " + path + " is not valid JSON (" + e.what() +
+                                "); using defaults.");
     }
 }
 

@@ -33,9 +33,11 @@ void DebuggerLog::OnEnable() {
         m_connected = true;
         if (auto* b = showHideBtn.get()) b->onClick().AddListener([this] { ShowHide(); });
         if (auto* b = clearBtn.get()) b->onClick().AddListener([] { Clear(); });
-        const std::pair<engine::Ref<engine::Toggle>*, int> toggles[] = {{&errorTog, ERROR}, {&warningTog, WARNING}, {&otherTog, OTHER}};
+        const std::pair<engine::Ref<engine::Toggle>*, int> toggles[] = {
+            {&errorTog, ERROR}, {&warningTog, WARNING}, {&otherTog, OTHER}};
         for (auto [tog, type] : toggles)
-            if (auto* t = tog->get()) t->onValueChanged().AddListener([this, type](bool on) { ShowCategory(type, on); });
+            if (auto* t = tog->get())
+                t->onValueChanged().AddListener([this, type](bool on) { ShowCategory(type, on); });
     }
     if (auto* s = scrollRect.get())
         if (auto* rt = dynamic_cast<engine::RectTransform*>(s->transform())) m_scrollRect = rt->rect();
@@ -52,8 +54,12 @@ void DebuggerLog::Unsubscribe() {
     m_logHandler = 0;
 }
 
-void DebuggerLog::OnDisable() { Unsubscribe(); }
-void DebuggerLog::OnDestroy() { Unsubscribe(); }
+void DebuggerLog::OnDisable() {
+    Unsubscribe();
+}
+void DebuggerLog::OnDestroy() {
+    Unsubscribe();
+}
 
 void DebuggerLog::OnLog(const std::string& text, const std::string& stackTrace, LogType type) {
     if (type == LogType::Error || type == LogType::Exception) {
@@ -67,8 +73,8 @@ void DebuggerLog::OnLog(const std::string& text, const std::string& stackTrace, 
     }
 }
 
-void DebuggerLog::Add(std::vector<std::string>& names, std::vector<std::string>& msgs, std::vector<uint32_t>* times,
-                      const std::string& name, const std::string& msg) {
+void DebuggerLog::Add(std::vector<std::string>& names, std::vector<std::string>& msgs,
+                      std::vector<uint32_t>* times, const std::string& name, const std::string& msg) {
     bool found = false;
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] != name) continue;
@@ -90,7 +96,8 @@ void DebuggerLog::Redraw() {
     const std::vector<std::string>* msgs = &errorMsgs;
     const std::vector<uint32_t>* times = &errorTimes;
     std::string text = "Error\n";
-    if (_msgType == WARNING) names = &warningNames, msgs = &warningMsgs, times = &warningTimes, text = "Warning\n";
+    if (_msgType == WARNING)
+        names = &warningNames, msgs = &warningMsgs, times = &warningTimes, text = "Warning\n";
     if (_msgType == OTHER) names = &otherNames, msgs = &otherMsgs, times = nullptr, text = "Other\n";
     for (size_t i = 0; i < names->size() && i < msgs->size(); ++i) {
         text += (*names)[i] + " : " + (*msgs)[i];
@@ -120,7 +127,8 @@ void DebuggerLog::ShowHide() {
         rt->SetOffsetMax({0, 0});
     }
     if (auto* b = showHideBtn.get())
-        if (auto* img = b->GetComponent<engine::Image>()) img->SetColor(engine::Color(1, 1, 1, fold ? 0.5f : 1.0f));
+        if (auto* img = b->GetComponent<engine::Image>())
+            img->SetColor(engine::Color(1, 1, 1, fold ? 0.5f : 1.0f));
     for (auto* tog : {errorTog.get(), warningTog.get(), otherTog.get()})
         if (tog) tog->gameObject()->SetActive(!fold);
     if (auto* b = clearBtn.get()) b->gameObject()->SetActive(!fold);

@@ -46,7 +46,8 @@ extern "C" void OnQuitSignal(int sig) {
 }
 
 struct QuitSignals {
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt {
+    }, oldTerm{};
     QuitSignals() {
         g_signal = 0;
         struct sigaction sa {};
@@ -74,7 +75,8 @@ bool KeepRunning() {
 
 std::chrono::steady_clock::duration FramePeriod() {
     int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / fps));
 }
 }  // namespace
 
@@ -86,7 +88,9 @@ bool DebuggerAttached() {
     return false;
 }
 
-void SetDriveHooks(DriveHooks hooks) { g_drive = hooks; }
+void SetDriveHooks(DriveHooks hooks) {
+    g_drive = hooks;
+}
 
 std::string BootStandpoint() {
     if (LuaManager::HasInstance() && LuaManager::Instance()->HasGameStart) return {};
@@ -103,7 +107,8 @@ std::string BootStandpoint() {
 }
 
 void RegisterClientScenes() {
-    if (!engine::SceneManager::HasScene("Launch")) engine::SceneManager::RegisterScene("Launch", &GameLaunch::BuildLaunchScene);
+    if (!engine::SceneManager::HasScene("Launch"))
+        engine::SceneManager::RegisterScene("Launch", &GameLaunch::BuildLaunchScene);
 }
 
 int RunClient(const LaunchOptions& o) {
@@ -121,22 +126,28 @@ int RunClient(const LaunchOptions& o) {
                                o.contentSource.empty() ? "Vornix" : "Vornix (development content)"},
                               &error);
         if (!window) {
-            std::fprintf(stderr, "vornix: cannot open a window (%s); use --headless on machines without a display\n",
+            std::fprintf(stderr,
+                         "vornix: cannot open a window (%s); use --headless on machines without a display\n",
                          error.c_str());
             return kNoWindowExitCode;
         }
     }
     if (o.render) Graphics::SetRenderEveryFrame(true);
     AudioOutput audio;
-    if (!o.audio.empty()) AudioOutput::Parse(o.audio, audio);
-    else if (!o.headless) audio.kind = AudioOutput::Kind::Sdl;
+    if (!o.audio.empty())
+        AudioOutput::Parse(o.audio, audio);
+    else if (!o.headless)
+        audio.kind = AudioOutput::Kind::Sdl;
     Audio::Open(audio);
     files::CreateFolder(o.dataDir);
     // Writes cut short by a kill leave their temporary files; nothing else removes them.
     if (int stale = files::RemoveStaleTemporaries(o.dataDir))
-        Debug::Log("Removed " + std::to_string(stale) + " temporary file(s) of writes cut short in " + o.dataDir);
-    if (!o.settingsFile.empty()) ClientSettings::Load(o.settingsFile);
-    else ClientSettings::EnsureLoaded();
+        Debug::Log("Removed " + std::to_string(stale) + " temporary file(s) of writes cut short in " +
+                   o.dataDir);
+    if (!o.settingsFile.empty())
+        ClientSettings::Load(o.settingsFile);
+    else
+        ClientSettings::EnsureLoaded();
     if (o.clientMode) ClientSettings::Set("bClientMode", *o.clientMode);
     AssetBundleManager::SetContentSource(o.contentSource);
     if (!o.contentSource.empty()) {
@@ -146,15 +157,18 @@ int RunClient(const LaunchOptions& o) {
     }
     if (o.onlyCheckVersion) ClientSettings::Set("bOnlyCheckVersion", *o.onlyCheckVersion);
 
-    lua::Watchdog::SetLimit(o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
+    lua::Watchdog::SetLimit(
+        o.debugger || DebuggerAttached() ? 0.0 : ClientSettings::GetDouble("luaWatchdogSeconds", 5.0));
     // A call the watchdog cannot stop ends the process; what the player chose is kept.
     lua::Watchdog::SetLastResort([] { PlayerPrefs::Save(); });
     const double memoryMiB = ClientSettings::GetDouble("luaMemoryLimitMB", 1024.0);
     lua::MemoryLimit::Set(memoryMiB > 0 ? size_t(memoryMiB * 1024 * 1024) : 0);
     Protocol::handshakeTimeoutSeconds = ClientSettings::GetDouble("handshakeTimeoutSeconds", 10.0);
-    Protocol::maxHandshakeBytes = size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
+    Protocol::maxHandshakeBytes =
+        size_t(std::max(0.0, ClientSettings::GetDouble("handshakeMaxBytes", 64 * 1024)));
     Protocol::maxMessageBytes = size_t(std::max(0.0, ClientSettings::GetDouble("messageMaxBytes", 4 << 20)));
-    HjNetworkBase::maxQueuedBytes = int64_t(std::max(0.0, ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20)));
+    HjNetworkBase::maxQueuedBytes =
+        int64_t(std::max(0.0, ClientSettings::GetDouble("tcpMaxQueuedBytes", 8 << 20)));
     Texture2D::maxImageSide = ClientSettings::GetInt("maxImageSide", 8192);
     HjNetworkBase::maxPacketsPerUpdate = ClientSettings::GetInt("tcpMaxPacketsPerUpdate", 1000);
     QuitSignals signals;

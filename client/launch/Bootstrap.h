@@ -16,7 +16,7 @@ struct LaunchOptions {
     std::string builtinDir;
     std::string dataDir;
     std::string settingsFile;
-    std::string replayFile;  // input replay fed from the first frame (empty: none)
+    std::string replayFile;   // input replay fed from the first frame (empty: none)
     std::string driveScript;  // Lua driver script run beside the game (empty: none)
     int screenWidth = 720;
     int screenHeight = 1280;

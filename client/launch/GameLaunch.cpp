@@ -4,9 +4,8 @@
 #include "assets/AssetBundleManager.h"
 #include "audio/AudioPlayer.h"
 #include "audio/VibrationController.h"
-#include "engine/assets/ComponentRegistry.h"
-#include "sdk/QuilloSDKHelper.h"
 #include "core/Channels.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Scene.h"
@@ -17,6 +16,7 @@
 #include "framework/Logger.h"
 #include "framework/NoticeTip.h"
 #include "script/LuaManager.h"
+#include "sdk/QuilloSDKHelper.h"
 #include "update/AssetbundleUpdater.h"
 #include "update/BuildUtils.h"
 #include "update/PackageStore.h"
@@ -134,8 +134,10 @@ engine::Routine GameLaunch::Boot() {
     co_await InitLaunchTemplate();
     co_await engine::NextFrame{};
     co_await InitNoticeTipTemplate();
-    if (AssetbundleUpdater* u = updater.get()) u->StartCheckUpdate();
-    else ContentCannotBoot(std::string("the loading screen ") + kLaunchPrefab + " cannot be loaded");
+    if (AssetbundleUpdater* u = updater.get())
+        u->StartCheckUpdate();
+    else
+        ContentCannotBoot(std::string("the loading screen ") + kLaunchPrefab + " cannot be loaded");
     m_bootFinished = true;
 }
 

@@ -22,7 +22,9 @@ public:
     static std::string GetLanguage(const std::string& idString, bool bArbCheck) {
         return LanguageTable::GetLanguage(idString, bArbCheck);
     }
-    static bool InitLanguageCfg(const std::string& languageXml) { return LanguageTable::InitLanguageCfg(languageXml); }
+    static bool InitLanguageCfg(const std::string& languageXml) {
+        return LanguageTable::InitLanguageCfg(languageXml);
+    }
     static void ClearLanguageCfg() { LanguageTable::ClearLanguageCfg(); }
     static int defaultLanguageId() { return LanguageTable::defaultLanguageId(); }
     static const std::unordered_map<std::string, std::vector<std::string>>& languageDic() {

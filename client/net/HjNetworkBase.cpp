@@ -85,7 +85,8 @@ bool HjNetworkBase::QueuePacket(Bytes packet) {
         return false;
     }
     now = m_queuedBytes.fetch_add(cost) + cost;
-    for (int64_t peak = m_peakQueuedBytes.load(); now > peak && !m_peakQueuedBytes.compare_exchange_weak(peak, now);) {
+    for (int64_t peak = m_peakQueuedBytes.load();
+         now > peak && !m_peakQueuedBytes.compare_exchange_weak(peak, now);) {
     }
     mReceiveMsgQueue.Add(std::move(packet));
     return true;

@@ -175,7 +175,8 @@ bool HjTcpNetwork::DoReceive(StreamBuffer& receiveStreamBuffer, int& bufferCurLe
             });
         if (full) {
             error = "HjTcpNetwork: the received packets waiting for UpdateNetwork passed " +
-                    std::to_string(maxQueuedBytes.load()) + " bytes (tcpMaxQueuedBytes); the connection is closed";
+                    std::to_string(maxQueuedBytes.load()) +
+                    " bytes (tcpMaxQueuedBytes); the connection is closed";
             return false;
         }
         if (r.consumed > 0) {

@@ -29,7 +29,7 @@ public:
     // never waits for it (a resolver can take many seconds). Gives the IPv4 endpoint of
     // host:port, or none with the reason in `error`. Replaceable to study a hanging lookup.
     using NameLookup = std::function<std::optional<asio::ip::tcp::endpoint>(const std::string& host, int port,
-                                                                              std::string& error)>;
+                                                                            std::string& error)>;
     static void SetNameLookup(NameLookup lookup);  // none: the system resolver
 
 protected:

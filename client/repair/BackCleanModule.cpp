@@ -11,7 +11,9 @@ using namespace engine;
 
 BackCleanModule::~BackCleanModule() = default;
 
-void BackCleanModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
+void BackCleanModule::Awake() {
+    m_phoneBack = transform()->Find("Phone_back");
+}
 
 void BackCleanModule::ReadyCleanBack(const std::string& dirtycubePath) {
     Transform* back = m_phoneBack.get();

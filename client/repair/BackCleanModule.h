@@ -62,8 +62,8 @@ private:
     void UpdateCleanBack();
     void UpdateBackPainter();
 
-    static constexpr std::array<void (BackCleanModule::*)(), 4> kSteps{nullptr, nullptr, &BackCleanModule::UpdateBack,
-                                                                       &BackCleanModule::UpdateBack};
+    static constexpr std::array<void (BackCleanModule::*)(), 4> kSteps{
+        nullptr, nullptr, &BackCleanModule::UpdateBack, &BackCleanModule::UpdateBack};
 };
 
 }  // namespace client

@@ -23,7 +23,8 @@ void CleanModule::MeasureUntilClean(int next, const char* word) {
     }
 }
 
-paint::ChangeCounter* CleanModule::CounterOn(std::string_view operation, GameObject* go, bool inChildren) const {
+paint::ChangeCounter* CleanModule::CounterOn(std::string_view operation, GameObject* go,
+                                             bool inChildren) const {
     paint::ChangeCounter* c = !go          ? nullptr
                               : inChildren ? go->GetComponentInChildren<paint::ChangeCounter>()
                                            : go->GetComponent<paint::ChangeCounter>();

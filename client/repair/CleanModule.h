@@ -38,17 +38,19 @@ protected:
     void MeasureUntilClean(int next, const char* word);
     // The change counter on `go` (`inChildren`: the first one in it or its children); logs
     // "<Module>.<operation>: missing object 'ChangeCounter'" when there is none.
-    paint::ChangeCounter* CounterOn(std::string_view operation, engine::GameObject* go, bool inChildren = false) const;
+    paint::ChangeCounter* CounterOn(std::string_view operation, engine::GameObject* go,
+                                    bool inChildren = false) const;
     // The template copied under the module's parent (at world height `worldY` unless none);
     // after `delay` seconds its local x tweens to 0 in 0.5 s, then it follows the finger and
     // `arrived` runs.
-    engine::GameObject* BringInTool(const engine::Object* toolTemplate, std::optional<float> worldY, float delay,
-                                    std::function<void()> arrived);
-    // The tool's finger-follow and screen painter switched off; its local x tweens to `x` in 0.5 s, then it is
-    // destroyed and `gone` runs (when the module is still there).
+    engine::GameObject* BringInTool(const engine::Object* toolTemplate, std::optional<float> worldY,
+                                    float delay, std::function<void()> arrived);
+    // The tool's finger-follow and screen painter switched off; its local x tweens to `x` in 0.5 s, then it
+    // is destroyed and `gone` runs (when the module is still there).
     void SendToolAway(engine::GameObject* tool, float x, std::function<void()> gone);
     // The template copied as a child of `parent`, named `name`.
-    static engine::GameObject* CopyNamed(const engine::Object* original, engine::Transform* parent, const char* name);
+    static engine::GameObject* CopyNamed(const engine::Object* original, engine::Transform* parent,
+                                         const char* name);
     // The first screen painter in the tool or its children (switched off in templates).
     static paint::ScreenPainter* PainterIn(engine::GameObject* tool);
 };

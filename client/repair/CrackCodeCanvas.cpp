@@ -33,7 +33,8 @@ void NumberButton::Awake() {
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), m_number);
     if (ec != std::errc() || end != name.data() + name.size() || name.empty()) {
         // A key whose name gives no number stays silent rather than typing a wrong digit.
-        Debug::LogError(fmt::format("NumberButton.Awake: key '{}' has no number after \"Button_\"", gameObject()->name()));
+        Debug::LogError(fmt::format("NumberButton.Awake: key '{}' has no number after \"Button_\"",
+                                    gameObject()->name()));
         return;
     }
     if (!m_button) {
@@ -111,12 +112,14 @@ void CrackCodeCanvas::Awake() {
         LogMissingChild("CrackCodeCanvas", "numberbuttons");
     }
     if (Transform* prints = transform()->Find("fingerprints")) {
-        for (Transform* print : prints->children()) m_fingerPrints.emplace_back(print->gameObject()->AddComponent<FingerPrint>());
+        for (Transform* print : prints->children())
+            m_fingerPrints.emplace_back(print->gameObject()->AddComponent<FingerPrint>());
     } else {
         LogMissingChild("CrackCodeCanvas", "fingerprints");
     }
     if (Transform* slots = transform()->Find("inputnumbers")) {
-        for (Transform* slot : slots->children()) m_inputNumbers.emplace_back(slot->gameObject()->GetComponent<Text>());
+        for (Transform* slot : slots->children())
+            m_inputNumbers.emplace_back(slot->gameObject()->GetComponent<Text>());
     } else {
         LogMissingChild("CrackCodeCanvas", "inputnumbers");
     }
@@ -149,7 +152,8 @@ void CrackCodeCanvas::OnClickNumber(int number) {
 
 void CrackCodeCanvas::SetNumerText(int number, int idx) {
     if (idx < 0 || size_t(idx) >= m_inputNumbers.size()) return;
-    if (Text* slot = m_inputNumbers[size_t(idx)].get()) slot->SetText(number == -1 ? "-" : std::to_string(number));
+    if (Text* slot = m_inputNumbers[size_t(idx)].get())
+        slot->SetText(number == -1 ? "-" : std::to_string(number));
 }
 
 std::string CrackCodeCanvas::GetInputNumbers() const {

@@ -19,7 +19,9 @@ using namespace engine;
 
 CrackCodeModule::~CrackCodeModule() = default;
 
-void CrackCodeModule::Awake() { m_phoneScreen = transform()->Find("Phone_screen"); }
+void CrackCodeModule::Awake() {
+    m_phoneScreen = transform()->Find("Phone_screen");
+}
 
 void CrackCodeModule::OnDestroy() {
     if (CrackCodeCanvas* lock = m_crackCodeCanvas.get()) Destroy(lock->gameObject());
@@ -62,8 +64,10 @@ void CrackCodeModule::ReadyCrackCode(const std::string& canvasPath, const std::s
 }
 
 void CrackCodeModule::ReadyShowFingers(const std::string& numbers, const std::string& handuvPath) {
-    if (numbers.empty() || !std::all_of(numbers.begin(), numbers.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        Debug::LogError(fmt::format("CrackCodeModule.ReadyShowFingers: the code '{}' is not a string of digits", numbers));
+    if (numbers.empty() ||
+        !std::all_of(numbers.begin(), numbers.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        Debug::LogError(fmt::format(
+            "CrackCodeModule.ReadyShowFingers: the code '{}' is not a string of digits", numbers));
         return;
     }
     if (!m_crackCodeCanvas) return LogMissing("ReadyShowFingers", "object", "CrackCodeCanvas");
@@ -83,7 +87,9 @@ void CrackCodeModule::ShowFingerPrints() {
         if (CrackCodeCanvas* canvas = m_crackCodeCanvas.get()) canvas->ShowNumberFingers(m_numbers);
         tween::DOLocalMoveZ(m_handuv->transform(), -1, 4)->OnComplete(Alive([this] {
             if (!m_handuv) return;
-            tween::DOLocalMoveZ(m_handuv->transform(), -3, 0.5f)->OnComplete(Alive([this] { FlashFingerPrints(); }));
+            tween::DOLocalMoveZ(m_handuv->transform(), -3, 0.5f)->OnComplete(Alive([this] {
+                FlashFingerPrints();
+            }));
         }));
     }));
 }
@@ -165,7 +171,8 @@ void CrackCodeModule::ShowWallPaper(const std::string& wallpaperPath, Transform*
     Material* material = renderer ? renderer->material() : nullptr;
     if (!material) return;
     auto* wallpaper = AssetBundleManager::Instance()->LoadAsset<Texture>(wallpaperPath);
-    if (!wallpaper) Debug::LogError(fmt::format("CrackCodeModule.ShowWallPaper: missing texture '{}'", wallpaperPath));
+    if (!wallpaper)
+        Debug::LogError(fmt::format("CrackCodeModule.ShowWallPaper: missing texture '{}'", wallpaperPath));
     material->SetMainTexture(wallpaper);
     material->SetColor(Color(0, 0, 0, 0));
     tween::DOColor(material, Color::white(), 0.5f);

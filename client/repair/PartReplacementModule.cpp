@@ -66,7 +66,9 @@ void PartReplacementModule::PutBackShell(Vector3 backLocalPosition) {
     PutCoverBack(back, backLocalPosition, Alive([this] { LuaCallBack("PutBackShellOK"); }));
 }
 
-void PartReplacementModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
+void PartReplacementModule::Awake() {
+    m_phoneBack = transform()->Find("Phone_back");
+}
 
 void PartReplacementModule::OnDestroy() {
     DestroyCopy(m_hand);

@@ -19,7 +19,8 @@ void PhoneBatteryModule::OnDestroy() {
     DestroyCopy(m_putinBox);
 }
 
-void PhoneBatteryModule::ReadyPhoneBattery(bool bBackOff, const std::string& smokePath, const std::string& powerPath) {
+void PhoneBatteryModule::ReadyPhoneBattery(bool bBackOff, const std::string& smokePath,
+                                           const std::string& powerPath) {
     Object* smoke = Template("ReadyPhoneBattery", smokePath);
     Object* power = smoke ? Template("ReadyPhoneBattery", powerPath) : nullptr;
     if (!power) return;
@@ -36,7 +37,8 @@ void PhoneBatteryModule::ReadyBattery(const std::string& damageTexture) {
     good->SetName("Good_battery");
     good->SetActive(false);
     m_goodBattery = good;
-    SetMainTexture(battery->gameObject(), damageTexture.empty() ? nullptr : LoadTexture("ReadyBattery", damageTexture));
+    SetMainTexture(battery->gameObject(),
+                   damageTexture.empty() ? nullptr : LoadTexture("ReadyBattery", damageTexture));
 }
 
 void PhoneBatteryModule::BackOff() {
@@ -141,7 +143,9 @@ void PhoneBatteryModule::UpdatePutIn() {
     StartPutInShow();
 }
 
-void PhoneBatteryModule::StartPutInShow() { MoveHandToPutIn(m_putinBox.get(), "PutInBox"); }
+void PhoneBatteryModule::StartPutInShow() {
+    MoveHandToPutIn(m_putinBox.get(), "PutInBox");
+}
 
 Routine PhoneBatteryModule::PutInShow() {
     return LayGoodIn([this] { return m_goodBattery.get(); }, [this] { return m_putinBox.get(); },

@@ -21,7 +21,8 @@ public:
             .Method("ReadyPickUp", &PhoneBatteryModule::ReadyPickUp);
     }
 
-    PhoneBatteryModule() : PartReplacementModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
+    PhoneBatteryModule()
+        : PartReplacementModule("PhoneBatteryModule", {-5, 0.8f, 2.5f}, {-0.5f, 0.8f, 2.5f}) {}
     PhoneBatteryModule(const PhoneBatteryModule&) = default;
     ~PhoneBatteryModule() override;
 

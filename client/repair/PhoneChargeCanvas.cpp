@@ -21,7 +21,9 @@ Transform* Child(Transform* root, const char* name) {
     return t;
 }
 
-Text* TextOf(Transform* t) { return t ? t->gameObject()->GetComponent<Text>() : nullptr; }
+Text* TextOf(Transform* t) {
+    return t ? t->gameObject()->GetComponent<Text>() : nullptr;
+}
 
 void Show(const Transform* t, bool on) {
     if (t) t->gameObject()->SetActive(on);

@@ -15,7 +15,9 @@ using namespace engine;
 
 PhoneChargeModule::~PhoneChargeModule() = default;
 
-void PhoneChargeModule::Awake() { m_phoneScreen = transform()->Find("Phone_screen"); }
+void PhoneChargeModule::Awake() {
+    m_phoneScreen = transform()->Find("Phone_screen");
+}
 
 void PhoneChargeModule::OnDestroy() {
     DestroyCopy(m_chargingLine);
@@ -23,7 +25,8 @@ void PhoneChargeModule::OnDestroy() {
     m_chargeCanvas.Reset();
 }
 
-void PhoneChargeModule::ReadyPhoneCharge(const std::string& canvasPath, const std::string& linePath, float offsetLineY) {
+void PhoneChargeModule::ReadyPhoneCharge(const std::string& canvasPath, const std::string& linePath,
+                                         float offsetLineY) {
     m_step = START_STEP;
     if (!m_phoneScreen) return LogMissing("ReadyPhoneCharge", "child", "Phone_screen");
     Object* lineTemplate = Template("ReadyPhoneCharge", linePath);

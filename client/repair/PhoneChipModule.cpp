@@ -12,7 +12,9 @@ using namespace engine;
 
 namespace {
 
-bool Contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool Contains(const std::vector<int>& v, int x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 // The first index from 0 not in `done`, plus 1; 0 when every index is done.
 int FirstOpen(size_t count, const std::vector<int>& done) {
@@ -66,7 +68,9 @@ void PhoneChipModule::AddPutInBox(Transform* chip, int idx) {
     m_putInBoxs.emplace_back(box);
 }
 
-void PhoneChipModule::BackOff() { TakeBackOff(nullptr); }
+void PhoneChipModule::BackOff() {
+    TakeBackOff(nullptr);
+}
 
 void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string& chipboxPath) {
     GameObject* box = BringInHandAndBox(handPath, chipboxPath);
@@ -78,8 +82,12 @@ void PhoneChipModule::ReadyPickUp(const std::string& handPath, const std::string
     }));
 }
 
-int PhoneChipModule::GetPickUpIdx() const { return FirstOpen(m_chipNames.size(), m_pickUpIdxs); }
-int PhoneChipModule::GetPutInIdx() const { return FirstOpen(m_chipNames.size(), m_putInIdxs); }
+int PhoneChipModule::GetPickUpIdx() const {
+    return FirstOpen(m_chipNames.size(), m_pickUpIdxs);
+}
+int PhoneChipModule::GetPutInIdx() const {
+    return FirstOpen(m_chipNames.size(), m_putInIdxs);
+}
 
 int PhoneChipModule::TappedChip(bool good, const std::vector<int>& done) const {
     std::string name = TappedName();
@@ -101,30 +109,36 @@ void PhoneChipModule::UpdatePickUp() {
 
 void PhoneChipModule::PickUpShow() {
     m_step = WAIT_STEP;
-    Transform* chip = size_t(m_chipidx) < m_phoneChips.size() ? m_phoneChips[size_t(m_chipidx)].get() : nullptr;
+    Transform* chip =
+        size_t(m_chipidx) < m_phoneChips.size() ? m_phoneChips[size_t(m_chipidx)].get() : nullptr;
     Transform* hand = m_hand ? m_hand->transform() : nullptr;
-    if (!chip || !hand) return LogMissing("PickUpShow", "object", chip ? "hand" : m_chipNames[size_t(m_chipidx)]);
-    GrabAndLift([this] { return m_phoneChips[size_t(m_chipidx)].get(); }, [this] {
-        Transform* hand = m_hand ? m_hand->transform() : nullptr;
-        if (!hand || !m_chipbox) return;
-        Vector3 box = m_chipbox->transform()->position();
-        tween::DOLocalMove(hand, Vector3(box.x, m_handPosition.y, box.z), 0.5f)->OnComplete(Alive([this] {
-            Play(m_handAnimator, "idle1");
-            PutChipInBox();
-            if (!m_hand) return;
-            tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)->SetDelay(0.5f)->OnComplete(Alive([this] {
-                m_pickUpIdxs.push_back(m_chipidx);
-                LuaCallBack(m_chipidx);
-                if (m_pickUpIdxs.size() >= m_goodChips.size()) {
-                    MoveChipBoxOut();
-                } else {
-                    m_step = PICKUP_STEP;
-                    LuaCallBack(GetPickUpIdx());
-                    LuaCallBack("ReadyPickUpOK");
-                }
+    if (!chip || !hand)
+        return LogMissing("PickUpShow", "object", chip ? "hand" : m_chipNames[size_t(m_chipidx)]);
+    GrabAndLift(
+        [this] { return m_phoneChips[size_t(m_chipidx)].get(); },
+        [this] {
+            Transform* hand = m_hand ? m_hand->transform() : nullptr;
+            if (!hand || !m_chipbox) return;
+            Vector3 box = m_chipbox->transform()->position();
+            tween::DOLocalMove(hand, Vector3(box.x, m_handPosition.y, box.z), 0.5f)->OnComplete(Alive([this] {
+                Play(m_handAnimator, "idle1");
+                PutChipInBox();
+                if (!m_hand) return;
+                tween::DOMove(m_hand->transform(), m_handPosition, 0.5f)
+                    ->SetDelay(0.5f)
+                    ->OnComplete(Alive([this] {
+                        m_pickUpIdxs.push_back(m_chipidx);
+                        LuaCallBack(m_chipidx);
+                        if (m_pickUpIdxs.size() >= m_goodChips.size()) {
+                            MoveChipBoxOut();
+                        } else {
+                            m_step = PICKUP_STEP;
+                            LuaCallBack(GetPickUpIdx());
+                            LuaCallBack("ReadyPickUpOK");
+                        }
+                    }));
             }));
-        }));
-    });
+        });
 }
 
 void PhoneChipModule::PutChipInBox() {
@@ -174,7 +188,8 @@ void PhoneChipModule::UpdatePickBack() {
 }
 
 void PhoneChipModule::PickBackShow() {
-    PickBackGood([this] { return m_goodChips[size_t(m_goodidx)].get(); }, "Good_" + m_chipNames[size_t(m_goodidx)]);
+    PickBackGood([this] { return m_goodChips[size_t(m_goodidx)].get(); },
+                 "Good_" + m_chipNames[size_t(m_goodidx)]);
 }
 
 void PhoneChipModule::UpdatePutIn() {
@@ -190,7 +205,8 @@ void PhoneChipModule::StartPutInShow() {
 
 Routine PhoneChipModule::PutInShow() {
     return LayGoodIn([this] { return m_goodChips[size_t(m_goodidx)].get(); },
-                     [this] { return m_putInBoxs[size_t(m_goodidx)].get(); }, nullptr, [this] {
+                     [this] { return m_putInBoxs[size_t(m_goodidx)].get(); }, nullptr,
+                     [this] {
                          m_putInIdxs.push_back(m_goodidx);
                          if (GameObject* box = m_putInBoxs[size_t(m_goodidx)].get()) Destroy(box);
                          if (m_putInIdxs.size() < m_goodChips.size()) {

@@ -26,7 +26,8 @@ public:
     PhoneChipModule(const PhoneChipModule&) = default;
     ~PhoneChipModule() override;
 
-    void ReadyPhoneChips(bool bBackOff, const std::vector<std::string>& chipNames, const std::string& normalTexture);
+    void ReadyPhoneChips(bool bBackOff, const std::vector<std::string>& chipNames,
+                         const std::string& normalTexture);
     void ReadyPickUp(const std::string& handPath, const std::string& chipboxPath);
 
     std::vector<engine::Ref<engine::Transform>> m_phoneChips;

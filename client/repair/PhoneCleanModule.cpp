@@ -11,7 +11,9 @@ using namespace engine;
 
 PhoneCleanModule::~PhoneCleanModule() = default;
 
-void PhoneCleanModule::Awake() { m_phoneScreen = transform()->Find("Phone_screen"); }
+void PhoneCleanModule::Awake() {
+    m_phoneScreen = transform()->Find("Phone_screen");
+}
 
 void PhoneCleanModule::OnDestroy() {
     DestroyCopy(m_paomoPainter);
@@ -21,7 +23,8 @@ void PhoneCleanModule::OnDestroy() {
 void PhoneCleanModule::ReadySparyPainter(const std::string& painterPath) {
     Transform* screen = m_phoneScreen.get();
     if (!screen) return LogMissing("ReadySparyPainter", "child", "Phone_screen");
-    if (screen->childCount() == 0) return LogMissing("ReadySparyPainter", "child", "Phone_screen/<first child>");
+    if (screen->childCount() == 0)
+        return LogMissing("ReadySparyPainter", "child", "Phone_screen/<first child>");
     GameObject* spary = screen->GetChild(0)->gameObject();
     paint::ChangeCounter* counter = CounterOn("ReadySparyPainter", spary);
     Object* tool = counter ? Template("ReadySparyPainter", painterPath) : nullptr;
@@ -73,7 +76,9 @@ void PhoneCleanModule::ReadyCleanPainter(const std::string& painterPath, const s
     m_cleanScreenPainter = PainterIn(wiper);
 }
 
-void PhoneCleanModule::UpdateCleanScreen() { MeasureUntilClean(CLEANOK_STEP, "CleanScreenOK"); }
+void PhoneCleanModule::UpdateCleanScreen() {
+    MeasureUntilClean(CLEANOK_STEP, "CleanScreenOK");
+}
 
 void PhoneCleanModule::CompletePhoneClean(const std::string& cleanScreenPath) {
     Transform* screen = m_phoneScreen.get();

@@ -9,7 +9,9 @@ using namespace engine;
 
 PhoneScanModule::~PhoneScanModule() = default;
 
-void PhoneScanModule::Awake() { m_phoneBack = transform()->Find("Phone_back"); }
+void PhoneScanModule::Awake() {
+    m_phoneBack = transform()->Find("Phone_back");
+}
 
 void PhoneScanModule::OnDestroy() {
     DestroyCopy(m_scanner);

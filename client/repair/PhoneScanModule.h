@@ -39,7 +39,8 @@ public:
     ~PhoneScanModule() override;
 
     // The scanner under the phone slides to local x 0 (0.5 s), then the scan (3 s), then "ScanOK".
-    void ReadyScan(const std::string& scannerPath, const std::string& focuslightPath, const std::string& phonelinePath);
+    void ReadyScan(const std::string& scannerPath, const std::string& focuslightPath,
+                   const std::string& phonelinePath);
 
     engine::Ref<engine::Transform> m_phoneBack;
     engine::Ref<engine::GameObject> m_focuslight;

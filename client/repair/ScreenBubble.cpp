@@ -85,8 +85,8 @@ void ScreenBubble::OnPointerDown(PointerEventData& eventData) {
     if (!bCleanEnable || bConnectOutLine) return;
     RectTransform* parent = parentRectTransform.get();
     Vector2 local;
-    if (!parent || !RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, eventData.position,
-                                                                             eventData.pressEventCamera(), local))
+    if (!parent || !RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                       parent, eventData.position, eventData.pressEventCamera(), local))
         return;
     startLocalPos = transform()->localPosition();
     localMousePos = local;

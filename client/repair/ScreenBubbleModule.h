@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "repair/RepairModule.h"
 #include "repair/PhoneGlassFilm.h"
+#include "repair/RepairModule.h"
 
 namespace client {
 

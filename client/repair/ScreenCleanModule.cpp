@@ -8,9 +8,13 @@ using namespace engine;
 
 ScreenCleanModule::~ScreenCleanModule() = default;
 
-void ScreenCleanModule::Awake() { m_phoneScreen = transform()->Find("Phone_screen"); }
+void ScreenCleanModule::Awake() {
+    m_phoneScreen = transform()->Find("Phone_screen");
+}
 
-void ScreenCleanModule::OnDestroy() { DestroyCopy(m_cleanPainter); }
+void ScreenCleanModule::OnDestroy() {
+    DestroyCopy(m_cleanPainter);
+}
 
 void ScreenCleanModule::ReadyCleanPainter(const std::string& painterPath) {
     Transform* screen = m_phoneScreen.get();
@@ -28,7 +32,9 @@ void ScreenCleanModule::ReadyCleanPainter(const std::string& painterPath) {
     m_cleanScreenPainter = PainterIn(wiper);
 }
 
-void ScreenCleanModule::UpdateClean() { MeasureUntilClean(END_STEP, "CleanOK"); }
+void ScreenCleanModule::UpdateClean() {
+    MeasureUntilClean(END_STEP, "CleanOK");
+}
 
 // The tool is forgotten as it leaves, so a second call (during the slide or after it) finds
 // no tool and does nothing.

@@ -50,7 +50,8 @@ protected:
 private:
     void UpdateClean();
 
-    static constexpr std::array<void (ScreenCleanModule::*)(), 2> kSteps{nullptr, &ScreenCleanModule::UpdateClean};
+    static constexpr std::array<void (ScreenCleanModule::*)(), 2> kSteps{nullptr,
+                                                                         &ScreenCleanModule::UpdateClean};
 };
 
 }  // namespace client

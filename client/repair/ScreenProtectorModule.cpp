@@ -17,7 +17,9 @@ const Color kRed(1, 0, 0, 1);
 
 ScreenProtectorModule::~ScreenProtectorModule() = default;
 
-void ScreenProtectorModule::Awake() { m_glassFilmTrans = transform()->Find("Phone_glassfilm"); }
+void ScreenProtectorModule::Awake() {
+    m_glassFilmTrans = transform()->Find("Phone_glassfilm");
+}
 
 void ScreenProtectorModule::OnDestroy() {
     if (GameObject* outline = m_outlineCanvas.get()) Destroy(outline);
@@ -105,13 +107,16 @@ void ScreenProtectorModule::PutInOK() {
 void ScreenProtectorModule::PutDownGlassFilm(const std::string& bubblePath) {
     PhoneGlassFilm* film = m_phoneGlassFilm.get();
     Transform* anchor = m_glassFilmTrans.get();
-    if (!film || !anchor) return LogMissing("PutDownGlassFilm", "object", film ? "Phone_glassfilm" : "glass film");
+    if (!film || !anchor)
+        return LogMissing("PutDownGlassFilm", "object", film ? "Phone_glassfilm" : "glass film");
     Vector3 at = anchor->position();
     Ref<PhoneGlassFilm> f(film);
     tween::DOScale(film->transform(), 1.0f, 0.5f)->OnComplete([f] {
         if (f) f->PlayDissolve();
     });
-    tween::DOMove(film->transform(), at, 1.0f)->OnComplete(Alive([this, bubblePath] { ReadyCleanBubbles(bubblePath); }));
+    tween::DOMove(film->transform(), at, 1.0f)->OnComplete(Alive([this, bubblePath] {
+        ReadyCleanBubbles(bubblePath);
+    }));
 }
 
 void ScreenProtectorModule::ReadyCleanBubbles(const std::string& bubblePath) {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "engine/ui/Image.h"
-#include "repair/RepairModule.h"
 #include "repair/PhoneGlassFilm.h"
+#include "repair/RepairModule.h"
 
 namespace client {
 
@@ -42,7 +42,8 @@ public:
     ScreenProtectorModule(const ScreenProtectorModule&) = default;
     ~ScreenProtectorModule() override;
 
-    void ReadyGlassFilm(const std::string& glassFilmPath, const std::string& outlinePath, float width, float height);
+    void ReadyGlassFilm(const std::string& glassFilmPath, const std::string& outlinePath, float width,
+                        float height);
     void PutDownGlassFilm(const std::string& bubblePath);
 
     engine::Ref<PhoneGlassFilm> m_phoneGlassFilm;

@@ -179,8 +179,10 @@ void Bind(lua_State* L) {
         .Static("TouchStay", [](int finger) { InputInjector::TouchStay(finger); })
         .Static("TouchEnd",
                 [](int finger, std::optional<float> x, std::optional<float> y) {
-                    if (x && y) InputInjector::TouchEnd(finger, *x, *y);
-                    else InputInjector::TouchEnd(finger);
+                    if (x && y)
+                        InputInjector::TouchEnd(finger, *x, *y);
+                    else
+                        InputInjector::TouchEnd(finger);
                 })
         .Static("TouchCancel", [](int finger) { InputInjector::TouchCancel(finger); })
         .Static("MouseMove", [](float x, float y) { InputInjector::MouseMove(x, y); })
@@ -246,7 +248,9 @@ bool DriverScript::Start(const std::string& path) {
     lua_xmove(L, r.co, 1);
 
     r.logSub = engine::Debug::logMessageReceived().Add(
-        [](const std::string& line, const std::string&, engine::LogType) { DriverRunner().lines.push_back(line); });
+        [](const std::string& line, const std::string&, engine::LogType) {
+            DriverRunner().lines.push_back(line);
+        });
     engine::Input::EnsureHooked();
     r.hook = engine::PlayerLoop::AddHook(engine::LoopPhase::AfterUpdate, 1 << 20, &Resume);
     r.started = true;
@@ -260,7 +264,8 @@ int DriverScript::Finish(int loopExitCode) {
     if (r.done) {
         code = r.exitCode;
     } else if (engine::Application::isQuitRequested()) {
-        Report(r.path + ": the game quit (exit code " + std::to_string(loopExitCode) + ") before the script finished");
+        Report(r.path + ": the game quit (exit code " + std::to_string(loopExitCode) +
+               ") before the script finished");
     } else {
         Report(r.path + ": the frame limit was reached before the script finished");
     }
@@ -284,10 +289,18 @@ void DriverScript::Stop() {
     r.exitCode = 0;
 }
 
-bool DriverScript::running() { return DriverRunner().started && !DriverRunner().done; }
-bool DriverScript::finished() { return DriverRunner().started && DriverRunner().done; }
-int DriverScript::exitCode() { return DriverRunner().exitCode; }
-lua::LuaEnv* DriverScript::env() { return DriverRunner().env.get(); }
+bool DriverScript::running() {
+    return DriverRunner().started && !DriverRunner().done;
+}
+bool DriverScript::finished() {
+    return DriverRunner().started && DriverRunner().done;
+}
+int DriverScript::exitCode() {
+    return DriverRunner().exitCode;
+}
+lua::LuaEnv* DriverScript::env() {
+    return DriverRunner().env.get();
+}
 
 void DriverScript::SetScreenshotHandler(std::function<bool(const std::string& path)> handler) {
     DriverRunner().screenshot = std::move(handler);

@@ -23,10 +23,14 @@ namespace {
 std::string Quoted(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\' || c == '\'') out += '\\', out += c;
-        else if (c == '\n') out += "\\n";
-        else if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\{:03d}", int(static_cast<unsigned char>(c)));
-        else out += c;
+        if (c == '\\' || c == '\'')
+            out += '\\', out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += fmt::format("\\{:03d}", int(static_cast<unsigned char>(c)));
+        else
+            out += c;
     }
     return out;
 }
@@ -68,7 +72,8 @@ std::optional<std::vector<uint8_t>> LuaManager::CustomLoader(std::string& filepa
         return std::nullopt;
     }
     if (auto* text = dynamic_cast<engine::TextAsset*>(mgr->GetAssetCache(assetName))) return text->bytes();
-    engine::Debug::LogError("Load lua script failed : " + assetPath + ", You should preload lua assetbundle first!!!");
+    engine::Debug::LogError("Load lua script failed : " + assetPath +
+                            ", You should preload lua assetbundle first!!!");
     return std::nullopt;
 }
 

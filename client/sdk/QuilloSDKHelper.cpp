@@ -119,7 +119,9 @@ void QuilloSDKHelper::OnDestroy() {
 
 // ---------------------------------------------------------------- initialisation
 
-void QuilloSDKHelper::SDKInit() { StartCoroutine(DelayInitCore(0), "QuilloSDKHelper.DelayInitCore"); }
+void QuilloSDKHelper::SDKInit() {
+    StartCoroutine(DelayInitCore(0), "QuilloSDKHelper.DelayInitCore");
+}
 
 engine::Routine QuilloSDKHelper::DelayInitCore(float waitTime) {
     co_await engine::Seconds{waitTime};
@@ -236,7 +238,9 @@ void QuilloSDKHelper::AdErrorEvent(int code) {
     OnEventV3("quillo_game_send", p.dump());
 }
 
-void QuilloSDKHelper::OnRewardAdLoaded() { Word("OnRewardAdLoaded"); }
+void QuilloSDKHelper::OnRewardAdLoaded() {
+    Word("OnRewardAdLoaded");
+}
 void QuilloSDKHelper::OnRewardAdCached() {
     bRewardAdCached = true;
     Word("OnRewardAdCached");
@@ -245,10 +249,18 @@ void QuilloSDKHelper::OnRewardAdShow() {
     bRewardAdCached = false;
     Word("OnRewardAdShow");
 }
-void QuilloSDKHelper::OnRewardAdVerify(bool, int, const std::string&) { bRewardAdVerify = true; }
-void QuilloSDKHelper::OnVideoComplete() { Word("OnVideoComplete"); }
-void QuilloSDKHelper::OnSkippedVideo() { Word("OnSkippedVideo"); }
-void QuilloSDKHelper::OnRewardAdClosed() { Word(bRewardAdVerify ? "OnRewardAdVerify" : "OnRewardAdClosed"); }
+void QuilloSDKHelper::OnRewardAdVerify(bool, int, const std::string&) {
+    bRewardAdVerify = true;
+}
+void QuilloSDKHelper::OnVideoComplete() {
+    Word("OnVideoComplete");
+}
+void QuilloSDKHelper::OnSkippedVideo() {
+    Word("OnSkippedVideo");
+}
+void QuilloSDKHelper::OnRewardAdClosed() {
+    Word(bRewardAdVerify ? "OnRewardAdVerify" : "OnRewardAdClosed");
+}
 void QuilloSDKHelper::OnRewardAdLoadError(int code, const std::string&) {
     AdErrorEvent(code);
     Word("OnRewardAdLoadError");

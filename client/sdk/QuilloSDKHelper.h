@@ -43,8 +43,8 @@ public:
     std::string GetAgeLimitTips();
     void OpenPersonalPrivacySettingsWindow();
     void CheckDeviceRealName();
-    void LoadRewardAd(const std::string& rewardName, const std::string& androidAdId, const std::string& iOSAdId,
-                      AdCallBack AdCallBack);
+    void LoadRewardAd(const std::string& rewardName, const std::string& androidAdId,
+                      const std::string& iOSAdId, AdCallBack AdCallBack);
     void ShowRewardAd();
     bool IsRewardAdReady() const;
     std::string GetAdRitId() const { return m_androidAdId; }
@@ -53,8 +53,8 @@ public:
     void OnEventQuest(const std::string& questId, const std::string& questType, const std::string& questName,
                       int questNo, bool isSuccess, const std::string& description);
     void OnEventUpdateLevel(int level);
-    void GameOtherLevelUpReport(const std::string& othertype, const std::string& othername, const std::string& uptype,
-                                int bef, int af);
+    void GameOtherLevelUpReport(const std::string& othertype, const std::string& othername,
+                                const std::string& uptype, int bef, int af);
     void OnEventV3(const std::string& label, const std::string& paramsJson);
 
     // The SDK's callbacks (public so that tests and the simulator's events reach them).

@@ -42,7 +42,9 @@ std::unique_ptr<AniCurve> AniCurve::FromJson(const Json& j, std::string name, co
         for (size_t i = 0; i < it->size(); ++i) {
             std::string field = "curves[" + std::to_string(i) + "]";
             AnimationCurve c;
-            if (ReadAnimationCurve((*it)[i], c, [&](const std::string& f, const std::string& m) { error(field + "." + f, m); }))
+            if (ReadAnimationCurve((*it)[i], c, [&](const std::string& f, const std::string& m) {
+                    error(field + "." + f, m);
+                }))
                 a->curves.push_back(std::move(c));
         }
     if (auto it = j.find("path"); it != j.end() && it->is_array())
@@ -52,11 +54,14 @@ std::unique_ptr<AniCurve> AniCurve::FromJson(const Json& j, std::string name, co
             bool ok = p.is_object() && p.contains("wps") && p["wps"].is_array();
             for (size_t k = 0; ok && k < p["wps"].size(); ++k) {
                 const Json& w = p["wps"][k];
-                ok = w.is_array() && w.size() == 3 && w[0].is_number() && w[1].is_number() && w[2].is_number();
+                ok =
+                    w.is_array() && w.size() == 3 && w[0].is_number() && w[1].is_number() && w[2].is_number();
                 if (ok) path.wps.emplace_back(w[0].get<float>(), w[1].get<float>(), w[2].get<float>());
             }
-            if (ok) a->path.push_back(std::move(path));
-            else error("path[" + std::to_string(i) + "]", "must be {\"wps\": [[x, y, z], ...]}");
+            if (ok)
+                a->path.push_back(std::move(path));
+            else
+                error("path[" + std::to_string(i) + "]", "must be {\"wps\": [[x, y, z], ...]}");
         }
     return a;
 }
@@ -80,19 +85,23 @@ std::string AniCurve::ToJson() const {
 
 namespace {
 [[maybe_unused]] const bool kDecoderRegistered = [] {
-    AssetDecoders::Register("AniCurve", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        std::string path = ctx.assetPath;
-        if (path.rfind(assets::kAssetsRoot, 0) == 0) path = path.substr(std::string(assets::kAssetsRoot).size());
-        auto error = [&](const std::string& field, const std::string& msg) {
-            Debug::LogError("Asset " + path + " (" + ctx.bundleLabel + "): " + (field.empty() ? "" : field + ": ") + msg);
-        };
-        try {
-            return AniCurve::FromJson(Json::parse(bytes.begin(), bytes.end()), std::filesystem::path(path).stem().string(), error);
-        } catch (const std::exception& e) {
-            error("", std::string("invalid curve asset JSON (") + e.what() + ")");
-            return nullptr;
-        }
-    });
+    AssetDecoders::Register(
+        "AniCurve", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+            std::string path = ctx.assetPath;
+            if (path.rfind(assets::kAssetsRoot, 0) == 0)
+                path = path.substr(std::string(assets::kAssetsRoot).size());
+            auto error = [&](const std::string& field, const std::string& msg) {
+                Debug::LogError("Asset " + path + " (" + ctx.bundleLabel +
+                                "): " + (field.empty() ? "" : field + ": ") + msg);
+            };
+            try {
+                return AniCurve::FromJson(Json::parse(bytes.begin(), bytes.end()),
+                                          std::filesystem::path(path).stem().string(), error);
+            } catch (const std::exception& e) {
+                error("", std::string("invalid curve asset JSON (") + e.what() + ")");
+                return nullptr;
+            }
+        });
     return true;
 }();
 }  // namespace

@@ -32,7 +32,8 @@ public:
 
     // Reads the document; problems go to `error(field, message)` and that entry is skipped.
     using ErrorFn = std::function<void(const std::string& field, const std::string& message)>;
-    static std::unique_ptr<AniCurve> FromJson(const nlohmann::ordered_json& j, std::string name, const ErrorFn& error);
+    static std::unique_ptr<AniCurve> FromJson(const nlohmann::ordered_json& j, std::string name,
+                                              const ErrorFn& error);
     // The asset as its JSON document.
     std::string ToJson() const;
 };

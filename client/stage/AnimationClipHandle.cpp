@@ -14,9 +14,10 @@ VORNIX_REGISTER_COMPONENT(AnimationClipHandle);
 
 namespace {
 [[maybe_unused]] const bool kHandlerRegistered = [] {
-    RegisterAnimationEventHandler("AnimationClipHandle", "ClipEvent", [](Component& c, const AnimationEvent& e) {
-        static_cast<AnimationClipHandle&>(c).ClipEvent(e.stringParameter);
-    });
+    RegisterAnimationEventHandler("AnimationClipHandle", "ClipEvent",
+                                  [](Component& c, const AnimationEvent& e) {
+                                      static_cast<AnimationClipHandle&>(c).ClipEvent(e.stringParameter);
+                                  });
     return true;
 }();
 }  // namespace
@@ -38,7 +39,8 @@ void AnimationClipHandle::InitAnimator(Animator* animator, Callback callback) {
         if (clip) m_clips.emplace(clip->name(), Ref<AnimationClip>(clip));  // the first of a name stays
 }
 
-void AnimationClipHandle::InitAnimationEvent(const std::string& clipName, float evtTime, const std::string& param) {
+void AnimationClipHandle::InitAnimationEvent(const std::string& clipName, float evtTime,
+                                             const std::string& param) {
     auto it = m_clips.find(clipName);
     if (it != m_clips.end())
         if (AnimationClip* clip = it->second.get()) {

@@ -25,7 +25,8 @@ public:
     std::map<std::string, engine::Ref<engine::AnimationClip>> m_clips;
 
     // Adds a handle to `callObj` and runs InitAnimator on it; null without an object.
-    static AnimationClipHandle* Create(engine::GameObject* callObj, engine::Animator* animator, Callback callback);
+    static AnimationClipHandle* Create(engine::GameObject* callObj, engine::Animator* animator,
+                                       Callback callback);
     // Keeps the callback and the animator and lists the controller's clips by name (the
     // first clip of a name; a second call lists the new animator's clips instead).
     void InitAnimator(engine::Animator* animator, Callback callback);

@@ -47,7 +47,9 @@ void AvatarControll::SetPart(int partIndex, uint32_t partId, GameObject* partObj
     }
 }
 
-void AvatarControll::DelPart(int partIndex) { _avatarParts.erase(partIndex); }
+void AvatarControll::DelPart(int partIndex) {
+    _avatarParts.erase(partIndex);
+}
 
 void AvatarControll::UpdateAvatar() {
     GameObject* root = _root.get();
@@ -80,13 +82,15 @@ void AvatarControll::UpdateAvatar() {
             std::vector<Transform*> rebound;
             for (Transform* b : r->bones()) {
                 Transform* t = b ? byName(b->gameObject()->name()) : nullptr;
-                if (t) bones.push_back(t);
+                if (t)
+                    bones.push_back(t);
                 else if (b)
                     Debug::LogWarning("AvatarControll.UpdateAvatar: part bone '" + b->gameObject()->name() +
                                       "' has no namesake under '" + root->name() + "'");
                 rebound.push_back(t);
             }
-            for (int s = 0; s < r->sharedMesh()->subMeshCount(); ++s) entries.push_back({r->sharedMesh(), s, rebound});
+            for (int s = 0; s < r->sharedMesh()->subMeshCount(); ++s)
+                entries.push_back({r->sharedMesh(), s, rebound});
         }
         // Only a part that gave meshes is consumed; one without stays in the scene.
         if (merged) part.DestroyPartObj();

@@ -7,8 +7,8 @@ namespace client {
 
 using namespace engine;
 
-std::unique_ptr<CombineAtlas> PackRendererTextures(const std::vector<Renderer*>& renderers, const std::string& owner,
-                                                   const std::string& what) {
+std::unique_ptr<CombineAtlas> PackRendererTextures(const std::vector<Renderer*>& renderers,
+                                                   const std::string& owner, const std::string& what) {
     if (renderers.empty()) return nullptr;
     Texture2D white(1, 1, "white");
     white.Fill({255, 255, 255, 255});
@@ -21,9 +21,10 @@ std::unique_ptr<CombineAtlas> PackRendererTextures(const std::vector<Renderer*>&
     auto out = std::make_unique<CombineAtlas>();
     out->texture = PackTextures(textures, kCombineAtlasPadding, kCombineAtlasSize, out->rects);
     if (!out->texture) {
-        Debug::LogError(what + " on '" + owner + "': the main textures of its " + std::to_string(renderers.size()) +
-                        " pieces do not fit one " + std::to_string(kCombineAtlasSize) + " x " +
-                        std::to_string(kCombineAtlasSize) + " atlas; nothing is combined");
+        Debug::LogError(what + " on '" + owner + "': the main textures of its " +
+                        std::to_string(renderers.size()) + " pieces do not fit one " +
+                        std::to_string(kCombineAtlasSize) + " x " + std::to_string(kCombineAtlasSize) +
+                        " atlas; nothing is combined");
         return nullptr;
     }
     out->texture->SetName(owner + " atlas");

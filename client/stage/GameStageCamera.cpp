@@ -82,7 +82,7 @@ void GameStageCamera::StageChanged() {
 
 // Object templates.
 // Templates set the flag itself; Lua uses the EnableMove property.
-VORNIX_REGISTER_COMPONENT(GameStageCamera, .Describe<GameStageCamera>()
-                                               .Field("bEnableMove", &GameStageCamera::bEnableMove));
+VORNIX_REGISTER_COMPONENT(GameStageCamera,
+                          .Describe<GameStageCamera>().Field("bEnableMove", &GameStageCamera::bEnableMove));
 
 }  // namespace client

@@ -37,7 +37,9 @@ void NpcAnimator::PlayAnim(const std::string& animName, bool loop) {
     sa->AnimationState()->SetAnimation(0, animName, loop);
 }
 
-void NpcAnimator::Move(float toX, float toY) { WalkTo(Vector3(toX, toY, movePos.z), false); }
+void NpcAnimator::Move(float toX, float toY) {
+    WalkTo(Vector3(toX, toY, movePos.z), false);
+}
 
 void NpcAnimator::RandomMove(float minX, float maxX, float minY, float maxY) {
     if (state != 0) return;
@@ -68,7 +70,9 @@ void NpcAnimator::OnCloned(const CloneMap& map) {
     map.Remap(meshRenderer);
 }
 
-void NpcAnimator::LateUpdate() { UpdateOrderInLayer(); }
+void NpcAnimator::LateUpdate() {
+    UpdateOrderInLayer();
+}
 
 void NpcAnimator::UpdateOrderInLayer() {
     MeshRenderer* r = meshRenderer.get();
@@ -77,9 +81,13 @@ void NpcAnimator::UpdateOrderInLayer() {
     if (r->sortingOrder != order) r->sortingOrder = order;
 }
 
-void NpcAnimator::OnDisable() { tween::Kill(transform(), false); }
+void NpcAnimator::OnDisable() {
+    tween::Kill(transform(), false);
+}
 
-void NpcAnimator::OnDestroy() { tween::Kill(transform(), false); }
+void NpcAnimator::OnDestroy() {
+    tween::Kill(transform(), false);
+}
 
 void NpcAnimator::OnMouseUpAsButton() {
     Debug::Log("OnNpcTapped");

@@ -35,8 +35,8 @@ public:
 
     engine::Ref<engine::SkeletonAnimation> skeletonAnimation;  // its own, taken on the first frame
     engine::Ref<engine::MeshRenderer> meshRenderer;            // its own, taken on the first frame
-    float moveSpeed = 1;  // local units per second
-    int state = 0;        // 0 idle, 1 walking
+    float moveSpeed = 1;                                       // local units per second
+    int state = 0;                                             // 0 idle, 1 walking
     Callback npcCallBack;
     engine::Vector3 movePos{0, 0, 0};
 

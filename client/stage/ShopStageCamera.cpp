@@ -46,7 +46,7 @@ void ShopStageCamera::Release() {
 
 // Object templates.
 // Templates set the flag itself; Lua uses the EnableMove property.
-VORNIX_REGISTER_COMPONENT(ShopStageCamera, .Describe<ShopStageCamera>()
-                                               .Field("bEnableMove", &ShopStageCamera::bEnableMove));
+VORNIX_REGISTER_COMPONENT(ShopStageCamera,
+                          .Describe<ShopStageCamera>().Field("bEnableMove", &ShopStageCamera::bEnableMove));
 
 }  // namespace client

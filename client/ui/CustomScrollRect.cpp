@@ -30,7 +30,8 @@ void CustomScrollRect::Start() {
 void CustomScrollRect::FindParent() {
     Transform* parent = transform()->parent();
     if (!parent) return;
-    m_ParentScrollRect = Ref<CustomScrollRect>(parent->gameObject()->GetComponentInParent<CustomScrollRect>());
+    m_ParentScrollRect =
+        Ref<CustomScrollRect>(parent->gameObject()->GetComponentInParent<CustomScrollRect>());
 }
 
 void CustomScrollRect::OnValueChanged(Vector2) {
@@ -46,7 +47,8 @@ bool CustomScrollRect::Route(PointerEventData& e, void (H::*handler)(PointerEven
 }
 
 void CustomScrollRect::OnBeginDrag(PointerEventData& e) {
-    m_CurrentDirection = std::fabs(e.delta.x) > std::fabs(e.delta.y) ? Direction::HORIZONTAL : Direction::VERTICAL;
+    m_CurrentDirection =
+        std::fabs(e.delta.x) > std::fabs(e.delta.y) ? Direction::HORIZONTAL : Direction::VERTICAL;
     if (Route(e, ExecuteEvents::beginDragHandler)) ScrollRect::OnBeginDrag(e);
 }
 
@@ -62,8 +64,12 @@ void CustomScrollRect::OnEndDrag(PointerEventData& e) {
     if (Route(e, ExecuteEvents::endDragHandler)) ScrollRect::OnEndDrag(e);
 }
 
-void CustomScrollRect::ResetScrollVerValue(RectTransform* panelRect) { ResetLater(panelRect, 1); }
-void CustomScrollRect::ResetScrollHorValue(RectTransform* panelRect) { ResetLater(panelRect, 0); }
+void CustomScrollRect::ResetScrollVerValue(RectTransform* panelRect) {
+    ResetLater(panelRect, 1);
+}
+void CustomScrollRect::ResetScrollHorValue(RectTransform* panelRect) {
+    ResetLater(panelRect, 0);
+}
 
 void CustomScrollRect::ResetLater(RectTransform* panelRect, int axis) {
     if (panelRect) LayoutRebuilder::ForceRebuildLayoutImmediate(panelRect);

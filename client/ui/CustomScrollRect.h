@@ -53,7 +53,9 @@ public:
     void ResetScrollVerValue(engine::RectTransform* panelRect);
     // The same along the horizontal axis (ends at the right end).
     void ResetScrollHorValue(engine::RectTransform* panelRect);
-    void SetScrollChangedAction(std::function<void(std::string)> action) { value_changed_action = std::move(action); }
+    void SetScrollChangedAction(std::function<void(std::string)> action) {
+        value_changed_action = std::move(action);
+    }
 
     Direction m_Direction = Direction::HORIZONTAL;
     Direction m_CurrentDirection = Direction::HORIZONTAL;

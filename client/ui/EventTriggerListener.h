@@ -57,7 +57,9 @@ public:
     void OnEndDrag(engine::PointerEventData& e) override;
     void OnScroll(engine::PointerEventData& e) override;
     void OnSelect(engine::BaseEventData& e) override { Fire(onSelect, TYPE_SELECT_DATA, e); }
-    void OnUpdateSelected(engine::BaseEventData& e) override { Fire(onUpdateSelect, TYPE_UPDATE_SELECT_DATA, e); }
+    void OnUpdateSelected(engine::BaseEventData& e) override {
+        Fire(onUpdateSelect, TYPE_UPDATE_SELECT_DATA, e);
+    }
     void OnDeselect(engine::BaseEventData& e) override { Fire(onDeselect, TYPE_DESELECT_DATA, e); }
     void OnSubmit(engine::BaseEventData& e) override { Fire(onSubmit, TYPE_SUBMIT_DATA, e); }
 

@@ -36,8 +36,9 @@ void GuideHole::ModifyMesh(VertexHelper& vh) {
     if (!IsActive()) return;
     Transform* parent = transform()->parent();
     Canvas* canvas = parent ? parent->gameObject()->GetComponentInParent<Canvas>() : GetComponent<Canvas>();
-    Matrix4x4 toCanvas = canvas ? canvas->transform()->worldToLocalMatrix() * transform()->localToWorldMatrix()
-                                : Matrix4x4(1.0f);
+    Matrix4x4 toCanvas = canvas
+                             ? canvas->transform()->worldToLocalMatrix() * transform()->localToWorldMatrix()
+                             : Matrix4x4(1.0f);
     for (UIVertex& v : vh.vertices()) v.uv1 = Vector2(toCanvas * Vector4(v.position, 1));
 }
 
@@ -48,21 +49,27 @@ Ref<GuideMask>& Current() {
     static Ref<GuideMask> instance;
     return instance;
 }
-RectTransform* RectOf(GameObject* go) { return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr; }
+RectTransform* RectOf(GameObject* go) {
+    return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr;
+}
 }  // namespace
 
 GuideMask::GuideMask(const GuideMask& o) : MonoBehaviour(o), maskAlpha(o.maskAlpha) {}
 
 GuideMask::~GuideMask() = default;
 
-GuideMask* GuideMask::Instance() { return Current().get(); }
+GuideMask* GuideMask::Instance() {
+    return Current().get();
+}
 
 void GuideMask::Awake() {
     RegisterUIShaders();
     Current() = Ref<GuideMask>(this);
 }
 
-void GuideMask::OnDestroy() { CloseGuideMask(); }
+void GuideMask::OnDestroy() {
+    CloseGuideMask();
+}
 
 void GuideMask::ShowGuideMask(const std::function<void()>& cb) {
     ShowTween = false;
@@ -111,7 +118,8 @@ void GuideMask::CreateCircleMaskoffset(GameObject* target, float offset, std::fu
     Tweencallback = std::move(cb);
 }
 
-void GuideMask::CreateCircleMaskPos(GameObject* target, float offset, float x, float y, std::function<void()> cb) {
+void GuideMask::CreateCircleMaskPos(GameObject* target, float offset, float x, float y,
+                                    std::function<void()> cb) {
     RectTransform* rect = RectOf(target);
     if (!rect) return;
     Vector2 c = GetTargetCenter(rect, x, y);
@@ -133,8 +141,8 @@ void GuideMask::CreateRectangleMask(GameObject* target, std::function<void()> cb
     if (RectTransform* rect = RectOf(target)) {
         Vector3 corners[4];
         rect->GetWorldCorners(corners);
-        CreateRectangleMaskRect(Vector3(WorldToCanvasPos(corners[0]), 0), Vector3(WorldToCanvasPos(corners[2]), 0),
-                                target);
+        CreateRectangleMaskRect(Vector3(WorldToCanvasPos(corners[0]), 0),
+                                Vector3(WorldToCanvasPos(corners[2]), 0), target);
     } else {
         CreateRectangleMaskRect(Vector3(0), Vector3(0), nullptr);
     }
@@ -150,10 +158,12 @@ void GuideMask::CreateRectangleMaskRect(Vector3 pos1, Vector3 pos2, GameObject* 
     });
 }
 
-void GuideMask::CreateMaskClick(std::function<void()> Clickcallback, const std::function<void()>& cb, bool black) {
+void GuideMask::CreateMaskClick(std::function<void()> Clickcallback, const std::function<void()>& cb,
+                                bool black) {
     ShowGuideMask([&] {
         if (!_rectTrans.get()) return;
-        if (Image* image = _rawImage.get()) image->SetColor(black ? Color(0, 0, 0, maskAlpha) : Color(1, 1, 1, 0));
+        if (Image* image = _rawImage.get())
+            image->SetColor(black ? Color(0, 0, 0, maskAlpha) : Color(1, 1, 1, 0));
         if (auto* button = guide.get() ? guide->GetComponent<Button>() : nullptr) {
             button->onClick().RemoveAllListeners();
             if (Clickcallback) button->onClick().AddListener(std::move(Clickcallback));
@@ -207,7 +217,9 @@ Vector2 GuideMask::WorldToCanvasPos(Vector3 world) {
     return local;
 }
 
-Vector2 GuideMask::GetTargetCenter(RectTransform* rect) { return GetTargetCenter(rect, 0, 0); }
+Vector2 GuideMask::GetTargetCenter(RectTransform* rect) {
+    return GetTargetCenter(rect, 0, 0);
+}
 
 Vector2 GuideMask::GetTargetCenter(RectTransform* rect, float _x, float _y) {
     if (!rect) return Vector2(0, 0);

@@ -98,7 +98,8 @@ public:
     void CreateCircleMask(engine::Vector3 pos, float rad, engine::GameObject* target);
     void CreateRectangleMask(engine::GameObject* target, std::function<void()> callback);
     void CreateRectangleMaskRect(engine::Vector3 pos1, engine::Vector3 pos2, engine::GameObject* target);
-    void CreateMaskClick(std::function<void()> Clickcallback, const std::function<void()>& callback, bool black);
+    void CreateMaskClick(std::function<void()> Clickcallback, const std::function<void()>& callback,
+                         bool black);
     void SetTargetNil();
     void CloseGuideMask();
 

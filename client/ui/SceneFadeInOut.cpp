@@ -27,7 +27,9 @@ bool SceneFadeInOut::showsNothing() const {
     return !ma || ma->GetFloat("_Radius") >= kShowsNothingRadius;
 }
 
-SceneFadeInOut* SceneFadeInOut::Instance() { return Latest().get(); }
+SceneFadeInOut* SceneFadeInOut::Instance() {
+    return Latest().get();
+}
 
 void SceneFadeInOut::Awake() {
     RegisterUIShaders();

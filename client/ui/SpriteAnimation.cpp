@@ -13,7 +13,9 @@ namespace client {
 
 using namespace engine;
 
-int SpriteFrameTime(int frameRate) { return frameRate > 0 ? SpritePlayer<SpriteAnimationData>::FRAME_MASK / frameRate : 0; }
+int SpriteFrameTime(int frameRate) {
+    return frameRate > 0 ? SpritePlayer<SpriteAnimationData>::FRAME_MASK / frameRate : 0;
+}
 
 template <class Record>
 void SpritePlayer<Record>::Start() {

@@ -45,9 +45,12 @@ Text* TextEffect::TextGraphic() {
 }
 
 namespace {
-float Lerp01(float a, float b, float k) { return a + (b - a) * std::clamp(k, 0.0f, 1.0f); }
+float Lerp01(float a, float b, float k) {
+    return a + (b - a) * std::clamp(k, 0.0f, 1.0f);
+}
 bool Approximately(float a, float b) {
-    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 8 * std::numeric_limits<float>::denorm_min());
+    return std::abs(b - a) <
+           std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 8 * std::numeric_limits<float>::denorm_min());
 }
 }  // namespace
 
@@ -97,9 +100,10 @@ void TextEffect::ModifyMesh(VertexHelper& vh) {
 }
 
 VORNIX_REGISTER_COMPONENT(TextEffect, .Describe<TextEffect>());
-[[maybe_unused]] static const bool kGradientNames = (EnumNames::Register<GradientType>({{"OneColor", GradientType::OneColor},
-                                                                                    {"TwoColor", GradientType::TwoColor},
-                                                                                    {"ThreeColor", GradientType::ThreeColor}}),
-                                                     true);
+[[maybe_unused]] static const bool kGradientNames =
+    (EnumNames::Register<GradientType>({{"OneColor", GradientType::OneColor},
+                                        {"TwoColor", GradientType::TwoColor},
+                                        {"ThreeColor", GradientType::ThreeColor}}),
+     true);
 
 }  // namespace client

@@ -6,12 +6,12 @@ namespace client {
 
 namespace {
 
-#define VX_UI_FRAGMENT_HEAD                                                   \
-    "#version 300 es\n"                                                       \
-    "precision highp float;\n"                                                \
-    "in vec2 v_uv0;\nin vec4 v_color;\nin vec2 v_uv1;\n"                      \
+#define VX_UI_FRAGMENT_HEAD                                                     \
+    "#version 300 es\n"                                                         \
+    "precision highp float;\n"                                                  \
+    "in vec2 v_uv0;\nin vec4 v_color;\nin vec2 v_uv1;\n"                        \
     "uniform vec4 u_color;\nuniform vec4 u_params0;\nuniform vec4 u_params1;\n" \
-    "uniform sampler2D u_tex0;\n"                                             \
+    "uniform sampler2D u_tex0;\n"                                               \
     "out vec4 o_color;\n"
 
 // u_params0 = (radius, viewport aspect); distances in units of half the longer side, so the

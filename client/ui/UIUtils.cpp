@@ -13,7 +13,9 @@ using namespace engine;
 Vector2 UIUtils::tempVector2{0, 0};
 
 namespace {
-RectTransform* RectOf(GameObject* go) { return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr; }
+RectTransform* RectOf(GameObject* go) {
+    return go ? dynamic_cast<RectTransform*>(go->transform()) : nullptr;
+}
 
 Vector2 ScreenToRect(Camera* uiCamera, Vector2 screen, RectTransform* toRect) {
     Vector2 local(0, 0);

@@ -22,9 +22,11 @@ public:
     static void PlaySkeletonUIAnimation(engine::GameObject* uiObj, const std::string& aniName, bool bLoop);
     // wpos projected by the scene's main camera, then into toRect's local coordinates as
     // seen by uiCamera; (0, 0) when the point misses the rectangle's plane.
-    static engine::Vector2 World2UI(engine::Camera* uiCamera, engine::Vector3 wpos, engine::RectTransform* toRect);
+    static engine::Vector2 World2UI(engine::Camera* uiCamera, engine::Vector3 wpos,
+                                    engine::RectTransform* toRect);
     // The same, projected by uiCamera (a world position of another UI element).
-    static engine::Vector2 UIPos2UIPos(engine::Camera* uiCamera, engine::Vector3 wpos, engine::RectTransform* toRect);
+    static engine::Vector2 UIPos2UIPos(engine::Camera* uiCamera, engine::Vector3 wpos,
+                                       engine::RectTransform* toRect);
     // (screenPos.x, screenPos.y) into toRect's local coordinates as seen by uiCamera.
     static engine::Vector2 Screen2UIPos(engine::Camera* uiCamera, engine::Vector3 screenPos,
                                         engine::RectTransform* toRect);

@@ -80,9 +80,9 @@ framework::WebRequestHandle* LimitText(framework::WebRequestHandle* h,
 }
 
 std::string BuiltinPath(const std::string& name) {
-    return engine::files::Join(engine::files::Join(engine::Application::builtinPath(),
-                                                   AssetBundleConfig::AssetBundlesFolderName),
-                               name);
+    return engine::files::Join(
+        engine::files::Join(engine::Application::builtinPath(), AssetBundleConfig::AssetBundlesFolderName),
+        name);
 }
 
 std::string TrimmedText(std::string_view s) {
@@ -153,17 +153,21 @@ void AssetbundleUpdater::StartCheckUpdate() {
 
 engine::Routine AssetbundleUpdater::ShowNetworkError(std::string reason, std::string url) {
     // A plain line for the console, beside the request's own error line.
-    engine::Debug::LogWarning("waiting for the network: " + (reason.empty() ? std::string("no answer") : reason) +
-                              " (" + url + "); press Retry");
+    engine::Debug::LogWarning(
+        "waiting for the network: " + (reason.empty() ? std::string("no answer") : reason) + " (" + url +
+        "); press Retry");
     framework::NoticeTip* tip = framework::NoticeTip::Instance();
-    tip->ShowOneButtonTip(Language(LanguageKeys::NetworkErrorTitle), Language(LanguageKeys::NetworkErrorText), Language(LanguageKeys::NetworkErrorButton));
+    tip->ShowOneButtonTip(Language(LanguageKeys::NetworkErrorTitle), Language(LanguageKeys::NetworkErrorText),
+                          Language(LanguageKeys::NetworkErrorButton));
     co_await tip->WaitForResponse();
 }
 
 engine::Routine AssetbundleUpdater::ShowDamagedDownload(std::string reason, std::string url) {
-    engine::Debug::LogWarning("the download was damaged: " + reason + " (" + url + "); it is downloaded again");
+    engine::Debug::LogWarning("the download was damaged: " + reason + " (" + url +
+                              "); it is downloaded again");
     framework::NoticeTip* tip = framework::NoticeTip::Instance();
-    tip->ShowOneButtonTip(Language(LanguageKeys::DamagedDownloadTitle), Language(LanguageKeys::DamagedDownloadText),
+    tip->ShowOneButtonTip(Language(LanguageKeys::DamagedDownloadTitle),
+                          Language(LanguageKeys::DamagedDownloadText),
                           Language(LanguageKeys::SizePromptButton));
     co_await tip->WaitForResponse();
 }
@@ -213,8 +217,9 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
         req->Dispose();
     }
     // Stored content that is refused does not count as installed.
-    std::string persistent =
-        AssetBundleManager::persistentContentTrusted() ? engine::files::ReadText(resVersionPath).value_or("") : "";
+    std::string persistent = AssetBundleManager::persistentContentTrusted()
+                                 ? engine::files::ReadText(resVersionPath).value_or("")
+                                 : "";
     if (!persistent.empty() && AssetBundleManager::contentKeys().HasKeys())
         persistent = CheckStoredVersion(persistent, builtin);
     const bool stored = !persistent.empty() && BuildUtils::CheckIsNewVersion(builtin, persistent);
@@ -222,8 +227,8 @@ engine::Routine AssetbundleUpdater::InitLocalVersion() {
     // The signature goes with the version written (none when the built-in folder has none).
     if (!stored && AssetBundleManager::contentKeys().HasKeys()) {
         const std::string signaturePath = resVersionPath + ContentSignature::SignatureSuffix;
-        if (auto sig = engine::files::ReadText(BuiltinPath(std::string(BuildUtils::ResVersionFileName) +
-                                                           ContentSignature::SignatureSuffix)))
+        if (auto sig = engine::files::ReadText(
+                BuiltinPath(std::string(BuildUtils::ResVersionFileName) + ContentSignature::SignatureSuffix)))
             engine::files::WriteText(signaturePath, *sig);
         else
             engine::files::DeleteFile(signaturePath);
@@ -244,19 +249,22 @@ std::string AssetbundleUpdater::CheckStoredVersion(const std::string& stored, co
         if (auto record = ReleaseRecord::Parse(recordText))
             if (record->manifest == AssetBundleManager::ManifestBundleName &&
                 BuildUtils::IsSafePackageName(record->manifest))
-                if (auto manifest = engine::files::ReadBytes(AssetBundleManager::GetAssetFileDiskPath(record->manifest));
+                if (auto manifest =
+                        engine::files::ReadBytes(AssetBundleManager::GetAssetFileDiskPath(record->manifest));
                     manifest && record->Matches(*manifest))
                     installed = record->resVersion;
     const bool signedText = keys.Verify(stored, read(resVersionPath + ContentSignature::SignatureSuffix));
     if (signedText && !installed.empty() && TrimmedText(stored) == installed) return stored;
     // What runs instead: the newer of the installed content's signed version and the built-in one.
-    const std::string used = !installed.empty() && BuildUtils::CheckIsNewVersion(builtin, installed) ? installed : builtin;
+    const std::string used =
+        !installed.empty() && BuildUtils::CheckIsNewVersion(builtin, installed) ? installed : builtin;
     if (TrimmedText(stored) != TrimmedText(used)) {
         const std::string shown = stored.size() > 64 ? stored.substr(0, 64) + "..." : stored;
-        framework::Logger::LogError(
-            "Refused the stored content version: " + resVersionPath + " (" + TrimmedText(shown) + ") " +
-            (signedText ? "is not the version of the installed release" : "is not signed by this build's key") +
-            "; the content version " + TrimmedText(used) + " is used");
+        framework::Logger::LogError("Refused the stored content version: " + resVersionPath + " (" +
+                                    TrimmedText(shown) + ") " +
+                                    (signedText ? "is not the version of the installed release"
+                                                : "is not signed by this build's key") +
+                                    "; the content version " + TrimmedText(used) + " is used");
     }
     return installed;
 }
@@ -266,8 +274,8 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
     int attempt = 0;
     while (true) {
         std::string address;
-        if (framework::WebRequestHandle* req =
-                LimitText(mgr->RequestAssetFileAsync(AssetBundleConfig::AssetBundleServerUrlFileName, true))) {
+        if (framework::WebRequestHandle* req = LimitText(
+                mgr->RequestAssetFileAsync(AssetBundleConfig::AssetBundleServerUrlFileName, true))) {
             co_await *req;
             if (!Failed(req)) address = req->text();
             req->Dispose();
@@ -281,11 +289,12 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
             co_return;
         }
         FetchResult result = FetchResult::Refused;
-        co_await FetchServerText(std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal), serverResVersion,
-                                 result);
+        co_await FetchServerText(std::string(BuildUtils::ResVersionFileName) + Suffix(isInternal),
+                                 serverResVersion, result);
         if (result == FetchResult::Refused) m_noServer = true;
         if (result == FetchResult::Arrived)
-            co_await VerifyServerFile(BuildUtils::ResVersionFileName, serverResVersion, isInternal, m_versionSignature);
+            co_await VerifyServerFile(BuildUtils::ResVersionFileName, serverResVersion, isInternal,
+                                      m_versionSignature);
         if (result != FetchResult::Failed || isInternal) co_return;
         co_await PauseBeforeRetry(attempt);
     }
@@ -295,7 +304,8 @@ engine::Routine AssetbundleUpdater::GetServerUrl(bool isInternal) {
 // error line. `text` is set only when the file arrived.
 engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::string& text, FetchResult& result,
                                                     uint64_t maxBytes) {
-    framework::WebRequestHandle* req = LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path), maxBytes);
+    framework::WebRequestHandle* req =
+        LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path), maxBytes);
     if (!req) {
         result = FetchResult::Refused;
         co_return;
@@ -309,7 +319,8 @@ engine::Routine AssetbundleUpdater::FetchServerText(std::string path, std::strin
     }
     result = FetchResult::Failed;
     co_await ShowNetworkError(ErrorText(req), req->url);
-    framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url + "\n err : " + ErrorText(req));
+    framework::Logger::LogError("Download :  " + path + "\n from url : " + req->url +
+                                "\n err : " + ErrorText(req));
     req->Dispose();
 }
 
@@ -348,14 +359,17 @@ engine::Routine AssetbundleUpdater::CheckIfNeededDownload(bool isInternal) {
     std::string signature;
     co_await VerifyServerFile(BuildUtils::AppVersionFileName, serverAppVersion, false, signature);
     if (!m_refused)
-        needDownloadGame = BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
+        needDownloadGame =
+            BuildUtils::CheckIsNewVersion(ChannelManager::instance()->appVersion, serverAppVersion);
 }
 
-engine::Routine AssetbundleUpdater::FetchSignature(std::string name, bool isInternal, std::string& signature) {
+engine::Routine AssetbundleUpdater::FetchSignature(std::string name, bool isInternal,
+                                                   std::string& signature) {
     signature.clear();
     if (!AssetBundleManager::contentKeys().HasKeys()) co_return;
     const std::string path = name + ContentSignature::SignatureSuffix + Suffix(isInternal);
-    if (framework::WebRequestHandle* req = LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path))) {
+    if (framework::WebRequestHandle* req =
+            LimitText(AssetBundleManager::Instance()->DownloadAssetFileAsync(path))) {
         req->logFailure = false;  // a missing signature is reported as the refusal
         co_await *req;
         if (!Failed(req)) signature = req->text();
@@ -363,13 +377,15 @@ engine::Routine AssetbundleUpdater::FetchSignature(std::string name, bool isInte
     }
 }
 
-bool AssetbundleUpdater::AcceptSigned(const std::string& name, const std::string& bytes, const std::string& signature) {
+bool AssetbundleUpdater::AcceptSigned(const std::string& name, const std::string& bytes,
+                                      const std::string& signature) {
     const ContentSignature& keys = AssetBundleManager::contentKeys();
     if (!keys.HasKeys() || (!signature.empty() && keys.Verify(bytes, signature))) return true;
     m_refused = true;
     framework::Logger::LogError("Refused content update: the server's " + name +
-                                (signature.empty() ? " has no signature (" + name + ContentSignature::SignatureSuffix + ")"
-                                                   : " is not signed by this build's key") +
+                                (signature.empty()
+                                     ? " has no signature (" + name + ContentSignature::SignatureSuffix + ")"
+                                     : " is not signed by this build's key") +
                                 "; the game starts with the installed content");
     return false;
 }
@@ -442,10 +458,11 @@ bool AssetbundleUpdater::AcceptHostManifest() {
     if (!AcceptSigned(name, std::string(bytes.begin(), bytes.end()), m_manifestSignature)) return false;
     if (!m_release || !m_release->Matches(bytes)) {
         m_refused = true;
-        framework::Logger::LogError("Refused content update: the server's " + name + " is not the manifest of release " +
-                                    (m_release ? m_release->resVersion : std::string("?")) +
-                                    " (its SHA-256 is not the release record's); the game starts with the installed "
-                                    "content");
+        framework::Logger::LogError(
+            "Refused content update: the server's " + name + " is not the manifest of release " +
+            (m_release ? m_release->resVersion : std::string("?")) +
+            " (its SHA-256 is not the release record's); the game starts with the installed "
+            "content");
         return false;
     }
     engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(bytes, name);
@@ -494,7 +511,8 @@ engine::Routine AssetbundleUpdater::CheckIfNeededUpdate(bool isInternal) {
         if (std::find(names.begin(), names.end(), name) != names.end()) addOnce(name);
     if (!AssetBundleManager::persistentContentTrusted())
         for (auto& name : names)
-            if (BuildUtils::IsSafePackageName(name) && engine::files::IsFile(PersistentPath(name))) addOnce(name);
+            if (BuildUtils::IsSafePackageName(name) && engine::files::IsFile(PersistentPath(name)))
+                addOnce(name);
     for (auto& name : changed) {
         if (!name.empty() && !BuildUtils::IsSafePackageName(name)) {
             framework::Logger::LogError("Refused package name in the server manifest : " + name);
@@ -520,8 +538,9 @@ engine::Routine AssetbundleUpdater::GetHostManifest(std::string downloadManifest
             std::vector<uint8_t> bytes = req->TakeBytes();
             bool loaded = keys && !bytes.empty();
             if (!keys) {
-                engine::AssetBundle* bundle =
-                    bytes.empty() ? nullptr : engine::AssetBundle::LoadFromMemory(bytes, hostManifest->AssetbundleName());
+                engine::AssetBundle* bundle = bytes.empty() ? nullptr
+                                                            : engine::AssetBundle::LoadFromMemory(
+                                                                  bytes, hostManifest->AssetbundleName());
                 loaded = hostManifest->LoadFromAssetbundle(bundle);
                 if (bundle) bundle->Unload(false);
             }
@@ -558,9 +577,10 @@ engine::Routine AssetbundleUpdater::CheckGameUpdate(bool isInternal) {
     co_await GetDownloadAssetBundlesSize();
     if (ShowUpdatePrompt(downloadSize) || isInternal) {
         framework::NoticeTip* tip = framework::NoticeTip::Instance();
-        tip->ShowOneButtonTip(Language(LanguageKeys::SizePromptTitle),
-                              FillArgument(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
-                              Language(LanguageKeys::SizePromptButton));
+        tip->ShowOneButtonTip(
+            Language(LanguageKeys::SizePromptTitle),
+            FillArgument(Language(LanguageKeys::SizePromptText), KBSizeToString(downloadSize)),
+            Language(LanguageKeys::SizePromptButton));
         co_await tip->WaitForResponse();
     }
     SetStatus(Language(LanguageKeys::Checking));
@@ -583,8 +603,8 @@ engine::Routine AssetbundleUpdater::GetDownloadAssetBundlesSize() {
     std::string text;
     bool arrived = false;
     // A few hundred bytes a package: the cap grows with the content.
-    const uint64_t cap =
-        MAX_TEXT_BYTES + SIZE_FILE_BYTES_PER_PACKAGE * uint64_t(hostManifest ? hostManifest->BundleCount() : 0);
+    const uint64_t cap = MAX_TEXT_BYTES + SIZE_FILE_BYTES_PER_PACKAGE *
+                                              uint64_t(hostManifest ? hostManifest->BundleCount() : 0);
     co_await DownloadServerText(std::string(BuildUtils::AssetBundlesSizeFileName) + Suffix(isInternal), text,
                                 arrived, cap);
     if (!arrived) co_return;
@@ -619,8 +639,9 @@ engine::Routine AssetbundleUpdater::StartUpdate() {
         ++m_resumed;
         return true;
     });
-    if (m_resumed) engine::Debug::Log(fmt::format("Resuming the update: {} of {} packages are staged already",
-                                                  m_resumed, m_installList.size()));
+    if (m_resumed)
+        engine::Debug::Log(fmt::format("Resuming the update: {} of {} packages are staged already", m_resumed,
+                                       m_installList.size()));
     int attempt = 0;
     while (true) {
         downloadingRequest.clear();
@@ -725,7 +746,8 @@ void AssetbundleUpdater::DownloadStep() {
     }
     if (const int kb = int(p * float(downloadSize)); kb != m_shownKb) {
         m_shownKb = kb;
-        SetStatus(Language(LanguageKeys::DownloadProgress) + KBSizeToString(kb) + "/" + KBSizeToString(downloadSize));
+        SetStatus(Language(LanguageKeys::DownloadProgress) + KBSizeToString(kb) + "/" +
+                  KBSizeToString(downloadSize));
     }
     if (engine::Slider* s = slider.get()) s->SetNormalizedValue(p);
 }
@@ -756,7 +778,8 @@ engine::Routine AssetbundleUpdater::InstallStaged(std::string version, bool& ins
     if (!m_releaseText.empty() && version == serverResVersion)
         set.files.push_back({ReleaseRecord::FileName, m_releaseText, m_releaseSignature});
     m_store->Commit(std::move(set));
-    co_await engine::WaitWhile{[this] { return m_store->commitState() == PackageStore::CommitState::Running; }};
+    co_await engine::WaitWhile{
+        [this] { return m_store->commitState() == PackageStore::CommitState::Running; }};
     installed = m_store->commitState() == PackageStore::CommitState::Done;
     if (!installed)
         framework::Logger::LogError("The update cannot be installed (" + m_store->commitError() +
@@ -767,8 +790,9 @@ engine::Routine AssetbundleUpdater::UpdateFinish() {
     SetStatus(Language(LanguageKeys::EnteringGame));
     std::string version = serverResVersion;
     if (!BuildUtils::IsVersionText(version)) {
-        framework::Logger::LogError("The server's content version is not a version text; the installed version " +
-                                    clientResVersion + " is kept");
+        framework::Logger::LogError(
+            "The server's content version is not a version text; the installed version " + clientResVersion +
+            " is kept");
         version = clientResVersion;
     }
     // With keys, a version is recorded only beside the manifest its release record names.

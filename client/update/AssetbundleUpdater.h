@@ -130,7 +130,8 @@ private:
     bool AcceptSigned(const std::string& name, const std::string& bytes, const std::string& signature);
     // A server version file, fetched as `bytes`, checked against its signature, which
     // `signature` receives.
-    engine::Routine VerifyServerFile(std::string name, std::string bytes, bool isInternal, std::string& signature);
+    engine::Routine VerifyServerFile(std::string name, std::string bytes, bool isInternal,
+                                     std::string& signature);
     // With keys: the server's signed release record, which must name the server's content
     // version and manifest package (m_release); a refusal sets m_refused.
     engine::Routine FetchReleaseRecord(bool isInternal);
@@ -157,12 +158,12 @@ private:
     // Checks and stages downloaded packages on a worker thread (the frame does not wait
     // for the disk), then installs them as one set.
     std::unique_ptr<PackageStore> m_store;
-    int m_storing = 0;                            // packages handed to the store and not yet staged
-    std::vector<std::string> m_installList;       // every package of this update
+    int m_storing = 0;                             // packages handed to the store and not yet staged
+    std::vector<std::string> m_installList;        // every package of this update
     std::unordered_map<std::string, int> m_sizes;  // of the size file, kilobytes
-    std::map<std::string, int> m_failedPasses;    // per package, since the last dialog
-    std::string m_lastFailure, m_lastFailedUrl;   // the latest failed package: why, and from where
-    bool m_lastDamaged = false;                   // it arrived but failed its SHA-256 check
+    std::map<std::string, int> m_failedPasses;     // per package, since the last dialog
+    std::string m_lastFailure, m_lastFailedUrl;    // the latest failed package: why, and from where
+    bool m_lastDamaged = false;                    // it arrived but failed its SHA-256 check
     void SetStatus(const std::string& text);
     void ReleaseDownloads();
 
@@ -173,9 +174,10 @@ private:
     bool m_refused = false;    // the server's content is not signed (or older): play the installed content
     std::string m_manifestSignature;  // the host manifest's signature file, installed beside it
     std::string m_versionSignature;   // the server content version's, installed beside the version file
-    std::shared_ptr<const ReleaseRecord> m_release;     // the server's verified release record
-    std::string m_releaseText, m_releaseSignature;      // installed with the version file
-    bool m_unverifiedRelease = false;  // with keys, the server manifest did not arrive: its version is not recorded
+    std::shared_ptr<const ReleaseRecord> m_release;  // the server's verified release record
+    std::string m_releaseText, m_releaseSignature;   // installed with the version file
+    bool m_unverifiedRelease =
+        false;  // with keys, the server manifest did not arrive: its version is not recorded
     bool m_gameStarted = false;
     bool m_started = false;
     int m_passes = 0;

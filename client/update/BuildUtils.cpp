@@ -82,7 +82,8 @@ bool BuildUtils::IsVersionText(std::string_view text) {
     std::vector<std::string_view> parts = SplitDots(text);
     int v = 0;
     // Only the first three parts count; further parts ("1.0.1.b") are ignored.
-    return parts.size() >= 3 && std::all_of(parts.begin(), parts.begin() + 3, [&](std::string_view p) { return TryParseInt(p, v); });
+    return parts.size() >= 3 && std::all_of(parts.begin(), parts.begin() + 3,
+                                            [&](std::string_view p) { return TryParseInt(p, v); });
 }
 
 bool BuildUtils::IsSafePackageName(std::string_view name) {

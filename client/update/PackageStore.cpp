@@ -30,10 +30,14 @@ void ReadCrashPoint(int& stageAt, int& commitAt) {
     if (!v) return;
     std::string s(v);
     auto number = [&](size_t from) { return std::atoi(s.c_str() + from); };
-    if (s.rfind("stage:", 0) == 0) stageAt = number(6);
-    else if (s == "commit:end") commitAt = -2;
-    else if (s == "commit:done") commitAt = -3;
-    else if (s.rfind("commit:", 0) == 0) commitAt = number(7);
+    if (s.rfind("stage:", 0) == 0)
+        stageAt = number(6);
+    else if (s == "commit:end")
+        commitAt = -2;
+    else if (s == "commit:done")
+        commitAt = -3;
+    else if (s.rfind("commit:", 0) == 0)
+        commitAt = number(7);
 }
 
 [[noreturn]] void CrashNow() {
@@ -41,7 +45,9 @@ void ReadCrashPoint(int& stageAt, int& commitAt) {
     std::abort();
 }
 
-std::string Under(const std::string& folder, const std::string& name) { return engine::files::Join(folder, name); }
+std::string Under(const std::string& folder, const std::string& name) {
+    return engine::files::Join(folder, name);
+}
 
 // Flushes the files from several threads at once: the disk commits concurrent flushes
 // together, so the more run side by side the fewer commits (a flush mostly waits).
@@ -79,8 +85,12 @@ PackageStore::~PackageStore() {
 std::string PackageStore::InstalledFolder(const std::string& dataDir) {
     return engine::files::Join(dataDir, AssetBundleConfig::AssetBundlesFolderName);
 }
-std::string PackageStore::StagingFolder(const std::string& dataDir) { return InstalledFolder(dataDir) + ".staging"; }
-std::string PackageStore::JournalPath(const std::string& dataDir) { return InstalledFolder(dataDir) + ".journal"; }
+std::string PackageStore::StagingFolder(const std::string& dataDir) {
+    return InstalledFolder(dataDir) + ".staging";
+}
+std::string PackageStore::JournalPath(const std::string& dataDir) {
+    return InstalledFolder(dataDir) + ".journal";
+}
 
 void PackageStore::Post(std::function<void()> work) {
     {
@@ -151,7 +161,8 @@ PackageStore::Result PackageStore::StageOne(Job& job) {
     }
     // Not flushed here (a flush per file as it comes makes the disk commit each alone and
     // holds up the next): the commit flushes every staged file at once.
-    r.error = engine::files::SafeWrite(Under(StagingFolder(m_dataDir), job.name), job.bytes.data(), job.bytes.size(),
+    r.error = engine::files::SafeWrite(Under(StagingFolder(m_dataDir), job.name), job.bytes.data(),
+                                       job.bytes.size(),
                                        /*flush=*/false);
     if (r.error.empty() && ++m_staged == m_stageCrashAt) CrashNow();
     return r;
@@ -196,9 +207,11 @@ std::string PackageStore::CommitAll(const CommitSet& set, std::vector<std::strin
         return engine::files::SafeWrite(Under(staging, name), data, size, false);
     };
     // A file's signature is staged and moved before it: a file is never installed unsigned.
-    auto stageSigned = [&](const std::string& name, const void* data, size_t size, const std::string& signature) {
+    auto stageSigned = [&](const std::string& name, const void* data, size_t size,
+                           const std::string& signature) {
         if (!signature.empty())
-            if (auto e = stage(name + ContentSignature::SignatureSuffix, signature.data(), signature.size()); !e.empty())
+            if (auto e = stage(name + ContentSignature::SignatureSuffix, signature.data(), signature.size());
+                !e.empty())
                 return e;
         return stage(name, data, size);
     };
@@ -210,7 +223,8 @@ std::string PackageStore::CommitAll(const CommitSet& set, std::vector<std::strin
     for (auto& f : set.files)
         if (auto e = stageSigned(f.name, f.text.data(), f.text.size(), f.signature); !e.empty()) return e;
     // Last: the version names complete content.
-    if (auto e = stageSigned(set.versionFileName, set.versionText.data(), set.versionText.size(), set.versionSignature);
+    if (auto e = stageSigned(set.versionFileName, set.versionText.data(), set.versionText.size(),
+                             set.versionSignature);
         !e.empty())
         return e;
 
@@ -222,7 +236,8 @@ std::string PackageStore::CommitAll(const CommitSet& set, std::vector<std::strin
     std::string journal = std::string(kJournalHeader) + "\n";
     for (auto& n : names) journal += n + "\n";
     const std::string journalPart = JournalPath(m_dataDir) + ".part";
-    if (auto e = engine::files::SafeWrite(journalPart, journal.data(), journal.size(), false); !e.empty()) return e;
+    if (auto e = engine::files::SafeWrite(journalPart, journal.data(), journal.size(), false); !e.empty())
+        return e;
     std::vector<std::string> toFlush = files;
     std::set<std::string> folders{staging};
     for (auto& f : files) folders.insert(fs::path(f).parent_path().string());
@@ -237,7 +252,8 @@ std::string PackageStore::CommitAll(const CommitSet& set, std::vector<std::strin
     return MoveAll(m_dataDir, names, m_commitCrashAt);
 }
 
-std::string PackageStore::MoveAll(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter) {
+std::string PackageStore::MoveAll(const std::string& dataDir, const std::vector<std::string>& names,
+                                  int crashAfter) {
     const std::string staging = StagingFolder(dataDir), installed = InstalledFolder(dataDir);
     std::set<std::string> made;  // folders that exist
     int count = 0;
@@ -248,7 +264,8 @@ std::string PackageStore::MoveAll(const std::string& dataDir, const std::vector<
             fs::create_directories(folder, ec);
         fs::rename(from, to, ec);
         // A file already moved by an interrupted run is not there.
-        if (std::error_code gone; ec && (ec != std::errc::no_such_file_or_directory || fs::exists(from, gone)))
+        if (std::error_code gone;
+            ec && (ec != std::errc::no_such_file_or_directory || fs::exists(from, gone)))
             return "cannot move " + from + " to " + to + ": " + ec.message();
         if (++count == crashAfter) CrashNow();
     }
@@ -284,7 +301,8 @@ bool PackageStore::FinishInterruptedCommit(const std::string& dataDir) {
     while (headerOk && std::getline(in, line)) {
         if (line.empty()) continue;
         if (!engine::assets::IsSafeRelativePath(line)) {
-            engine::Debug::LogError("Install journal " + path + ": refused a name that would leave the content folder");
+            engine::Debug::LogError("Install journal " + path +
+                                    ": refused a name that would leave the content folder");
             continue;
         }
         names.push_back(line);

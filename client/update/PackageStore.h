@@ -34,7 +34,7 @@ public:
         std::string name;           // package name (a safe relative path)
         std::string requestedPath;  // as requested (with the cache-busting suffix), for messages
         std::string url;
-        std::string expectedHash;   // SHA-256 (hex) from the server manifest; empty fails
+        std::string expectedHash;  // SHA-256 (hex) from the server manifest; empty fails
         Bytes bytes;
     };
     struct Result {
@@ -94,8 +94,10 @@ private:
     std::string CommitAll(const CommitSet& set, std::vector<std::string>& names);
     // The moves of a journal (those not made yet), then (FinishJournal) their flush and the
     // journal's removal.
-    static std::string MoveAll(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter);
-    static std::string FinishJournal(const std::string& dataDir, const std::vector<std::string>& names, int crashAfter);
+    static std::string MoveAll(const std::string& dataDir, const std::vector<std::string>& names,
+                               int crashAfter);
+    static std::string FinishJournal(const std::string& dataDir, const std::vector<std::string>& names,
+                                     int crashAfter);
 
     std::string m_dataDir;
     int m_stageCrashAt = -1;   // fault injection for crash tests (VORNIX_CRASH_POINT)

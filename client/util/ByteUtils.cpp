@@ -17,8 +17,8 @@ size_t ByteUtils::Take(size_t size) {
     size_t at = size_t(std::max(curReadIndex, 0));
     if (at > rbytes.size() || rbytes.size() - at < size)
         throw std::out_of_range("ByteUtils: reading " + std::to_string(size) + " bytes at position " +
-                                std::to_string(at) + " passes the end of the " + std::to_string(rbytes.size()) +
-                                "-byte array");
+                                std::to_string(at) + " passes the end of the " +
+                                std::to_string(rbytes.size()) + "-byte array");
     curReadIndex = int(at + size);
     return at;
 }
@@ -31,10 +31,20 @@ uint32_t LittleEndian(const uint8_t* p, size_t n) {
 }
 }  // namespace
 
-uint8_t ByteUtils::ReadByte() { return rbytes[Take(1)]; }
-uint16_t ByteUtils::ReadUInt16() { return uint16_t(LittleEndian(&rbytes[Take(2)], 2)); }
-int32_t ByteUtils::ReadInt() { return int32_t(LittleEndian(&rbytes[Take(4)], 4)); }
-uint32_t ByteUtils::ReadUInt32() { return LittleEndian(&rbytes[Take(4)], 4); }
-float ByteUtils::ReadFloat() { return std::bit_cast<float>(LittleEndian(&rbytes[Take(4)], 4)); }
+uint8_t ByteUtils::ReadByte() {
+    return rbytes[Take(1)];
+}
+uint16_t ByteUtils::ReadUInt16() {
+    return uint16_t(LittleEndian(&rbytes[Take(2)], 2));
+}
+int32_t ByteUtils::ReadInt() {
+    return int32_t(LittleEndian(&rbytes[Take(4)], 4));
+}
+uint32_t ByteUtils::ReadUInt32() {
+    return LittleEndian(&rbytes[Take(4)], 4);
+}
+float ByteUtils::ReadFloat() {
+    return std::bit_cast<float>(LittleEndian(&rbytes[Take(4)], 4));
+}
 
 }  // namespace client

@@ -54,8 +54,8 @@ bool IsUtf8(const std::string& s) {
             if ((cc >> 6) != 0x2) return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += size_t(len);
     }
@@ -77,7 +77,8 @@ std::optional<std::string> KeepAside(const std::string& fileName, const DesKey& 
     namespace fs = std::filesystem;
     fs::path rel(fileName);
     for (int i = engine::files::ASIDE_COPIES; i >= 1; --i) {
-        std::string copyRel = (rel.parent_path() / engine::files::AsideName(rel.filename().string(), i)).string();
+        std::string copyRel =
+            (rel.parent_path() / engine::files::AsideName(rel.filename().string(), i)).string();
         std::error_code ec;
         if (!fs::is_regular_file(fs::symlink_status(engine::files::Join(root, copyRel), ec))) continue;
         auto text = engine::files::ReadTextIn(root, copyRel);
@@ -87,18 +88,19 @@ std::optional<std::string> KeepAside(const std::string& fileName, const DesKey& 
         // Swap the two names in one step: neither file is lost if this is cut short.
         std::string error;
         if (!engine::files::ExchangeIn(root, fileName, copyRel, error)) break;
-        engine::Debug::LogError("Save file " + fileName + " does not decipher with this build's DES key; kept as " +
-                                copyRel + ", and the earlier save that does is restored");
+        engine::Debug::LogError("Save file " + fileName +
+                                " does not decipher with this build's DES key; kept as " + copyRel +
+                                ", and the earlier save that does is restored");
         return plain;
     }
     std::string error;
     if (auto aside = engine::files::SetAsideIn(root, fileName, error))
-        engine::Debug::LogError("Save file " + fileName + " does not decipher with this build's DES key; kept as " +
-                                *aside);
-    else
         engine::Debug::LogError("Save file " + fileName +
-                                " does not decipher with this build's DES key; it could not be moved aside (" + error +
-                                ")");
+                                " does not decipher with this build's DES key; kept as " + *aside);
+    else
+        engine::Debug::LogError(
+            "Save file " + fileName +
+            " does not decipher with this build's DES key; it could not be moved aside (" + error + ")");
     return std::nullopt;
 }
 
@@ -113,7 +115,8 @@ bool ConfigUtils::LoadDesKeys(const std::string& keyFile) {
     if (keyFile.empty() && hasKey != hasIv)
         engine::Debug::LogWarning(std::string(hasKey ? "VORNIX_DES_KEY is set without VORNIX_DES_IV"
                                                      : "VORNIX_DES_IV is set without VORNIX_DES_KEY") +
-                                  ": both are needed, so it is ignored and the key file " + file + " is used");
+                                  ": both are needed, so it is ignored and the key file " + file +
+                                  " is used");
     if (keyFile.empty() && hasKey && hasIv) {
         key = ek, iv = ei;
         file = "VORNIX_DES_KEY/VORNIX_DES_IV";
@@ -122,8 +125,10 @@ bool ConfigUtils::LoadDesKeys(const std::string& keyFile) {
         iv = CryptorUtils::ReadKeyFileValue(file, "DES_IV");
     }
     if (key.empty() || iv.empty()) {
-        engine::Debug::LogError("No DES key and IV: set VORNIX_DES_KEY and VORNIX_DES_IV or provide DES_KEY and DES_IV "
-                                "in the key file " + file);
+        engine::Debug::LogError(
+            "No DES key and IV: set VORNIX_DES_KEY and VORNIX_DES_IV or provide DES_KEY and DES_IV "
+            "in the key file " +
+            file);
         return false;
     }
     if (!UsableKey(key, iv)) {
@@ -147,7 +152,8 @@ std::optional<std::string> ConfigUtils::TableText(const std::string& filepath) {
         return std::nullopt;
     }
     if (auto* text = dynamic_cast<engine::TextAsset*>(mgr->GetAssetCache(assetName))) return text->text();
-    engine::Debug::LogError("Load xml config failed : " + assetPath + ", You should preload xmlconfig assetbundle first!!!");
+    engine::Debug::LogError("Load xml config failed : " + assetPath +
+                            ", You should preload xmlconfig assetbundle first!!!");
     return std::nullopt;
 }
 
@@ -157,14 +163,16 @@ std::optional<std::vector<XElement>> ConfigUtils::LoadXml(const std::string& fil
     return FormatList(*text);
 }
 
-bool ConfigUtils::LoadXmlEx(const std::string& filepath, const std::function<void(const XElement&)>& callback) {
+bool ConfigUtils::LoadXmlEx(const std::string& filepath,
+                            const std::function<void(const XElement&)>& callback) {
     auto text = TableText(filepath);
     if (!text) return false;
     FormatXml(*text, callback);
     return true;
 }
 
-bool ConfigUtils::FormatXml(const std::string& xmltext, const std::function<void(const XElement&)>& callback) {
+bool ConfigUtils::FormatXml(const std::string& xmltext,
+                            const std::function<void(const XElement&)>& callback) {
     std::string error;
     auto root = XElement::Parse(xmltext, &error);
     if (!root) {
@@ -211,7 +219,8 @@ bool ConfigUtils::SaveJsonFile(const std::string& fileName, const std::string& j
     if (!DataFolderName(fileName, "save file")) return false;
     if (!bEncrypt) return WriteDataFile(fileName, json.data(), json.size());
     if (!IsUtf8(json)) {  // the cipher takes UTF-8 text, and reading tells a wrong key by it
-        engine::Debug::LogError("Save file " + fileName + " not written: an enciphered save must be UTF-8 text");
+        engine::Debug::LogError("Save file " + fileName +
+                                " not written: an enciphered save must be UTF-8 text");
         return false;
     }
     auto key = CurrentKey();

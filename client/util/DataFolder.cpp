@@ -14,8 +14,9 @@ namespace {
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+           });
 }
 
 // The client's own files: the content ("AssetBundles", its staging folder, journal and
@@ -34,7 +35,8 @@ std::optional<std::string> DataFolderName(const std::string& name, const std::st
     for (const auto& part : rel)
         if (part == ".." || part == ".") bad = true;
     if (bad) {
-        engine::Debug::LogError("Refused " + what + " name '" + name + "': it must stay inside the data folder");
+        engine::Debug::LogError("Refused " + what + " name '" + name +
+                                "': it must stay inside the data folder");
         return std::nullopt;
     }
     std::string first = rel.begin()->string();

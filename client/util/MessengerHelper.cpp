@@ -13,7 +13,9 @@ engine::GameObject* MessengerHelper::Create() {
     return go;
 }
 
-void MessengerHelper::Install() { framework::Messenger::SetHelperFactory(&MessengerHelper::Create); }
+void MessengerHelper::Install() {
+    framework::Messenger::SetHelperFactory(&MessengerHelper::Create);
+}
 
 void MessengerHelper::Awake() {
     engine::DontDestroyOnLoad(gameObject());

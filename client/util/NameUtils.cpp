@@ -15,11 +15,15 @@ std::mt19937& Rng() {
     return rng;
 }
 
-size_t Pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(Rng()); }
+size_t Pick(size_t count) {
+    return std::uniform_int_distribution<size_t>(0, count - 1)(Rng());
+}
 
 }  // namespace
 
-void NameUtils::SetSeed(uint32_t seed) { Rng().seed(seed); }
+void NameUtils::SetSeed(uint32_t seed) {
+    Rng().seed(seed);
+}
 
 void NameUtils::loadConfig() {
     nameCfg = nlohmann::json();
@@ -32,10 +36,14 @@ void NameUtils::loadConfig() {
 std::string NameUtils::KeyOf(NamePartType type, int gender) {
     bool male = gender == 1;
     switch (type) {
-        case NamePartType::Single: return male ? "male_single" : "female_single";
-        case NamePartType::Double: return male ? "male_double" : "female_double";
-        case NamePartType::Symbol: return "symbols";
-        default: return {};
+        case NamePartType::Single:
+            return male ? "male_single" : "female_single";
+        case NamePartType::Double:
+            return male ? "male_double" : "female_double";
+        case NamePartType::Symbol:
+            return "symbols";
+        default:
+            return {};
     }
 }
 
@@ -47,12 +55,12 @@ std::string NameUtils::RandomName(int gender) {
         std::string key = KeyOf(type, gender);
         auto it = nameCfg.is_object() ? nameCfg.find(key) : nameCfg.end();
         if (it == nameCfg.end() || !it->is_array() || it->empty())
-            throw std::runtime_error("RandomName: the name table " + nameTablePath + " has no entries under '" + key +
-                                     "'");
+            throw std::runtime_error("RandomName: the name table " + nameTablePath +
+                                     " has no entries under '" + key + "'");
         const nlohmann::json& part = (*it)[Pick(it->size())];
         if (!part.is_string())
-            throw std::runtime_error("RandomName: the name table " + nameTablePath + " holds a non-text entry under '" +
-                                     key + "'");
+            throw std::runtime_error("RandomName: the name table " + nameTablePath +
+                                     " holds a non-text entry under '" + key + "'");
         name += part.get<std::string>();
     }
     return name;

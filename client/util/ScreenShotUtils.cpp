@@ -56,7 +56,9 @@ Texture2D* Track(std::unique_ptr<Texture2D> t) {
 
 }  // namespace
 
-std::string ScreenShotUtils::SavedLine(const std::string& path) { return fmt::format("截屏了一张图片: {0}", path); }
+std::string ScreenShotUtils::SavedLine(const std::string& path) {
+    return fmt::format("截屏了一张图片: {0}", path);
+}
 
 void ScreenShotUtils::CaptureScreen(const std::string& filename) {
     auto name = DataFolderName(filename + ".png", "screenshot");
@@ -86,8 +88,8 @@ Texture2D* ScreenShotUtils::ReadRect(engine::RenderTexture* source, int sourceWi
                                      engine::Rect rect, const char* what) {
     int x = int(rect.x), y = int(rect.y), w = int(rect.width), h = int(rect.height);
     if (w <= 0 || h <= 0 || w > MaxSide() || h > MaxSide()) {
-        engine::Debug::LogError(fmt::format("{}: the rectangle {} x {} is empty or larger than {} pixels", what,
-                                            rect.width, rect.height, MaxSide()));
+        engine::Debug::LogError(fmt::format("{}: the rectangle {} x {} is empty or larger than {} pixels",
+                                            what, rect.width, rect.height, MaxSide()));
         return nullptr;
     }
     auto tex = std::make_unique<Texture2D>(w, h, "Screenshot");
@@ -120,7 +122,8 @@ void ScreenShotUtils::Save(Texture2D* texture, const std::string& fileName) {
     if (!name) return;
     std::vector<uint8_t> png = texture->EncodeToPNG(true);
     if (png.empty()) {
-        engine::Debug::LogError("Screenshot not written to " + DataFolderPath(*name) + ": PNG encoding failed");
+        engine::Debug::LogError("Screenshot not written to " + DataFolderPath(*name) +
+                                ": PNG encoding failed");
         return;
     }
     if (WriteDataFile(*name, png.data(), png.size())) engine::Debug::Log(SavedLine(DataFolderPath(*name)));
@@ -137,7 +140,8 @@ Texture2D* ScreenShotUtils::CaptureScreenshotTexture(engine::Rect rect, const st
     return tex;
 }
 
-Texture2D* ScreenShotUtils::CaptureCamera(engine::Camera* camera, engine::Rect rect, const std::string& fileName) {
+Texture2D* ScreenShotUtils::CaptureCamera(engine::Camera* camera, engine::Rect rect,
+                                          const std::string& fileName) {
     if (!camera) {
         engine::Debug::LogError("CaptureCamera: no camera");
         return nullptr;
@@ -150,8 +154,10 @@ Texture2D* ScreenShotUtils::CaptureCamera(engine::Camera* camera, engine::Rect r
     camera->SetTargetTexture(target.get());
     bool drawn = engine::Graphics::RenderCamera(camera);
     Texture2D* tex = nullptr;
-    if (drawn) tex = ReadRect(target.get(), w, h, rect, "CaptureCamera");
-    else engine::Debug::LogError("CaptureCamera: nothing can be drawn");
+    if (drawn)
+        tex = ReadRect(target.get(), w, h, rect, "CaptureCamera");
+    else
+        engine::Debug::LogError("CaptureCamera: nothing can be drawn");
     camera->SetTargetTexture(own);
     target.reset();
     Save(tex, fileName);

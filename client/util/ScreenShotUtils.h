@@ -30,7 +30,8 @@ public:
     static engine::Texture2D* CaptureScreenshotTexture(engine::Rect rect, const std::string& fileName = {});
     // Renders `camera` once into an off-screen target of the rectangle's size and copies
     // the rectangle of it; the camera keeps its own target afterwards.
-    static engine::Texture2D* CaptureCamera(engine::Camera* camera, engine::Rect rect, const std::string& fileName = {});
+    static engine::Texture2D* CaptureCamera(engine::Camera* camera, engine::Rect rect,
+                                            const std::string& fileName = {});
 
     // The line logged for each saved image.
     static std::string SavedLine(const std::string& path);

@@ -60,13 +60,17 @@ std::string StringTools::FormatSpecSyecSymbol(const std::string& str) {
     std::string out;
     out.reserve(str.size());
     for (char c : str) {
-        if (c == ' ') out += "\u3000";
-        else out += c;
+        if (c == ' ')
+            out += "\u3000";
+        else
+            out += c;
     }
     return out;
 }
 
-int32_t StringTools::BitRShift(int32_t value, int32_t offset) { return value >> (offset & 31); }
+int32_t StringTools::BitRShift(int32_t value, int32_t offset) {
+    return value >> (offset & 31);
+}
 
 int32_t StringTools::BitLShift(int32_t value, int32_t offset) {
     return int32_t(uint32_t(value) << (offset & 31));

@@ -62,8 +62,8 @@ std::string WebClientUtils::Escape(const std::string& text) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
             out += char(c);
         } else {
             out += '%';
@@ -85,7 +85,8 @@ std::string WebClientUtils::ParseAnswer(const std::string& body, std::string* er
         auto code = j.find("error_code");
         if (code != j.end()) {
             auto msg = j.find("error_msg");
-            *error = "the service answered error " + (code->is_string() ? code->get<std::string>() : code->dump()) +
+            *error = "the service answered error " +
+                     (code->is_string() ? code->get<std::string>() : code->dump()) +
                      (msg != j.end() && msg->is_string() ? " (" + msg->get<std::string>() + ")" : "");
         } else {
             *error = "the answer has no trans_result";
@@ -101,16 +102,19 @@ std::string WebClientUtils::ParseAnswer(const std::string& body, std::string* er
     return {};
 }
 
-std::string WebClientUtils::BaiduTranslate(const std::string& q, const std::string& from, const std::string& to) {
+std::string WebClientUtils::BaiduTranslate(const std::string& q, const std::string& from,
+                                           const std::string& to) {
     LoadSettings();
     if (host.empty() || appId.empty() || secretKey.empty()) {
         engine::Debug::LogError(
-            "BaiduTranslate failed: the translation service is not configured (host, application id or secret key "
+            "BaiduTranslate failed: the translation service is not configured (host, application id or "
+            "secret key "
             "missing)");
         return {};
     }
     if (host.rfind("http://", 0) != 0 && host.rfind("https://", 0) != 0) {
-        engine::Debug::LogError("BaiduTranslate failed: the translation host must be an http or https address");
+        engine::Debug::LogError(
+            "BaiduTranslate failed: the translation host must be an http or https address");
         return {};
     }
     std::string target = to == "auto" ? "en" : to;
@@ -118,13 +122,16 @@ std::string WebClientUtils::BaiduTranslate(const std::string& q, const std::stri
     std::string salt = std::to_string(std::uniform_int_distribution<int>(0, 99999)(rng));
     std::string base = host;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    std::string url = base + translatePath + "?q=" + Escape(q) + "&from=" + Escape(from) + "&to=" + Escape(target) +
-                      "&appid=" + Escape(appId) + "&salt=" + salt + "&sign=" + Sign(q, salt);
+    std::string url = base + translatePath + "?q=" + Escape(q) + "&from=" + Escape(from) +
+                      "&to=" + Escape(target) + "&appid=" + Escape(appId) + "&salt=" + salt +
+                      "&sign=" + Sign(q, salt);
     auto r = engine::WebRequest::BlockingGet(url, std::max(1L, timeoutSeconds));
     std::string error;
     std::string dst;
-    if (!r.ok) error = r.error.empty() ? "the request failed" : r.error;
-    else dst = ParseAnswer(std::string(r.body.begin(), r.body.end()), &error);
+    if (!r.ok)
+        error = r.error.empty() ? "the request failed" : r.error;
+    else
+        dst = ParseAnswer(std::string(r.body.begin(), r.body.end()), &error);
     if (!error.empty()) engine::Debug::LogError("BaiduTranslate failed: " + error);
     return dst;
 }

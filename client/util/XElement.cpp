@@ -4,7 +4,8 @@ namespace client {
 
 std::optional<XElement> XElement::Parse(const std::string& text, std::string* error) {
     auto doc = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result r = doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_parse_result r =
+        doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!r) {
         if (error) *error = std::string(r.description()) + " at byte " + std::to_string(r.offset);
         return std::nullopt;

@@ -43,7 +43,8 @@ void AssetPathMap::Initialize(const std::string& content) {
     }
 }
 
-bool AssetPathMap::MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const {
+bool AssetPathMap::MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
+                                std::string& assetName) const {
     auto it = m_items.find(assetPath);
     if (it == m_items.end()) return false;
     assetbundleName = it->second.assetbundleName;
@@ -62,6 +63,8 @@ const std::vector<std::string>& AssetPathMap::GetAllPath(const std::string& asse
     return it == m_byBundle.end() ? empty : it->second;
 }
 
-std::vector<std::string> AssetPathMap::GetAllAssetBundleNames() const { return m_bundleOrder; }
+std::vector<std::string> AssetPathMap::GetAllAssetBundleNames() const {
+    return m_bundleOrder;
+}
 
 }  // namespace framework

@@ -24,7 +24,8 @@ public:
     void Initialize(const std::string& content);
 
     // False when the path is not mapped.
-    bool MapAssetPath(const std::string& assetPath, std::string& assetbundleName, std::string& assetName) const;
+    bool MapAssetPath(const std::string& assetPath, std::string& assetbundleName,
+                      std::string& assetName) const;
     const ResourcesMapItem* Find(const std::string& assetPath) const;
     // The asset paths of a package, in file order (empty for an unknown package).
     const std::vector<std::string>& GetAllPath(const std::string& assetbundleName) const;

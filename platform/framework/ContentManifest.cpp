@@ -19,7 +19,8 @@ bool ContentManifest::LoadFromAssetbundle(engine::AssetBundle* assetbundle) {
     }
     auto* m = assetbundle->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
     if (!m) {
-        engine::Debug::LogError("Manifest LoadFromAssetbundle: no AssetBundleManifest in " + assetbundle->bundleName());
+        engine::Debug::LogError("Manifest LoadFromAssetbundle: no AssetBundleManifest in " +
+                                assetbundle->bundleName());
         return false;
     }
     m_manifest.Clear();
@@ -33,7 +34,8 @@ std::vector<std::string> ContentManifest::CompareTo(const ContentManifest& other
     if (!other.m_loaded) return out;
     for (auto& b : other.m_manifest.bundles()) {
         if (b.name.empty()) continue;
-        if (!m_manifest.Contains(b.name) || m_manifest.GetAssetBundleHash(b.name) != b.hash) out.push_back(b.name);
+        if (!m_manifest.Contains(b.name) || m_manifest.GetAssetBundleHash(b.name) != b.hash)
+            out.push_back(b.name);
     }
     return out;
 }

@@ -40,8 +40,12 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
     std::vector<std::string> GetAllAssetBundleNames() const { return m_manifest.GetAllAssetBundles(); }
-    std::string GetAssetBundleHash(const std::string& name) const { return m_manifest.GetAssetBundleHash(name); }
-    std::vector<std::string> GetAllDependencies(const std::string& name) const { return m_manifest.GetAllDependencies(name); }
+    std::string GetAssetBundleHash(const std::string& name) const {
+        return m_manifest.GetAssetBundleHash(name);
+    }
+    std::vector<std::string> GetAllDependencies(const std::string& name) const {
+        return m_manifest.GetAllDependencies(name);
+    }
     std::vector<std::string> GetDirectDependencies(const std::string& name) const {
         return m_manifest.GetDirectDependencies(name);
     }

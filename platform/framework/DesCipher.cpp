@@ -25,7 +25,8 @@ DesCipher::Bytes RunCbc(const DesCipher::Bytes& in, const std::string& keyText, 
     DES_key_schedule schedule;
     DES_set_key_unchecked(&key, &schedule);
     DesCipher::Bytes out(in.size());
-    DES_ncbc_encrypt(in.data(), out.data(), long(in.size()), &schedule, &ivec, encrypt ? DES_ENCRYPT : DES_DECRYPT);
+    DES_ncbc_encrypt(in.data(), out.data(), long(in.size()), &schedule, &ivec,
+                     encrypt ? DES_ENCRYPT : DES_DECRYPT);
     OPENSSL_cleanse(&schedule, sizeof schedule);
     OPENSSL_cleanse(key, sizeof key);
     return out;
@@ -85,8 +86,8 @@ std::optional<DesCipher::Bytes> DesCipher::Base64Decode(const std::string& text)
         }
     }
     Bytes out(text.size() / 4 * 3);
-    if (!text.empty() &&
-        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size())) < 0)
+    if (!text.empty() && EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                         int(text.size())) < 0)
         return std::nullopt;
     out.resize(out.size() - pad);
     return out;
@@ -94,7 +95,8 @@ std::optional<DesCipher::Bytes> DesCipher::Base64Decode(const std::string& text)
 
 std::string DesCipher::Base64Encode(const Bytes& bytes) {
     std::string out((bytes.size() + 2) / 3 * 4, '\0');
-    if (!bytes.empty()) EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
+    if (!bytes.empty())
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
     return out;
 }
 

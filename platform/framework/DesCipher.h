@@ -25,7 +25,8 @@ public:
     static std::string Decrypt(const std::string& text, const std::string& keyText, const Bytes& iv);
     // The deciphered text, or none when it does not decipher (for callers that must tell a
     // plain text from one that fails).
-    static std::optional<std::string> TryDecrypt(const std::string& text, const std::string& keyText, const Bytes& iv);
+    static std::optional<std::string> TryDecrypt(const std::string& text, const std::string& keyText,
+                                                 const Bytes& iv);
     // Whether `text` has the enciphered form: Base64 of a whole number of 8-byte blocks.
     static bool LooksEnciphered(const std::string& text);
     // Whether a key text and IV can be used (at least 8 ASCII characters; 8 bytes).

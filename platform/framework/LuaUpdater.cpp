@@ -53,9 +53,15 @@ void LuaUpdater::CallFixedUpdate(float fixedDeltaTime) {
         Report("luaFixedUpdate err : ", m_failure, m_fixedUpdateError);
 }
 
-void LuaUpdater::Update() { CallUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }
-void LuaUpdater::LateUpdate() { CallLateUpdate(); }
-void LuaUpdater::FixedUpdate() { CallFixedUpdate(engine::Time::fixedDeltaTime()); }
+void LuaUpdater::Update() {
+    CallUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+}
+void LuaUpdater::LateUpdate() {
+    CallLateUpdate();
+}
+void LuaUpdater::FixedUpdate() {
+    CallFixedUpdate(engine::Time::fixedDeltaTime());
+}
 
 }  // namespace framework
 

@@ -52,13 +52,18 @@ std::string SignatureName(const std::vector<const std::type_info*>& types) {
 }
 
 void LogListenerError(const std::string& eventType, const std::string& what) {
-    engine::Debug::LogError("Messenger: " + (eventType.empty() ? std::string() : "'" + eventType + "': ") + what);
+    engine::Debug::LogError("Messenger: " + (eventType.empty() ? std::string() : "'" + eventType + "': ") +
+                            what);
 }
 }  // namespace detail
 
-void Messenger::SetHelperFactory(std::function<engine::GameObject*()> factory) { MessengerState().factory = std::move(factory); }
+void Messenger::SetHelperFactory(std::function<engine::GameObject*()> factory) {
+    MessengerState().factory = std::move(factory);
+}
 
-engine::GameObject* Messenger::helper() { return MessengerState().helper.get(); }
+engine::GameObject* Messenger::helper() {
+    return MessengerState().helper.get();
+}
 
 void Messenger::EnsureHelper() {
     State& s = MessengerState();
@@ -85,8 +90,10 @@ Messenger::ListenerId Messenger::Add(const std::string& eventType, std::shared_p
     if (!l->IsLua()) {
         for (auto& other : list) {
             if (!other->IsLua() && other->sig != l->sig) {
-                detail::LogListenerError(eventType, "attempting to add a listener with an inconsistent signature: current listeners take " +
-                                                        other->sigName + ", the new one takes " + l->sigName);
+                detail::LogListenerError(
+                    eventType,
+                    "attempting to add a listener with an inconsistent signature: current listeners take " +
+                        other->sigName + ", the new one takes " + l->sigName);
                 return 0;
             }
         }
@@ -129,7 +136,8 @@ bool Messenger::RemoveLuaListener(const std::string& eventType, lua_State* L, in
     EnsureHelper();
     idx = lua_absindex(L, idx);
     return RemoveFirst(eventType, [L, idx](const Listener& l) {
-        if (!l.IsLua() || !l.lua.valid() || l.lua.core()->get() != lua::detail::EnvCore::From(L)) return false;
+        if (!l.IsLua() || !l.lua.valid() || l.lua.core()->get() != lua::detail::EnvCore::From(L))
+            return false;
         l.lua.Push(L);
         bool same = lua_rawequal(L, -1, idx);
         lua_pop(L, 1);
@@ -146,12 +154,14 @@ std::vector<std::shared_ptr<Messenger::Listener>> Messenger::Snapshot(const std:
 void Messenger::Prune(const std::string& eventType) {
     auto it = MessengerState().table.find(eventType);
     if (it == MessengerState().table.end()) return;
-    std::erase_if(it->second, [](const std::shared_ptr<Listener>& l) { return l->IsLua() && !l->lua.valid(); });
+    std::erase_if(it->second,
+                  [](const std::shared_ptr<Listener>& l) { return l->IsLua() && !l->lua.valid(); });
     if (it->second.empty()) MessengerState().table.erase(it);
 }
 
 void Messenger::ReportMismatch(const std::string& eventType, const Listener& l, const char* broadcastSig) {
-    detail::LogListenerError(eventType, std::string("broadcasting with ") + broadcastSig + " but a listener takes " + l.sigName);
+    detail::LogListenerError(
+        eventType, std::string("broadcasting with ") + broadcastSig + " but a listener takes " + l.sigName);
 }
 
 void Messenger::BroadcastFromLua(const std::string& eventType, lua_State* L, int first, int n) {
@@ -195,13 +205,17 @@ void Messenger::MarkAsPermanent(const std::string& eventType) {
     MessengerState().permanent.insert(eventType);
 }
 
-bool Messenger::IsPermanent(const std::string& eventType) { return MessengerState().permanent.count(eventType) != 0; }
+bool Messenger::IsPermanent(const std::string& eventType) {
+    return MessengerState().permanent.count(eventType) != 0;
+}
 
 void Messenger::Cleanup() {
     State& s = MessengerState();
     for (auto it = s.table.begin(); it != s.table.end();) {
-        if (s.permanent.count(it->first)) ++it;
-        else it = s.table.erase(it);
+        if (s.permanent.count(it->first))
+            ++it;
+        else
+            it = s.table.erase(it);
     }
 }
 

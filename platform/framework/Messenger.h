@@ -98,7 +98,8 @@ Messenger::ListenerId Messenger::AddListener(const std::string& eventType, F&& h
     l->typed = std::make_shared<typename LF::Fn>(std::forward<F>(handler));
     l->fromLua = [](const Listener& self, lua_State* L, int first, int n) {
         if (n != int(sizeof...(A))) {
-            detail::LogListenerError("", "a listener takes " + self.sigName + ", got " + std::to_string(n) + " argument(s)");
+            detail::LogListenerError(
+                "", "a listener takes " + self.sigName + ", got " + std::to_string(n) + " argument(s)");
             return;
         }
         try {
@@ -107,7 +108,8 @@ Messenger::ListenerId Messenger::AddListener(const std::string& eventType, F&& h
             detail::LogListenerError("", "a listener taking " + self.sigName + " got a bad argument #" +
                                              std::to_string(e.index - first + 1) + " (" + e.message + ")");
         } catch (const lua::DestroyedError& e) {
-            detail::LogListenerError("", "a listener taking " + self.sigName + " got a destroyed " + e.className);
+            detail::LogListenerError("",
+                                     "a listener taking " + self.sigName + " got a destroyed " + e.className);
         }
     };
     return Add(eventType, std::move(l));

@@ -31,13 +31,21 @@ WebRequestHandle* WebRequestHandle::Get() {
     return Pool::Shared().Get([] { return new WebRequestHandle(); });
 }
 
-void WebRequestHandle::Recycle(WebRequestHandle* h) { Pool::Shared().Recycle(h); }
+void WebRequestHandle::Recycle(WebRequestHandle* h) {
+    Pool::Shared().Recycle(h);
+}
 
-size_t WebRequestHandle::PoolSize() { return Pool::Shared().freeCount(); }
+size_t WebRequestHandle::PoolSize() {
+    return Pool::Shared().freeCount();
+}
 
-void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) { RequestHooks().decoder = std::move(decoder); }
+void WebRequestHandle::SetByteBundleDecoder(ByteBundleDecoder decoder) {
+    RequestHooks().decoder = std::move(decoder);
+}
 
-void WebRequestHandle::SetDisposeListener(DisposeListener listener) { RequestHooks().onEarlyDispose = listener; }
+void WebRequestHandle::SetDisposeListener(DisposeListener listener) {
+    RequestHooks().onEarlyDispose = listener;
+}
 
 void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundle) {
     assetbundleName = std::move(name);
@@ -54,7 +62,8 @@ void WebRequestHandle::Init(std::string name, std::string u, bool nc, bool bundl
 void WebRequestHandle::Start() {
     if (m_started) return;
     m_started = true;
-    m_request = engine::WebRequest::Get(url, isAssetBundle ? engine::WebRequest::Kind::AssetBundle : engine::WebRequest::Kind::Bytes);
+    m_request = engine::WebRequest::Get(
+        url, isAssetBundle ? engine::WebRequest::Kind::AssetBundle : engine::WebRequest::Kind::Bytes);
     m_request->SetMaxBytes(limits.maxBytes);
     m_request->SetTimeouts(limits.connectSeconds, 0);
     m_request->SetStallLimit({limits.stallBytesPerSecond, limits.stallSeconds});
@@ -108,10 +117,12 @@ engine::AssetBundle* WebRequestHandle::assetbundle() {
         if (!RequestHooks().decoder) throw std::runtime_error("no byte package decoder is set");
         RequestHooks().decoder(data);
     } catch (const std::exception& e) {
-        engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() + ")");
+        engine::Debug::LogError("Byte package " + assetbundleName + " cannot be deciphered (" + e.what() +
+                                ")");
         return nullptr;
     }
-    m_bundle = engine::Ref<engine::Object>(engine::AssetBundle::LoadFromMemory(std::move(data), assetbundleName));
+    m_bundle =
+        engine::Ref<engine::Object>(engine::AssetBundle::LoadFromMemory(std::move(data), assetbundleName));
     return m_bundle.As<engine::AssetBundle>();
 }
 

@@ -83,7 +83,8 @@ public:
     bool keepWaiting() override { return !IsDone(); }
 
 private:
-    template <class> friend class engine::HandlePool;
+    template <class>
+    friend class engine::HandlePool;
     WebRequestHandle() = default;
     std::shared_ptr<engine::WebRequest> m_request;
     bool m_isDone = false;

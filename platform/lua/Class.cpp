@@ -71,14 +71,19 @@ int SetOrRefuse(lua_State* L, bool isStatic) {
     lua_pop(L, 1);
     luaL_where(L, 1);
     const char* cls = isStatic ? c->qualified.c_str() : c->name.c_str();
-    if (readOnly) lua_pushfstring(L, "%s.%s is read-only", cls, KeyText(L, 2));
-    else if (isStatic) lua_pushfstring(L, "cannot add the field '%s' to the class %s", KeyText(L, 2), cls);
-    else lua_pushfstring(L, "%s has no field '%s' to set", cls, KeyText(L, 2));
+    if (readOnly)
+        lua_pushfstring(L, "%s.%s is read-only", cls, KeyText(L, 2));
+    else if (isStatic)
+        lua_pushfstring(L, "cannot add the field '%s' to the class %s", KeyText(L, 2), cls);
+    else
+        lua_pushfstring(L, "%s has no field '%s' to set", cls, KeyText(L, 2));
     lua_concat(L, 2);
     return lua_error(L);
 }
 
-int NewIndexFn(lua_State* L) { return SetOrRefuse(L, false); }
+int NewIndexFn(lua_State* L) {
+    return SetOrRefuse(L, false);
+}
 
 // (class table, key): class-wide properties (raw fields are found before this).
 int StaticIndexFn(lua_State* L) {
@@ -86,7 +91,9 @@ int StaticIndexFn(lua_State* L) {
     return 0;
 }
 
-int StaticNewIndexFn(lua_State* L) { return SetOrRefuse(L, true); }
+int StaticNewIndexFn(lua_State* L) {
+    return SetOrRefuse(L, true);
+}
 
 int NoConstructor(lua_State* L) {
     auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -132,7 +139,9 @@ void CopyTable(lua_State* L, int from, int to) {
     }
 }
 
-void PushLight(lua_State* L, const void* p) { lua_pushlightuserdata(L, const_cast<void*>(p)); }
+void PushLight(lua_State* L, const void* p) {
+    lua_pushlightuserdata(L, const_cast<void*>(p));
+}
 
 // Pushes t[key] (a private key) and gives its stack index.
 int PushSub(lua_State* L, int t, const void* key) {
@@ -152,8 +161,12 @@ void SetSub(lua_State* L, int t, const void* key, int v) {
     lua_rawsetp(L, t, key);
 }
 
-void PushUpvalue(lua_State* L, int idx) { lua_pushvalue(L, idx); }
-void PushUpvalue(lua_State* L, const ClassInfo* c) { PushLight(L, c); }
+void PushUpvalue(lua_State* L, int idx) {
+    lua_pushvalue(L, idx);
+}
+void PushUpvalue(lua_State* L, const ClassInfo* c) {
+    PushLight(L, c);
+}
 
 // t[name] = fn, closed over the given stack values and class pointers.
 template <class... Up>
@@ -296,10 +309,11 @@ void PushError(lua_State* L, const char* name, Site site, int firstArg, bool met
         msg = "bad self to '" + n + "' (" + (self ? self->name : std::string("object")) + " expected, got " +
               e.got + (call ? "; call operations with ':')" : ")");
     } catch (const DestroyedError& e) {
-        if (method && e.index == 1) msg = n + ": the " + e.className + " has been destroyed";
+        if (method && e.index == 1)
+            msg = n + ": the " + e.className + " has been destroyed";
         else if (call)
-            msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (the " + e.className +
-                  " has been destroyed)";
+            msg = "bad argument #" + std::to_string(e.index - firstArg + 1) + " to '" + n + "' (the " +
+                  e.className + " has been destroyed)";
         else
             msg = "bad value for '" + n + "' (the " + e.className + " has been destroyed)";
     } catch (const ArgError& e) {

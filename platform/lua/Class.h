@@ -157,17 +157,24 @@ struct Arg {
     static constexpr bool kRef = std::is_lvalue_reference_v<P> && kBoxedClass<D>;
     using Stored = std::conditional_t<kRef, D*, D>;
     static Stored Get(lua_State* L, int idx) {
-        if constexpr (kRef) return ToPointer<D>(L, idx, false);
-        else return Conv<D>::Get(L, idx);
+        if constexpr (kRef)
+            return ToPointer<D>(L, idx, false);
+        else
+            return Conv<D>::Get(L, idx);
     }
     static bool Is(lua_State* L, int idx) {
-        if constexpr (kRef) return IsInstance<D>(L, idx);
-        else return Conv<D>::Is(L, idx);
+        if constexpr (kRef)
+            return IsInstance<D>(L, idx);
+        else
+            return Conv<D>::Is(L, idx);
     }
     static decltype(auto) Unwrap(Stored& s) {
-        if constexpr (kRef) return static_cast<P>(*s);
-        else if constexpr (std::is_lvalue_reference_v<P>) return static_cast<P>(s);
-        else return std::move(s);
+        if constexpr (kRef)
+            return static_cast<P>(*s);
+        else if constexpr (std::is_lvalue_reference_v<P>)
+            return static_cast<P>(s);
+        else
+            return std::move(s);
     }
 };
 
@@ -211,8 +218,12 @@ namespace detail {
 
 enum class SelfMode { Free, Meta, Ctor, Member, LambdaSelf };
 
-constexpr int FirstArg(SelfMode m) { return m == SelfMode::Free || m == SelfMode::Meta ? 1 : 2; }
-constexpr bool HasSelf(SelfMode m) { return m == SelfMode::Member || m == SelfMode::LambdaSelf; }
+constexpr int FirstArg(SelfMode m) {
+    return m == SelfMode::Free || m == SelfMode::Meta ? 1 : 2;
+}
+constexpr bool HasSelf(SelfMode m) {
+    return m == SelfMode::Member || m == SelfMode::LambdaSelf;
+}
 
 template <class T>
 T* GetSelf(lua_State* L) {
@@ -237,7 +248,8 @@ struct Binding {
     using Tr = FnTraits<F>;
     using R = typename Tr::Ret;
     using AllArgs = typename Tr::Args;
-    using LuaParams = std::conditional_t<M == SelfMode::LambdaSelf, typename TupleTail<AllArgs>::type, AllArgs>;
+    using LuaParams =
+        std::conditional_t<M == SelfMode::LambdaSelf, typename TupleTail<AllArgs>::type, AllArgs>;
     static constexpr int kFirst = FirstArg(M);
 
     template <class Tuple>
@@ -248,12 +260,15 @@ struct Binding {
     struct SelfOf<std::tuple<H, T...>> {
         using type = std::remove_cvref_t<std::remove_pointer_t<std::remove_cvref_t<H>>>;
     };
-    using SelfT = std::conditional_t<M == SelfMode::Member, std::remove_const_t<typename Tr::Class>,
-                                     std::conditional_t<M == SelfMode::LambdaSelf, typename SelfOf<AllArgs>::type, void>>;
+    using SelfT = std::conditional_t<
+        M == SelfMode::Member, std::remove_const_t<typename Tr::Class>,
+        std::conditional_t<M == SelfMode::LambdaSelf, typename SelfOf<AllArgs>::type, void>>;
 
     static const ClassInfo* SelfClass() {
-        if constexpr (std::is_void_v<SelfT>) return nullptr;
-        else return &ClassOf<SelfT>();
+        if constexpr (std::is_void_v<SelfT>)
+            return nullptr;
+        else
+            return &ClassOf<SelfT>();
     }
 
     template <class... P>
@@ -331,7 +346,8 @@ struct Dispatcher<M, Overloaded<F...>> {
             ThrowNoOverload(L, FirstArg(M));
         } else {
             using Fi = std::tuple_element_t<I, std::tuple<F...>>;
-            constexpr SelfMode Mi = (M == SelfMode::Member || M == SelfMode::LambdaSelf) ? MethodMode<Fi>() : M;
+            constexpr SelfMode Mi =
+                (M == SelfMode::Member || M == SelfMode::LambdaSelf) ? MethodMode<Fi>() : M;
             if (Binding<Mi, Fi>::Matches(L)) return Binding<Mi, Fi>::Call(L, GetFn<I>(o.fns));
             return Try<I + 1>(L, o);
         }
@@ -381,10 +397,14 @@ struct Accessor {
 
 template <class T, class G>
 decltype(auto) CallGetter(const G& g, T* self) {
-    if constexpr (std::is_member_function_pointer_v<G>) return (self->*g)();
-    else if constexpr (std::is_member_object_pointer_v<G>) return (self->*g);
-    else if constexpr (std::is_invocable_v<const G&, T&>) return g(*self);
-    else return g(self);
+    if constexpr (std::is_member_function_pointer_v<G>)
+        return (self->*g)();
+    else if constexpr (std::is_member_object_pointer_v<G>)
+        return (self->*g);
+    else if constexpr (std::is_invocable_v<const G&, T&>)
+        return g(*self);
+    else
+        return g(self);
 }
 
 template <class M>
@@ -400,9 +420,11 @@ struct SetterValue {
         if constexpr (std::is_member_object_pointer_v<S>)
             return std::type_identity<std::remove_cvref_t<typename MemberType<S>::type>>{};
         else if constexpr (std::is_member_function_pointer_v<S>)
-            return std::type_identity<std::remove_cvref_t<std::tuple_element_t<0, typename FnTraits<S>::Args>>>{};
+            return std::type_identity<
+                std::remove_cvref_t<std::tuple_element_t<0, typename FnTraits<S>::Args>>>{};
         else
-            return std::type_identity<std::remove_cvref_t<std::tuple_element_t<1, typename FnTraits<S>::Args>>>{};
+            return std::type_identity<
+                std::remove_cvref_t<std::tuple_element_t<1, typename FnTraits<S>::Args>>>{};
     }
     using type = typename decltype(Pick())::type;
 };
@@ -411,10 +433,14 @@ template <class T, class S>
 void CallSetter(const S& s, T* self, lua_State* L, int idx) {
     using V = typename SetterValue<T, S>::type;
     auto v = Arg<V>::Get(L, idx);
-    if constexpr (std::is_member_function_pointer_v<S>) (self->*s)(std::move(v));
-    else if constexpr (std::is_member_object_pointer_v<S>) (self->*s) = std::move(v);
-    else if constexpr (std::is_invocable_v<const S&, T&, V>) s(*self, std::move(v));
-    else s(self, std::move(v));
+    if constexpr (std::is_member_function_pointer_v<S>)
+        (self->*s)(std::move(v));
+    else if constexpr (std::is_member_object_pointer_v<S>)
+        (self->*s) = std::move(v);
+    else if constexpr (std::is_invocable_v<const S&, T&, V>)
+        s(*self, std::move(v));
+    else
+        s(self, std::move(v));
 }
 
 template <class T, class G, class S>
@@ -436,8 +462,10 @@ struct PropAccessor : Accessor {
 
 template <class G>
 decltype(auto) CallStaticGetter(const G& g) {
-    if constexpr (std::is_pointer_v<G> && !std::is_function_v<std::remove_pointer_t<G>>) return (*g);
-    else return g();
+    if constexpr (std::is_pointer_v<G> && !std::is_function_v<std::remove_pointer_t<G>>)
+        return (*g);
+    else
+        return g();
 }
 template <class S>
 struct StaticSetterValue {
@@ -734,12 +762,14 @@ public:
     // A public data member (of T or of a base class), readable and writable.
     template <class V, class C>
     Class& Field(const char* name, V C::*member) {
-        static_assert(std::is_base_of_v<C, T> && !std::is_function_v<V>, "a data member of T or of a base of T");
+        static_assert(std::is_base_of_v<C, T> && !std::is_function_v<V>,
+                      "a data member of T or of a base of T");
         return Property(name, member, member);
     }
     template <class V, class C>
     Class& ReadOnlyField(const char* name, V C::*member) {
-        static_assert(std::is_base_of_v<C, T> && !std::is_function_v<V>, "a data member of T or of a base of T");
+        static_assert(std::is_base_of_v<C, T> && !std::is_function_v<V>,
+                      "a data member of T or of a base of T");
         return Property(name, member);
     }
     // A class-wide property: getter function, or a pointer to a variable (then writable).
@@ -804,8 +834,10 @@ private:
     struct IsOverloaded<Overloaded<F...>> : std::true_type {};
     template <class F>
     static constexpr detail::SelfMode MethodModeOf() {
-        if constexpr (IsOverloaded<F>::value) return detail::SelfMode::Member;  // resolved per variant
-        else return detail::MethodMode<F>();
+        if constexpr (IsOverloaded<F>::value)
+            return detail::SelfMode::Member;  // resolved per variant
+        else
+            return detail::MethodMode<F>();
     }
 
     template <detail::SelfMode M, class F>
@@ -844,7 +876,8 @@ private:
 
 // A namespace-level enumeration as a table of integers: Game.NetWorkState.CONNECTED.
 template <class E>
-void Enum(lua_State* L, const char* ns, const char* name, std::initializer_list<std::pair<const char*, E>> values) {
+void Enum(lua_State* L, const char* ns, const char* name,
+          std::initializer_list<std::pair<const char*, E>> values) {
     detail::AddNamespaceEnum(L, ns, name, detail::EnumItems(values));
 }
 template <class E, size_t N>

@@ -17,8 +17,12 @@ std::atomic<void (*)()> g_lastResort{nullptr};
 std::atomic<size_t> g_memoryLimit{size_t(1) << 30};
 }  // namespace
 
-void Watchdog::SetLimit(double seconds) { g_watchdogLimit = seconds; }
-double Watchdog::limit() { return g_watchdogLimit.load(); }
+void Watchdog::SetLimit(double seconds) {
+    g_watchdogLimit = seconds;
+}
+double Watchdog::limit() {
+    return g_watchdogLimit.load();
+}
 void Watchdog::SetLastResort(void (*beforeExit)()) {
     g_lastResort = beforeExit;
 }
@@ -49,7 +53,7 @@ char kTraceKey;
 
 struct Watched {
     EnvCore* core;
-    uint64_t serial;                                 // the call seen last
+    uint64_t serial;                                  // the call seen last
     std::chrono::steady_clock::time_point seenSince;  // when it was first seen
 };
 struct WatchRegistry {
@@ -185,15 +189,19 @@ int TrackedCall(lua_State* L, lua_State* co, bool wrapped) {
     }
     return lua_error(L);
 }
-int TrackedResume(lua_State* L) { return TrackedCall(L, lua_tothread(L, 1), false); }
-int TrackedWrapped(lua_State* L) { return TrackedCall(L, lua_tothread(L, lua_upvalueindex(2)), true); }
+int TrackedResume(lua_State* L) {
+    return TrackedCall(L, lua_tothread(L, 1), false);
+}
+int TrackedWrapped(lua_State* L) {
+    return TrackedCall(L, lua_tothread(L, lua_upvalueindex(2)), true);
+}
 int TrackedWrap(lua_State* L) {
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    lua_call(L, 1, 1);                     // the original wrap: raises on a bad argument
+    lua_call(L, 1, 1);  // the original wrap: raises on a bad argument
     if (!lua_getupvalue(L, 1, 1) || !lua_isthread(L, -1)) {
-        lua_settop(L, 1);                  // not the expected closure: hand it out as it is
+        lua_settop(L, 1);  // not the expected closure: hand it out as it is
         return 1;
     }
     lua_pushcclosure(L, TrackedWrapped, 2);  // the wrapped function and its coroutine
@@ -311,8 +319,8 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     }
     // Refused only inside calls from C++ (protected, so the script gets the error; outside one an
     // error would end the process) and not while the state closes.
-    if (nsize > osize && core->memLimit && core->memUsed + (nsize - osize) > core->memLimit && core->depth > 0 &&
-        core->L) {
+    if (nsize > osize && core->memLimit && core->memUsed + (nsize - osize) > core->memLimit &&
+        core->depth > 0 && core->L) {
         core->memRefused = true;
         return nullptr;
     }
@@ -352,7 +360,8 @@ std::string ChunkCallName(std::string_view chunk) {
     chunk.remove_prefix(b);
     size_t e = std::min(chunk.find('\n'), size_t(60));
     std::string line(chunk.substr(0, e));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+        line.pop_back();
     return "'" + line + (e < chunk.size() ? "...'" : "'");
 }
 
@@ -380,7 +389,9 @@ void InstallWatchdog(EnvCore* core) {
     }
 }
 
-EnvCore::~EnvCore() { Unregister(this); }
+EnvCore::~EnvCore() {
+    Unregister(this);
+}
 
 void EnvCore::Close() {
     lua_State* s = L;
@@ -444,8 +455,10 @@ Handle::~Handle() {
 int MessageHandler(lua_State* L) {
     const char* msg = lua_tostring(L, 1);
     if (!msg) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
-        else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            msg = lua_tostring(L, -1);
+        else
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
     luaL_traceback(L, L, nullptr, 1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kTraceKey);
@@ -478,7 +491,8 @@ bool CallFailed(lua_State* L, int rc, Status* status) {
             }
         }
         status->stackTrace.clear();  // the status may be reused
-        if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTraceKey) == LUA_TSTRING) status->stackTrace = lua_tostring(L, -1);
+        if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kTraceKey) == LUA_TSTRING)
+            status->stackTrace = lua_tostring(L, -1);
         lua_pop(L, 1);
         lua_pushnil(L);
         lua_rawsetp(L, LUA_REGISTRYINDEX, &kTraceKey);

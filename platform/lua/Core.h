@@ -76,7 +76,7 @@ struct EnvCore : std::enable_shared_from_this<EnvCore> {
     // ("'Update'"; none: the function at the bottom of the Lua stack names it).
     std::atomic<uint64_t> callSerial{0};
     std::atomic<uint64_t> expiredSerial{0};
-    std::atomic<bool> hooked{false};  // the watchdog has installed its hook
+    std::atomic<bool> hooked{false};        // the watchdog has installed its hook
     const std::string* callName = nullptr;  // changed under watchMutex once `hooked`
     lua_State* hookL = nullptr;             // the state the watchdog hooks (cleared before it closes)
     // Coroutines being resumed (the innermost last), so that the watchdog reaches the one
@@ -149,10 +149,12 @@ struct DepthGuard {
     explicit DepthGuard(EnvCore* c, const std::string* call = nullptr) : core(c) {
         if (core->depth++ == 0) {
             core->callName = call;
-            core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            core->callSerial.store(core->callSerial.load(std::memory_order_relaxed) + 1,
+                                   std::memory_order_relaxed);
         }
     }
-    explicit DepthGuard(const std::shared_ptr<EnvCore>& c, const std::string* call = nullptr) : DepthGuard(c.get(), call) {}
+    explicit DepthGuard(const std::shared_ptr<EnvCore>& c, const std::string* call = nullptr)
+        : DepthGuard(c.get(), call) {}
     ~DepthGuard() {
         if (--core->depth != 0) return;
         if (core->hooked.load(std::memory_order_acquire)) {

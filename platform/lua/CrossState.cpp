@@ -15,7 +15,9 @@ struct Proxy {
 
 enum class Op { Index, NewIndex, Call, Len, Eq, ToString, Next };
 
-Proxy* ToProxy(lua_State* L, int idx) { return IsProxy(L, idx) ? static_cast<Proxy*>(lua_touserdata(L, idx)) : nullptr; }
+Proxy* ToProxy(lua_State* L, int idx) {
+    return IsProxy(L, idx) ? static_cast<Proxy*>(lua_touserdata(L, idx)) : nullptr;
+}
 
 // The raw operations, run inside the value's own environment (protected).
 int HomeIndex(lua_State* H) {
@@ -105,7 +107,9 @@ int ProxyMeta(lua_State* L) {
     return r < 0 ? lua_error(L) : r;
 }
 
-int ProxyNext(lua_State* L) { return ProxyMeta<Op::Next>(L); }
+int ProxyNext(lua_State* L) {
+    return ProxyMeta<Op::Next>(L);
+}
 
 int ProxyPairs(lua_State* L) {
     lua_pushcfunction(L, ProxyNext);
@@ -162,11 +166,17 @@ void PushAcross(lua_State* from, int idx, lua_State* to) {
     idx = lua_absindex(from, idx);
     switch (lua_type(from, idx)) {
         case LUA_TNONE:
-        case LUA_TNIL: lua_pushnil(to); return;
-        case LUA_TBOOLEAN: lua_pushboolean(to, lua_toboolean(from, idx)); return;
+        case LUA_TNIL:
+            lua_pushnil(to);
+            return;
+        case LUA_TBOOLEAN:
+            lua_pushboolean(to, lua_toboolean(from, idx));
+            return;
         case LUA_TNUMBER:
-            if (lua_isinteger(from, idx)) lua_pushinteger(to, lua_tointeger(from, idx));
-            else lua_pushnumber(to, lua_tonumber(from, idx));
+            if (lua_isinteger(from, idx))
+                lua_pushinteger(to, lua_tointeger(from, idx));
+            else
+                lua_pushnumber(to, lua_tonumber(from, idx));
             return;
         case LUA_TSTRING: {
             size_t n = 0;
@@ -174,11 +184,14 @@ void PushAcross(lua_State* from, int idx, lua_State* to) {
             lua_pushlstring(to, s, n);
             return;
         }
-        case LUA_TLIGHTUSERDATA: lua_pushlightuserdata(to, lua_touserdata(from, idx)); return;
+        case LUA_TLIGHTUSERDATA:
+            lua_pushlightuserdata(to, lua_touserdata(from, idx));
+            return;
         case LUA_TUSERDATA: {
             if (Proxy* p = ToProxy(from, idx)) {
                 if (p->h->core.get() == detail::EnvCore::From(to)) {
-                    if (!p->h->core->L) throw ScriptError{"the Lua environment of this value has been disposed"};
+                    if (!p->h->core->L)
+                        throw ScriptError{"the Lua environment of this value has been disposed"};
                     lua_rawgeti(to, LUA_REGISTRYINDEX, p->h->ref);
                 } else {
                     PushProxy(to, p->h);
@@ -190,16 +203,25 @@ void PushAcross(lua_State* from, int idx, lua_State* to) {
                 if (PushMetatable(to, c)) {
                     lua_pop(to, 1);
                     switch (b->kind) {
-                        case BoxKind::Engine: PushEngineId(to, b->id, c); return;
-                        case BoxKind::Value: PushValueCopy(to, c, BoxPointer(b)); return;
-                        case BoxKind::Raw: PushRaw(to, b->ptr, c); return;
-                        case BoxKind::Shared: PushShared(to, static_cast<SharedBox*>(b)->keep, b->ptr, c); return;
+                        case BoxKind::Engine:
+                            PushEngineId(to, b->id, c);
+                            return;
+                        case BoxKind::Value:
+                            PushValueCopy(to, c, BoxPointer(b));
+                            return;
+                        case BoxKind::Raw:
+                            PushRaw(to, b->ptr, c);
+                            return;
+                        case BoxKind::Shared:
+                            PushShared(to, static_cast<SharedBox*>(b)->keep, b->ptr, c);
+                            return;
                     }
                 }
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     detail::EnvCore* core = detail::EnvCore::From(from);
     if (!core->L) throw ScriptError{"the Lua environment of this value has been disposed"};

@@ -4,11 +4,11 @@
 #include <lua.hpp>
 
 namespace lua::keys {
-inline char kClass;        // instance metatable -> ClassInfo*
-inline char kClassTable;   // class table's metatable -> ClassInfo*; instance metatable -> class table
-inline char kMethods;      // instance metatable -> methods table
-inline char kGetters;      // instance metatable -> property accessors
-inline char kSetters;      // instance metatable -> writable property accessors
+inline char kClass;          // instance metatable -> ClassInfo*
+inline char kClassTable;     // class table's metatable -> ClassInfo*; instance metatable -> class table
+inline char kMethods;        // instance metatable -> methods table
+inline char kGetters;        // instance metatable -> property accessors
+inline char kSetters;        // instance metatable -> writable property accessors
 inline char kStaticGetters;  // class table's metatable -> class-wide property accessors
 inline char kStaticSetters;
 }  // namespace lua::keys

@@ -150,7 +150,9 @@ LuaEnv::~LuaEnv() {
     m_core->CloseWhenIdle();
 }
 
-LuaEnv* LuaEnv::From(lua_State* L) { return static_cast<LuaEnv*>(detail::EnvCore::From(L)->owner); }
+LuaEnv* LuaEnv::From(lua_State* L) {
+    return static_cast<LuaEnv*>(detail::EnvCore::From(L)->owner);
+}
 
 void LuaEnv::AddLoader(Loader loader) {
     if (loader) m_core->loaders.push_back(std::move(loader));

@@ -87,7 +87,8 @@ Status LuaEnv::DoString(std::string_view chunk, std::string_view chunkName, R& r
         } catch (const ArgError& e) {
             st = Status::Error("bad result of " + std::string(chunkName) + " (" + e.message + ")");
         } catch (const DestroyedError& e) {
-            st = Status::Error("bad result of " + std::string(chunkName) + " (the " + e.className + " has been destroyed)");
+            st = Status::Error("bad result of " + std::string(chunkName) + " (the " + e.className +
+                               " has been destroyed)");
         }
     }
     return st;

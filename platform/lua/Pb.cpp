@@ -30,7 +30,9 @@ struct PbState {
     pbuf::DynamicMessageFactory factory{&pool};
 };
 
-PbState* StateOf(lua_State* L) { return static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1))); }
+PbState* StateOf(lua_State* L) {
+    return static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 
 std::string TypeName(lua_State* L, int idx) {
     return lua_type(L, idx) == LUA_TNONE ? std::string("no value") : std::string(luaL_typename(L, idx));
@@ -61,8 +63,8 @@ std::string GetString(lua_State* L, int idx, const pbuf::FieldDescriptor* f, con
     size_t n = 0;
     const char* s = lua_tolstring(L, idx, &n);
     std::string out(s, n);
-    if (f->type() == pbuf::FieldDescriptor::TYPE_STRING && f->file()->syntax() == pbuf::FileDescriptor::SYNTAX_PROTO3 &&
-        !utf8::Valid(out))
+    if (f->type() == pbuf::FieldDescriptor::TYPE_STRING &&
+        f->file()->syntax() == pbuf::FileDescriptor::SYNTAX_PROTO3 && !utf8::Valid(out))
         Fail("encode", path, "string is not valid UTF-8 (use a bytes field for binary data)");
     return out;
 }
@@ -71,12 +73,15 @@ int GetEnum(lua_State* L, int idx, const pbuf::FieldDescriptor* f, const std::st
     const pbuf::EnumDescriptor* e = f->enum_type();
     if (lua_type(L, idx) == LUA_TSTRING) {
         const pbuf::EnumValueDescriptor* v = e->FindValueByName(lua_tostring(L, idx));
-        if (!v) Fail("encode", path, "'" + std::string(lua_tostring(L, idx)) + "' is not a value of " + e->full_name());
+        if (!v)
+            Fail("encode", path,
+                 "'" + std::string(lua_tostring(L, idx)) + "' is not a value of " + e->full_name());
         return v->number();
     }
     if (lua_type(L, idx) != LUA_TNUMBER)
         Fail("encode", path, "enum name or number expected, got " + TypeName(L, idx));
-    int n = int(GetInt(L, idx, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), path));
+    int n =
+        int(GetInt(L, idx, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), path));
     if (f->file()->syntax() != pbuf::FileDescriptor::SYNTAX_PROTO3 && !e->FindValueByNumber(n))
         Fail("encode", path, std::to_string(n) + " is not a value of " + e->full_name());
     return n;
@@ -91,12 +96,14 @@ void Put(lua_State* L, int idx, pbuf::Message& msg, const pbuf::FieldDescriptor*
     using FD = pbuf::FieldDescriptor;
     switch (f->cpp_type()) {
         case FD::CPPTYPE_INT32: {
-            auto v = int32_t(GetInt(L, idx, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), path));
+            auto v = int32_t(GetInt(L, idx, std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max(), path));
             add ? r->AddInt32(&msg, f, v) : r->SetInt32(&msg, f, v);
             break;
         }
         case FD::CPPTYPE_INT64: {
-            int64_t v = GetInt(L, idx, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), path);
+            int64_t v = GetInt(L, idx, std::numeric_limits<int64_t>::min(),
+                               std::numeric_limits<int64_t>::max(), path);
             add ? r->AddInt64(&msg, f, v) : r->SetInt64(&msg, f, v);
             break;
         }
@@ -121,7 +128,8 @@ void Put(lua_State* L, int idx, pbuf::Message& msg, const pbuf::FieldDescriptor*
             break;
         }
         case FD::CPPTYPE_BOOL: {
-            if (lua_type(L, idx) != LUA_TBOOLEAN) Fail("encode", path, "boolean expected, got " + TypeName(L, idx));
+            if (lua_type(L, idx) != LUA_TBOOLEAN)
+                Fail("encode", path, "boolean expected, got " + TypeName(L, idx));
             bool v = lua_toboolean(L, idx);
             add ? r->AddBool(&msg, f, v) : r->SetBool(&msg, f, v);
             break;
@@ -138,7 +146,8 @@ void Put(lua_State* L, int idx, pbuf::Message& msg, const pbuf::FieldDescriptor*
         }
         case FD::CPPTYPE_MESSAGE: {
             if (!lua_istable(L, idx)) Fail("encode", path, "table expected, got " + TypeName(L, idx));
-            pbuf::Message* sub = add ? r->AddMessage(&msg, f, &st.factory) : r->MutableMessage(&msg, f, &st.factory);
+            pbuf::Message* sub =
+                add ? r->AddMessage(&msg, f, &st.factory) : r->MutableMessage(&msg, f, &st.factory);
             Fill(L, idx, *sub, st, path, depth + 1);
             break;
         }
@@ -147,16 +156,20 @@ void Put(lua_State* L, int idx, pbuf::Message& msg, const pbuf::FieldDescriptor*
 
 void Fill(lua_State* L, int idx, pbuf::Message& msg, PbState& st, const std::string& path, int depth) {
     idx = lua_absindex(L, idx);
-    if (depth > kMaxDepth) throw PbError{"pb.encode: '" + path + "' is nested too deeply (a table that contains itself?)"};
+    if (depth > kMaxDepth)
+        throw PbError{"pb.encode: '" + path + "' is nested too deeply (a table that contains itself?)"};
     luaL_checkstack(L, 8, "pb.encode");
     const pbuf::Descriptor* d = msg.GetDescriptor();
     lua_pushnil(L);
     while (lua_next(L, idx)) {
         if (lua_type(L, -2) != LUA_TSTRING)
-            throw PbError{"pb.encode: message '" + path + "' has a " + TypeName(L, -2) + " key; fields are named by strings"};
+            throw PbError{"pb.encode: message '" + path + "' has a " + TypeName(L, -2) +
+                          " key; fields are named by strings"};
         std::string key = lua_tostring(L, -2);
         const pbuf::FieldDescriptor* f = d->FindFieldByName(key);
-        if (!f) throw PbError{"pb.encode: unknown field '" + path + "." + key + "' (" + d->full_name() + " has no such field)"};
+        if (!f)
+            throw PbError{"pb.encode: unknown field '" + path + "." + key + "' (" + d->full_name() +
+                          " has no such field)"};
         std::string fpath = path + "." + key;
         if (f->is_map()) {
             if (!lua_istable(L, -1)) Fail("encode", fpath, "table expected, got " + TypeName(L, -1));
@@ -167,8 +180,9 @@ void Fill(lua_State* L, int idx, pbuf::Message& msg, PbState& st, const std::str
             while (lua_next(L, t)) {
                 pbuf::Message* entry = msg.GetReflection()->AddMessage(&msg, f, &st.factory);
                 Put(L, -2, *entry, kf, st, fpath + "<key>", depth, false);
-                Put(L, -1, *entry, vf, st, fpath + "[" + (lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "?") + "]",
-                    depth, false);
+                Put(L, -1, *entry, vf, st,
+                    fpath + "[" + (lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "?") + "]", depth,
+                    false);
                 lua_pop(L, 1);
             }
         } else if (f->is_repeated()) {
@@ -196,15 +210,27 @@ void PushField(lua_State* L, const pbuf::Message& msg, const pbuf::FieldDescript
     using FD = pbuf::FieldDescriptor;
     bool rep = index >= 0;
     switch (f->cpp_type()) {
-        case FD::CPPTYPE_INT32: lua_pushinteger(L, rep ? r->GetRepeatedInt32(msg, f, index) : r->GetInt32(msg, f)); break;
-        case FD::CPPTYPE_INT64: lua_pushinteger(L, rep ? r->GetRepeatedInt64(msg, f, index) : r->GetInt64(msg, f)); break;
-        case FD::CPPTYPE_UINT32: lua_pushinteger(L, rep ? r->GetRepeatedUInt32(msg, f, index) : r->GetUInt32(msg, f)); break;
+        case FD::CPPTYPE_INT32:
+            lua_pushinteger(L, rep ? r->GetRepeatedInt32(msg, f, index) : r->GetInt32(msg, f));
+            break;
+        case FD::CPPTYPE_INT64:
+            lua_pushinteger(L, rep ? r->GetRepeatedInt64(msg, f, index) : r->GetInt64(msg, f));
+            break;
+        case FD::CPPTYPE_UINT32:
+            lua_pushinteger(L, rep ? r->GetRepeatedUInt32(msg, f, index) : r->GetUInt32(msg, f));
+            break;
         case FD::CPPTYPE_UINT64:
             lua_pushinteger(L, lua_Integer(rep ? r->GetRepeatedUInt64(msg, f, index) : r->GetUInt64(msg, f)));
             break;
-        case FD::CPPTYPE_DOUBLE: lua_pushnumber(L, rep ? r->GetRepeatedDouble(msg, f, index) : r->GetDouble(msg, f)); break;
-        case FD::CPPTYPE_FLOAT: lua_pushnumber(L, rep ? r->GetRepeatedFloat(msg, f, index) : r->GetFloat(msg, f)); break;
-        case FD::CPPTYPE_BOOL: lua_pushboolean(L, rep ? r->GetRepeatedBool(msg, f, index) : r->GetBool(msg, f)); break;
+        case FD::CPPTYPE_DOUBLE:
+            lua_pushnumber(L, rep ? r->GetRepeatedDouble(msg, f, index) : r->GetDouble(msg, f));
+            break;
+        case FD::CPPTYPE_FLOAT:
+            lua_pushnumber(L, rep ? r->GetRepeatedFloat(msg, f, index) : r->GetFloat(msg, f));
+            break;
+        case FD::CPPTYPE_BOOL:
+            lua_pushboolean(L, rep ? r->GetRepeatedBool(msg, f, index) : r->GetBool(msg, f));
+            break;
         case FD::CPPTYPE_ENUM: {
             int v = rep ? r->GetRepeatedEnumValue(msg, f, index) : r->GetEnumValue(msg, f);
             if (const pbuf::EnumValueDescriptor* ev = f->enum_type()->FindValueByNumber(v))
@@ -215,8 +241,8 @@ void PushField(lua_State* L, const pbuf::Message& msg, const pbuf::FieldDescript
         }
         case FD::CPPTYPE_STRING: {
             std::string scratch;
-            const std::string& s =
-                rep ? r->GetRepeatedStringReference(msg, f, index, &scratch) : r->GetStringReference(msg, f, &scratch);
+            const std::string& s = rep ? r->GetRepeatedStringReference(msg, f, index, &scratch)
+                                       : r->GetStringReference(msg, f, &scratch);
             lua_pushlstring(L, s.data(), s.size());
             break;
         }
@@ -253,7 +279,8 @@ void PushMessage(lua_State* L, const pbuf::Message& msg, int depth) {
                 lua_rawseti(L, -2, j + 1);
             }
         } else {
-            bool presenceOnly = f->cpp_type() == pbuf::FieldDescriptor::CPPTYPE_MESSAGE || f->containing_oneof() != nullptr;
+            bool presenceOnly =
+                f->cpp_type() == pbuf::FieldDescriptor::CPPTYPE_MESSAGE || f->containing_oneof() != nullptr;
             if (presenceOnly && !r->HasField(msg, f)) continue;
             PushField(L, msg, f, -1, depth);
         }
@@ -266,8 +293,8 @@ void PushMessage(lua_State* L, const pbuf::Message& msg, int depth) {
 class Collector : public pbuf::DescriptorPool::ErrorCollector {
 public:
     std::string text;
-    void AddError(const std::string& filename, const std::string& element, const pbuf::Message*, ErrorLocation,
-                  const std::string& message) override {
+    void AddError(const std::string& filename, const std::string& element, const pbuf::Message*,
+                  ErrorLocation, const std::string& message) override {
         if (!text.empty()) text += "; ";
         text += filename + ": " + (element.empty() ? "" : element + ": ") + message;
     }
@@ -297,7 +324,8 @@ int Load(lua_State* L, PbState& st) {
             }
             Collector errors;
             if (!st.pool.BuildFileCollectingErrors(*f, &errors))
-                throw PbError{"pb.load: " + (errors.text.empty() ? f->name() + " is not valid" : errors.text)};
+                throw PbError{"pb.load: " +
+                              (errors.text.empty() ? f->name() + " is not valid" : errors.text)};
             it = pending.erase(it);
             progress = true;
         }
@@ -306,8 +334,9 @@ int Load(lua_State* L, PbState& st) {
             std::string missing;
             for (const auto& dep : f->dependency())
                 if (!st.pool.FindFileByName(dep)) missing = dep;
-            throw PbError{"pb.load: " + f->name() + " imports " + missing +
-                          ", which is neither loaded nor in the set (build it with protoc --include_imports)"};
+            throw PbError{
+                "pb.load: " + f->name() + " imports " + missing +
+                ", which is neither loaded nor in the set (build it with protoc --include_imports)"};
         }
     }
     lua_pushboolean(L, 1);
@@ -318,17 +347,21 @@ const pbuf::Descriptor* FindType(lua_State* L, PbState& st, const char* op) {
     if (lua_type(L, 1) != LUA_TSTRING)
         throw PbError{std::string("pb.") + op + ": message type name expected, got " + TypeName(L, 1)};
     const pbuf::Descriptor* d = st.pool.FindMessageTypeByName(lua_tostring(L, 1));
-    if (!d) throw PbError{std::string("pb.") + op + ": unknown message type '" + lua_tostring(L, 1) + "' (load its descriptors first)"};
+    if (!d)
+        throw PbError{std::string("pb.") + op + ": unknown message type '" + lua_tostring(L, 1) +
+                      "' (load its descriptors first)"};
     return d;
 }
 
 int Encode(lua_State* L, PbState& st) {
     const pbuf::Descriptor* d = FindType(L, st, "encode");
-    if (!lua_istable(L, 2)) throw PbError{"pb.encode: table expected for " + d->full_name() + ", got " + TypeName(L, 2)};
+    if (!lua_istable(L, 2))
+        throw PbError{"pb.encode: table expected for " + d->full_name() + ", got " + TypeName(L, 2)};
     std::unique_ptr<pbuf::Message> msg(st.factory.GetPrototype(d)->New());
     Fill(L, 2, *msg, st, d->full_name(), 0);
     if (!msg->IsInitialized())
-        throw PbError{"pb.encode: " + d->full_name() + " misses required fields: " + msg->InitializationErrorString()};
+        throw PbError{"pb.encode: " + d->full_name() +
+                      " misses required fields: " + msg->InitializationErrorString()};
     std::string out;
     if (!msg->SerializePartialToString(&out)) throw PbError{"pb.encode: cannot serialize " + d->full_name()};
     lua_pushlstring(L, out.data(), out.size());
@@ -337,14 +370,16 @@ int Encode(lua_State* L, PbState& st) {
 
 int Decode(lua_State* L, PbState& st) {
     const pbuf::Descriptor* d = FindType(L, st, "decode");
-    if (lua_type(L, 2) != LUA_TSTRING) throw PbError{"pb.decode: bytes (string) expected, got " + TypeName(L, 2)};
+    if (lua_type(L, 2) != LUA_TSTRING)
+        throw PbError{"pb.decode: bytes (string) expected, got " + TypeName(L, 2)};
     size_t n = 0;
     const char* s = lua_tolstring(L, 2, &n);
     std::unique_ptr<pbuf::Message> msg(st.factory.GetPrototype(d)->New());
     if (n > size_t(std::numeric_limits<int>::max()) || !msg->ParsePartialFromArray(s, int(n)))
         throw PbError{"pb.decode: cannot parse " + d->full_name() + ": invalid or truncated data"};
     if (!msg->IsInitialized())
-        throw PbError{"pb.decode: " + d->full_name() + " misses required fields: " + msg->InitializationErrorString()};
+        throw PbError{"pb.decode: " + d->full_name() +
+                      " misses required fields: " + msg->InitializationErrorString()};
     PushMessage(L, *msg, 0);
     return 1;
 }

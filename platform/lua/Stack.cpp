@@ -21,7 +21,9 @@ const ClassInfo* FindClass(const std::type_info& t) {
     return it == m.end() ? nullptr : it->second;
 }
 
-void RegisterClassType(const ClassInfo* c) { ClassMap()[std::type_index(*c->type)] = c; }
+void RegisterClassType(const ClassInfo* c) {
+    ClassMap()[std::type_index(*c->type)] = c;
+}
 
 const char* Intern(const std::string& s) {
     static auto* names = new std::set<std::string>();
@@ -97,8 +99,10 @@ void PushEngineObject(lua_State* L, engine::Object* o, const ClassInfo* staticCl
     if (PushCached(L, o->id())) return;
     const ClassInfo* c = FindClass(typeid(*o));
     if (c && c != staticClass) {
-        if (PushMetatable(L, c)) lua_pop(L, 1);
-        else c = nullptr;
+        if (PushMetatable(L, c))
+            lua_pop(L, 1);
+        else
+            c = nullptr;
     }
     NewEngineBox(L, o->id(), c ? c : staticClass);
 }
@@ -196,7 +200,8 @@ std::vector<uint8_t> Conv<std::vector<uint8_t>>::Get(lua_State* L, int idx) {
     if (lua_type(L, idx) == LUA_TSTRING) {
         size_t n = 0;
         const char* s = lua_tolstring(L, idx, &n);
-        return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s) + n);
+        return std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(s),
+                                    reinterpret_cast<const uint8_t*>(s) + n);
     }
     if (!lua_istable(L, idx)) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
     std::vector<uint8_t> out;
@@ -249,6 +254,5 @@ void PushErrorMessage(lua_State* L, const char*, const std::string& message, boo
         lua_pushlstring(L, message.data(), message.size());
     }
 }
-
 
 }  // namespace lua

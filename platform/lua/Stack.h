@@ -59,8 +59,8 @@ std::string TypeOf(lua_State* L, int idx);
 // ---------------------------------------------------------------- classes
 
 struct ClassInfo {
-    std::string name = "?";        // "Transform"
-    std::string qualified = "?";   // "Engine.Transform"
+    std::string name = "?";       // "Transform"
+    std::string qualified = "?";  // "Engine.Transform"
     const ClassInfo* parent = nullptr;
     void* (*toParent)(void*) = nullptr;  // T* -> Parent* (as void*)
     const std::type_info* type = nullptr;
@@ -141,9 +141,12 @@ struct SharedBox : Box {
 
 inline void* BoxPointer(Box* b) {
     switch (b->kind) {
-        case BoxKind::Value: return reinterpret_cast<char*>(b) + b->valueOffset;
-        case BoxKind::Engine: return engine::ResolveObject(b->id);
-        default: return b->ptr;
+        case BoxKind::Value:
+            return reinterpret_cast<char*>(b) + b->valueOffset;
+        case BoxKind::Engine:
+            return engine::ResolveObject(b->id);
+        default:
+            return b->ptr;
     }
 }
 
@@ -257,7 +260,8 @@ struct Conv<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool
                       std::is_same_v<T, unsigned long long>) {
             if (v < 0) throw ArgError{idx, "integer out of range"};
         } else if constexpr (sizeof(T) < sizeof(lua_Integer) || std::is_unsigned_v<T>) {
-            if (v < lua_Integer(std::numeric_limits<T>::min()) || v > lua_Integer(std::numeric_limits<T>::max()))
+            if (v < lua_Integer(std::numeric_limits<T>::min()) ||
+                v > lua_Integer(std::numeric_limits<T>::max()))
                 throw ArgError{idx, "integer out of range"};
         }
         return T(v);
@@ -305,8 +309,10 @@ struct Conv<std::string_view> : StringConv<std::string_view> {};
 template <>
 struct Conv<const char*> {
     static void Push(lua_State* L, const char* v) {
-        if (v) lua_pushstring(L, v);
-        else lua_pushnil(L);
+        if (v)
+            lua_pushstring(L, v);
+        else
+            lua_pushnil(L);
     }
     static const char* Get(lua_State* L, int idx) {
         if (lua_isnil(L, idx)) return nullptr;
@@ -400,8 +406,10 @@ struct Conv<std::unordered_map<K, V, H, E, A>> : MapConv<std::unordered_map<K, V
 template <class T>
 struct Conv<std::optional<T>> {
     static void Push(lua_State* L, const std::optional<T>& v) {
-        if (v) Conv<T>::Push(L, *v);
-        else lua_pushnil(L);
+        if (v)
+            Conv<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
     }
     static std::optional<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return std::nullopt;
@@ -415,7 +423,8 @@ template <class T>
 struct Conv<T*, std::enable_if_t<std::is_class_v<T>>> {
     using U = std::remove_const_t<T>;
     static void Push(lua_State* L, T* p) {
-        if (!p) lua_pushnil(L);
+        if (!p)
+            lua_pushnil(L);
         else if constexpr (std::is_base_of_v<engine::Object, U>)
             PushEngineObject(L, const_cast<U*>(p), &ClassOf<U>());
         else
@@ -442,9 +451,11 @@ struct Conv<engine::Ref<T>> {
 template <class T>
 struct Conv<std::shared_ptr<T>> {
     static void Push(lua_State* L, const std::shared_ptr<T>& p) {
-        if (!p) lua_pushnil(L);
-        else PushShared(L, std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(p)),
-                        const_cast<std::remove_const_t<T>*>(p.get()), &ClassOf<std::remove_const_t<T>>());
+        if (!p)
+            lua_pushnil(L);
+        else
+            PushShared(L, std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(p)),
+                       const_cast<std::remove_const_t<T>*>(p.get()), &ClassOf<std::remove_const_t<T>>());
     }
     static std::shared_ptr<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
@@ -452,10 +463,13 @@ struct Conv<std::shared_ptr<T>> {
         Box* b = nullptr;
         BoxClass(L, idx, &b);
         if (b->kind != BoxKind::Shared)
-            throw ArgError{idx, "shared " + ClassOf<std::remove_const_t<T>>().name + " expected, got a borrowed one"};
+            throw ArgError{
+                idx, "shared " + ClassOf<std::remove_const_t<T>>().name + " expected, got a borrowed one"};
         return std::shared_ptr<T>(static_cast<SharedBox*>(b)->keep, p);
     }
-    static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || IsInstance<std::remove_const_t<T>>(L, idx); }
+    static bool Is(lua_State* L, int idx) {
+        return lua_isnoneornil(L, idx) || IsInstance<std::remove_const_t<T>>(L, idx);
+    }
 };
 
 template <>
@@ -526,7 +540,9 @@ template <class T>
 void Push(lua_State* L, const T& v) {
     Conv<std::decay_t<T>>::Push(L, v);
 }
-inline void Push(lua_State* L, const char* s) { Conv<const char*>::Push(L, s); }
+inline void Push(lua_State* L, const char* s) {
+    Conv<const char*>::Push(L, s);
+}
 
 // Reads a value; the ArgError/ScriptError exceptions propagate (use inside Protect).
 template <class T>
@@ -548,11 +564,12 @@ int Protect(lua_State* L, const char* name, F&& body) noexcept {
         return body();
     } catch (const ArgError& e) {
         PushErrorMessage(L, name,
-                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (" + e.message + ")");
+                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (" +
+                             e.message + ")");
     } catch (const DestroyedError& e) {
         PushErrorMessage(L, name,
-                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (the " +
-                             e.className + " has been destroyed)");
+                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) +
+                             "' (the " + e.className + " has been destroyed)");
     } catch (const ScriptError& e) {
         PushErrorMessage(L, name, e.message);
     } catch (const std::exception& e) {

@@ -92,7 +92,8 @@ struct Compare {
     bool operator()(Color32 p, Color32 r) const {
         int d = alpha ? std::abs(int(p.a) - int(r.a)) : 0;
         if (rgb)
-            d = std::max({d, std::abs(int(p.r) - int(r.r)), std::abs(int(p.g) - int(r.g)), std::abs(int(p.b) - int(r.b))});
+            d = std::max({d, std::abs(int(p.r) - int(r.r)), std::abs(int(p.g) - int(r.g)),
+                          std::abs(int(p.b) - int(r.b))});
         return d > limit;
     }
 };

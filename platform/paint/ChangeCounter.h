@@ -22,7 +22,9 @@ class PaintSurface;
 enum class ChangeReference { Color = 0, Texture = 1, Initial = 2 };
 enum class ChangeChannels { RGBA = 0, RGB = 1, Alpha = 2 };
 inline constexpr std::pair<const char*, ChangeReference> kChangeReferenceNames[] = {
-    {"Color", ChangeReference::Color}, {"Texture", ChangeReference::Texture}, {"Initial", ChangeReference::Initial}};
+    {"Color", ChangeReference::Color},
+    {"Texture", ChangeReference::Texture},
+    {"Initial", ChangeReference::Initial}};
 inline constexpr std::pair<const char*, ChangeChannels> kChangeChannelsNames[] = {
     {"RGBA", ChangeChannels::RGBA}, {"RGB", ChangeChannels::RGB}, {"Alpha", ChangeChannels::Alpha}};
 
@@ -34,7 +36,8 @@ public:
         m.Property("surface", &ChangeCounter::surface, &ChangeCounter::SetSurface)
             .Property("reference", &ChangeCounter::reference, &ChangeCounter::SetReference)
             .Property("referenceColor", &ChangeCounter::referenceColor, &ChangeCounter::SetReferenceColor)
-            .Property("referenceTexture", &ChangeCounter::referenceTexture, &ChangeCounter::SetReferenceTexture)
+            .Property("referenceTexture", &ChangeCounter::referenceTexture,
+                      &ChangeCounter::SetReferenceTexture)
             .Property("channels", &ChangeCounter::channels, &ChangeCounter::SetChannels)
             .Property("threshold", &ChangeCounter::threshold, &ChangeCounter::SetThreshold)
             .Property("mask", &ChangeCounter::mask, &ChangeCounter::SetMask);
@@ -92,7 +95,7 @@ private:
     bool m_haveInitial = false;
     int m_width = 0, m_height = 0;
     int m_count = 0, m_total = 0;
-    int m_limit = 0;                   // a channel difference above this counts
+    int m_limit = 0;  // a channel difference above this counts
     engine::Color32 m_refColor;
     std::vector<engine::Color32> m_ref;  // per texel, for texture and initial references
     std::vector<uint8_t> m_state;        // 0 outside the mask, 1 same, 2 differs

@@ -37,7 +37,7 @@ public:
     engine::Color color = engine::Color::white();
     bool erase = false;
     engine::Vector3 direction{0, -1, 0};
-    float range = 10;  // how far behind and beyond the point the ray reaches
+    float range = 10;                   // how far behind and beyond the point the ray reaches
     engine::Ref<PaintSurface> surface;  // the surface painted (none: any)
     int layerMask = engine::Physics::DefaultRaycastLayers;
 

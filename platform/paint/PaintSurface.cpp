@@ -151,7 +151,8 @@ const std::vector<float>& PaintSurface::FalloffTable(float hardness) {
         Brush b;
         b.size = 2;
         b.hardness = hardness;
-        for (int i = 0; i <= kFalloffSteps; ++i) m_falloff[i] = b.Falloff(std::sqrt(float(i) / kFalloffSteps));
+        for (int i = 0; i <= kFalloffSteps; ++i)
+            m_falloff[i] = b.Falloff(std::sqrt(float(i) / kFalloffSteps));
     }
     return m_falloff;
 }
@@ -177,7 +178,8 @@ void PaintSurface::PaintStroke(Vector2 from, Vector2 to, const Brush& brush) {
     for (int y = ry0; y <= ry1; ++y) {
         float xmin, xmax;
         if (!CapsuleRow(a, b, r, y + 0.5f, xmin, xmax)) continue;
-        int x0 = std::max(0, int(std::floor(xmin - 0.5f)) - 1), x1 = std::min(w - 1, int(std::ceil(xmax - 0.5f)) + 1);
+        int x0 = std::max(0, int(std::floor(xmin - 0.5f)) - 1),
+            x1 = std::min(w - 1, int(std::ceil(xmax - 0.5f)) + 1);
         if (x0 <= x1) m_spans.push_back({y, x0, x1});
     }
     const Vector2 d = b - a;
@@ -205,7 +207,8 @@ void PaintSurface::Stamp(Vector2 uv, const Texture2D& decal, float size, float a
     const float sw = size, sh = size * float(decal.height()) / float(decal.width());
     const float rad = angle * 3.14159265f / 180.0f, cs = std::cos(rad), sn = std::sin(rad);
     const Vector2 c(uv.x * w, uv.y * h);
-    const float ex = (std::fabs(cs) * sw + std::fabs(sn) * sh) * 0.5f, ey = (std::fabs(sn) * sw + std::fabs(cs) * sh) * 0.5f;
+    const float ex = (std::fabs(cs) * sw + std::fabs(sn) * sh) * 0.5f,
+                ey = (std::fabs(sn) * sw + std::fabs(cs) * sh) * 0.5f;
     int y0 = std::max(0, int(std::floor(c.y - ey))), y1 = std::min(h - 1, int(std::ceil(c.y + ey)));
     int x0 = std::max(0, int(std::floor(c.x - ex))), x1 = std::min(w - 1, int(std::ceil(c.x + ex)));
     if (x0 > x1) return;

@@ -47,7 +47,8 @@ public:
     // The decal `decal`, `size` texels wide (its height keeps its aspect), turned by `angle`
     // degrees counter-clockwise, centred at `uv`; its alpha times `brush.color` alpha is the
     // strength, its colour is tinted by `brush.color` (or alpha is erased).
-    void Stamp(engine::Vector2 uv, const engine::Texture2D& decal, float size, float angle, const Brush& brush);
+    void Stamp(engine::Vector2 uv, const engine::Texture2D& decal, float size, float angle,
+               const Brush& brush);
 
     // The rows the last operation touched.
     const std::vector<Span>& lastSpans() const { return m_spans; }

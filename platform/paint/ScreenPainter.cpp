@@ -32,7 +32,8 @@ bool PointerDown(Vector2& pos) {
 }
 }  // namespace
 
-PaintSurface* RaycastSurface(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, PaintSurface* only) {
+PaintSurface* RaycastSurface(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                             PaintSurface* only) {
     for (RaycastHit& h : Physics::RaycastAll(ray, maxDistance, layerMask)) {
         Collider* c = h.collider();
         auto* s = c ? c->gameObject()->GetComponent<PaintSurface>() : nullptr;

@@ -63,7 +63,7 @@ private:
 };
 
 // The paint surface nearest along `ray` (only `only` when given), with the hit.
-PaintSurface* RaycastSurface(const engine::Ray& ray, engine::RaycastHit& hit, float maxDistance, int layerMask,
-                             PaintSurface* only = nullptr);
+PaintSurface* RaycastSurface(const engine::Ray& ray, engine::RaycastHit& hit, float maxDistance,
+                             int layerMask, PaintSurface* only = nullptr);
 
 }  // namespace paint

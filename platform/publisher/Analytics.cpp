@@ -72,7 +72,8 @@ void Analytics::Configure(const std::string& file, const std::string& endpoint) 
     State& s = AnalyticsQueue();
     std::string url = endpoint;
     if (!url.empty() && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        engine::Debug::LogError("Analytics: the endpoint must be an http(s) address; events are kept in the file only");
+        engine::Debug::LogError(
+            "Analytics: the endpoint must be an http(s) address; events are kept in the file only");
         url.clear();
     }
     std::error_code ec;
@@ -86,7 +87,9 @@ void Analytics::Configure(const std::string& file, const std::string& endpoint) 
     s.wake.notify_all();
 }
 
-const std::string& Analytics::file() { return AnalyticsQueue().file; }
+const std::string& Analytics::file() {
+    return AnalyticsQueue().file;
+}
 
 void Analytics::Send(const std::string& label, const std::string& paramsJson) {
     State& s = AnalyticsQueue();
@@ -100,8 +103,7 @@ void Analytics::Send(const std::string& label, const std::string& paramsJson) {
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!s.file.empty()) {
         std::ofstream out(s.file, std::ios::binary | std::ios::app);
-        if (!(out << text << '\n'))
-            engine::Debug::LogError("Analytics: cannot append to " + s.file);
+        if (!(out << text << '\n')) engine::Debug::LogError("Analytics: cannot append to " + s.file);
     }
     std::lock_guard l(s.lock);
     if (s.endpoint.empty()) return;
@@ -116,7 +118,11 @@ bool Analytics::Flush(double seconds) {
                            [&] { return s.endpoint.empty() || (s.queue.empty() && !s.busy); });
 }
 
-int Analytics::postedBatches() { return AnalyticsQueue().posted; }
-int Analytics::droppedBatches() { return AnalyticsQueue().dropped; }
+int Analytics::postedBatches() {
+    return AnalyticsQueue().posted;
+}
+int Analytics::droppedBatches() {
+    return AnalyticsQueue().dropped;
+}
 
 }  // namespace publisher

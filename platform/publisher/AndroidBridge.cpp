@@ -16,7 +16,9 @@ void LogActivity::Call(const std::string& methodName, const std::vector<std::str
     engine::Debug::Log(line + ")");
 }
 
-IAndroidActivity& AndroidBridge::currentActivity() { return *Current(); }
+IAndroidActivity& AndroidBridge::currentActivity() {
+    return *Current();
+}
 
 void AndroidBridge::SetActivity(std::shared_ptr<IAndroidActivity> activity) {
     Current() = activity ? std::move(activity) : std::make_shared<LogActivity>();

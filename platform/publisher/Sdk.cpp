@@ -68,7 +68,9 @@ void SdkCore::Init() {
     Simulator::After(Simulator::DelayOf(e), [self, e] {
         SdkCore* core = self.get();
         if (!Get<bool>(e, "ok", true)) {
-            if (core) core->onInitFail.Invoke(Get<int>(e, "code", -1), Get<std::string>(e, "message", "init failed"));
+            if (core)
+                core->onInitFail.Invoke(Get<int>(e, "code", -1),
+                                        Get<std::string>(e, "message", "init failed"));
             return;
         }
         CoreState& c = SdkState();
@@ -94,11 +96,15 @@ std::string SdkCore::GetAbValue(const std::string& key, const std::string& def) 
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-bool SdkCore::initialized() { return SdkState().initialized; }
+bool SdkCore::initialized() {
+    return SdkState().initialized;
+}
 
 // ---------------------------------------------------------------- services
 
-void AppLog::OnEventV3(const std::string& label, const std::string& paramsJson) { Analytics::Send(label, paramsJson); }
+void AppLog::OnEventV3(const std::string& label, const std::string& paramsJson) {
+    Analytics::Send(label, paramsJson);
+}
 
 void GameReport::OnEventRegister(const std::string& method, bool isSuccess) {
     Analytics::Send("game_report_register", json{{"method", method}, {"is_success", isSuccess}}.dump());
@@ -106,8 +112,9 @@ void GameReport::OnEventRegister(const std::string& method, bool isSuccess) {
 void GameReport::OnEventLogin(const std::string& method, bool isSuccess) {
     Analytics::Send("game_report_login", json{{"method", method}, {"is_success", isSuccess}}.dump());
 }
-void GameReport::OnEventQuest(const std::string& questId, const std::string& questType, const std::string& questName,
-                              int questNo, bool isSuccess, const std::string& description) {
+void GameReport::OnEventQuest(const std::string& questId, const std::string& questType,
+                              const std::string& questName, int questNo, bool isSuccess,
+                              const std::string& description) {
     nlohmann::ordered_json j;
     j["quest_id"] = questId;
     j["quest_type"] = questType;
@@ -121,15 +128,22 @@ void GameReport::OnEventUpdateLevel(int level) {
     Analytics::Send("game_report_update_level", json{{"level", level}}.dump());
 }
 
-engine::Event<>& Privacy::onShown() { return SdkState().privacyShown; }
-engine::Event<>& Privacy::onClosed() { return SdkState().privacyClosed; }
-bool Privacy::isShowing() { return SdkState().privacyShowing; }
+engine::Event<>& Privacy::onShown() {
+    return SdkState().privacyShown;
+}
+engine::Event<>& Privacy::onClosed() {
+    return SdkState().privacyClosed;
+}
+bool Privacy::isShowing() {
+    return SdkState().privacyShowing;
+}
 void Privacy::OpenPersonalPrivacySettingsWindow() {
     Simulator::After(0, ShowPrivacy);
 }
 
 std::string DevKit::GetAgeLimitTips() {
-    return Simulator::Value<std::string>("ageLimitTips", "This game is suitable for players aged 12 and over.");
+    return Simulator::Value<std::string>("ageLimitTips",
+                                         "This game is suitable for players aged 12 and over.");
 }
 
 // ---------------------------------------------------------------- real name
@@ -144,9 +158,11 @@ void RealNameService::Awake() {
                 RealNameService* s = self.get();
                 if (!s) return;
                 if (Get<bool>(r, "ok", true))
-                    s->onRealNameSuccess.Invoke(Get<bool>(r, "adult", true), Get<std::string>(r, "reward", ""));
+                    s->onRealNameSuccess.Invoke(Get<bool>(r, "adult", true),
+                                                Get<std::string>(r, "reward", ""));
                 else
-                    s->onRealNameFail.Invoke(Get<int>(r, "code", -1), Get<std::string>(r, "message", "failed"));
+                    s->onRealNameFail.Invoke(Get<int>(r, "code", -1),
+                                             Get<std::string>(r, "message", "failed"));
             });
         }
         json a = Simulator::Value<json>("antiAddiction", json());
@@ -215,7 +231,8 @@ void RewardVideoAd::Show() {
     double d = Simulator::DelayOf(e);
     if (outcome == "fail") {
         Simulator::After(d, [self, e] {
-            if (RewardVideoAd* a = self.get()) a->onShowFail.Invoke(Get<int>(e, "code", -1), Get<std::string>(e, "message", "show failed"));
+            if (RewardVideoAd* a = self.get())
+                a->onShowFail.Invoke(Get<int>(e, "code", -1), Get<std::string>(e, "message", "show failed"));
         });
         return;
     }

@@ -40,8 +40,9 @@ struct AppLog {
 struct GameReport {
     static void OnEventRegister(const std::string& method, bool isSuccess);
     static void OnEventLogin(const std::string& method, bool isSuccess);
-    static void OnEventQuest(const std::string& questId, const std::string& questType, const std::string& questName,
-                             int questNo, bool isSuccess, const std::string& description);
+    static void OnEventQuest(const std::string& questId, const std::string& questType,
+                             const std::string& questName, int questNo, bool isSuccess,
+                             const std::string& description);
     static void OnEventUpdateLevel(int level);
 };
 

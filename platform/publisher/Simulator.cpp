@@ -55,7 +55,8 @@ void RunDue() {
             ++it;
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
     for (auto& p : due) p.fn();
 }
 
@@ -75,7 +76,8 @@ bool Simulator::LoadScript(const std::string& path) {
     text << in.rdbuf();
     auto j = nlohmann::json::parse(text.str(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        engine::Debug::LogError("Publisher simulator: '" + path + "' is not a JSON object; every call succeeds");
+        engine::Debug::LogError("Publisher simulator: '" + path +
+                                "' is not a JSON object; every call succeeds");
         return false;
     }
     s.script = std::move(j);
@@ -88,7 +90,9 @@ void Simulator::SetScript(nlohmann::json script) {
     s.calls.clear();
 }
 
-const nlohmann::json& Simulator::script() { return SimulatorState().script; }
+const nlohmann::json& Simulator::script() {
+    return SimulatorState().script;
+}
 
 nlohmann::json Simulator::Entry(const std::string& operation, int n) {
     const auto& s = script();
@@ -120,11 +124,13 @@ double Simulator::DelayOf(const nlohmann::json& entry) {
 }
 
 void Simulator::After(double seconds, std::function<void()> fn) {
-    SimulatorState().pending.push_back({engine::Time::unscaledTimeAsDouble() + std::max(0.0, seconds), engine::Time::frameCount64(),
-                           std::move(fn)});
+    SimulatorState().pending.push_back({engine::Time::unscaledTimeAsDouble() + std::max(0.0, seconds),
+                                        engine::Time::frameCount64(), std::move(fn)});
 }
 
-size_t Simulator::PendingCount() { return SimulatorState().pending.size(); }
+size_t Simulator::PendingCount() {
+    return SimulatorState().pending.size();
+}
 
 void Simulator::Reset() {
     State& s = SimulatorState();

@@ -19,7 +19,8 @@ TweenPtr DOLocalMoveX(engine::Transform* t, float to, float duration);
 TweenPtr DOLocalMoveY(engine::Transform* t, float to, float duration);
 TweenPtr DOLocalMoveZ(engine::Transform* t, float to, float duration);
 // Euler angles in degrees. Fast: each axis the short way, never more than a full turn.
-TweenPtr DORotate(engine::Transform* t, engine::Vector3 toEuler, float duration, RotateMode mode = RotateMode::Fast);
+TweenPtr DORotate(engine::Transform* t, engine::Vector3 toEuler, float duration,
+                  RotateMode mode = RotateMode::Fast);
 TweenPtr DOLocalRotate(engine::Transform* t, engine::Vector3 toEuler, float duration,
                        RotateMode mode = RotateMode::Fast);
 TweenPtr DORotateQuaternion(engine::Transform* t, engine::Quaternion to, float duration);

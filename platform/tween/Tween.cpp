@@ -23,8 +23,8 @@ enum Flags : uint8_t {
     kPaused = 4,
     kUnscaled = 8,
     kRelative = 16,
-    kSlow = 32,  // every frame through the full step: an update callback, an owner of its own
-    kRun = 64,   // started, playing, past its delay, nothing to call each frame: the short step
+    kSlow = 32,    // every frame through the full step: an update callback, an owner of its own
+    kRun = 64,     // started, playing, past its delay, nothing to call each frame: the short step
     kWhole = 128,  // writes a whole (local) position: one field on a root or for a local move
 };
 
@@ -192,13 +192,17 @@ Extra& ExtraOf(Record& r) {
     return *r.extra;
 }
 
-Vector3 V3(const float* f) { return Vector3(f[0], f[1], f[2]); }
+Vector3 V3(const float* f) {
+    return Vector3(f[0], f[1], f[2]);
+}
 void Put(float* f, Vector3 v) {
     f[0] = v.x;
     f[1] = v.y;
     f[2] = v.z;
 }
-engine::Quaternion Q(const float* f) { return engine::Quaternion(f[0], f[1], f[2], f[3]); }
+engine::Quaternion Q(const float* f) {
+    return engine::Quaternion(f[0], f[1], f[2], f[3]);
+}
 void PutQ(float* f, engine::Quaternion q) {
     f[0] = q.w;
     f[1] = q.x;
@@ -294,11 +298,21 @@ void Begin(Record& r, Object* o) {
             t->SetPosition(v);
             break;
         }
-        case Channel::LocalScale: static_cast<Transform*>(o)->SetLocalScale(vector()); break;
-        case Channel::LocalEuler: static_cast<Transform*>(o)->SetLocalRotation(engine::math::Euler(vector())); break;
-        case Channel::Euler: static_cast<Transform*>(o)->SetRotation(engine::math::Euler(vector())); break;
-        case Channel::Rotation: static_cast<Transform*>(o)->SetRotation(glm::slerp(Q(r.from), Q(r.change), k)); break;
-        case Channel::Intensity: static_cast<engine::Light*>(o)->intensity = r.from[0] + r.change[0] * k; break;
+        case Channel::LocalScale:
+            static_cast<Transform*>(o)->SetLocalScale(vector());
+            break;
+        case Channel::LocalEuler:
+            static_cast<Transform*>(o)->SetLocalRotation(engine::math::Euler(vector()));
+            break;
+        case Channel::Euler:
+            static_cast<Transform*>(o)->SetRotation(engine::math::Euler(vector()));
+            break;
+        case Channel::Rotation:
+            static_cast<Transform*>(o)->SetRotation(glm::slerp(Q(r.from), Q(r.change), k));
+            break;
+        case Channel::Intensity:
+            static_cast<engine::Light*>(o)->intensity = r.from[0] + r.change[0] * k;
+            break;
         case Channel::Custom:
             if (r.extra && r.extra->custom) r.extra->custom->Apply(eased, loop);
             break;
@@ -313,7 +327,9 @@ inline float Eased(const Record& r, float localTime, int loop) {
 }
 
 // The object a record writes, null when gone (or for generic tweens, which write none).
-Object* Written(const Record& r) { return r.channel == Channel::Custom ? nullptr : engine::ResolveObject(r.target); }
+Object* Written(const Record& r) {
+    return r.channel == Channel::Custom ? nullptr : engine::ResolveObject(r.target);
+}
 
 // Gone: the object the tween belongs to was destroyed.
 bool TargetGone(const Record& r) {
@@ -362,8 +378,10 @@ void CompleteRecord(Record& r) {
 
 void KillRecord(Record& r, bool complete) {
     if (!(r.flags & kLive)) return;
-    if (complete) CompleteRecord(r);
-    else Finish(r, false);
+    if (complete)
+        CompleteRecord(r);
+    else
+        Finish(r, false);
 }
 
 // The full step of one tween: delay, start, loop ends and callbacks.
@@ -450,7 +468,9 @@ int KillWhere(F&& match, bool complete) {
     return n;
 }
 
-ObjectId OwnerOf(const Record& r) { return r.extra && r.extra->hasOwner ? r.extra->owner : r.target; }
+ObjectId OwnerOf(const Record& r) {
+    return r.extra && r.extra->hasOwner ? r.extra->owner : r.target;
+}
 
 }  // namespace
 
@@ -506,7 +526,8 @@ void Update(float dt, float unscaledDt) {
                         auto* tr = static_cast<Transform*>(o);
                         if (r.channel == Channel::LocalPosition || !tr->parent()) {
                             const float k = eased + float(add);
-                            tr->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
+                            tr->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k,
+                                                         r.from[1] + r.change[1] * k,
                                                          r.from[2] + r.change[2] * k));
                             continue;
                         }
@@ -529,7 +550,9 @@ void Update(float dt, float unscaledDt) {
 
 // ---- handles ----
 
-TweenPtr Tween::Self() const { return TweenPtr(m_slot, m_generation); }
+TweenPtr Tween::Self() const {
+    return TweenPtr(m_slot, m_generation);
+}
 
 TweenPtr Tween::SetEase(Ease e) {
     if (Record* r = TweenStore().Find(*this)) r->ease = e;
@@ -585,15 +608,19 @@ TweenPtr Tween::SetTarget(const Object* target) {
 }
 TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
     if (Record* r = TweenStore().Find(*this)) {
-        if (ignoreTimeScale) r->flags |= kUnscaled;
-        else r->flags &= uint8_t(~kUnscaled);
+        if (ignoreTimeScale)
+            r->flags |= kUnscaled;
+        else
+            r->flags &= uint8_t(~kUnscaled);
     }
     return Self();
 }
 TweenPtr Tween::SetRelative(bool rel) {
     if (Record* r = TweenStore().Find(*this)) {
-        if (rel) r->flags |= kRelative;
-        else r->flags &= uint8_t(~kRelative);
+        if (rel)
+            r->flags |= kRelative;
+        else
+            r->flags &= uint8_t(~kRelative);
     }
     return Self();
 }
@@ -621,12 +648,16 @@ void Tween::Play() {
     if (Record* r = TweenStore().Find(*this)) r->flags &= uint8_t(~kPaused);
 }
 
-bool Tween::IsActive() const { return TweenStore().Find(*this) != nullptr; }
+bool Tween::IsActive() const {
+    return TweenStore().Find(*this) != nullptr;
+}
 bool Tween::IsPlaying() const {
     Record* r = TweenStore().Find(*this);
     return r && !(r->flags & kPaused);
 }
-bool Tween::IsComplete() const { return TweenStore().EndOf(*this) == 2; }
+bool Tween::IsComplete() const {
+    return TweenStore().EndOf(*this) == 2;
+}
 float Tween::duration() const {
     Record* r = TweenStore().Find(*this);
     return r ? r->duration : 0.0f;
@@ -692,8 +723,12 @@ int TweensOf(const Object* target) {
     return n;
 }
 
-bool IsTweening(const Object* target) { return TweensOf(target) > 0; }
+bool IsTweening(const Object* target) {
+    return TweensOf(target) > 0;
+}
 
-size_t ActiveCount() { return TweenStore().live; }
+size_t ActiveCount() {
+    return TweenStore().live;
+}
 
 }  // namespace tween

@@ -3,8 +3,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 #include "ContentFixture.h"
 #include "engine/assets/AssetBundle.h"
@@ -111,7 +111,8 @@ TEST_F(ManagerTest, AtMostThreeRequestsInFlightTheFourthAfterOneFinishes) {
         if (!sawFourthStart && std::find(flying.begin(), flying.end(), fourth) != flying.end()) {
             sawFourthStart = true;
             int finished = 0;
-            for (const char* n : {"a.assetbundle", "b.assetbundle", "c.assetbundle"}) finished += mgr()->IsAssetBundleLoaded(n);
+            for (const char* n : {"a.assetbundle", "b.assetbundle", "c.assetbundle"})
+                finished += mgr()->IsAssetBundleLoaded(n);
             EXPECT_GE(finished, 1);
         }
         return std::all_of(loaders.begin(), loaders.end(), [](auto* l) { return l->IsDone(); });
@@ -269,13 +270,15 @@ TEST_F(ManagerTest, DamagedStoredPackageFallsBackToAnIntactBuiltInCopyAndIsListe
         EXPECT_EQ(log.errors().size(), 1u);
     }
     // The mapping package is checked the same way when Initialize reads it.
-    ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/assetsmap_bytes.assetbundle").string(), "damaged"));
+    ASSERT_TRUE(engine::files::WriteText((temp / "data/AssetBundles/assetsmap_bytes.assetbundle").string(),
+                                         "damaged"));
     AssetBundleManager::ForgetPackagesToRepair();
     Run(mgr()->Cleanup());
     Initialize();
     std::string bundle, asset;
     EXPECT_TRUE(mgr()->MapAssetPath("A/A.txt", bundle, asset));
-    EXPECT_EQ(AssetBundleManager::PackagesToRepair(), std::vector<std::string>{"assetsmap_bytes.assetbundle"});
+    EXPECT_EQ(AssetBundleManager::PackagesToRepair(),
+              std::vector<std::string>{"assetsmap_bytes.assetbundle"});
 }
 
 TEST_F(ManagerTest, PlainFileRequestsPreferThePersistentCopyUnlessBuiltInOnly) {
@@ -351,13 +354,25 @@ TEST_F(DependencyTest, SynchronousLoadResolvesReferencesIntoPackagesItDependsOn)
         const char* texture;
         std::vector<std::string> packages;
     } cases[] = {
-        {"nothing cached", nullptr, "Repair/Hand.prefab", "Textures/skin.png",
+        {"nothing cached",
+         nullptr,
+         "Repair/Hand.prefab",
+         "Textures/skin.png",
          {"repair.assetbundle", "models.assetbundle", "textures.assetbundle"}},
-        {"the texture's package cached", "Textures/skin.png", "Repair/Hand.prefab", "Textures/skin.png",
+        {"the texture's package cached",
+         "Textures/skin.png",
+         "Repair/Hand.prefab",
+         "Textures/skin.png",
          {"repair.assetbundle", "models.assetbundle", "textures.assetbundle"}},
-        {"the material's package cached", "Models/skin.mat", "Repair/Hand.prefab", "Textures/skin.png",
+        {"the material's package cached",
+         "Models/skin.mat",
+         "Repair/Hand.prefab",
+         "Textures/skin.png",
          {"repair.assetbundle", "models.assetbundle", "textures.assetbundle"}},
-        {"packages that depend on each other", nullptr, "Left/Left.prefab", "Left/left.png",
+        {"packages that depend on each other",
+         nullptr,
+         "Left/Left.prefab",
+         "Left/left.png",
          {"left.assetbundle", "right.assetbundle"}},
     };
     for (const Case& c : cases) {
@@ -383,7 +398,8 @@ TEST_F(DependencyTest, SynchronousLoadResolvesReferencesIntoPackagesItDependsOn)
 // manager with the textures of its materials, each as the first load of a fresh manager.
 TEST_F(ManagerTest, EverySampleTemplateLoadsWithItsTextures) {
     const std::filesystem::path builtin = testsupport::BuildDir() / "data/builtin";
-    ASSERT_TRUE(engine::files::IsFile((builtin / "AssetBundles/Test").string())) << "the build packs the sample into " << builtin;
+    ASSERT_TRUE(engine::files::IsFile((builtin / "AssetBundles/Test").string()))
+        << "the build packs the sample into " << builtin;
     engine::Application::SetBuiltinPath(builtin.string());
     Initialize();
     std::vector<std::string> templates;
@@ -412,13 +428,17 @@ protected:
                 paths.push_back(req.path);
             }
             // A server that does not answer these (until the test ends).
-            if (req.path.rfind("/content/slow", 0) == 0 || req.path.find(".assetbundle") != std::string::npos) {
-                for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (req.path.rfind("/content/slow", 0) == 0 ||
+                req.path.find(".assetbundle") != std::string::npos) {
+                for (int i = 0; i < 1000 && !release; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 res.status = 503;
                 return;
             }
-            if (req.path == "/content/res_version.bytes") res.set_content("1.2.0", "application/octet-stream");
-            else res.status = 404;
+            if (req.path == "/content/res_version.bytes")
+                res.set_content("1.2.0", "application/octet-stream");
+            else
+                res.status = 404;
         });
         ASSERT_TRUE(http.Start());
     }

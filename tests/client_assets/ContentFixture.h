@@ -29,11 +29,12 @@ inline void Write(const std::filesystem::path& p, const std::string& text) {
 
 // A 1x1 PNG.
 inline void WritePng(const std::filesystem::path& p) {
-    static const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-                                        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f,
-                                        0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8,
-                                        0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x56, 0xc7, 0x2f, 0x0d, 0x00, 0x00,
-                                        0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0xda, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x56, 0xc7,
+        0x2f, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     ASSERT_TRUE(engine::files::WriteBytes(p.string(), png, sizeof png)) << p;
 }
 
@@ -44,14 +45,16 @@ inline void WriteSource(const std::filesystem::path& src, const std::string& mor
     auto assets = src / "Assets/AssetsPackage";
     Write(src / "pack.json", R"({"keys": "keys.json", "packages": [
         {"path": "Lua", "encrypt": true}, {"path": "A"}, {"path": "B"}, {"path": "C"}, {"path": "D"},
-        {"path": "Shared"}, {"path": "UI"}, {"path": "UI2"})" + moreRules + "]}");
+        {"path": "Shared"}, {"path": "UI"}, {"path": "UI2"})" +
+                                 moreRules + "]}");
     Write(src / "keys.json", std::string(R"({"AES_KEY": ")") + kKey + R"(", "AES_IV": ")" + kIv + R"("})");
     Write(src / "Builtin/AssetBundles/package_name.bytes", "Test");
     Write(src / "Builtin/AssetBundles/res_version.bytes", "1.0.3");
     Write(src / "Builtin/AssetBundles/app_version.bytes", "1.0.1");
     Write(assets / "Lua/Common/Main.lua.bytes", "print('main')");
     Write(assets / "Lua/GameMain.lua.bytes", "GameMain = {}");
-    for (const char* n : {"A", "B", "C", "D"}) Write(assets / n / (std::string(n) + ".txt"), std::string("text of ") + n);
+    for (const char* n : {"A", "B", "C", "D"})
+        Write(assets / n / (std::string(n) + ".txt"), std::string("text of ") + n);
     Write(assets / "A/second.txt", "second of A");
     WritePng(assets / "Shared/dot.png");
     Write(assets / "UI/One.prefab", R"({"name": "One", "components": [{"type": "MeshRenderer"}],

@@ -16,7 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using client::ContentSignature;
 
-std::string Read(const fs::path& p) { return engine::files::ReadText(p.string()).value_or("<missing>"); }
+std::string Read(const fs::path& p) {
+    return engine::files::ReadText(p.string()).value_or("<missing>");
+}
 
 std::span<const uint8_t> Span(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -59,7 +61,8 @@ TEST_F(SignatureTest, AnyTrustedKeyVerifiesTheExactBytes) {
     const std::string manifest(1000, 'm');
     std::string changed = manifest;
     changed[500] ^= 1;
-    const std::string sigOld = oldKey.signer.Sign(Span(manifest)), sigNew = newKey.signer.Sign(Span(manifest));
+    const std::string sigOld = oldKey.signer.Sign(Span(manifest)),
+                      sigNew = newKey.signer.Sign(Span(manifest));
     const std::string sigOther = otherKey.signer.Sign(Span(manifest));
 
     ContentSignature trusted;  // both keys of a rotation, with a comment and a blank line
@@ -104,7 +107,7 @@ TEST_F(SignatureTest, BuiltinKeyFileSkipsBadLinesWithOneErrorEach) {
 class SignedBuildTest : public testsupport::EngineTest {
 protected:
     client::ContentBuildResult Build(const std::vector<std::string>& signKeys,
-                                      const std::vector<std::string>& publicKeys = {}) {
+                                     const std::vector<std::string>& publicKeys = {}) {
         client::ContentBuildOptions o;
         o.source = (temp / "src").string();
         o.out = (temp / "out").string();
@@ -130,7 +133,8 @@ TEST_F(SignedBuildTest, SignsTheManifestAndVersionFilesAndShipsThePublicKeys) {
     ASSERT_TRUE(onlyC.AddKeys(c.publicLine));
     for (const char* folder : {"out/server", "out/builtin/AssetBundles"})
         for (const char* file : {"Test", "res_version.bytes", "app_version.bytes", "res_release.bytes"}) {
-            std::string bytes = Read(temp / folder / file), sig = Read(temp / folder / (std::string(file) + ".sig"));
+            std::string bytes = Read(temp / folder / file),
+                        sig = Read(temp / folder / (std::string(file) + ".sig"));
             EXPECT_TRUE(trusted.Verify(bytes, sig)) << folder << "/" << file;
             EXPECT_FALSE(onlyC.Verify(bytes, sig)) << folder << "/" << file;  // c trusted, but not a signer
             EXPECT_EQ(std::count(sig.begin(), sig.end(), '\n'), 2) << "one line per signing key";
@@ -157,7 +161,8 @@ TEST(ReleaseRecordTest, ReadsItsOwnFormatAndRefusesAnyOther) {
     EXPECT_FALSE(back->Names("1.0.1", "Quillo", &why));
     EXPECT_EQ(why, "it is the record of content 1.0.2, not of 1.0.1");
     EXPECT_FALSE(back->Names("1.0.2", "Test", &why));
-    EXPECT_TRUE(client::ReleaseRecord::Parse("\r\nsha256 " + r.sha256 + "\r\nmanifest Quillo\r\nnote x\r\n"
+    EXPECT_TRUE(client::ReleaseRecord::Parse("\r\nsha256 " + r.sha256 +
+                                             "\r\nmanifest Quillo\r\nnote x\r\n"
                                              "res_version 1.0.2\r\nrelease 1\r\n"));  // any order, other keys
     const std::string hash = " " + r.sha256 + "\n";
     struct Case {
@@ -167,7 +172,8 @@ TEST(ReleaseRecordTest, ReadsItsOwnFormatAndRefusesAnyOther) {
         {"release 1\nres_version 1.0.2\nmanifest Quillo\n", "the key 'sha256' is missing"},
         {text + "res_version 9.9.9\n", "the key 'res_version' is given twice"},
         {"release 2\nres_version 1.0.2\nmanifest Quillo\nsha256" + hash, "release format 2 is not known"},
-        {"release 1\nres_version 1.0.2\nmanifest Quillo\nsha256 ABC\n", "sha256 is not 64 lower-case hex digits"},
+        {"release 1\nres_version 1.0.2\nmanifest Quillo\nsha256 ABC\n",
+         "sha256 is not 64 lower-case hex digits"},
         {"release 1\nres_version\nmanifest Quillo\nsha256" + hash, "the line 'res_version' has no value"},
         {text + std::string(5000, '#'), "it is larger than 4096 bytes"},
     };
@@ -204,7 +210,9 @@ TEST(PackCommandLine, KeygenAndSignedBuild) {
     if (!fs::is_regular_file(exe)) GTEST_SKIP() << "vornix-pack is not built";
     testsupport::TempDir dir;
     testcontent::WriteSource(dir / "src");
-    auto run = [&](const std::string& args) { return std::system((exe.string() + " " + args + " -q > /dev/null 2>&1").c_str()); };
+    auto run = [&](const std::string& args) {
+        return std::system((exe.string() + " " + args + " -q > /dev/null 2>&1").c_str());
+    };
     ASSERT_EQ(run("keygen " + (dir / "k").string()), 0);
     EXPECT_NE(run("keygen " + (dir / "k").string()), 0);  // never overwrites a key
     ASSERT_EQ(run("build " + (dir / "src").string() + " " + (dir / "out").string() + " --sign-key " +
@@ -259,9 +267,10 @@ TEST_F(StoredContentTest, StoredPackagesArePreferredOnlyUnderASignedManifest) {
                   refused ? 1 : 0)
             << c.what;
         EXPECT_EQ(log.errors().size(), refused ? 1u : 0u) << c.what;
-        EXPECT_EQ(log.Count("Content is not signed: the built-in folder has no content_keys.pub, so downloaded "
-                            "content is not checked"),
-                  c.keys ? 0 : 1)
+        EXPECT_EQ(
+            log.Count("Content is not signed: the built-in folder has no content_keys.pub, so downloaded "
+                      "content is not checked"),
+            c.keys ? 0 : 1)
             << c.what;
         // The stored copy does not match the manifest: where it may be used it is refused
         // for the intact built-in copy and listed for repair; a refused stored set is not read.

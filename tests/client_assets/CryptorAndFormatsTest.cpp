@@ -29,7 +29,7 @@ TEST_F(CryptorTest, CipherErrorsAreRaised) {
     CryptorUtils::Bytes plain{1, 2, 3};
     auto c = CryptorUtils::EncryptBytes(plain, testcontent::kKey, testcontent::kIv);
     std::string otherKey = CryptorUtils::Base64Encode(CryptorUtils::Bytes(32, 9));
-    EXPECT_THROW(CryptorUtils::Decrypt(c, otherKey, testcontent::kIv), CryptorError);        // bad padding
+    EXPECT_THROW(CryptorUtils::Decrypt(c, otherKey, testcontent::kIv), CryptorError);         // bad padding
     EXPECT_THROW(CryptorUtils::Decrypt(c, "not base64!", testcontent::kIv), CryptorError);    // not Base64
     EXPECT_THROW(CryptorUtils::EncryptBytes(plain, "AAAA", testcontent::kIv), CryptorError);  // 3-byte key
     CryptorUtils::Bytes truncated(c.begin(), c.end() - 1);
@@ -52,8 +52,9 @@ TEST_F(CryptorTest, EncryptFileAndMissingSource) {
 
 TEST_F(CryptorTest, KeysComeFromTheKeyFile) {
     std::string file = (temp / "keys.json").string();
-    ASSERT_TRUE(engine::files::WriteText(file, std::string(R"({"AES_KEY": ")") + testcontent::kKey + R"(", "AES_IV": ")" +
-                                                   testcontent::kIv + R"(", "DES_KEY": "abc"})"));
+    ASSERT_TRUE(engine::files::WriteText(file, std::string(R"({"AES_KEY": ")") + testcontent::kKey +
+                                                   R"(", "AES_IV": ")" + testcontent::kIv +
+                                                   R"(", "DES_KEY": "abc"})"));
     CryptorUtils::AES_KEY.clear();
     CryptorUtils::AES_IV.clear();
     EXPECT_TRUE(CryptorUtils::LoadKeys(file));
@@ -85,14 +86,16 @@ TEST_F(CryptorTest, KeyFileErrorsNeverQuoteTheKeys) {
         EXPECT_FALSE(CryptorUtils::LoadKeys(file));
         ASSERT_FALSE(log.errors().empty());
         EXPECT_EQ(log.errors()[0].rfind(c.expect + file, 0), 0u) << log.errors()[0];
-        for (auto& line : log.lines()) EXPECT_EQ((line.text + line.stack).find("S3CRET"), std::string::npos) << line.text;
+        for (auto& line : log.lines())
+            EXPECT_EQ((line.text + line.stack).find("S3CRET"), std::string::npos) << line.text;
     }
 }
 
 TEST(AssetBundleConfigTest, NamingRule) {
     EXPECT_EQ(AssetBundleConfig::AssetBundleName("Assets/AssetsPackage/Lua"), "lua.assetbundle");
     EXPECT_EQ(AssetBundleConfig::AssetBundleName("AssetsMap.bytes"), "assetsmap_bytes.assetbundle");
-    EXPECT_EQ(AssetBundleConfig::AssetBundleName("UI/My Prefabs/Big.Icons"), "ui/myprefabs/big_icons.assetbundle");
+    EXPECT_EQ(AssetBundleConfig::AssetBundleName("UI/My Prefabs/Big.Icons"),
+              "ui/myprefabs/big_icons.assetbundle");
     EXPECT_EQ(AssetBundleConfig::AssetBundleName("Assets/Other/X"), "assets/other/x.assetbundle");
 }
 
@@ -100,7 +103,8 @@ class PathMapTest : public testsupport::EngineTest {};
 
 TEST_F(PathMapTest, ParsesLinesAndReportsBadOnes) {
     framework::AssetPathMap map;
-    map.Initialize("a.assetbundle,A/1.txt\r\n\r\nbroken line\nb.assetbundle,B/x.txt,extra\na.assetbundle,A/0.txt\n");
+    map.Initialize(
+        "a.assetbundle,A/1.txt\r\n\r\nbroken line\nb.assetbundle,B/x.txt,extra\na.assetbundle,A/0.txt\n");
     EXPECT_EQ(log.Count("splitArr length < 2 : broken line"), 1);
     std::string b, a;
     ASSERT_TRUE(map.MapAssetPath("B/x.txt", b, a));
@@ -124,7 +128,9 @@ TEST_F(PathMapTest, ManifestComparison) {
     EXPECT_TRUE(local.LoadFromAssetbundle(lb));
     lb->Unload(true);
     EXPECT_TRUE(local.CompareTo(host).empty());  // the host manifest was not loaded
-    auto* hb = makeBundle("Test", R"({"bundles": [{"name": "c", "hash": "3"}, {"name": "b", "hash": "9"}, {"name": "a", "hash": "1"}]})");
+    auto* hb = makeBundle(
+        "Test",
+        R"({"bundles": [{"name": "c", "hash": "3"}, {"name": "b", "hash": "9"}, {"name": "a", "hash": "1"}]})");
     EXPECT_TRUE(host.LoadFromAssetbundle(hb));
     EXPECT_EQ(local.CompareTo(host), (std::vector<std::string>{"c", "b"}));
     EXPECT_FALSE(local.LoadFromAssetbundle(nullptr));
@@ -133,7 +139,8 @@ TEST_F(PathMapTest, ManifestComparison) {
     EXPECT_EQ(log.Count("You should set ManifestBundleName first!"), 1);
     host.manifestBytes = {1, 2, 3};
     EXPECT_TRUE(host.SaveManifestBytes());
-    EXPECT_EQ(engine::files::ReadBytes((temp / "data/AssetBundles/Test").string()), std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_EQ(engine::files::ReadBytes((temp / "data/AssetBundles/Test").string()),
+              std::vector<uint8_t>({1, 2, 3}));
 }
 
 class PackerTest : public testsupport::EngineTest {
@@ -146,7 +153,9 @@ protected:
         o.serverUrl = "http://127.0.0.1:9/c";
         return client::BuildContent(o);
     }
-    std::string Read(const std::string& rel) { return engine::files::ReadText((temp / rel).string()).value_or("<missing>"); }
+    std::string Read(const std::string& rel) {
+        return engine::files::ReadText((temp / rel).string()).value_or("<missing>");
+    }
 };
 
 TEST_F(PackerTest, LaysOutBuiltinAndServerFoldersDeterministically) {
@@ -175,7 +184,8 @@ TEST_F(PackerTest, LaysOutBuiltinAndServerFoldersDeterministically) {
     EXPECT_TRUE(record->Matches(*engine::files::ReadBytes((temp / "out1/server/Quillo").string())));
     EXPECT_EQ(Read("out1/builtin/AssetBundles/res_release.bytes"), Read("out1/server/res_release.bytes"));
     EXPECT_TRUE(engine::files::IsFile((temp / "out1/server/Quillo").string()));
-    EXPECT_TRUE(engine::files::IsFile((temp / "out1/builtin/keys.json").string()) == false);  // only the Builtin folder is copied
+    EXPECT_TRUE(engine::files::IsFile((temp / "out1/builtin/keys.json").string()) ==
+                false);  // only the Builtin folder is copied
     // The size file lists every package in kilobytes; the manifest hashes the files.
     std::string sizes = Read("out1/server/assetbundls_size.bytes");
     EXPECT_NE(sizes.find("ui.assetbundle,1"), std::string::npos) << sizes;
@@ -192,7 +202,8 @@ TEST_F(PackerTest, LaysOutBuiltinAndServerFoldersDeterministically) {
     auto plain = CryptorUtils::Decrypt(*lua, testcontent::kKey, testcontent::kIv);
     auto* lb = engine::AssetBundle::LoadFromMemory(plain);
     ASSERT_NE(lb, nullptr);
-    EXPECT_EQ(lb->LoadAsset<engine::TextAsset>("Assets/AssetsPackage/Lua/Common/Main.lua.bytes")->text(), "print('main')");
+    EXPECT_EQ(lb->LoadAsset<engine::TextAsset>("Assets/AssetsPackage/Lua/Common/Main.lua.bytes")->text(),
+              "print('main')");
 }
 
 TEST_F(PackerTest, BadInputFailsNamingTheFile) {
@@ -209,19 +220,23 @@ TEST_F(PackerTest, BadInputFailsNamingTheFile) {
         for (int i = 0; i < depth; ++i) s += "]}";
         return s;
     };
-    for (const Case& c : {Case{"Assets/AssetsPackage/UI/One.prefab", nestedObject(20000),
-                               "One.prefab: the document is nested deeper than 256 levels"},
-                          Case{"Assets/AssetsPackage/UI/grab.anim", R"({"curves": )" + nested(300) + "}",
-                               "grab.anim: the document is nested deeper than 256 levels"},
-                          Case{"pack.json", nested(20000), "pack.json: the document is nested deeper than 256 levels"},Case{"Assets/AssetsPackage/UI/One.prefab", "{\"name\": ", "One.prefab: invalid JSON"},
-                          Case{"Assets/AssetsPackage/UI/One.prefab", R"({"x": {"asset": "Nope/gone.png"}})", "'Nope/gone.png'"},
-                          Case{"Assets/AssetsPackage/UI/grab.anim", "{\"curves\": [", "grab.anim: invalid JSON"},
-                          Case{"Assets/AssetsPackage/UI/hand.controller",
-                               R"({"layers": [{"states": [{"name": "grab", "clip": {"asset": "UI/gone.anim"}}]}]})",
-                               "'UI/gone.anim'"},
-                          Case{"Assets/AssetsPackage/Shared/dot.png", "not a png", "dot.png: not a PNG"},
-                          Case{"pack.json", R"({"packages": [{"path": "../x"}]})", "pack.json: rule path '../x'"},
-                          Case{"keys.json", R"({"AES_KEY": "AAAA", "AES_IV": "AAAA"})", "keys.json: AES key must be 32 bytes"}}) {
+    for (const Case& c :
+         {Case{"Assets/AssetsPackage/UI/One.prefab", nestedObject(20000),
+               "One.prefab: the document is nested deeper than 256 levels"},
+          Case{"Assets/AssetsPackage/UI/grab.anim", R"({"curves": )" + nested(300) + "}",
+               "grab.anim: the document is nested deeper than 256 levels"},
+          Case{"pack.json", nested(20000), "pack.json: the document is nested deeper than 256 levels"},
+          Case{"Assets/AssetsPackage/UI/One.prefab", "{\"name\": ", "One.prefab: invalid JSON"},
+          Case{"Assets/AssetsPackage/UI/One.prefab", R"({"x": {"asset": "Nope/gone.png"}})",
+               "'Nope/gone.png'"},
+          Case{"Assets/AssetsPackage/UI/grab.anim", "{\"curves\": [", "grab.anim: invalid JSON"},
+          Case{"Assets/AssetsPackage/UI/hand.controller",
+               R"({"layers": [{"states": [{"name": "grab", "clip": {"asset": "UI/gone.anim"}}]}]})",
+               "'UI/gone.anim'"},
+          Case{"Assets/AssetsPackage/Shared/dot.png", "not a png", "dot.png: not a PNG"},
+          Case{"pack.json", R"({"packages": [{"path": "../x"}]})", "pack.json: rule path '../x'"},
+          Case{"keys.json", R"({"AES_KEY": "AAAA", "AES_IV": "AAAA"})",
+               "keys.json: AES key must be 32 bytes"}}) {
         std::filesystem::remove_all(temp / "src");
         testcontent::WriteSource(temp / "src");
         testcontent::Write(temp / "src" / c.file, c.text);
@@ -239,18 +254,22 @@ namespace {
 TEST(PackCommandLine, BuildsAndReportsBadInput) {
     // The build folder: $VORNIX_BUILD_DIR, else the one this test binary sits in (build/tests/).
     const char* env = std::getenv("VORNIX_BUILD_DIR");
-    std::filesystem::path buildDir = env && *env ? std::filesystem::path(env)
-                                                 : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    std::filesystem::path buildDir =
+        env && *env ? std::filesystem::path(env)
+                    : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
     std::string exe = (buildDir / "bin/vornix-pack").string();
     if (exe.empty() || !engine::files::IsFile(exe)) GTEST_SKIP() << "vornix-pack is not built";
     testsupport::TempDir dir;
     testcontent::WriteSource(dir / "src");
-    std::string cmd = exe + " build " + (dir / "src").string() + " " + (dir / "out").string() + " --channel BetaTest -q 2>&1";
+    std::string cmd = exe + " build " + (dir / "src").string() + " " + (dir / "out").string() +
+                      " --channel BetaTest -q 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(engine::files::IsFile((dir / "out/server/BetaTest").string()));
     testcontent::Write(dir / "src/Assets/AssetsPackage/UI2/Two.prefab", "[broken");
     std::string out = (dir / "err.txt").string();
-    int rc = std::system((exe + " build " + (dir / "src").string() + " " + (dir / "out").string() + " > " + out + " 2>&1").c_str());
+    int rc = std::system(
+        (exe + " build " + (dir / "src").string() + " " + (dir / "out").string() + " > " + out + " 2>&1")
+            .c_str());
     EXPECT_NE(rc, 0);
     std::string msg = engine::files::ReadText(out).value_or("");
     EXPECT_NE(msg.find("Two.prefab: invalid JSON"), std::string::npos) << msg;

@@ -32,8 +32,8 @@ protected:
     void WriteContent(const std::filesystem::path& src) override {
         testcontent::WriteSource(src, R"(, {"path": "Audio"})");
         auto audio = src / "Assets/AssetsPackage/Audio";
-        WriteWav(audio / "Short.wav", 4800, 48000, 0.25f);   // 0.1 s
-        WriteWav(audio / "Music.wav", 24000, 48000, 0.5f);   // 0.5 s
+        WriteWav(audio / "Short.wav", 4800, 48000, 0.25f);  // 0.1 s
+        WriteWav(audio / "Music.wav", 24000, 48000, 0.5f);  // 0.5 s
         testcontent::Write(audio / "Broken.wav", "RIFF not really a sound");
     }
     void SetUp() override {
@@ -56,7 +56,7 @@ TEST_F(AudioPlayerTest, TheMusicChannelPlaysPausesAndTakesItsVolume) {
     EXPECT_FALSE(music()->isPlaying());
     ASSERT_TRUE(music()->clip());
     EXPECT_EQ(music()->volume(), 1.0f);  // the engine's default until a volume or mute is set
-    player->PlayMusic();  // once, without looping
+    player->PlayMusic();                 // once, without looping
     EXPECT_FALSE(music()->loop());
     Frames(12);
     EXPECT_NEAR(player->MusicTime(), 0.2f, 0.002f);

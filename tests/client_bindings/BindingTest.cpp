@@ -147,8 +147,8 @@ TEST_F(BindingTest, ComponentsComeBackAsTheirOwnClass) {
 
 TEST_F(BindingTest, ObjectTemplatesInstantiateFromLua) {
     std::string error;
-    std::unique_ptr<Prefab> stage = Prefab::Parse(
-        R"({"name": "Stage", "children": [{"name": "Backdrop"}]})", "Models/Stage/Stage.prefab", &error);
+    std::unique_ptr<Prefab> stage = Prefab::Parse(R"({"name": "Stage", "children": [{"name": "Backdrop"}]})",
+                                                  "Models/Stage/Stage.prefab", &error);
     ASSERT_NE(stage, nullptr) << error;
     GameObject* holder = GameObject::Create("Holder");
     env->SetGlobal("template", static_cast<Object*>(stage.get()));
@@ -179,7 +179,8 @@ TEST_F(BindingTest, DestroyedObjectsRaiseErrorsNeverCrash) {
     for (auto [code, message] : std::vector<Case>{
              {"go:SetActive(true)", "test:1: GameObject:SetActive: the GameObject has been destroyed"},
              {"local n = go.name", "test:1: Object.name: the GameObject has been destroyed"},
-             {"tr.localPosition = Engine.Vector3()", "test:1: Transform.localPosition: the Transform has been destroyed"},
+             {"tr.localPosition = Engine.Vector3()",
+              "test:1: Transform.localPosition: the Transform has been destroyed"},
              {"probe:Fire('x')", "test:1: Probe:Fire: the Probe has been destroyed"},
              {"local o = Engine.GameObject('Alive') o.transform:SetParent(tr)",
               "test:1: bad argument #1 to 'Transform:SetParent' (the Transform has been destroyed)"},
@@ -190,7 +191,8 @@ TEST_F(BindingTest, DestroyedObjectsRaiseErrorsNeverCrash) {
     Run("later = Engine.GameObject('Later') Engine.Object.Destroy(later)");
     Run("assert(later.name == 'Later')");
     Frames(1);
-    EXPECT_EQ(Fail("later:SetActive(false)"), "test:1: GameObject:SetActive: the GameObject has been destroyed");
+    EXPECT_EQ(Fail("later:SetActive(false)"),
+              "test:1: GameObject:SetActive: the GameObject has been destroyed");
 }
 
 TEST_F(BindingTest, BadCallsNameTheFunctionAndTheArgument) {
@@ -200,26 +202,34 @@ TEST_F(BindingTest, BadCallsNameTheFunctionAndTheArgument) {
         const char* message;
     };
     for (auto [code, message] : std::vector<Case>{
-             {"go:SetActive(1)", "test:1: bad argument #1 to 'GameObject:SetActive' (boolean expected, got number)"},
-             {"go:SetActive()", "test:1: wrong number of arguments to 'GameObject:SetActive' (expected 1, got 0)"},
+             {"go:SetActive(1)",
+              "test:1: bad argument #1 to 'GameObject:SetActive' (boolean expected, got number)"},
+             {"go:SetActive()",
+              "test:1: wrong number of arguments to 'GameObject:SetActive' (expected 1, got 0)"},
              {"go.transform:SetParent(nil, true, 3)",
               "test:1: wrong number of arguments to 'Transform:SetParent' (expected 1 to 2, got 3)"},
              {"go.SetActive(true)",
-              "test:1: bad self to 'GameObject:SetActive' (GameObject expected, got boolean; call operations with ':')"},
-             {"go.transform:SetParent(go)", "test:1: bad argument #1 to 'Transform:SetParent' (Transform expected, got GameObject)"},
-             {"p:Sum({1, 'x'})", "test:1: bad argument #1 to 'Probe:Sum' (element [2]: number expected, got string)"},
+              "test:1: bad self to 'GameObject:SetActive' (GameObject expected, got boolean; call operations "
+              "with ':')"},
+             {"go.transform:SetParent(go)",
+              "test:1: bad argument #1 to 'Transform:SetParent' (Transform expected, got GameObject)"},
+             {"p:Sum({1, 'x'})",
+              "test:1: bad argument #1 to 'Probe:Sum' (element [2]: number expected, got string)"},
              {"p.count = 1.5", "test:1: bad value for 'Probe.count' (number has no integer representation)"},
              {"go.transform.childCount = 2", "test:1: Transform.childCount is read-only"},
              {"go.nmae = 'x'", "test:1: GameObject has no field 'nmae' to set"},
              {"Engine.Vector3(1, 'y')", "test:1: bad argument #2 to 'Vector3' (number expected, got string)"},
-             {"local v = Engine.Vector3() * 'k'", "test:1: no variant of 'Vector3.__mul' takes (Vector3, string)"},
+             {"local v = Engine.Vector3() * 'k'",
+              "test:1: no variant of 'Vector3.__mul' takes (Vector3, string)"},
              {"go:AddComponent(Engine.Component)",
               "test:1: AddComponent: Engine.Component cannot be added (not a concrete component class)"},
              {"go:AddComponent('Probe')",
-              "test:1: bad argument #1 to 'GameObject:AddComponent' (class expected (such as Engine.Transform), got string)"},
+              "test:1: bad argument #1 to 'GameObject:AddComponent' (class expected (such as "
+              "Engine.Transform), got string)"},
              {"Engine.Transform()", "test:1: Engine.Transform cannot be constructed from Lua"},
              {"Engine.Time.frameCount = 3", "test:1: Engine.Time.frameCount is read-only"},
-             {"go.transform:GetChild(0)", "test:1: Transform:GetChild: index 0 is out of bounds (0 children)"},
+             {"go.transform:GetChild(0)",
+              "test:1: Transform:GetChild: index 0 is out of bounds (0 children)"},
              // Raw functions report through the same protection.
              {"Engine.LayerMask.GetMask('Default', {})",
               "test:1: bad argument #2 to 'LayerMask.GetMask' (string expected, got table)"},
@@ -292,7 +302,8 @@ TEST_F(BindingTest, CallbacksOfEveryShapeAndTheirErrors) {
     log.Clear();
     p->Fire("Word");
     ASSERT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(log.errors()[0].rfind("Lua exception : test:1: no Word\n stack traceback:", 0), 0u) << log.errors()[0];
+    EXPECT_EQ(log.errors()[0].rfind("Lua exception : test:1: no Word\n stack traceback:", 0), 0u)
+        << log.errors()[0];
 
     // The environment goes away: the callbacks C++ still holds do nothing.
     env.reset();

@@ -152,7 +152,8 @@ TEST_F(DescribedMembersTest, EveryDescribedMemberIsATemplateFieldAndAWritableLua
         for (const std::string& m : c.members) {
             EXPECT_NE(entry->FindField(m), nullptr) << c.component << "." << m;
             // Written back as read (nil when the value has no Lua form, such as a material).
-            code += "do local ok, v = pcall(function() return c." + m + " end) if ok then c." + m + " = v else c." + m + " = nil end end\n";
+            code += "do local ok, v = pcall(function() return c." + m + " end) if ok then c." + m +
+                    " = v else c." + m + " = nil end end\n";
         }
         Run(code);
     }

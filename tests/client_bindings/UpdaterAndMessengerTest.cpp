@@ -59,7 +59,11 @@ TEST_F(UpdaterTest, ErrorsAreLoggedWithTheirPrefixAndLaterCallsGoOn) {
     EXPECT_EQ(Get<int>("n"), 2);
     std::vector<std::string> errs = log.errors();
     ASSERT_EQ(errs.size(), 4u);  // the repeated LateUpdate and FixedUpdate errors wait a second
-    EXPECT_EQ(errs[0].rfind("luaFixedUpdate err : updater.lua:5: attempt to index a nil value (local 't')\nstack traceback:", 0), 0u)
+    EXPECT_EQ(
+        errs[0].rfind(
+            "luaFixedUpdate err : updater.lua:5: attempt to index a nil value (local 't')\nstack traceback:",
+            0),
+        0u)
         << errs[0];
     EXPECT_EQ(errs[1].rfind("luaUpdate err : updater.lua:3: u1\nstack traceback:", 0), 0u) << errs[1];
     EXPECT_EQ(errs[2].rfind("luaLateUpdate err : updater.lua:4: late\nstack traceback:", 0), 0u) << errs[2];
@@ -86,7 +90,9 @@ TEST_F(UpdaterTest, ARepeatingErrorIsLoggedOnceWithItsTraceThenAtMostOnceASecond
     int counted = 1;
     for (size_t i = 1; i < errs.size(); ++i) {
         int n = 0;
-        ASSERT_EQ(std::sscanf(errs[i].c_str(), "luaUpdate err : updater.lua:2: broken (repeated %d time", &n), 1) << errs[i];
+        ASSERT_EQ(std::sscanf(errs[i].c_str(), "luaUpdate err : updater.lua:2: broken (repeated %d time", &n),
+                  1)
+            << errs[i];
         EXPECT_EQ(errs[i].find("traceback"), std::string::npos);
         counted += n;
     }
@@ -116,27 +122,30 @@ class MessengerTest : public UpdaterTest {};
 
 TEST_F(MessengerTest, CppListenersWithSignaturesAndMismatches) {
     std::vector<std::string> got;
-    Messenger::AddListener<std::string, int>("Score", [&](const std::string& who, int n) {
-        got.push_back(who + "=" + std::to_string(n));
-    });
-    int id2 = Messenger::AddListener<std::string, int>("Score", [&](const std::string& who, int) { got.push_back(who); });
+    Messenger::AddListener<std::string, int>(
+        "Score", [&](const std::string& who, int n) { got.push_back(who + "=" + std::to_string(n)); });
+    int id2 = Messenger::AddListener<std::string, int>(
+        "Score", [&](const std::string& who, int) { got.push_back(who); });
     Messenger::Broadcast("Score", std::string("ada"), 3);
     EXPECT_EQ(got, (std::vector<std::string>{"ada=3", "ada"}));
     EXPECT_TRUE(Messenger::RemoveListener("Score", id2));
 
     EXPECT_EQ(Messenger::AddListener<int>("Score", [](int) {}), 0);
     EXPECT_EQ(log.errors().back(),
-              "Messenger: 'Score': attempting to add a listener with an inconsistent signature: current listeners take "
+              "Messenger: 'Score': attempting to add a listener with an inconsistent signature: current "
+              "listeners take "
               "(string, int), the new one takes (int)");
     Messenger::Broadcast("Score", 5);
-    EXPECT_EQ(log.errors().back(), "Messenger: 'Score': broadcasting with (int) but a listener takes (string, int)");
+    EXPECT_EQ(log.errors().back(),
+              "Messenger: 'Score': broadcasting with (int) but a listener takes (string, int)");
     EXPECT_EQ(got.size(), 2u);
     Messenger::Broadcast("Nobody", 1, 2.5f, std::string("x"));  // no listeners: nothing happens
 }
 
 TEST_F(MessengerTest, LuaFacadeListenersBothWays) {
     int fromLua = 0;
-    Messenger::AddListener<int, std::string>("Mixed", [&](int n, const std::string& s) { fromLua += n * int(s.size()); });
+    Messenger::AddListener<int, std::string>(
+        "Mixed", [&](int n, const std::string& s) { fromLua += n * int(s.size()); });
     Run(R"lua(
         local M = Game.Messenger
         seen = {}
@@ -157,12 +166,17 @@ TEST_F(MessengerTest, LuaFacadeListenersBothWays) {
     )lua");
     lua::Status s = env->DoString("Game.Messenger.Broadcast('Ev', 1, 2, 3, 4)", "updater.lua");
     EXPECT_EQ(s.message,
-              "updater.lua:1: wrong number of arguments to 'Messenger.Broadcast' (at most 3 after the name, got 4)");
+              "updater.lua:1: wrong number of arguments to 'Messenger.Broadcast' (at most 3 after the name, "
+              "got 4)");
     // A Lua listener that fails is logged; a C++ listener fed bad values is skipped with an error.
-    Run("Game.Messenger.AddListener('Ev', function() error('listener broke') end) Game.Messenger.Broadcast('Ev')");
-    EXPECT_EQ(log.errors().back().rfind("Lua exception : updater.lua:1: listener broke\n stack traceback:", 0), 0u);
+    Run("Game.Messenger.AddListener('Ev', function() error('listener broke') end) "
+        "Game.Messenger.Broadcast('Ev')");
+    EXPECT_EQ(
+        log.errors().back().rfind("Lua exception : updater.lua:1: listener broke\n stack traceback:", 0), 0u);
     Run("Game.Messenger.Broadcast('Mixed', 'x', 'y')");
-    EXPECT_EQ(log.errors().back(), "Messenger: a listener taking (int, string) got a bad argument #1 (number expected, got string)");
+    EXPECT_EQ(
+        log.errors().back(),
+        "Messenger: a listener taking (int, string) got a bad argument #1 (number expected, got string)");
 }
 
 TEST_F(MessengerTest, HelperForgetsNonPermanentListenersAfterSceneLoads) {

@@ -76,7 +76,8 @@ TEST_F(UtilBindingsTest, BytesFormattingNamesAndNullTests) {
         assert(N.IsNull(go))
     )");
     client::NameUtils::nameCfg["male_double"] = nlohmann::json::array();
-    EXPECT_NE(Fail("return Game.NameUtils.RandomName(1)").find("has no entries under 'male_double'"), std::string::npos);
+    EXPECT_NE(Fail("return Game.NameUtils.RandomName(1)").find("has no entries under 'male_double'"),
+              std::string::npos);
 }
 
 TEST_F(UtilBindingsTest, TranslationFromALocalPeer) {

@@ -43,7 +43,9 @@ protected:
         log_->showHideBtn = button("ShowHide");
         log_->clearBtn = button("Clear");
         auto* group = console->AddComponent<ToggleGroup>();
-        for (auto [ref, name] : {std::pair{&log_->errorTog, "Error"}, {&log_->warningTog, "Warning"}, {&log_->otherTog, "Other"}}) {
+        for (auto [ref, name] : {std::pair{&log_->errorTog, "Error"},
+                                 {&log_->warningTog, "Warning"},
+                                 {&log_->otherTog, "Other"}}) {
             Toggle* t = Ui(name, console)->AddComponent<Toggle>();
             t->SetIsOnWithoutNotify(false);
             t->SetGroup(group);
@@ -87,7 +89,9 @@ TEST_F(DebuggerLogTest, CategoryTogglesShowOneCategory) {
     EXPECT_EQ(shown().find("warning"), std::string::npos) << "a warning in the error category";
     log_->warningTog->SetIsOn(true);
     EXPECT_EQ(log_->msgType(), DebuggerLog::WARNING);
-    EXPECT_EQ(shown(), "Warning\n<color=#FFD800FF>a warning</color> : <color=#FFD800FF></color><color=#FFFFFFFF>2</color>\n\n");
+    EXPECT_EQ(shown(),
+              "Warning\n<color=#FFD800FF>a warning</color> : "
+              "<color=#FFD800FF></color><color=#FFFFFFFF>2</color>\n\n");
     log_->otherTog->SetIsOn(true);
     EXPECT_EQ(shown(), "Other\n");  // plain lines are listed nowhere
     log_->errorTog->SetIsOn(true);
@@ -98,7 +102,9 @@ TEST_F(DebuggerLogTest, CategoryTogglesShowOneCategory) {
     log_->clearBtn->onClick().Invoke();
     EXPECT_TRUE(DebuggerLog::errorNames.empty() && DebuggerLog::warningNames.empty());
     Debug::LogError("after");
-    EXPECT_EQ(shown(), "Error\n<color=#A90404FF>after</color> : <color=#A90404FF></color><color=#FFFFFFFF>1</color>\n\n");
+    EXPECT_EQ(
+        shown(),
+        "Error\n<color=#A90404FF>after</color> : <color=#A90404FF></color><color=#FFFFFFFF>1</color>\n\n");
 
     // A console switched off hears nothing.
     console->SetActive(false);

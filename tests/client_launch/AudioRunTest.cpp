@@ -31,8 +31,8 @@ TEST(AudioRunTest, TheCapturedMixHoldsTheGamesSoundsAtTheirMoments) {
     auto wav = temp / "mix.wav", out = temp / "out.txt";
     auto script = testsupport::SourceDir() / "tests/drive/audio_repair.lua";
     std::string cmd = std::string("'") + VORNIX_CLIENT_BINARY + "' --headless --drive '" + script.string() +
-                      "' --audio 'wav:" + wav.string() + "' --data-dir '" + (temp / "data").string() + "' >'" +
-                      out.string() + "' 2>&1";
+                      "' --audio 'wav:" + wav.string() + "' --data-dir '" + (temp / "data").string() +
+                      "' >'" + out.string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream log(out);
     std::stringstream text;
@@ -66,7 +66,8 @@ TEST(AudioRunTest, TheCapturedMixHoldsTheGamesSoundsAtTheirMoments) {
     // The loudest sample between two moments (seconds).
     auto peak = [&](double from, double to) {
         float p = 0;
-        for (size_t i = size_t(std::max(0.0, from) * 48000) * 2; i < s.size() && i < size_t(to * 48000) * 2; ++i)
+        for (size_t i = size_t(std::max(0.0, from) * 48000) * 2; i < s.size() && i < size_t(to * 48000) * 2;
+             ++i)
             p = std::max(p, std::fabs(s[i]));
         return p;
     };

@@ -19,7 +19,6 @@
 #include "script/LuaManager.h"
 #include "update/AssetbundleUpdater.h"
 
-
 using namespace boottest;
 using engine::GameObject;
 

@@ -192,7 +192,8 @@ bool BootTest::PressDialog(const std::string& expectTitle, const std::string& ex
     engine::InputInjector::MouseMove(p.x, p.y);
     engine::InputInjector::MouseDown(0);
     engine::InputInjector::MouseUp(0);
-    return RunUntil([&] { return !framework::NoticeTip::HasInstance() || tip->answeredCount() > answered; }, 10);
+    return RunUntil([&] { return !framework::NoticeTip::HasInstance() || tip->answeredCount() > answered; },
+                    10);
 }
 
 }  // namespace boottest

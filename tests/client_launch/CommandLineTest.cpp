@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 // A child process with its stdout and stderr in files.
 class Child {
 public:
-    Child(const std::vector<std::string>& args, const fs::path& dir) : m_out(dir / "stdout"), m_err(dir / "stderr") {
+    Child(const std::vector<std::string>& args, const fs::path& dir)
+        : m_out(dir / "stdout"), m_err(dir / "stderr") {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -82,8 +83,12 @@ private:
     bool m_exited = false;
 };
 
-std::string Bin(const char* name) { return (testsupport::BuildDir() / "bin" / name).string(); }
-std::string SampleBuiltin() { return (testsupport::BuildDir() / "data/builtin").string(); }
+std::string Bin(const char* name) {
+    return (testsupport::BuildDir() / "bin" / name).string();
+}
+std::string SampleBuiltin() {
+    return (testsupport::BuildDir() / "data/builtin").string();
+}
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -101,30 +106,66 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
     } cases[] = {
         {"vornix", {"--frames", "abc"}, "vornix: --frames expects a whole number of 0 or more (got 'abc')"},
         {"vornix", {"--frames", "1.5"}, "vornix: --frames expects a whole number of 0 or more (got '1.5')"},
-        {"vornix", {"--frames", "99999999999"}, "vornix: --frames expects a whole number of 0 or more (got '99999999999')"},
-        {"vornix", {"--frame-time", "0"}, "vornix: --frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '0')"},
-        {"vornix", {"--frame-time", "2"}, "vornix: --frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '2')"},
+        {"vornix",
+         {"--frames", "99999999999"},
+         "vornix: --frames expects a whole number of 0 or more (got '99999999999')"},
+        {"vornix",
+         {"--frame-time", "0"},
+         "vornix: --frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '0')"},
+        {"vornix",
+         {"--frame-time", "2"},
+         "vornix: --frame-time expects seconds above 0 and at most 1, such as 0.0167 (got '2')"},
         {"vornix", {"--builtin-dir", missing}, "vornix: --builtin-dir: no such folder: '" + missing + "'"},
         {"vornix", {"--settings", missing}, "vornix: --settings: no such file: '" + missing + "'"},
         {"vornix", {"--drive", missing}, "vornix: --drive: no such file: '" + missing + "'"},
         {"vornix", {"--replay", missing}, "vornix: --replay: no such file: '" + missing + "'"},
         {"vornix", {"--drive", temp.str()}, "vornix: --drive: '" + temp.str() + "' is not a file"},
-        {"vornix", {"--data-dir", underFile}, "vornix: --data-dir: cannot create the folder '" + underFile + "' (Not a directory)"},
-        {"vornix", {"--screen", "big"}, "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got 'big')"},
-        {"vornix", {"--window", "0x5"}, "vornix: --window takes WIDTHxHEIGHT, for example 540x960 (got '0x5')"},
-        {"vornix", {"--screenshot", "first.png"}, "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
-        {"vornix", {"--bogus"}, "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
+        {"vornix",
+         {"--data-dir", underFile},
+         "vornix: --data-dir: cannot create the folder '" + underFile + "' (Not a directory)"},
+        {"vornix",
+         {"--screen", "big"},
+         "vornix: --screen takes WIDTHxHEIGHT, for example 1080x2340 (got 'big')"},
+        {"vornix",
+         {"--window", "0x5"},
+         "vornix: --window takes WIDTHxHEIGHT, for example 540x960 (got '0x5')"},
+        {"vornix",
+         {"--screenshot", "first.png"},
+         "vornix: --screenshot takes FRAME:PATH, for example 120:first.png (got 'first.png')"},
+        {"vornix",
+         {"--bogus"},
+         "vornix: The following argument was not expected: --bogus (see 'vornix --help')"},
         {"vornix", {"--audio", "speaker"}, "vornix: --audio: expected null, sdl or wav:PATH (got 'speaker')"},
         {"vornix", {"--lua-api-doc", missing}, "vornix: --lua-api-doc needs --write-lua-api DIR"},
-        {"vornix", {"--content-source", missing}, "vornix: --content-source: no such folder: '" + missing + "'"},
-        {"vornix", {"--content-source", temp.str()}, "vornix: --content-source: " + (temp / "pack.json").string() + ": the rules file is missing"},
-        {"vornix", {"--no-client-mode", "--content-source", temp.str()}, "vornix: --content-source runs the source's own content; it cannot check or download content from a server"},
-        {"vornix", {"--builtin-dir", temp.str(), "--content-source", temp.str()}, "vornix: --content-source takes the built-in folder of the source; drop --builtin-dir"},
-        {"vornix-pack", {"--bogus"}, "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack --help')"},
-        {"vornix-pack", {}, "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
-        {"vornix-pack", {"frob"}, "vornix-pack: unknown subcommand 'frob' (expected 'build' or 'keygen') (see 'vornix-pack --help')"},
-        {"vornix-pack", {"build", missing, temp.str()}, "vornix-pack: SOURCE: Directory does not exist: " + missing + " (see 'vornix-pack build --help')"},
-        {"vornix-pack", {"build", temp.str(), temp.str(), "--sign-key", missing}, "vornix-pack: --sign-key: File does not exist: " + missing + " (see 'vornix-pack build --help')"},
+        {"vornix",
+         {"--content-source", missing},
+         "vornix: --content-source: no such folder: '" + missing + "'"},
+        {"vornix",
+         {"--content-source", temp.str()},
+         "vornix: --content-source: " + (temp / "pack.json").string() + ": the rules file is missing"},
+        {"vornix",
+         {"--no-client-mode", "--content-source", temp.str()},
+         "vornix: --content-source runs the source's own content; it cannot check or download content from a "
+         "server"},
+        {"vornix",
+         {"--builtin-dir", temp.str(), "--content-source", temp.str()},
+         "vornix: --content-source takes the built-in folder of the source; drop --builtin-dir"},
+        {"vornix-pack",
+         {"--bogus"},
+         "vornix-pack: unknown option '--bogus' (expected a subcommand: build or keygen) (see 'vornix-pack "
+         "--help')"},
+        {"vornix-pack",
+         {},
+         "vornix-pack: a subcommand is required: build or keygen (see 'vornix-pack --help')"},
+        {"vornix-pack",
+         {"frob"},
+         "vornix-pack: unknown subcommand 'frob' (expected 'build' or 'keygen') (see 'vornix-pack --help')"},
+        {"vornix-pack",
+         {"build", missing, temp.str()},
+         "vornix-pack: SOURCE: Directory does not exist: " + missing + " (see 'vornix-pack build --help')"},
+        {"vornix-pack",
+         {"build", temp.str(), temp.str(), "--sign-key", missing},
+         "vornix-pack: --sign-key: File does not exist: " + missing + " (see 'vornix-pack build --help')"},
         {"vornix-pack", {"keygen"}, "vornix-pack: OUT_DIR is required (see 'vornix-pack keygen --help')"},
     };
     int n = 0;
@@ -132,7 +173,8 @@ TEST_F(CommandLineTest, BadInvocationsExitWithTwoAndOneLineNamingTheOption) {
         std::vector<std::string> args = {Bin(c.program)};
         if (std::string(c.program) == "vornix") {
             args.push_back("--headless");
-            if (c.args.empty() || c.args[0] != "--data-dir") args.insert(args.end(), {"--data-dir", (temp / "data").string()});
+            if (c.args.empty() || c.args[0] != "--data-dir")
+                args.insert(args.end(), {"--data-dir", (temp / "data").string()});
         }
         // Each bad option comes last, so that it is the only fault of the line.
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -158,9 +200,10 @@ TEST_F(CommandLineTest, VersionAndHelp) {
     }
     Child help({Bin("vornix"), "--help"}, temp.path());
     EXPECT_EQ(help.Wait(), 0);
-    for (const char* option : {"--headless", "--frames", "--frame-time", "--replay", "--drive", "--builtin-dir", "--data-dir",
-                               "--settings", "--screen", "--pointer", "--window", "--screenshot", "--render", "--no-client-mode", "--only-check-version",
-                               "--debugger", "--audio", "--version", "--help"})
+    for (const char* option :
+         {"--headless", "--frames", "--frame-time", "--replay", "--drive", "--builtin-dir", "--data-dir",
+          "--settings", "--screen", "--pointer", "--window", "--screenshot", "--render", "--no-client-mode",
+          "--only-check-version", "--debugger", "--audio", "--version", "--help"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
     EXPECT_NE(help.out().find("6 a Lua call the watchdog could not interrupt"), std::string::npos)
         << help.out();
@@ -219,12 +262,14 @@ TEST_F(CommandLineTest, QuitSignalsEndTheRunThroughTheQuitPath) {
         fs::path dir = temp / ("signal" + std::to_string(sig));
         fs::create_directories(dir);
         // No frame budget: the headless run is paced and goes on until it is told to end.
-        Child child({Bin("vornix"), "--headless", "--builtin-dir", SampleBuiltin(), "--data-dir", (dir / "data").string()},
+        Child child({Bin("vornix"), "--headless", "--builtin-dir", SampleBuiltin(), "--data-dir",
+                     (dir / "data").string()},
                     dir);
         ASSERT_TRUE(child.WaitForOutput("GameMain.Start")) << child.out() << child.err();
         child.Signal(sig);
         EXPECT_EQ(child.Wait(), 0) << child.err();
-        EXPECT_NE(child.out().find(sig == SIGINT ? "Quitting on SIGINT" : "Quitting on SIGTERM"), std::string::npos);
+        EXPECT_NE(child.out().find(sig == SIGINT ? "Quitting on SIGINT" : "Quitting on SIGTERM"),
+                  std::string::npos);
         EXPECT_NE(child.out().find("GameMain.OnApplicationQuit"), std::string::npos) << child.out();
         EXPECT_TRUE(fs::exists(dir / "data/prefs.json"));
     }
@@ -237,16 +282,19 @@ TEST_F(CommandLineTest, AContentSourceRunReloadsAnEditedScript) {
     fs::copy(testsupport::SourceDir() / "content", src, fs::copy_options::recursive);
     fs::path dir = temp / "run";
     fs::create_directories(dir);
-    Child child({Bin("vornix"), "--headless", "--content-source", src.string(), "--data-dir", (dir / "data").string()},
+    Child child({Bin("vornix"), "--headless", "--content-source", src.string(), "--data-dir",
+                 (dir / "data").string()},
                 dir);
     ASSERT_TRUE(child.WaitForOutput("GameMain.Start: the game has started")) << child.out() << child.err();
-    EXPECT_NE(child.err().find("[warning] Development content from " + src.string() + ": not packed or signed"),
-              std::string::npos)
+    EXPECT_NE(
+        child.err().find("[warning] Development content from " + src.string() + ": not packed or signed"),
+        std::string::npos)
         << child.err();
     const fs::path gameMain = src / "Assets/AssetsPackage/Lua/GameMain.lua.bytes";
     std::string text = engine::files::ReadText(gameMain.string()).value_or("");
     ASSERT_NE(text.rfind("return GameMain"), std::string::npos);
-    text.insert(text.rfind("return GameMain"), "function GameMain.OnReload() print('OnReload: ' .. tostring(GameMain.Start ~= nil)) end\n");
+    text.insert(text.rfind("return GameMain"),
+                "function GameMain.OnReload() print('OnReload: ' .. tostring(GameMain.Start ~= nil)) end\n");
     ASSERT_TRUE(engine::files::WriteText(gameMain.string(), text));
     EXPECT_TRUE(child.WaitForOutput("OnReload: true", 30)) << child.out() << child.err();
     child.Signal(SIGINT);

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace testsupport {
 

@@ -80,11 +80,11 @@ TEST(InstallTest, WithoutTheRenderModuleAHeadlessRunBootsAndARunThatDrawsExitsWi
     const fs::path prefix = Install(temp);
     ASSERT_TRUE(fs::is_regular_file(prefix / "lib/vornix/vornix-render.so"));
     fs::rename(prefix / "lib/vornix", temp / "modules-moved-away");
-    const std::string run = "env -u VORNIX_BUILTIN_DIR -u VORNIX_DATA_DIR HOME=" + Quote(temp / "home") + " " +
-                            Quote(prefix / "bin/vornix") + " --headless ";
+    const std::string run = "env -u VORNIX_BUILTIN_DIR -u VORNIX_DATA_DIR HOME=" + Quote(temp / "home") +
+                            " " + Quote(prefix / "bin/vornix") + " --headless ";
     const fs::path out = temp / "out", err = temp / "err", loads = temp / "loads";
-    EXPECT_EQ(Shell("LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote(loads) + " " + run + "--frames 300 > " + Quote(out) +
-                    " 2> " + Quote(err)),
+    EXPECT_EQ(Shell("LD_DEBUG=files LD_DEBUG_OUTPUT=" + Quote(loads) + " " + run + "--frames 300 > " +
+                    Quote(out) + " 2> " + Quote(err)),
               0)
         << engine::files::ReadText(err.string()).value_or("");
     EXPECT_NE(engine::files::ReadText(out.string()).value_or("").find("GameMain.Start: the game has started"),
@@ -99,9 +99,12 @@ TEST(InstallTest, WithoutTheRenderModuleAHeadlessRunBootsAndARunThatDrawsExitsWi
 
     for (const char* flags : {"--screenshot 5:shot.png", "--render --frames 5"}) {
         SCOPED_TRACE(flags);
-        EXPECT_EQ(Shell("cd " + Quote(temp.path()) + " && " + run + flags + " > " + Quote(out) + " 2> " + Quote(err)), 3);
+        EXPECT_EQ(Shell("cd " + Quote(temp.path()) + " && " + run + flags + " > " + Quote(out) + " 2> " +
+                        Quote(err)),
+                  3);
         const std::string text = engine::files::ReadText(err.string()).value_or("");
-        EXPECT_EQ(text.rfind("vornix: cannot render off-screen (vornix-render.so is not available", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("vornix: cannot render off-screen (vornix-render.so is not available", 0), 0u)
+            << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         EXPECT_FALSE(fs::exists(temp / "shot.png"));
     }

@@ -72,7 +72,8 @@ protected:
         o2.signKeys = {key};
         v2 = Pack(src2, temp / "out2", o2);
         for (auto& name : v2.result.packages)
-            if (ReadFile(v1.builtin / "AssetBundles" / name) != ReadFile(v2.server / name)) changed.push_back(name);
+            if (ReadFile(v1.builtin / "AssetBundles" / name) != ReadFile(v2.server / name))
+                changed.push_back(name);
         // Ends the run once the game has started (the test bounds the run by wall-clock time).
         script = temp / "wait_for_game.lua";
         WriteFile(script, R"lua(
@@ -92,8 +93,9 @@ Driver.Exit(0)
     ChildRun Run(const fs::path& data, bool online, const std::string& crashPoint = {},
                  const std::function<bool()>& killWhen = {}) {
         const fs::path out = temp / "child.log";
-        std::vector<std::string> args = {VORNIX_CLIENT_BINARY, "--headless", "--builtin-dir", v1.builtin.string(),
-                                         "--data-dir", data.string(), "--drive", script.string()};
+        std::vector<std::string> args = {
+            VORNIX_CLIENT_BINARY, "--headless",  "--builtin-dir", v1.builtin.string(),
+            "--data-dir",         data.string(), "--drive",       script.string()};
         if (online) args.push_back("--no-client-mode");
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
@@ -141,25 +143,29 @@ Driver.Exit(0)
         EXPECT_FALSE(fs::exists(data / "AssetBundles.journal"));
         size_t newCount = 0, oldCount = 0;
         for (auto& name : changed) {
-            if (!fs::exists(installed / name)) ++oldCount;
-            else if (ReadFile(installed / name) == ReadFile(v2.server / name)) ++newCount;
+            if (!fs::exists(installed / name))
+                ++oldCount;
+            else if (ReadFile(installed / name) == ReadFile(v2.server / name))
+                ++newCount;
         }
         const bool isNew = newCount == changed.size();
-        EXPECT_TRUE(isNew || oldCount == changed.size()) << newCount << " new, " << oldCount << " old of "
-                                                          << changed.size();
-        EXPECT_EQ(fs::exists(installed / "Quillo") && ReadFile(installed / "Quillo") == ReadFile(v2.server / "Quillo"),
+        EXPECT_TRUE(isNew || oldCount == changed.size())
+            << newCount << " new, " << oldCount << " old of " << changed.size();
+        EXPECT_EQ(fs::exists(installed / "Quillo") &&
+                      ReadFile(installed / "Quillo") == ReadFile(v2.server / "Quillo"),
                   isNew);
         EXPECT_EQ(ReadFile(installed / "res_version.bytes"), isNew ? "1.0.1" : "1.0.0");
         // Old content: the built-in version is recorded with its signature, the manifest is the built-in one.
         for (const char* sig : {"Quillo.sig", "res_version.bytes.sig", "res_release.bytes.sig"})
-            EXPECT_EQ(ReadFile(installed / sig),
-                      isNew ? ReadFile(v2.server / sig)
-                            : sig == std::string("res_version.bytes.sig") ? ReadFile(v1.builtin / "AssetBundles" / sig)
-                                                                          : "")
+            EXPECT_EQ(ReadFile(installed / sig), isNew ? ReadFile(v2.server / sig)
+                                                 : sig == std::string("res_version.bytes.sig")
+                                                     ? ReadFile(v1.builtin / "AssetBundles" / sig)
+                                                     : "")
                 << sig;
         EXPECT_EQ(r.output.find("Refused"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(isNew ? "GameMain.Start: new content" : "GameMain.Start: the game has started"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.output.find(isNew ? "GameMain.Start: new content" : "GameMain.Start: the game has started"),
+            std::string::npos)
             << r.output;
         return isNew;
     }
@@ -183,7 +189,7 @@ TEST_F(InterruptedUpdateTest, KilledAtAnyMomentTheClientBootsWhollyOldOrWhollyNe
     ChildRun r = Run(data, true, "stage:1");
     EXPECT_TRUE(r.killed) << r.output;
     EXPECT_FALSE(BootOfflineAndCheck(data));
-    server->SetResponseDelay(std::chrono::milliseconds(10));  // so the test sees the moment come
+    server->SetResponseDelay(std::chrono::milliseconds(10));             // so the test sees the moment come
     r = Run(data, true, {}, [&] { return CountFiles(staging) >= 60; });  // killed from outside
     server->SetResponseDelay(std::chrono::milliseconds(0));
     EXPECT_TRUE(r.killed) << r.output;
@@ -198,8 +204,9 @@ TEST_F(InterruptedUpdateTest, KilledAtAnyMomentTheClientBootsWhollyOldOrWhollyNe
     EXPECT_GE(staged, 100u);
     // commit:202 falls between the manifest's signature and the manifest.
     const std::string afterManifestSignature = "commit:" + std::to_string(changed.size() + 1);
-    for (const std::string& point : {std::string("commit:0"), std::string("commit:100"), afterManifestSignature,
-                                     std::string("commit:end"), std::string("commit:done")}) {
+    for (const std::string& point :
+         {std::string("commit:0"), std::string("commit:100"), afterManifestSignature,
+          std::string("commit:end"), std::string("commit:done")}) {
         SCOPED_TRACE(point);
         const fs::path copy = temp / ("data_" + point.substr(7));
         fs::copy(data, copy, fs::copy_options::recursive);

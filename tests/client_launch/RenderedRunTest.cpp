@@ -34,7 +34,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 // Rendered runs leave the leak check to the headless suites: LeakSanitizer's tracer has been seen
 // to crash at exit while the software rasteriser's threads wind down, failing a run that passed.
-const std::string kClient = std::string("env ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 '") + VORNIX_CLIENT_BINARY + "'";
+const std::string kClient =
+    std::string("env ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 '") + VORNIX_CLIENT_BINARY + "'";
 
 // Frame 120 of a headless run of the sample content, off-screen; `guideSeen` starts it as a
 // player who has seen the first start's guide. `output`, when given, receives what it printed.
@@ -109,8 +110,9 @@ TEST(RenderedRunTest, AScreenshotRunWithoutAFrameBudgetExitsAfterTheLastPicture)
     std::filesystem::create_directories(data / "saves");
     std::ofstream(data / "saves/p.json.tmp4194305_0") << "{";  // no process has that id
     auto first = temp / "first.png", last = temp / "last.png";
-    int code = Shell("timeout 120 " + kClient + " --headless --screenshot 3:'" + first.string() + "' --screenshot 8:'" +
-                     last.string() + "' --data-dir '" + data.string() + "' >/dev/null 2>&1");
+    int code =
+        Shell("timeout 120 " + kClient + " --headless --screenshot 3:'" + first.string() +
+              "' --screenshot 8:'" + last.string() + "' --data-dir '" + data.string() + "' >/dev/null 2>&1");
     EXPECT_EQ(code, 0) << "124: the run did not end";
     EXPECT_TRUE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(last));
@@ -125,7 +127,8 @@ TEST(RenderedRunTest, TheFirstStartsGuideShowsOnlyTheFirstButton) {
     ASSERT_NE(guided, nullptr);
     auto brightness = [](Color32 c) { return c.r + c.g + c.b; };
     Color32 button = guided->GetPixel32(330, 880), plainButton = plain->GetPixel32(330, 880);
-    EXPECT_LE(std::abs(brightness(button) - brightness(plainButton)), 9) << "the hole shows the button as it is";
+    EXPECT_LE(std::abs(brightness(button) - brightness(plainButton)), 9)
+        << "the hole shows the button as it is";
     EXPECT_GT(button.b, button.r + 60);
     for (auto [x, y] : {std::pair{650, 600}, std::pair{300, 400}, std::pair{528, 880}}) {
         int lit = brightness(plain->GetPixel32(x, y)), dark = brightness(guided->GetPixel32(x, y));
@@ -139,8 +142,8 @@ TEST(RenderedRunTest, AWindowedRunTakesAScreenshotAndQuitsOnSigterm) {
     if (Shell("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is needed";
     testsupport::TempDir temp;
     auto shot = temp / "windowed.png", out = temp / "out.txt", script = temp / "run.sh";
-    std::ofstream(script) << kClient << " --window 180x320 --screenshot 10:'" << shot.string() << "' --data-dir '"
-                          << (temp / "data").string() << "' >'" << out.string()
+    std::ofstream(script) << kClient << " --window 180x320 --screenshot 10:'" << shot.string()
+                          << "' --data-dir '" << (temp / "data").string() << "' >'" << out.string()
                           << "' 2>&1 & pid=$!\nfor i in $(seq 200); do [ -f '" << shot.string()
                           << "' ] && break; sleep 0.1; done\nsleep 0.5\nkill -TERM $pid\nwait $pid\n";
     EXPECT_EQ(Shell("xvfb-run -a -s '-screen 0 640x480x24' sh '" + script.string() + "'"), 0);
@@ -157,15 +160,18 @@ TEST(RenderedRunTest, F11ShowsTheOverlayAndF12TheConsoleOverTheMenu) {
     auto before = temp / "before.png", overlay = temp / "overlay.png", after = temp / "after.png";
     auto script = temp / "console.lua";
     auto key = [](const char* k) {
-        return std::string("Driver.KeyDown(Engine.KeyCode.") + k + ")\nDriver.Frames(2)\nDriver.KeyUp(Engine.KeyCode." + k +
-               ")\nDriver.Frames(2)\n";
+        return std::string("Driver.KeyDown(Engine.KeyCode.") + k +
+               ")\nDriver.Frames(2)\nDriver.KeyUp(Engine.KeyCode." + k + ")\nDriver.Frames(2)\n";
     };
-    std::ofstream(script) << "Driver.Check(Driver.Until(function() local g = Driver.Game() return g ~= nil and g.GameMain ~= nil and g.GameMain.menu ~= nil end, 900), 'up')\n"
-                             "Driver.Frames(2)\nDriver.Screenshot('" << before.string() << "')\n"
-                          << key("F11") << "Driver.Screenshot('" << overlay.string() << "')\n" << key("F11") << key("F12")
-                          << "Driver.Screenshot('" << after.string() << "')\nDriver.Frames(1)\n";
-    ASSERT_EQ(Shell(kClient + " --headless --drive '" + script.string() + "' --data-dir '" + (temp / "data").string() +
-                    "' >/dev/null 2>&1"),
+    std::ofstream(script) << "Driver.Check(Driver.Until(function() local g = Driver.Game() return g ~= nil "
+                             "and g.GameMain ~= nil and g.GameMain.menu ~= nil end, 900), 'up')\n"
+                             "Driver.Frames(2)\nDriver.Screenshot('"
+                          << before.string() << "')\n"
+                          << key("F11") << "Driver.Screenshot('" << overlay.string() << "')\n"
+                          << key("F11") << key("F12") << "Driver.Screenshot('" << after.string()
+                          << "')\nDriver.Frames(1)\n";
+    ASSERT_EQ(Shell(kClient + " --headless --drive '" + script.string() + "' --data-dir '" +
+                    (temp / "data").string() + "' >/dev/null 2>&1"),
               0);
     auto load = [](const std::filesystem::path& p) {
         std::string bytes = ReadAll(p);
@@ -192,7 +198,8 @@ TEST(RenderedRunTest, F11ShowsTheOverlayAndF12TheConsoleOverTheMenu) {
     Color32 view = shown->GetPixel32(600, 760), under = hidden->GetPixel32(600, 760);
     EXPECT_TRUE(view.r < 50 && view.g < 50 && view.b < 60) << "the dark log view";
     Color32 hiddenClear = hidden->GetPixel32(690, 1250);
-    EXPECT_FALSE(hiddenClear.r > hiddenClear.g + 60 && hiddenClear.r > hiddenClear.b + 60) << "hidden before F12";
+    EXPECT_FALSE(hiddenClear.r > hiddenClear.g + 60 && hiddenClear.r > hiddenClear.b + 60)
+        << "hidden before F12";
     EXPECT_NE(view.r + view.g + view.b, under.r + under.g + under.b) << "the view covers the menu";
 }
 

@@ -23,7 +23,8 @@ using testsupport::ContentServer;
 namespace {
 
 const char* kUnsignedWarning =
-    "Content is not signed: the built-in folder has no content_keys.pub, so downloaded content is not checked";
+    "Content is not signed: the built-in folder has no content_keys.pub, so downloaded content is not "
+    "checked";
 
 // Rewrites the manifest package at `path` with one hex digit of the first hash changed.
 void ChangeOneHashDigit(const fs::path& path, const std::string& channel) {
@@ -101,7 +102,8 @@ public:  // the case tables prepare through a reference
         Boot(v1.builtin, clientMode);
         // A download shows the size prompt in the internal channel.
         if (!RunUntil([&] {
-                return gameStarted() || (framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing());
+                return gameStarted() ||
+                       (framework::NoticeTip::HasInstance() && framework::NoticeTip::Instance()->isShowing());
             }))
             return false;
         if (!gameStarted() && !PressDialog()) return false;
@@ -156,7 +158,10 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
         const char* error;  // the one error line starts so; empty: the update installs
     } cases[] = {
         {"rotated key: built in trusts a and b, the server signs with b", "Quillo",
-         [](SignedUpdateTest& t) { t.Prepare("rot", "Quillo", t.Signed({t.keyA}, {t.pubB}), t.Signed({t.keyB})); }, ""},
+         [](SignedUpdateTest& t) {
+             t.Prepare("rot", "Quillo", t.Signed({t.keyA}, {t.pubB}), t.Signed({t.keyB}));
+         },
+         ""},
         {"manifest changed by one byte", "Quillo",
          [](SignedUpdateTest& t) {
              t.Prepare("byte", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}));
@@ -200,7 +205,9 @@ TEST_F(SignedUpdateTest, ServerContentItsKeyDidNotSignLeavesTheInstalledContentR
          },
          "Refused content update: the server's app_version.bytes is not signed by this build's key"},
         {"replayed older signed release", "Quillo",
-         [](SignedUpdateTest& t) { t.Prepare("old", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}), "0.9.0"); },
+         [](SignedUpdateTest& t) {
+             t.Prepare("old", "Quillo", t.Signed({t.keyA}), t.Signed({t.keyA}), "0.9.0");
+         },
          "Refused content update: the server's content version 0.9.0 is older than the installed 1.0.0"},
     };
     for (const Case& c : cases) {
@@ -250,19 +257,26 @@ TEST_F(SignedUpdateTest, AServerCannotPairOneReleasesVersionWithAnotherReleasesM
         {"new manifest with the old version and its record", plus(version, record), nullptr,
          "Refused content update: the server's Quillo is not the manifest of release 1.0.1"},
         {"new manifest and record with the old version", version, nullptr,
-         "Refused content update: the server's release record does not match the server's content version 1.0.1"},
+         "Refused content update: the server's release record does not match the server's content version "
+         "1.0.1"},
         {"record of another release", record, nullptr,
-         "Refused content update: the server's release record does not match the server's content version 1.0.2"},
-        {"tampered record", {},
+         "Refused content update: the server's release record does not match the server's content version "
+         "1.0.2"},
+        {"tampered record",
+         {},
          [&] {
              std::string text = ReadFile(served / "res_release.bytes");
              const size_t at = text.find("sha256 ") + 7;
              const std::string older = ReadFile(v2.server / "Quillo");
-             text.replace(at, 64, client::CryptorUtils::Sha256Hex(client::CryptorUtils::Bytes(older.begin(), older.end())));
+             text.replace(
+                 at, 64,
+                 client::CryptorUtils::Sha256Hex(client::CryptorUtils::Bytes(older.begin(), older.end())));
              WriteFile(served / "res_release.bytes", text);
          },
          "Refused content update: the server's res_release.bytes is not signed by this build's key"},
-        {"no record", {}, [&] { fs::remove(served / "res_release.bytes"); },
+        {"no record",
+         {},
+         [&] { fs::remove(served / "res_release.bytes"); },
          "Refused content update: the server's release record (res_release.bytes) did not arrive"},
         // After all those refusals, on the same data folder: the genuine pair installs.
         {"the genuine release", {}, nullptr, ""},
@@ -272,7 +286,8 @@ TEST_F(SignedUpdateTest, AServerCannotPairOneReleasesVersionWithAnotherReleasesM
         if (&c != cases) Relaunch();
         fs::remove_all(served);
         fs::copy(v3.server, served, fs::copy_options::recursive);
-        for (auto& name : c.fromOlder) fs::copy_file(v2.server / name, served / name, fs::copy_options::overwrite_existing);
+        for (auto& name : c.fromOlder)
+            fs::copy_file(v2.server / name, served / name, fs::copy_options::overwrite_existing);
         if (c.edit) c.edit();
         server->SetRoot(served);
         ASSERT_TRUE(PlayedUntilStart());
@@ -280,7 +295,8 @@ TEST_F(SignedUpdateTest, AServerCannotPairOneReleasesVersionWithAnotherReleasesM
             EXPECT_TRUE(VersionFileWritten());
             EXPECT_TRUE(log.Contains("GameMain.Start: newest content"));
             EXPECT_TRUE(log.errors().empty()) << log.errors().front();
-            for (const char* f : {"res_version.bytes", "res_release.bytes", "res_release.bytes.sig", "Quillo"})
+            for (const char* f :
+                 {"res_version.bytes", "res_release.bytes", "res_release.bytes.sig", "Quillo"})
                 EXPECT_EQ(ReadFile(persistent(f)), ReadFile(v3.server / f)) << f;
             continue;
         }
@@ -316,12 +332,19 @@ TEST_F(SignedUpdateTest, AStoredVersionCountsOnlyWhenSignedAndBoundToTheInstalle
     } cases[] = {
         {"a version written by a script", [&] { WriteFile(persistent("res_version.bytes"), "9.9.9"); },
          "(9.9.9) is not signed by this build's key; the content version 1.0.1 is used"},
-        {"no release record (content stored by an earlier build)", [&] { fs::remove(persistent("res_release.bytes")); },
+        {"no release record (content stored by an earlier build)",
+         [&] { fs::remove(persistent("res_release.bytes")); },
          "(1.0.1) is not the version of the installed release; the content version 1.0.0 is used"},
-        {"the signed version of another release", [&] { plantFrom3({"res_version.bytes", "res_version.bytes.sig"}); },
+        {"the signed version of another release",
+         [&] {
+             plantFrom3({"res_version.bytes", "res_version.bytes.sig"});
+         },
          "(1.0.2) is not the version of the installed release; the content version 1.0.1 is used"},
         {"another release's version and record",
-         [&] { plantFrom3({"res_version.bytes", "res_version.bytes.sig", "res_release.bytes", "res_release.bytes.sig"}); },
+         [&] {
+             plantFrom3({"res_version.bytes", "res_version.bytes.sig", "res_release.bytes",
+                         "res_release.bytes.sig"});
+         },
          "(1.0.2) is not the version of the installed release; the content version 1.0.0 is used"},
     };
     for (const Case& c : cases) {
@@ -330,7 +353,8 @@ TEST_F(SignedUpdateTest, AStoredVersionCountsOnlyWhenSignedAndBoundToTheInstalle
         c.plant();
         ASSERT_TRUE(PlayedUntilStart());
         ASSERT_EQ(log.errors().size(), 1u);
-        const std::string prefix = "Refused the stored content version: " + persistent("res_version.bytes").string() + " ";
+        const std::string prefix =
+            "Refused the stored content version: " + persistent("res_version.bytes").string() + " ";
         EXPECT_EQ(log.errors()[0], prefix + c.error);
         // The check goes on from the installed release: nothing to fetch, 1.0.1 recorded again.
         EXPECT_TRUE(server->requestedPackages().empty());

@@ -158,8 +158,8 @@ TEST_F(UpdateTest, InternalChannelComparesWithoutSuffixAndDownloadsTheChangedPac
     Boot(v1.builtin, /*clientMode=*/false);
 
     // Internal channels always show the size prompt.
-    ASSERT_TRUE(
-        PressDialog(Lang("10007"), FillArgument(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
+    ASSERT_TRUE(PressDialog(
+        Lang("10007"), FillArgument(Lang("10008"), client::BuildUtils::KBSizeToString(SizeOf(changed)))));
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
 
     for (auto& r : server->requests()) EXPECT_EQ(r.find('?'), std::string::npos) << r;
@@ -321,8 +321,8 @@ TEST_F(UpdateTest, NetworkErrorsShowTheDialogAndAreRetried) {
                         "res_version.bytes" + suffix + "\n err : HTTP/1.1 404 Not Found"),
               1);
     // Beside the request's own line, one plain line says what the game waits for.
-    EXPECT_EQ(log.Count("waiting for the network: HTTP/1.1 404 Not Found (" + server->url() + "res_version.bytes" + suffix +
-                        "); press Retry"),
+    EXPECT_EQ(log.Count("waiting for the network: HTTP/1.1 404 Not Found (" + server->url() +
+                        "res_version.bytes" + suffix + "); press Retry"),
               1);
     ASSERT_TRUE(PressDialog(Lang("10004")));  // the size file
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
@@ -361,7 +361,8 @@ TEST_F(UpdateTest, UnparseableServerVersionCountsAsNotNewer) {
     EXPECT_TRUE(log.Contains("parse version error. clientversion: 1.0.0 serverversion: 1.0.x\n "));
     EXPECT_TRUE(RequestedPackages().empty());
     // What is not a version is never recorded as one.
-    EXPECT_TRUE(log.Contains("The server's content version is not a version text; the installed version 1.0.0 is kept"));
+    EXPECT_TRUE(log.Contains(
+        "The server's content version is not a version text; the installed version 1.0.0 is kept"));
     EXPECT_EQ(ReadFile(persistent("res_version.bytes")), "1.0.0");
 }
 
@@ -535,13 +536,14 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
         const char* what;
         const char* path;  // the failing path ("" for none)
         F how;
-        const char* errorPart;  // in the error line of the failure
-        bool emptyHash = false;   // the served manifest gives configs.assetbundle no hash
-        bool fullDisk = false;    // staged writes fail until the first failure is logged
-        bool dialog = false;      // a failed text request shows the network-error dialog
+        const char* errorPart;   // in the error line of the failure
+        bool emptyHash = false;  // the served manifest gives configs.assetbundle no hash
+        bool fullDisk = false;   // staged writes fail until the first failure is logged
+        bool dialog = false;     // a failed text request shows the network-error dialog
     } cases[] = {
         {"hash mismatch", "configs.assetbundle", F::Corrupt, "does not match the manifest's"},
-        {"gzip bomb version", "res_version.bytes", F::GzipBomb, "larger than the limit of 65536 bytes http://127.0.0.1:", false, false, true},
+        {"gzip bomb version", "res_version.bytes", F::GzipBomb,
+         "larger than the limit of 65536 bytes http://127.0.0.1:", false, false, true},
         {"endless body", "lua.assetbundle", F::Endless, "larger than the limit of"},
         {"one byte per second", "configs.assetbundle", F::Trickle, "too slow"},
         {"dropped connection", "configs.assetbundle", F::CloseConnection, "transfer closed"},
@@ -557,7 +559,8 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
         if (c.emptyHash)
             EditServedManifest([](engine::AssetBundleManifest& m) {
                 for (auto b : m.bundles())
-                    if (b.name == "configs.assetbundle") m.Add({b.name, "", b.dependencies, b.allDependencies});
+                    if (b.name == "configs.assetbundle")
+                        m.Add({b.name, "", b.dependencies, b.allDependencies});
             });
         if (*c.path) server->Fail(c.path, c.how);
         std::optional<FileSizeLimit> disk;
@@ -578,7 +581,8 @@ TEST_F(UpdateTest, HostileServerResponsesFailTheirRequestAndStoreNothing) {
             EXPECT_GE(updater()->downloadPasses(), 3);
             // The plain console line names the last failure and where it came from.
             EXPECT_TRUE(log.Contains(std::string("waiting for the network: ") + c.errorPart));
-            EXPECT_TRUE(log.Contains(std::string(c.errorPart) + " (" + server->url() + "configs.assetbundle"));
+            EXPECT_TRUE(
+                log.Contains(std::string(c.errorPart) + " (" + server->url() + "configs.assetbundle"));
             // One request per pass: the passes are paced, not a busy loop.
             EXPECT_EQ(server->requestsOf("configs.assetbundle").size(), size_t(updater()->downloadPasses()));
             EXPECT_FALSE(gameStarted());
@@ -610,9 +614,10 @@ TEST_F(UpdateTest, ADamagedInstalledPackageIsDownloadedAgainAtTheNextCheck) {
     fs::resize_file(persistent("lua.assetbundle"), 100);  // truncated
     Relaunch();
     ASSERT_TRUE(RunUntil([&] { return gameStarted(); }));
-    EXPECT_EQ(log.Count("Stored package lua.assetbundle fails its SHA-256 check against the installed manifest: "
-                        "there is no intact copy; it is downloaded again at the next version check"),
-              1);
+    EXPECT_EQ(
+        log.Count("Stored package lua.assetbundle fails its SHA-256 check against the installed manifest: "
+                  "there is no intact copy; it is downloaded again at the next version check"),
+        1);
     EXPECT_EQ(RequestedPackages(), std::set<std::string>{"lua.assetbundle"});
     EXPECT_EQ(ReadFile(persistent("lua.assetbundle")), ReadFile(v2.server / "lua.assetbundle"));
     EXPECT_TRUE(log.Contains("GameMain.Start: new content"));

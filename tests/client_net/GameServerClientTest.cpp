@@ -18,10 +18,14 @@ struct CaseClient {
     bool connected = false, shaken = false;
     GameServerClient gc;  // last: gone before what its callbacks write
 
-    CaseClient() { gc.NetWorkStateChangedEvent.Add([this](NetWorkState st) { seen.push_back(st); }); }
+    CaseClient() {
+        gc.NetWorkStateChangedEvent.Add([this](NetWorkState st) { seen.push_back(st); });
+    }
     CaseClient(const CaseClient&) = delete;
     CaseClient& operator=(const CaseClient&) = delete;
-    bool Pump(const std::function<bool()>& cond) { return WaitFor(cond, 10, [this] { gc.UpdateEvent(); }); }
+    bool Pump(const std::function<bool()>& cond) {
+        return WaitFor(cond, 10, [this] { gc.UpdateEvent(); });
+    }
     bool Reached(NetWorkState st) {
         return Pump([&] { return !seen.empty() && seen.back() == st; });
     }
@@ -30,7 +34,9 @@ struct CaseClient {
         gc.Init("127.0.0.1", port, [this] { connected = true; });
         return Pump([this] { return connected; });
     }
-    bool Shake() { return gc.Connect([this](const Bytes&) { shaken = true; }); }
+    bool Shake() {
+        return gc.Connect([this](const Bytes&) { shaken = true; });
+    }
 };
 
 class GameServerClientTest : public testsupport::EngineTest {
@@ -263,11 +269,15 @@ TEST_F(GameServerClientTest, HandshakeAndMessageSizesAreCapped) {
         const char* line;
     };
     const Case cases[] = {
-        {false, {1, 0xFF, 0xFF, 0xFF},
-         "Refused a handshake package of 16777215 bytes from the server (handshakeMaxBytes is 65536); the connection "
+        {false,
+         {1, 0xFF, 0xFF, 0xFF},
+         "Refused a handshake package of 16777215 bytes from the server (handshakeMaxBytes is 65536); the "
+         "connection "
          "is closed"},
-        {true, {4, 0x40, 0x00, 0x01},
-         "Refused a package of 4194305 bytes from the server (messageMaxBytes is 4194304); the connection is closed"},
+        {true,
+         {4, 0x40, 0x00, 0x01},
+         "Refused a package of 4194305 bytes from the server (messageMaxBytes is 4194304); the connection is "
+         "closed"},
     };
     for (const Case& c : cases) {
         FramedServer s;
@@ -277,8 +287,10 @@ TEST_F(GameServerClientTest, HandshakeAndMessageSizesAreCapped) {
         GameServerClient& gc = own.gc;
         ASSERT_TRUE(own.Open(s.port()));
         ASSERT_TRUE(own.Shake());
-        if (c.shakeFirst) ASSERT_TRUE(own.Pump([&] { return own.shaken; }));
-        else ASSERT_TRUE(WaitFor([&] { return s.Count(1) == 1; }));
+        if (c.shakeFirst)
+            ASSERT_TRUE(own.Pump([&] { return own.shaken; }));
+        else
+            ASSERT_TRUE(WaitFor([&] { return s.Count(1) == 1; }));
         log.Clear();
         Bytes pkg = c.header;
         pkg.resize(4 + 1000, 'x');  // the start of the body: never collected

@@ -162,8 +162,9 @@ TEST_F(HjTcpNetworkTest, AFloodOfPacketsStaysBoundedAndEndsTheConnectionWithOneL
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].handler, "closed");
     EXPECT_EQ(events[0].result, -4);
-    EXPECT_EQ(events[0].msg, "HjTcpNetwork: the received packets waiting for UpdateNetwork passed 65536 bytes "
-                             "(tcpMaxQueuedBytes); the connection is closed");
+    EXPECT_EQ(events[0].msg,
+              "HjTcpNetwork: the received packets waiting for UpdateNetwork passed 65536 bytes "
+              "(tcpMaxQueuedBytes); the connection is closed");
     EXPECT_EQ(log.errors(), std::vector<std::string>{events[0].msg});
     for (int pump = 0; pump < 100 && net->queuedBytes() > 0; ++pump) {
         size_t before = packets.size();

@@ -64,8 +64,8 @@ public:
 TEST_F(CleanModuleTest, AStepEndsBelowFivePercentAndACounterWithoutTexelsGivesZero) {
     struct Case {
         const char* what;
-        int differing;   // of 10,000 texels
-        bool noTexels;   // a mask that keeps none
+        int differing;  // of 10,000 texels
+        bool noTexels;  // a mask that keeps none
         bool ends;
         float value;
     } cases[] = {{"exactly 0.05", 500, false, false, 0.05f},
@@ -77,14 +77,19 @@ TEST_F(CleanModuleTest, AStepEndsBelowFivePercentAndACounterWithoutTexelsGivesZe
         int measuring, next;
         const char* word;
     } kinds[] = {
-        {"spray", [](CleanModuleTest& t) { return t.Module<PhoneCleanModule>(PhoneCleanModule::SPARY_STEP, 0); },
+        {"spray",
+         [](CleanModuleTest& t) { return t.Module<PhoneCleanModule>(PhoneCleanModule::SPARY_STEP, 0); },
          PhoneCleanModule::SPARY_STEP, PhoneCleanModule::SPARYOK_STEP, "SparyScreenOK"},
-        {"foam", [](CleanModuleTest& t) { return t.Module<PhoneCleanModule>(PhoneCleanModule::CLEAN_STEP, 0); },
+        {"foam",
+         [](CleanModuleTest& t) { return t.Module<PhoneCleanModule>(PhoneCleanModule::CLEAN_STEP, 0); },
          PhoneCleanModule::CLEAN_STEP, PhoneCleanModule::CLEANOK_STEP, "CleanScreenOK"},
-        {"screen", [](CleanModuleTest& t) { return t.Module<ScreenCleanModule>(ScreenCleanModule::CLEAN_STEP, 0); },
+        {"screen",
+         [](CleanModuleTest& t) { return t.Module<ScreenCleanModule>(ScreenCleanModule::CLEAN_STEP, 0); },
          ScreenCleanModule::CLEAN_STEP, ScreenCleanModule::END_STEP, "CleanOK"},
         {"back",
-         [](CleanModuleTest& t) { return t.Module<BackCleanModule>(BackCleanModule::BACK_STEP, BackCleanModule::kNotMeasured); },
+         [](CleanModuleTest& t) {
+             return t.Module<BackCleanModule>(BackCleanModule::BACK_STEP, BackCleanModule::kNotMeasured);
+         },
          BackCleanModule::BACK_STEP, BackCleanModule::BACKOK_STEP, "CleanBackOK"},
     };
     Texture2D none(1, 1, "keeps no texel");
@@ -125,12 +130,12 @@ TEST_F(CleanModuleTest, TheBackValueNeverRisesAndOnlyAFallAfterTheFirstMeasureme
         float value;
         bool dust;
         size_t pulses;
-    } frames[] = {{6000, 0.6f, false, 0},   // the first measurement sets the level
-                  {5000, 0.5f, true, 1},    // less dirt: dust and one heavy pulse
-                  {4000, 0.4f, true, 1},    // still falling: the dust goes on, no new pulse
-                  {4000, 0.4f, false, 1},   // no progress: the dust settles
-                  {7000, 0.4f, false, 1},   // more dirt: the value does not rise
-                  {300, 0.03f, true, 2}};   // below 0.05: "CleanBackOK", dust again
+    } frames[] = {{6000, 0.6f, false, 0},  // the first measurement sets the level
+                  {5000, 0.5f, true, 1},   // less dirt: dust and one heavy pulse
+                  {4000, 0.4f, true, 1},   // still falling: the dust goes on, no new pulse
+                  {4000, 0.4f, false, 1},  // no progress: the dust settles
+                  {7000, 0.4f, false, 1},  // more dirt: the value does not rise
+                  {300, 0.03f, true, 2}};  // below 0.05: "CleanBackOK", dust again
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.differing);
         Differing(f.differing);

@@ -3,9 +3,9 @@
 // there, and a still finger leaves the dirt whole. Checked by probing pixels (±3).
 #include <gtest/gtest.h>
 
-#include "engine_draw/DrawSupport.h"
 #include "engine/input/InputEvents.h"
 #include "engine/physics/Collider.h"
+#include "engine_draw/DrawSupport.h"
 #include "paint/ChangeCounter.h"
 #include "paint/DecalPainter.h"
 #include "paint/PaintSurface.h"

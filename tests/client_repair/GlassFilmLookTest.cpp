@@ -18,7 +18,8 @@ namespace {
 class GlassFilmLookTest : public testcontent::ContentTest {
 protected:
     void WriteContent(const std::filesystem::path& src) override {
-        std::filesystem::copy(testsupport::SourceDir() / "content", src, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(testsupport::SourceDir() / "content", src,
+                              std::filesystem::copy_options::recursive);
     }
     // The probe's pixel, or a failure with the frame written as an artifact.
     void ExpectAt(Vector3 world, Color32 expected, const char* what) {
@@ -63,7 +64,8 @@ TEST_F(GlassFilmLookTest, TheOutlineIsRedThenGreenAndTheBubblesShow) {
     drawtest::Shot shot;
     ASSERT_TRUE(drawtest::Take(shot));
     for (auto& b : film->m_screenBubbles) {
-        Vector3 s = Camera::main()->WorldToScreenPoint(b->transform()->position() + Vector3(-0.022f, 0, 0.026f));
+        Vector3 s =
+            Camera::main()->WorldToScreenPoint(b->transform()->position() + Vector3(-0.022f, 0, 0.026f));
         Color32 got = shot.At(int(s.x), int(s.y));
         if (got.r < 150 || got.g < 150 || got.b < 150) {
             ADD_FAILURE() << "bubble shine: got " << int(got.r) << "," << int(got.g) << "," << int(got.b);

@@ -31,7 +31,8 @@ protected:
              "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
              "children": [{"name": "MaskImage", "transform": {"type": "RectTransform", "anchorMin": [0, 0],
                            "anchorMax": [1, 1]}, "components": [{"type": "Image"}]}]}]})");
-        testcontent::Write(repair / "Outline.prefab", R"({"name": "Outline", "transform": {"type": "RectTransform"},
+        testcontent::Write(repair / "Outline.prefab",
+                           R"({"name": "Outline", "transform": {"type": "RectTransform"},
             "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
             "children": [{"name": "Image", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}]}]})");
         testcontent::Write(repair / "Bubble.prefab", R"({"name": "Bubble",
@@ -71,7 +72,8 @@ protected:
         GameObject* mask = GameObject::Create("MaskImage", canvas->transform());
         mask->AddComponent<RectTransform>()->SetSizeDelta(Vector2(400, 400));
         Random::InitState(7);
-        GameObject* go = InstantiateObject(mgr()->LoadAsset("Repair/Bubble.prefab"), mask->transform(), false);
+        GameObject* go =
+            InstantiateObject(mgr()->LoadAsset("Repair/Bubble.prefab"), mask->transform(), false);
         auto* bubble = go->GetComponent<ScreenBubble>();
         if (bubble) bubble->onBubbleUpdate.AddListener([&got](std::string w) { got.push_back(w); });
         Frames(1);
@@ -85,19 +87,25 @@ TEST_F(GlassFilmTest, TheFilmSnapsWithinATenthInLocalXAndY) {
     struct Case {
         float x, y;
         bool inPlace;
-    } cases[] = {{0.1f, 0.1f, true}, {-0.1f, -0.1f, true}, {0.11f, 0, false}, {0, -0.11f, false}, {0.05f, 0.11f, false}};
+    } cases[] = {{0.1f, 0.1f, true},
+                 {-0.1f, -0.1f, true},
+                 {0.11f, 0, false},
+                 {0, -0.11f, false},
+                 {0.05f, 0.11f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         auto* m = ReadyFilm();
         ASSERT_EQ(m->m_step, ScreenProtectorModule::PUTIN_STEP);
-        EXPECT_TRUE(phone->transform()->Find("Phone_glassfilm")->gameObject()->activeSelf()) << "the anchor is shown";
+        EXPECT_TRUE(phone->transform()->Find("Phone_glassfilm")->gameObject()->activeSelf())
+            << "the anchor is shown";
         ASSERT_TRUE(m->m_outlineImage);
         EXPECT_EQ(m->m_outlineImage->color(), Color(1, 0, 0, 1));
         Transform* film = m->m_phoneGlassFilm->transform();
         film->SetLocalPosition(Vector3(c.x, c.y, 0.25f));
         float height = film->position().y;
         Frames(1);
-        EXPECT_EQ(m->m_step, c.inPlace ? int(ScreenProtectorModule::PUTINOK_STEP) : int(ScreenProtectorModule::PUTIN_STEP));
+        EXPECT_EQ(m->m_step, c.inPlace ? int(ScreenProtectorModule::PUTINOK_STEP)
+                                       : int(ScreenProtectorModule::PUTIN_STEP));
         EXPECT_EQ(m->m_outlineImage->color(), c.inPlace ? Color(0, 1, 0, 1) : Color(1, 0, 0, 1));
         if (c.inPlace) {
             EXPECT_NEAR(film->localPosition().x, 0, 1e-5);
@@ -157,8 +165,8 @@ TEST_F(GlassFilmTest, EveryReportAfterTheLastKillIsFollowedByBubbleAllKilled) {
     for (auto& b : film->m_screenBubbles) EXPECT_TRUE(b->bCleanEnable);
     for (auto& b : film->m_screenBubbles) b->onBubbleUpdate.Invoke("BubbleKilled");
     film->m_screenBubbles[0]->onBubbleUpdate.Invoke("BubblePush");
-    EXPECT_EQ(got, (std::vector<std::string>{"BubbleKilled", "BubbleKilled", "BubbleKilled", "BubbleAllKilled",
-                                             "BubblePush", "BubbleAllKilled"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"BubbleKilled", "BubbleKilled", "BubbleKilled",
+                                             "BubbleAllKilled", "BubblePush", "BubbleAllKilled"}));
     EXPECT_EQ(film->m_bubbleAmount, 0u);
     EXPECT_EQ(bubbles->m_step, ScreenBubbleModule::END_STEP);
 }
@@ -241,8 +249,8 @@ TEST_F(GlassFilmTest, AtAnEdgeTheDissolveStartsAndTheBubbleIsKilledAfterOneAndAH
         EXPECT_FLOAT_EQ(d->duration, 1.5f);
         EXPECT_TRUE(d->isPlaying()) << "the dissolve starts at the edge";
         Frames(95);  // 1.58 s
-        const std::vector<std::string> want =
-            pressed ? std::vector<std::string>{"BubblePush", "BubbleKilled"} : std::vector<std::string>{"BubbleKilled"};
+        const std::vector<std::string> want = pressed ? std::vector<std::string>{"BubblePush", "BubbleKilled"}
+                                                      : std::vector<std::string>{"BubbleKilled"};
         EXPECT_EQ(got, want);
         EXPECT_FALSE(go->activeSelf());
         Destroy(go->transform()->root()->gameObject());

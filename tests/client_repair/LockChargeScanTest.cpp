@@ -26,7 +26,8 @@ protected:
         testcontent::WriteSource(src, R"(, {"path": "Repair"}, {"path": "Textures"})");
         auto assets = src / "Assets/AssetsPackage";
         testcontent::WritePng(assets / "Textures/wall.png");
-        testcontent::Write(assets / "Repair/line.mat", R"({"shader": "Unlit/Texture", "colors": {"_Color": [0.2, 0.9, 0.4, 1]}})");
+        testcontent::Write(assets / "Repair/line.mat",
+                           R"({"shader": "Unlit/Texture", "colors": {"_Color": [0.2, 0.9, 0.4, 1]}})");
         testcontent::Write(assets / "Repair/ScanLine.prefab",
                            R"({"name": "ScanLine", "components": [{"type": "MeshRenderer",
                                "sharedMaterials": [{"asset": "Repair/line.mat"}]}]})");
@@ -90,9 +91,10 @@ TEST_F(LockChargeScanTest, TheWallpaperFadesInOnTheCleanScreenOnly) {
         const char* texture;
         bool cleanScreen;
         const char* errorLine;
-    } cases[] = {{"Textures/wall.png", true, ""},
-                 {"Textures/none.png", true, "CrackCodeModule.ShowWallPaper: missing texture 'Textures/none.png'"},
-                 {"Textures/wall.png", false, ""}};
+    } cases[] = {
+        {"Textures/wall.png", true, ""},
+        {"Textures/none.png", true, "CrackCodeModule.ShowWallPaper: missing texture 'Textures/none.png'"},
+        {"Textures/wall.png", false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texture);
         log.Clear();
@@ -130,7 +132,8 @@ TEST_F(LockChargeScanTest, ALockScreenWithMissingPartsKeepsWorkingWithWhatItHas)
     for (const char* name : {"Button_3", "Button_x", "Button_12"})
         GameObject::Create(name, keys->transform())->AddComponent<Button>();
     GameObject* prints = GameObject::Create("fingerprints", lock->transform());
-    for (const char* name : {"F0", "F1"}) GameObject::Create(name, prints->transform())->AddComponent<Image>();
+    for (const char* name : {"F0", "F1"})
+        GameObject::Create(name, prints->transform())->AddComponent<Image>();
     GameObject* line = GameObject::Create("uvlineimage", lock->transform());
     line->AddComponent<RawImage>();
 
@@ -183,9 +186,9 @@ TEST_F(LockChargeScanTest, TheChargeBandsChangeAtExactlyTwentyAndEightyAndThePer
         float value;
         const char* shown;
         Color band;
-    } cases[] = {{0, "0.0%", red},          {7, "7.0%", red},           {19.94f, "19.9%", red},
-                 {20, "20.0%", orange},     {37.5f, "37.5%", orange},   {79.99f, "80.0%", orange},
-                 {80, "80.0%", green},      {100, "100.0%", green}};
+    } cases[] = {{0, "0.0%", red},      {7, "7.0%", red},         {19.94f, "19.9%", red},
+                 {20, "20.0%", orange}, {37.5f, "37.5%", orange}, {79.99f, "80.0%", orange},
+                 {80, "80.0%", green},  {100, "100.0%", green}};
     auto* tint = screen->transform()->Find("chongdian")->gameObject()->GetComponent<Text>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -51,8 +51,9 @@ TEST_F(RepairTexturesTest, GoodChipsGetTheGoodTextureOrNoneWhenItDoesNotLoad) {
     struct Case {
         const char* texture;
         const char* errorLine;  // empty: none expected
-    } cases[] = {{"Textures/good.png", ""},
-                 {"Textures/none.png", "PhoneChipModule.ReadyPhoneChips: missing texture 'Textures/none.png'"}};
+    } cases[] = {
+        {"Textures/good.png", ""},
+        {"Textures/none.png", "PhoneChipModule.ReadyPhoneChips: missing texture 'Textures/none.png'"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texture);
         log.Clear();
@@ -67,7 +68,8 @@ TEST_F(RepairTexturesTest, GoodChipsGetTheGoodTextureOrNoneWhenItDoesNotLoad) {
         EXPECT_FALSE(good->activeSelf());
         Texture* want = *c.errorLine ? nullptr : mgr()->LoadAsset<Texture>(c.texture);
         EXPECT_EQ(MainTexture(good), want);
-        EXPECT_EQ(MainTexture(host->transform()->Find("Chip1")->gameObject()), original) << "the broken chip keeps its look";
+        EXPECT_EQ(MainTexture(host->transform()->Find("Chip1")->gameObject()), original)
+            << "the broken chip keeps its look";
         EXPECT_EQ(log.Count(c.errorLine), *c.errorLine ? 1 : 0);
         DestroyImmediate(host);
     }
@@ -82,7 +84,8 @@ TEST_F(RepairTexturesTest, TheGoodBatteryKeepsTheOldTextureAndThePhonesBatteryLo
     EXPECT_EQ(good->transform()->parent(), phone->transform()->parent());
     EXPECT_NE(good->transform()->Find("Screw"), nullptr) << "copied with everything under it";
     EXPECT_EQ(MainTexture(good), original);
-    EXPECT_EQ(MainTexture(battery->m_phoneBattery->gameObject()), mgr()->LoadAsset<Texture>("Textures/damage.png"));
+    EXPECT_EQ(MainTexture(battery->m_phoneBattery->gameObject()),
+              mgr()->LoadAsset<Texture>("Textures/damage.png"));
 }
 
 TEST_F(RepairTexturesTest, AnEmptyCallbackKeepsTheStoredOne) {

@@ -69,7 +69,9 @@ TEST_F(DriverTest, ResumedOncePerFrameAfterUpdateAndEndsWithZero) {
 }
 
 TEST_F(DriverTest, FailedChecksAndErrorsEndWithOneAndATraceback) {
-    EXPECT_EQ(Drive("Driver.Frames(1)\nlocal function helper() Driver.Check(1 == 2, 'one is two') end\nhelper()"), 1);
+    EXPECT_EQ(
+        Drive("Driver.Frames(1)\nlocal function helper() Driver.Check(1 == 2, 'one is two') end\nhelper()"),
+        1);
     EXPECT_NE(err.find("driver: drive.lua:2: check failed: one is two"), std::string::npos) << err;
     EXPECT_NE(err.find("stack traceback:"), std::string::npos) << err;
     EXPECT_NE(err.find("drive.lua:3"), std::string::npos) << err;
@@ -79,10 +81,13 @@ TEST_F(DriverTest, FailedChecksAndErrorsEndWithOneAndATraceback) {
     EXPECT_NE(err.find("drive.lua:2: attempt to index a nil value"), std::string::npos) << err;
 
     EXPECT_EQ(Drive("Driver.Frames(-1)"), 1);
-    EXPECT_NE(err.find("drive.lua:1: Driver.Frames: a frame count (an integer, 0 or more) expected, got -1"), std::string::npos)
+    EXPECT_NE(err.find("drive.lua:1: Driver.Frames: a frame count (an integer, 0 or more) expected, got -1"),
+              std::string::npos)
         << err;
     EXPECT_EQ(Drive("Driver.TouchBegin('x', 1, 2)"), 1);
-    EXPECT_NE(err.find("bad argument #1 to 'Driver.TouchBegin' (number expected, got string)"), std::string::npos) << err;
+    EXPECT_NE(err.find("bad argument #1 to 'Driver.TouchBegin' (number expected, got string)"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(DriverTest, ExitCodesSyntaxErrorsAndUnfinishedRuns) {
@@ -98,7 +103,8 @@ TEST_F(DriverTest, ExitCodesSyntaxErrorsAndUnfinishedRuns) {
     std::string missing = (temp / "none.lua").string();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(DriverScript::Start(missing));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the driver script"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the driver script"),
+              std::string::npos);
 }
 
 TEST_F(DriverTest, InjectedPointerInputIsSeenByTheNextFrame) {
@@ -117,9 +123,11 @@ TEST_F(DriverTest, InjectedPointerInputIsSeenByTheNextFrame) {
               0);
     // (Checked from C++ below, frame by frame, with the same script.)
     std::string path = (temp / "touch.lua").string();
-    ASSERT_TRUE(files::WriteText(path, "Driver.TouchBegin(3, 100, 200) Driver.MouseDown(0) Driver.Frames(1) "
-                                       "Driver.TouchMove(3, 110, 200) Driver.MouseUp(0) Driver.Frames(1) Driver.TouchEnd(3) "
-                                       "Driver.Frames(5)"));
+    ASSERT_TRUE(files::WriteText(
+        path,
+        "Driver.TouchBegin(3, 100, 200) Driver.MouseDown(0) Driver.Frames(1) "
+        "Driver.TouchMove(3, 110, 200) Driver.MouseUp(0) Driver.Frames(1) Driver.TouchEnd(3) "
+        "Driver.Frames(5)"));
     ASSERT_TRUE(DriverScript::Start(path));
     PlayerLoop::Step(1.0f / 60);  // the driver injects after Update
     EXPECT_EQ(Input::touchCount(), 0);
@@ -188,8 +196,11 @@ TEST_F(DriverTest, ScreenshotsDrawTheCurrentFrameIntoAPng) {
     std::string blocked = (temp / "file" / "b.png").string();
     ASSERT_TRUE(files::WriteText((temp / "file").string(), "not a folder"));
     EXPECT_EQ(Drive("Driver.Check(io == nil and dofile == nil and os.execute == nil, 'sandboxed')\n"
-                    "Driver.Check(Driver.Screenshot('" + shot + "') == true, 'written')\n"
-                    "Driver.Check(Driver.Screenshot('" + blocked + "') == false, 'unwritable path')\n"),
+                    "Driver.Check(Driver.Screenshot('" +
+                    shot +
+                    "') == true, 'written')\n"
+                    "Driver.Check(Driver.Screenshot('" +
+                    blocked + "') == false, 'unwritable path')\n"),
               0)
         << err;
     auto png = files::ReadBytes(shot);

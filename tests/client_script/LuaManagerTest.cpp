@@ -41,7 +41,8 @@ protected:
         auto lua = src / "Assets/AssetsPackage/Lua";
         Write(src / "pack.json",
               R"({"keys": "keys.json", "packages": [{"path": "Lua", "encrypt": true}, {"path": "Models"}]})");
-        Write(src / "keys.json", std::string(R"({"AES_KEY": ")") + kKey + R"(", "AES_IV": ")" + kIv + R"("})");
+        Write(src / "keys.json",
+              std::string(R"({"AES_KEY": ")") + kKey + R"(", "AES_IV": ")" + kIv + R"("})");
         Write(src / "Builtin/AssetBundles/package_name.bytes", "Test");
         Write(src / "Builtin/AssetBundles/res_version.bytes", "1.0.0");
         Write(src / "Builtin/AssetBundles/app_version.bytes", "1.0.1");
@@ -132,7 +133,8 @@ TEST_F(LuaManagerTest, ModuleNamesMapToTheirAssetPathsInTheCache) {
     EXPECT_EQ(bundle, "lua.assetbundle");
     std::string where;
     ASSERT_TRUE(lua->GetLuaEnv()->DoString("return require('UI.Main').where", "chunk", where).ok);
-    EXPECT_NE(where.find("UI/Main.lua:1:"), std::string::npos) << where;  // the rewritten name names the script
+    EXPECT_NE(where.find("UI/Main.lua:1:"), std::string::npos)
+        << where;  // the rewritten name names the script
     // The loader reads the cache entry of that asset path and nothing else.
     auto* replaced = new TextAsset(std::vector<uint8_t>{'r', 'e', 't', 'u', 'r', 'n', ' ', '7'}, "Main.lua");
     AssetBundleManager::Instance()->AddAssetCache(asset, replaced);
@@ -159,23 +161,30 @@ TEST_F(LuaManagerTest, TheGameEnvironmentIsSandboxed) {
     } cases[] = {
         {"no io", "return io == nil and package.loaded.io == nil"},
         {"no dofile or loadfile", "return dofile == nil and loadfile == nil"},
-        {"no commands or environment", "return os.execute == nil and os.getenv == nil and os.remove == nil "
-                                       "and os.rename == nil and os.exit == nil and os.tmpname == nil"},
-        {"time functions stay", "return type(os.time()) == 'number' and type(os.clock()) == 'number' "
-                                "and type(os.date('%Y')) == 'string' and os.difftime(2, 1) == 1"},
-        {"no native libraries", "return package.loadlib == nil and package.searchpath == nil and #package.searchers == 2"},
-        {"debug has only traceback", "local n = 0 for _ in pairs(debug) do n = n + 1 end "
-                                     "return n == 1 and type(debug.traceback()) == 'string' and package.loaded.debug.getinfo == nil"},
+        {"no commands or environment",
+         "return os.execute == nil and os.getenv == nil and os.remove == nil "
+         "and os.rename == nil and os.exit == nil and os.tmpname == nil"},
+        {"time functions stay",
+         "return type(os.time()) == 'number' and type(os.clock()) == 'number' "
+         "and type(os.date('%Y')) == 'string' and os.difftime(2, 1) == 1"},
+        {"no native libraries",
+         "return package.loadlib == nil and package.searchpath == nil and #package.searchers == 2"},
+        {"debug has only traceback",
+         "local n = 0 for _ in pairs(debug) do n = n + 1 end "
+         "return n == 1 and type(debug.traceback()) == 'string' and package.loaded.debug.getinfo == nil"},
         {"binary chunks refused", "return load(string.dump(function() return 1 end)) == nil"},
-        {"the rest of base and the libraries", "return type(coroutine.wrap) == 'function' and string.format('%d', 3) == '3' "
-                                               "and table.concat({1, 2}) == '12' and math.floor(1.5) == 1 and utf8.char(65) == 'A' "
-                                               "and type(pcall) == 'function' and type(setmetatable) == 'function'"},
+        {"the rest of base and the libraries",
+         "return type(coroutine.wrap) == 'function' and string.format('%d', 3) == '3' "
+         "and table.concat({1, 2}) == '12' and math.floor(1.5) == 1 and utf8.char(65) == 'A' "
+         "and type(pcall) == 'function' and type(setmetatable) == 'function'"},
         // The watchdog's coroutine.resume and coroutine.wrap run coroutines as before and reach
         // nothing the sandbox removed.
-        {"coroutines under the watchdog", "local gen = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end) "
-                                          "local first, second = gen(1), gen(4) "
-                                          "local ok, found = coroutine.resume(coroutine.create(function() return io or dofile or debug.getinfo end)) "
-                                          "return first == 2 and second == 8 and ok and found == nil and debug.getupvalue == nil"},
+        {"coroutines under the watchdog",
+         "local gen = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end) "
+         "local first, second = gen(1), gen(4) "
+         "local ok, found = coroutine.resume(coroutine.create(function() return io or dofile or "
+         "debug.getinfo end)) "
+         "return first == 2 and second == 8 and ok and found == nil and debug.getupvalue == nil"},
     };
     for (const Case& c : cases) {
         bool holds = false;
@@ -186,7 +195,8 @@ TEST_F(LuaManagerTest, TheGameEnvironmentIsSandboxed) {
     std::string folder = temp.path().string();
     bool found = true;
     ASSERT_TRUE(lua->GetLuaEnv()
-                    ->DoString("package.path = '" + folder + "/?.lua' return (pcall(require, 'secret'))", "case", found)
+                    ->DoString("package.path = '" + folder + "/?.lua' return (pcall(require, 'secret'))",
+                               "case", found)
                     .ok);
     EXPECT_FALSE(found);
     lua->StartGame();
@@ -205,7 +215,9 @@ TEST_F(LuaManagerTest, TheTwoLoaderErrorsAndTheRequireFails) {
     log.Clear();
     ASSERT_TRUE(Run(AssetBundleManager::Instance()->Initialize()));
     lua->SafeDoString("require('Common.Main')");
-    EXPECT_EQ(Lines("Load lua script failed : Lua/Common/Main.lua.bytes, You should preload lua assetbundle first!!!"), 1);
+    EXPECT_EQ(Lines("Load lua script failed : Lua/Common/Main.lua.bytes, You should preload lua assetbundle "
+                    "first!!!"),
+              1);
     EXPECT_EQ(log.errors().size(), 2u);
     EXPECT_EQ(Lines("Common.Main ran"), 0);
 }
@@ -240,15 +252,22 @@ TEST_F(LuaManagerTest, ScriptErrorsAreLoggedOnceAndTheHostGoesOn) {
     LuaManager* lua = LuaManager::Instance();
     lua->SafeDoString("local x = = 2");
     ASSERT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(log.errors()[0].rfind("Lua exception : chunk:1: unexpected symbol near '='", 0), 0u) << log.errors()[0];
+    EXPECT_EQ(log.errors()[0].rfind("Lua exception : chunk:1: unexpected symbol near '='", 0), 0u)
+        << log.errors()[0];
     lua->SafeDoString("error('runtime')");
     EXPECT_EQ(log.errors()[1].rfind("Lua exception : chunk:1: runtime\n stack traceback:", 0), 0u);
     // A call on a destroyed object, and a bad argument: one line each with the chunk and line.
-    lua->SafeDoString("local g = Engine.GameObject('x') Engine.Object.DestroyImmediate(g)\n g:SetActive(true)");
-    EXPECT_EQ(log.errors()[2].rfind("Lua exception : chunk:2: GameObject:SetActive: the GameObject has been destroyed", 0), 0u)
+    lua->SafeDoString(
+        "local g = Engine.GameObject('x') Engine.Object.DestroyImmediate(g)\n g:SetActive(true)");
+    EXPECT_EQ(log.errors()[2].rfind(
+                  "Lua exception : chunk:2: GameObject:SetActive: the GameObject has been destroyed", 0),
+              0u)
         << log.errors()[2];
     lua->SafeDoString("Engine.GameObject('y'):SetActive('yes')");
-    EXPECT_EQ(log.errors()[3].rfind("Lua exception : chunk:1: bad argument #1 to 'GameObject:SetActive' (boolean expected, got string)", 0), 0u);
+    EXPECT_EQ(log.errors()[3].rfind("Lua exception : chunk:1: bad argument #1 to 'GameObject:SetActive' "
+                                    "(boolean expected, got string)",
+                                    0),
+              0u);
     lua->SafeDoString("ok = true");
     EXPECT_EQ(lua->GetLuaEnv()->GetGlobal<bool>("ok"), true);
 }
@@ -264,15 +283,19 @@ TEST_F(LuaManagerTest, TheWatchdogAbortsEndlessLoopsAtLoadAndInUpdateAndTheFrame
         const char* line;  // the start of the one error line
     } cases[] = {
         {"require('Endless')",
-         "Lua exception : Endless.lua:2: the Lua watchdog aborted 'require('Endless')' after 0.2 s\n stack traceback:"},
+         "Lua exception : Endless.lua:2: the Lua watchdog aborted 'require('Endless')' after 0.2 s\n stack "
+         "traceback:"},
         // A script that catches the error cannot keep the loop alive.
         {"while true do pcall(function() while true do end end) end",
-         "Lua exception : chunk:1: the Lua watchdog aborted 'while true do pcall(function() while true do end end) end' "
+         "Lua exception : chunk:1: the Lua watchdog aborted 'while true do pcall(function() while true do "
+         "end end) end' "
          "after 0.2 s"},
         {"local co = coroutine.create(function()\n while true do end end)\nprint(coroutine.resume(co))",
-         "Lua exception : chunk:3: the Lua watchdog aborted 'local co = coroutine.create(function()...' after 0.2 s"},
+         "Lua exception : chunk:3: the Lua watchdog aborted 'local co = coroutine.create(function()...' "
+         "after 0.2 s"},
         {"coroutine.wrap(function()\n while true do end end)()",
-         "Lua exception : chunk:1: chunk:2: the Lua watchdog aborted 'coroutine.wrap(function()...' after 0.2 s"},  // wrap adds where it was resumed
+         "Lua exception : chunk:1: chunk:2: the Lua watchdog aborted 'coroutine.wrap(function()...' after "
+         "0.2 s"},  // wrap adds where it was resumed
     };
     for (const Case& c : cases) {
         log.Clear();
@@ -290,7 +313,9 @@ TEST_F(LuaManagerTest, TheWatchdogAbortsEndlessLoopsAtLoadAndInUpdateAndTheFrame
     Frames(3);
     EXPECT_EQ(lua->GetLuaEnv()->GetGlobal<int>("ticks"), 5);
     ASSERT_GE(log.errors().size(), 1u);
-    EXPECT_EQ(log.errors()[0].rfind("luaUpdate err : Common/Main.lua:6: the Lua watchdog aborted 'Update' after 0.2 s\n", 0), 0u)
+    EXPECT_EQ(log.errors()[0].rfind(
+                  "luaUpdate err : Common/Main.lua:6: the Lua watchdog aborted 'Update' after 0.2 s\n", 0),
+              0u)
         << log.errors()[0];
     lua::Watchdog::SetLimit(5);
 }
@@ -323,7 +348,10 @@ TEST_F(LuaManagerTest, RestartWhileCppHoldsCallbacksKeepsGoingWithAFreshEnvironm
     lua->Restart();
     std::vector<std::string> errs = log.errors();
     ASSERT_EQ(errs.size(), 1u);
-    EXPECT_EQ(errs[0].rfind("Lua exception : try to dispose a LuaEnv while C++ still holds 1 Lua callback(s)", 0), 0u) << errs[0];
+    EXPECT_EQ(
+        errs[0].rfind("Lua exception : try to dispose a LuaEnv while C++ still holds 1 Lua callback(s)", 0),
+        0u)
+        << errs[0];
     EXPECT_NE(errs[0].find("Common/Main.lua:4"), std::string::npos) << errs[0];
     EXPECT_FALSE(held.valid());  // the old environment is gone: its callback is inert
     EXPECT_FALSE(held.Invoke(1.0f, 1.0f).ok);

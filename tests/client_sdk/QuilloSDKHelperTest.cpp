@@ -9,8 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/Text.h"
-#include "publisher/AndroidBridge.h"
 #include "publisher/Analytics.h"
+#include "publisher/AndroidBridge.h"
 #include "publisher/Simulator.h"
 #include "sdk/QuilloSDKHelper.h"
 #include "support/EngineFixture.h"
@@ -72,7 +72,8 @@ protected:
 };
 
 TEST_F(QuilloSDKHelperTest, InitialisationRetriesEveryTwoSecondsUntilItSucceeds) {
-    auto* h = Start(R"({"init": [{"ok": false, "code": 7, "message": "no network"}, {"ok": false, "message": "still none"}, {"ok": true}],
+    auto* h = Start(
+        R"({"init": [{"ok": false, "code": 7, "message": "no network"}, {"ok": false, "message": "still none"}, {"ok": true}],
                         "identifiers": {"deviceID": "d1", "installID": "i1", "ssID": "s1", "userUniqueID": "u1"}})");
     ASSERT_TRUE(h->tipText());
     EXPECT_EQ(h->tipText()->text(), "");
@@ -115,22 +116,26 @@ TEST_F(QuilloSDKHelperTest, ABadSimulatorFileLogsOneErrorAndEverythingSucceeds) 
 }
 
 TEST_F(QuilloSDKHelperTest, TheABValueAndThePrivacyWindowReachTheReports) {
-    auto* h = Start(R"({"abConfig": {"banbenjiezou": "b", "other": 1}, "privacy": {"showOnInit": true, "closeAfter": 0.5}})");
+    auto* h = Start(
+        R"({"abConfig": {"banbenjiezou": "b", "other": 1}, "privacy": {"showOnInit": true, "closeAfter": 0.5}})");
     h->SDKInit();
     Seconds(1.0);
     EXPECT_TRUE(h->abConfigLoaded);
     EXPECT_EQ(h->abValue, "b");
     EXPECT_EQ(json::parse(h->abConfigJson)["other"], 1);
     std::vector<std::string> seen;
-    for (const auto& e : Events()) seen.push_back(e["params"]["othertype"].get<std::string>() + "/" +
-                                                  e["params"]["othername"].get<std::string>() + "/" +
-                                                  e["params"]["uptype"].get<std::string>());
+    for (const auto& e : Events())
+        seen.push_back(e["params"]["othertype"].get<std::string>() + "/" +
+                       e["params"]["othername"].get<std::string>() + "/" +
+                       e["params"]["uptype"].get<std::string>());
     // The first-launch report comes before the configuration arrives.
-    EXPECT_EQ(seen, (std::vector<std::string>{"游戏流程a/首次启动/显示成功", "游戏流程b/隐私保护/显示", "游戏流程b/隐私保护/同意"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"游戏流程a/首次启动/显示成功", "游戏流程b/隐私保护/显示",
+                                              "游戏流程b/隐私保护/同意"}));
 }
 
 TEST_F(QuilloSDKHelperTest, RealNameResultsSetTheFlagsAndReport) {
-    auto* h = Start(R"({"deviceRealName": [{"ok": true, "adult": false, "verified": true}, {"ok": false, "code": 3}],
+    auto* h = Start(
+        R"({"deviceRealName": [{"ok": true, "adult": false, "verified": true}, {"ok": false, "code": 3}],
                         "realName": [{"ok": true, "adult": false, "delay": 0.2}, {"ok": false, "code": 9}]})");
     h->CheckDeviceRealName();
     Seconds(0.1);
@@ -178,7 +183,8 @@ TEST_F(QuilloSDKHelperTest, RewardedVideosReportEachOutcomeByItsWords) {
          "OnRewardAdLoaded OnRewardAdCached OnRewardAdShow OnSkippedVideo OnRewardAdClosed"},
         {"closed early", R"({"adShow": {"outcome": "closed"}})", true,
          "OnRewardAdLoaded OnRewardAdCached OnRewardAdShow OnRewardAdClosed"},
-        {"not loaded", R"({"adLoad": {"ok": false, "code": 40020, "message": "no fill"}})", true, "OnRewardAdLoadError"},
+        {"not loaded", R"({"adLoad": {"ok": false, "code": 40020, "message": "no fill"}})", true,
+         "OnRewardAdLoadError"},
         {"show fails", R"({"adShow": {"outcome": "fail", "code": 5}})", true,
          "OnRewardAdLoaded OnRewardAdCached OnRewardAdShowFail"},
         {"never shown", R"({})", false, "OnRewardAdLoaded OnRewardAdCached"},
@@ -207,7 +213,8 @@ TEST_F(QuilloSDKHelperTest, RewardedVideosReportEachOutcomeByItsWords) {
         EXPECT_EQ(events[1]["params"].dump(), R"({"adtype":"激励视频","rit_id":"and-1"})");
         if (std::string(c.name) == "not loaded") {
             ASSERT_EQ(events.size(), 3u);
-            EXPECT_EQ(events[2]["params"].dump(), R"({"adtype":"激励视频","rit_id":"and-1","ad_code":40020})");
+            EXPECT_EQ(events[2]["params"].dump(),
+                      R"({"adtype":"激励视频","rit_id":"and-1","ad_code":40020})");
         }
     }
 }

@@ -1,8 +1,8 @@
-#include "support/StageTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics2D.h"
 #include "stage/InputUtils.h"
 #include "stage/RayCastObject.h"
+#include "support/StageTestSupport.h"
 
 using namespace stagetest;
 using client::InputUtils;

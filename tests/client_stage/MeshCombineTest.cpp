@@ -42,8 +42,8 @@ Transform* Child(Transform* parent, const std::string& name) {
 class MeshCombineTest : public testsupport::EngineTest {
 protected:
     // A piece under `parent`: its own object with a skinned (or static) renderer.
-    GameObject* Piece(Transform* parent, const std::string& name, Mesh* mesh, Texture2D* tex, std::vector<Transform*> bones,
-                      bool skinned = true) {
+    GameObject* Piece(Transform* parent, const std::string& name, Mesh* mesh, Texture2D* tex,
+                      std::vector<Transform*> bones, bool skinned = true) {
         Transform* t = Child(parent, name);
         materials.push_back(std::make_unique<Material>("Unlit/Texture"));
         materials.back()->SetMainTexture(tex);
@@ -87,7 +87,8 @@ TEST_F(MeshCombineTest, AnAvatarMergesItsPartsAndRebindsTheirBonesByName) {
     EXPECT_EQ(ctl->_avatarParts[3]._partObj.get(), hat);
     Ref<GameObject> hatRef(hat), otherRef(other), badgeRef(badge);
     ctl->UpdateAvatar();
-    EXPECT_EQ(log.Count("AvatarControll.UpdateAvatar: part bone 'Feather' has no namesake under 'Avatar'"), 1);
+    EXPECT_EQ(log.Count("AvatarControll.UpdateAvatar: part bone 'Feather' has no namesake under 'Avatar'"),
+              1);
     Frames(1);
     EXPECT_FALSE(hatRef);
     EXPECT_TRUE(otherRef);
@@ -165,9 +166,11 @@ TEST_F(MeshCombineTest, StaticPiecesMergeInWorldSpaceAndAnOversizedAtlasChangesN
     GameObject* c = Piece(big->transform(), "C", quad.get(), huge.get(), {}, false);
     big->AddComponent<client::StaticMeshCombine>();
     Frames(1);
-    EXPECT_EQ(log.Count("StaticMeshCombine on 'Big': the main textures of its 1 pieces do not fit one 1024 x 1024 atlas; "
-                        "nothing is combined"),
-              1);
+    EXPECT_EQ(
+        log.Count(
+            "StaticMeshCombine on 'Big': the main textures of its 1 pieces do not fit one 1024 x 1024 atlas; "
+            "nothing is combined"),
+        1);
     EXPECT_TRUE(c->activeSelf());
 }
 

@@ -19,11 +19,10 @@ using client::NpcAnimator;
 namespace {
 
 std::unique_ptr<SkeletonData> TwoAnimations() {
-    return SkeletonData::FromJson(
-        nlohmann::ordered_json::parse(R"({"bones": [{"name": "root"}],
+    return SkeletonData::FromJson(nlohmann::ordered_json::parse(R"({"bones": [{"name": "root"}],
             "animations": {"idle": {"bones": {"root": {"rotate": [[0, 0], [1, 10]]}}},
                            "walk": {"bones": {"root": {"translate": [[0, 0, 0], [1, 5, 0]]}}}}})"),
-        "npc", nullptr, [](const std::string&, const std::string&) {});
+                                  "npc", nullptr, [](const std::string&, const std::string&) {});
 }
 
 class NpcTest : public testsupport::EngineTest {
@@ -157,10 +156,11 @@ TEST_F(ClipHandleTest, EventsReachTheCallbackOncePerPass) {
 
 TEST(AniCurveTest, ReadsCurvesAndPathsAndSkipsBrokenEntries) {
     std::vector<std::string> errors;
-    auto a = client::AniCurve::FromJson(nlohmann::ordered_json::parse(R"({
+    auto a = client::AniCurve::FromJson(
+        nlohmann::ordered_json::parse(R"({
         "curves": [[[0, 0], [1, 2]], "bad"],
         "path": [{"wps": [[0, 0, 0], [1, 2, 3]]}, {"wps": [[1, 2]]}]})"),
-                                        "c", [&](const std::string& f, const std::string& m) { errors.push_back(f + m); });
+        "c", [&](const std::string& f, const std::string& m) { errors.push_back(f + m); });
     ASSERT_TRUE(a);
     ASSERT_EQ(a->curves.size(), 1u);
     EXPECT_NEAR(a->curves[0].Evaluate(1), 2, 1e-5f);

@@ -1,8 +1,8 @@
-#include "support/StageTestSupport.h"
 #include "engine/physics/Collider.h"
 #include "stage/CameraAdjust.h"
 #include "stage/GameStageCamera.h"
 #include "stage/ShopStageCamera.h"
+#include "support/StageTestSupport.h"
 #include "tween/Tween.h"
 
 using namespace stagetest;

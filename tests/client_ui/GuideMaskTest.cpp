@@ -13,9 +13,9 @@
 namespace {
 
 using namespace engine;
-using uitest::Recorder;
 using client::EventPenetrate;
 using client::GuideMask;
+using uitest::Recorder;
 
 class GuideMaskTest : public uitest::UITest {
 protected:
@@ -78,9 +78,9 @@ TEST_F(GuideMaskTest, ACircleShrinksOntoItsTargetAndCallsBackOnce) {
     }
     ASSERT_EQ(calls, 1);
     float r = mask->_materia->GetVector("_Origin").z;
-    EXPECT_LE(r, goal + 25);       // within 25 units of the goal ...
-    EXPECT_GT(r, goal);            // ... but not set to it
-    EXPECT_EQ(r, before);          // the frame that finds it close enough leaves it
+    EXPECT_LE(r, goal + 25);  // within 25 units of the goal ...
+    EXPECT_GT(r, goal);       // ... but not set to it
+    EXPECT_EQ(r, before);     // the frame that finds it close enough leaves it
     EXPECT_GT(frames, 5);
     Frames(10);
     EXPECT_EQ(calls, 1);
@@ -130,7 +130,7 @@ TEST_F(GuideMaskTest, TheClickMaskReportsATapAnywhere) {
     mask->ShowGuideMask([] {});
     int first = 0, second = 0, ran = 0;
     mask->CreateMaskClick([&] { ++first; }, [&] { ++ran; }, false);
-    EXPECT_EQ(ran, 1);  // at once
+    EXPECT_EQ(ran, 1);                         // at once
     EXPECT_EQ(mask->_rawImage->color().a, 0);  // invisible, still catching touches
     Tap({-200, -300});
     EXPECT_EQ(first, 1);

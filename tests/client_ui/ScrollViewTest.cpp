@@ -19,7 +19,8 @@ struct View {
 };
 
 // A scroll view of `viewSize` whose content is `contentSize`, anchored at its top left.
-View MakeView(const std::string& name, Transform* parent, Vector2 viewSize, Vector2 contentSize, bool horizontal) {
+View MakeView(const std::string& name, Transform* parent, Vector2 viewSize, Vector2 contentSize,
+              bool horizontal) {
     Image* view = MakeGraphic<Image>(name, parent, viewSize);
     RectTransform* content = MakeRect(name + "Content", view->transform(), contentSize);
     content->SetAnchorMin({0, 1});

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         UITest::SetUp();
         texture = std::make_unique<Texture2D>(64, 8);
-        for (int i = 0; i < 8; ++i) sprites.push_back(Sprite::Create(texture.get(), Rect(float(i) * 8, 0, 8, 8)));
+        for (int i = 0; i < 8; ++i)
+            sprites.push_back(Sprite::Create(texture.get(), Rect(float(i) * 8, 0, 8, 8)));
     }
     void TearDown() override {
         sprites.clear();
@@ -158,7 +159,8 @@ TEST_F(SpriteAnimationTest, AnEffectEndsOnItsRestSpriteAndAFrameRateOfZeroFreeze
     EXPECT_EQ(Index(image), 7);
     EXPECT_EQ(fx->_curSpriteIndex, 0);
     int warnings = 0;
-    for (auto& l : log.lines()) warnings += l.type == LogType::Warning && l.text.find("'stuck'") != std::string::npos;
+    for (auto& l : log.lines())
+        warnings += l.type == LogType::Warning && l.text.find("'stuck'") != std::string::npos;
     EXPECT_EQ(warnings, 1);
 }
 

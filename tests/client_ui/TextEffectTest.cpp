@@ -58,7 +58,7 @@ TEST_F(TextEffectTest, ColoursAtTheTopMiddleAndBottomOfEachGlyph) {
         SCOPED_TRACE(int(c.type));
         TextEffect* e = MakeEffect(c.type);
         VertexHelper vh;
-        AddGlyph(vh, 0, 10, 0);     // a glyph on the first line
+        AddGlyph(vh, 0, 10, 0);      // a glyph on the first line
         AddGlyph(vh, 20, -30, -36);  // a short one on a later line
         e->ModifyMesh(vh);
         ASSERT_EQ(size_t(vh.currentVertCount()), 2 * c.perGlyph);
@@ -74,7 +74,8 @@ TEST_F(TextEffectTest, ColoursAtTheTopMiddleAndBottomOfEachGlyph) {
             }
         // Triangles pair each four emitted vertices: (j, j+1, j+2), (j+2, j+3, j).
         const auto& idx = vh.indices();
-        EXPECT_EQ(std::vector<uint32_t>(idx.begin(), idx.begin() + 6), (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
+        EXPECT_EQ(std::vector<uint32_t>(idx.begin(), idx.begin() + 6),
+                  (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
     }
 }
 
@@ -83,7 +84,8 @@ TEST_F(TextEffectTest, TheMiddleLineSitsAtTheOffsetOfEachGlyphsHeight) {
         float offset, ml, mr, mlV;
     };
     // A glyph from y = 10 (top) to 0; MR is pulled 0.1 towards the bottom, ML is not.
-    const std::vector<Case> cases = {{0.5f, 5, 4.95f, 0.7f}, {-1, 10, 10, 0.9f}, {2, 0, -0.1f, 0.5f}, {0.25f, 7.5f, 7.475f, 0.8f}};
+    const std::vector<Case> cases = {
+        {0.5f, 5, 4.95f, 0.7f}, {-1, 10, 10, 0.9f}, {2, 0, -0.1f, 0.5f}, {0.25f, 7.5f, 7.475f, 0.8f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         TextEffect* e = MakeEffect(GradientType::ThreeColor);

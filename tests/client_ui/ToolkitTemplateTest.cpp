@@ -65,7 +65,8 @@ TEST_F(ToolkitTemplateTest, TemplatesSetTheToolkitsFields) {
     EXPECT_EQ(fx->m_TopColor.g, 0);
     EXPECT_FLOAT_EQ(fx->m_ColorOffset, 0.3f);
     auto* view = root->transform()->Find("View")->gameObject()->GetComponent<CustomScrollRect>();
-    EXPECT_EQ(view->m_Direction, CustomScrollRect::Direction::VERTICAL);  // the axes were set before it woke up
+    EXPECT_EQ(view->m_Direction,
+              CustomScrollRect::Direction::VERTICAL);  // the axes were set before it woke up
     EXPECT_EQ(view->content(), root->transform()->Find("View/Content"));
 
     GameObject* frames = root->transform()->Find("Frames")->gameObject();
@@ -79,7 +80,8 @@ TEST_F(ToolkitTemplateTest, TemplatesSetTheToolkitsFields) {
     EXPECT_EQ(manager->m_targetImageList[0].get(), frames->GetComponent<Image>());
     EXPECT_FALSE(manager->m_spriteAnimationDatas.at(0).m_isLoop);
     EXPECT_EQ(frames->GetComponent<UISpriteEffectManager>()->m_spriteAnimationDatas.at(0).m_stateName, "fx");
-    EXPECT_EQ(frames->GetComponent<EventPenetrate>()->target.get(), root->transform()->Find("Title")->gameObject());
+    EXPECT_EQ(frames->GetComponent<EventPenetrate>()->target.get(),
+              root->transform()->Find("Title")->gameObject());
     Frames(1);
     EXPECT_EQ(single->currentData()->FrameTime(), 83);  // the template's current state plays on its own
 

@@ -156,7 +156,8 @@ TEST_F(UIRootAndFadeTest, TheFadeBlacksThePictureOutFromTheEdges) {
         fade->ma->SetFloat("_Radius", c.radius);
         drawtest::Shot shot;
         ASSERT_TRUE(drawtest::Take(shot));
-        bool ok = drawtest::Near(shot.At(kSize / 2, kSize / 2), c.centre, 3) && drawtest::Near(shot.At(3, 3), c.corner, 3) &&
+        bool ok = drawtest::Near(shot.At(kSize / 2, kSize / 2), c.centre, 3) &&
+                  drawtest::Near(shot.At(3, 3), c.corner, 3) &&
                   drawtest::Near(shot.At(kSize - 4, kSize - 4), c.corner, 3);
         EXPECT_TRUE(ok) << "radius " << c.radius;
         if (!ok) drawtest::WriteArtifact(shot, "fade_" + std::to_string(c.radius));

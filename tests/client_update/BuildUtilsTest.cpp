@@ -17,8 +17,8 @@ TEST_F(BuildUtilsTest, CheckIsNewVersionTable) {
         {"1.2.3", "1.2.3", false},      {"1.2", "1.3.0", false},         {"1.2.3", "1.3", false},
         {"1.2.3.9", "1.2.4", true},     {"1.2.3", "1.2.3.9", false},     {"1.0.9", "1.0.10", true},
         {"1.0.0\n", "1.0.1\r\n", true}, {" 1 . 0 . 3 ", "1.0.2", false}, {"", "", false},
-        {"0.9.9", "1.0.0", true},       {"1.10.0", "1.9.99", false},
-        {"1.0.0", "1.0.1.b", true},     {"1.0.1.b", "1.0.1", false},     {"1.0.1.b", "1.0.2.a", true},
+        {"0.9.9", "1.0.0", true},       {"1.10.0", "1.9.99", false},     {"1.0.0", "1.0.1.b", true},
+        {"1.0.1.b", "1.0.1", false},    {"1.0.1.b", "1.0.2.a", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildUtils::CheckIsNewVersion(c.source, c.target), c.newer)
@@ -77,8 +77,10 @@ TEST(PackageNames, OnlyNamesInsideTheFolderAreSafe) {
 }
 
 TEST_F(BuildUtilsTest, VersionTextsThatCanBeRecorded) {
-    for (const char* v : {"1.0.1", "1.0.1\n", " 2 . 10 . 3 ", "1.2.3.4", "1.0.1.b", "1.0.1.rc-2"}) EXPECT_TRUE(BuildUtils::IsVersionText(v)) << v;
-    for (const char* v : {"", "1.0", "1.0.x", "1..0", "<html>", "1.0.1; rm -rf /"}) EXPECT_FALSE(BuildUtils::IsVersionText(v)) << v;
+    for (const char* v : {"1.0.1", "1.0.1\n", " 2 . 10 . 3 ", "1.2.3.4", "1.0.1.b", "1.0.1.rc-2"})
+        EXPECT_TRUE(BuildUtils::IsVersionText(v)) << v;
+    for (const char* v : {"", "1.0", "1.0.x", "1..0", "<html>", "1.0.1; rm -rf /"})
+        EXPECT_FALSE(BuildUtils::IsVersionText(v)) << v;
     EXPECT_FALSE(BuildUtils::IsVersionText(std::string(300, '1') + ".0.0"));
     EXPECT_TRUE(log.errors().empty());
 }

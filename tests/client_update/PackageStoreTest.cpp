@@ -18,14 +18,20 @@ protected:
     std::string data() const { return (temp / "data").string(); }
     static PackageStore::Bytes Bytes(const std::string& s) { return {s.begin(), s.end()}; }
     static std::string Hash(const std::string& s) { return client::CryptorUtils::Sha256Hex(Bytes(s)); }
-    std::string Read(const std::string& path) const { return engine::files::ReadText(path).value_or("<missing>"); }
-    std::string Installed(const std::string& name) const { return Read(PackageStore::InstalledFolder(data()) + "/" + name); }
+    std::string Read(const std::string& path) const {
+        return engine::files::ReadText(path).value_or("<missing>");
+    }
+    std::string Installed(const std::string& name) const {
+        return Read(PackageStore::InstalledFolder(data()) + "/" + name);
+    }
     // Waits (in wall-clock time) until the store has done what it was handed.
     static bool Idle(const PackageStore& store) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!store.idle())
-            if (std::chrono::steady_clock::now() > until) return false;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
 };
@@ -43,8 +49,12 @@ TEST_F(PackageStoreTest, StagesOnlyPackagesThatMatchTheirHash) {
         {"../e.assetbundle", "eps", Hash("eps"), "refused package name"},
     };
     PackageStore store(data());
-    for (auto& c : cases) store.Stage({.name = c.name, .requestedPath = c.name, .url = {}, .expectedHash = c.hash,
-                                       .bytes = Bytes(c.bytes)});
+    for (auto& c : cases)
+        store.Stage({.name = c.name,
+                     .requestedPath = c.name,
+                     .url = {},
+                     .expectedHash = c.hash,
+                     .bytes = Bytes(c.bytes)});
     ASSERT_TRUE(Idle(store));
     auto results = store.TakeResults();
     ASSERT_EQ(results.size(), std::size(cases));
@@ -63,8 +73,16 @@ TEST_F(PackageStoreTest, StagesOnlyPackagesThatMatchTheirHash) {
 TEST_F(PackageStoreTest, CommitInstallsTheSetAndRemovesTheJournalAndStaging) {
     ASSERT_TRUE(engine::files::WriteText(PackageStore::InstalledFolder(data()) + "/a.assetbundle", "old a"));
     PackageStore store(data());
-    store.Stage({.name = "a.assetbundle", .requestedPath = {}, .url = {}, .expectedHash = Hash("new a"), .bytes = Bytes("new a")});
-    store.Stage({.name = "x/b.assetbundle", .requestedPath = {}, .url = {}, .expectedHash = Hash("new b"), .bytes = Bytes("new b")});
+    store.Stage({.name = "a.assetbundle",
+                 .requestedPath = {},
+                 .url = {},
+                 .expectedHash = Hash("new a"),
+                 .bytes = Bytes("new a")});
+    store.Stage({.name = "x/b.assetbundle",
+                 .requestedPath = {},
+                 .url = {},
+                 .expectedHash = Hash("new b"),
+                 .bytes = Bytes("new b")});
     store.Commit({.packages = {"a.assetbundle", "x/b.assetbundle"},
                   .manifestName = "Quillo",
                   .manifestBytes = Bytes("manifest"),
@@ -90,13 +108,15 @@ TEST_F(PackageStoreTest, CommitInstallsTheSetAndRemovesTheJournalAndStaging) {
 // A boot finishes the moves a journal lists (those not made yet), then removes journal and
 // staging; a journal that is not ours is dropped; a name leaving the folder is refused.
 TEST_F(PackageStoreTest, ABootFinishesAnInterruptedCommit) {
-    const std::string staging = PackageStore::StagingFolder(data()), installed = PackageStore::InstalledFolder(data());
+    const std::string staging = PackageStore::StagingFolder(data()),
+                      installed = PackageStore::InstalledFolder(data());
     ASSERT_TRUE(engine::files::WriteText(installed + "/a.assetbundle", "new a"));  // moved before the kill
     ASSERT_TRUE(engine::files::WriteText(staging + "/b.assetbundle", "new b"));
     ASSERT_TRUE(engine::files::WriteText(staging + "/res_version.bytes", "1.0.1"));
     ASSERT_TRUE(engine::files::WriteText(installed + "/res_version.bytes", "1.0.0"));
-    ASSERT_TRUE(engine::files::WriteText(PackageStore::JournalPath(data()),
-                                         "vornix-install-journal 1\na.assetbundle\n../evil\nb.assetbundle\nres_version.bytes\n"));
+    ASSERT_TRUE(engine::files::WriteText(
+        PackageStore::JournalPath(data()),
+        "vornix-install-journal 1\na.assetbundle\n../evil\nb.assetbundle\nres_version.bytes\n"));
     EXPECT_TRUE(PackageStore::FinishInterruptedCommit(data()));
     EXPECT_EQ(Installed("a.assetbundle"), "new a");
     EXPECT_EQ(Installed("b.assetbundle"), "new b");
@@ -117,10 +137,12 @@ TEST_F(PackageStoreTest, ABootFinishesAnInterruptedCommit) {
 // A journal whose writing was cut off before it was renamed into place is no journal: a
 // boot removes it and moves nothing.
 TEST_F(PackageStoreTest, ABootDropsAJournalThatWasNeverComplete) {
-    const std::string staging = PackageStore::StagingFolder(data()), installed = PackageStore::InstalledFolder(data());
+    const std::string staging = PackageStore::StagingFolder(data()),
+                      installed = PackageStore::InstalledFolder(data());
     ASSERT_TRUE(engine::files::WriteText(installed + "/a.assetbundle", "old a"));
     ASSERT_TRUE(engine::files::WriteText(staging + "/a.assetbundle", "new a"));
-    ASSERT_TRUE(engine::files::WriteText(PackageStore::JournalPath(data()) + ".part", "vornix-install-journal 1\na.assetbundle\n"));
+    ASSERT_TRUE(engine::files::WriteText(PackageStore::JournalPath(data()) + ".part",
+                                         "vornix-install-journal 1\na.assetbundle\n"));
     EXPECT_TRUE(PackageStore::FinishInterruptedCommit(data()));
     EXPECT_FALSE(fs::exists(PackageStore::JournalPath(data()) + ".part"));
     EXPECT_EQ(Installed("a.assetbundle"), "old a");

@@ -56,7 +56,8 @@ TEST_F(ConfigTablesTest, DottedNamesReadTheRowsOfTheirTableInDocumentOrder) {
     EXPECT_EQ(ConfigUtils::GetElementName(nullptr), "unknown");
 
     std::vector<std::string> ids;
-    EXPECT_TRUE(ConfigUtils::LoadXmlEx("shop.items", [&](const XElement& e) { ids.push_back(ConfigUtils::GetValue(e, "id")); }));
+    EXPECT_TRUE(ConfigUtils::LoadXmlEx(
+        "shop.items", [&](const XElement& e) { ids.push_back(ConfigUtils::GetValue(e, "id")); }));
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(log.errors().empty());
 }
@@ -66,7 +67,9 @@ TEST_F(ConfigTablesTest, MissingNotPreloadedAndBrokenTables) {
     log.Clear();
     // Mapped but its package not loaded yet.
     EXPECT_FALSE(ConfigUtils::LoadXml("shop.items"));
-    EXPECT_EQ(log.Count("Load xml config failed : Configs/shop/items.xml, You should preload xmlconfig assetbundle first!!!"), 1);
+    EXPECT_EQ(log.Count("Load xml config failed : Configs/shop/items.xml, You should preload xmlconfig "
+                        "assetbundle first!!!"),
+              1);
     ASSERT_TRUE(mgr()->LoadAsset("Configs/shop/items.xml"));
     log.Clear();
     EXPECT_FALSE(ConfigUtils::LoadXml("shop.missing"));
@@ -108,7 +111,9 @@ protected:
         ConfigUtils::DES_IV.clear();
         EngineTest::TearDown();
     }
-    std::string Read(const std::string& name) { return engine::files::ReadText((data / name).string()).value_or("<none>"); }
+    std::string Read(const std::string& name) {
+        return engine::files::ReadText((data / name).string()).value_or("<none>");
+    }
     fs::path data;
 };
 
@@ -126,7 +131,8 @@ TEST_F(SavesTest, PlainAndEncipheredSavesRoundTrip) {
               std::string::npos);
     EXPECT_EQ(stored, framework::DesCipher::Encrypt(json, kDesKey, {1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/deep/sealed.json", true), json);
-    EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/deep/sealed.json", false), stored);  // as stored, not set aside
+    EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/deep/sealed.json", false),
+              stored);  // as stored, not set aside
     EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/never.json", true));
     EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/never.json", false));
     EXPECT_TRUE(log.errors().empty());
@@ -137,7 +143,9 @@ TEST_F(SavesTest, SavesThatDoNotDecipherAreReportedAndKeptAside) {
     std::string sealed = Read("saves/a.json");
     ConfigUtils::DES_KEY = "Another-Build-Key00";  // a build with another key
     EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/a.json", true));
-    EXPECT_EQ(log.Count("Save file saves/a.json does not decipher with this build's DES key; kept as saves/a.json.corrupt"), 1);
+    EXPECT_EQ(log.Count("Save file saves/a.json does not decipher with this build's DES key; kept as "
+                        "saves/a.json.corrupt"),
+              1);
     EXPECT_FALSE(fs::exists(data / "saves/a.json"));
     EXPECT_EQ(Read("saves/a.json.corrupt"), sealed);
     // A new save does not replace the one kept aside.
@@ -151,23 +159,28 @@ TEST_F(SavesTest, AnotherKeysRunThenTheRightKeysRunKeepsTheProgress) {
     // Runs of builds with other keys: each finds a save it cannot read and starts afresh.
     std::vector<std::string> others;
     for (int run = 0; run < engine::files::ASIDE_COPIES + 2; ++run) {
-        ConfigUtils::DES_KEY = std::string(1, char('A' + 2 * run)) + "-Other-Build-Key0";  // DES ignores bit 0
+        ConfigUtils::DES_KEY =
+            std::string(1, char('A' + 2 * run)) + "-Other-Build-Key0";  // DES ignores bit 0
         EXPECT_FALSE(ConfigUtils::LoadJsonFile("saves/p.json", true)) << run;
-        ASSERT_TRUE(ConfigUtils::SaveJsonFile("saves/p.json", "{\"other\":" + std::to_string(run) + "}", true));
+        ASSERT_TRUE(
+            ConfigUtils::SaveJsonFile("saves/p.json", "{\"other\":" + std::to_string(run) + "}", true));
         others.push_back(Read("saves/p.json"));
     }
     // The earliest copies stay, the newest one is replaced: never more than the cap.
     EXPECT_EQ(Read("saves/p.json.corrupt"), progress);
     EXPECT_EQ(Read("saves/p.json.corrupt.2"), others[0]);
-    EXPECT_EQ(Read("saves/p.json.corrupt." + std::to_string(engine::files::ASIDE_COPIES)), others[others.size() - 2]);
-    EXPECT_FALSE(fs::exists(data / ("saves/p.json.corrupt." + std::to_string(engine::files::ASIDE_COPIES + 1))));
+    EXPECT_EQ(Read("saves/p.json.corrupt." + std::to_string(engine::files::ASIDE_COPIES)),
+              others[others.size() - 2]);
+    EXPECT_FALSE(
+        fs::exists(data / ("saves/p.json.corrupt." + std::to_string(engine::files::ASIDE_COPIES + 1))));
     // The right key again: the progress comes back, the other build's save is kept instead.
     ConfigUtils::DES_KEY = kDesKey;
     log.Clear();
     EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/p.json", true), R"({"level":7})");
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"Save file saves/p.json does not decipher with this build's DES "
-                                                     "key; kept as saves/p.json.corrupt, and the earlier save that "
-                                                     "does is restored"});
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"Save file saves/p.json does not decipher with this build's DES "
+                                       "key; kept as saves/p.json.corrupt, and the earlier save that "
+                                       "does is restored"});
     EXPECT_EQ(Read("saves/p.json.corrupt"), others.back());
     EXPECT_EQ(ConfigUtils::LoadJsonFile("saves/p.json", true), R"({"level":7})");  // stays in place
 }
@@ -187,9 +200,11 @@ TEST_F(SavesTest, WhatWasSavedReadsBackEvenWhenItIsNotJson) {
     EXPECT_TRUE(log.errors().empty());
     // Bytes that are no UTF-8 text cannot be enciphered (a wrong key is told by them).
     EXPECT_FALSE(ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", true));
-    EXPECT_EQ(log.errors(), std::vector<std::string>{"Save file saves/t.json not written: an enciphered save must be "
-                                                     "UTF-8 text"});
-    EXPECT_TRUE(ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", false));  // plain saves hold any bytes
+    EXPECT_EQ(log.errors(),
+              std::vector<std::string>{"Save file saves/t.json not written: an enciphered save must be "
+                                       "UTF-8 text"});
+    EXPECT_TRUE(
+        ConfigUtils::SaveJsonFile("saves/t.json", "\xFF\xFE{}", false));  // plain saves hold any bytes
 }
 
 TEST_F(SavesTest, LinksAndTheClientsOwnFilesAreRefused) {
@@ -209,10 +224,10 @@ TEST_F(SavesTest, LinksAndTheClientsOwnFilesAreRefused) {
         const char* why;
     };
     const Case cases[] = {
-        {"saves/keys.json", "is a symbolic link"},               // a link to a file outside
-        {"saves/prefs.json", "is a symbolic link"},              // a link to a file inside
-        {"linked/a.json", "is a symbolic link"},                 // a linked folder
-        {"saves/deep/more/a.json", "is a symbolic link"},        // a linked folder further up
+        {"saves/keys.json", "is a symbolic link"},         // a link to a file outside
+        {"saves/prefs.json", "is a symbolic link"},        // a link to a file inside
+        {"linked/a.json", "is a symbolic link"},           // a linked folder
+        {"saves/deep/more/a.json", "is a symbolic link"},  // a linked folder further up
         {"AssetBundles/res_version.bytes", "belongs to the client"},
         {"AssetBundles.staging/lua.assetbundle", "belongs to the client"},
         {"AssetBundles.journal", "belongs to the client"},
@@ -238,8 +253,9 @@ TEST_F(SavesTest, AKeyWithoutItsIvIsReportedInOneLine) {
     ConfigUtils::DES_KEY.clear();
     ConfigUtils::DES_IV.clear();
     engine::Application::SetBuiltinPath((temp / "builtin").string());
-    ASSERT_TRUE(engine::files::WriteText((temp / "builtin/keys.json").string(),
-                                         std::string(R"({"DES_KEY": ")") + kDesKey + R"(", "DES_IV": ")" + kDesIv + "\"}"));
+    ASSERT_TRUE(engine::files::WriteText(
+        (temp / "builtin/keys.json").string(),
+        std::string(R"({"DES_KEY": ")") + kDesKey + R"(", "DES_IV": ")" + kDesIv + "\"}"));
     ::setenv("VORNIX_DES_KEY", "Env-Key-Without-Iv1", 1);
     ::unsetenv("VORNIX_DES_IV");
     bool loaded = ConfigUtils::LoadDesKeys();
@@ -247,7 +263,8 @@ TEST_F(SavesTest, AKeyWithoutItsIvIsReportedInOneLine) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(ConfigUtils::DES_KEY, kDesKey);  // the key file's
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text.rfind("VORNIX_DES_KEY is set without VORNIX_DES_IV: both are needed", 0), 0u)
+    EXPECT_EQ(log.lines()[0].text.rfind("VORNIX_DES_KEY is set without VORNIX_DES_IV: both are needed", 0),
+              0u)
         << log.lines()[0].text;
 }
 
@@ -284,8 +301,9 @@ TEST_F(SavesTest, ResetDeletesTheSavesFolderAndNothingElse) {
 }
 
 TEST_F(SavesTest, NamesThatLeaveTheDataFolderAreRefused) {
-    const std::string names[] = {"../outside.json", "saves/../../outside.json", "/tmp/abs.json", "saves\\a.json",
-                                 "", "saves/", std::string("a\0b", 3)};
+    const std::string names[] = {
+        "../outside.json", "saves/../../outside.json", "/tmp/abs.json", "saves\\a.json", "",
+        "saves/",          std::string("a\0b", 3)};
     for (const std::string& name : names) {
         log.Clear();
         EXPECT_FALSE(ConfigUtils::SaveJsonFile(name, "{}", false)) << name;
@@ -303,11 +321,13 @@ TEST_F(SavesTest, WithoutAKeyEncipheredSavesAreNotWrittenInTheClear) {
     EXPECT_FALSE(fs::exists(data / "saves/a.json"));
     EXPECT_TRUE(log.Contains("No DES key and IV"));
     // A key file supplies them.
-    ASSERT_TRUE(engine::files::WriteText((temp / "keys.json").string(),
-                                         std::string(R"({"DES_KEY": ")") + kDesKey + R"(", "DES_IV": ")" + kDesIv + "\"}"));
+    ASSERT_TRUE(engine::files::WriteText(
+        (temp / "keys.json").string(),
+        std::string(R"({"DES_KEY": ")") + kDesKey + R"(", "DES_IV": ")" + kDesIv + "\"}"));
     EXPECT_TRUE(ConfigUtils::LoadDesKeys((temp / "keys.json").string()));
     EXPECT_EQ(ConfigUtils::DES_KEY, kDesKey);
-    ASSERT_TRUE(engine::files::WriteText((temp / "bad.json").string(), R"({"DES_KEY": "short", "DES_IV": "AQID"})"));
+    ASSERT_TRUE(
+        engine::files::WriteText((temp / "bad.json").string(), R"({"DES_KEY": "short", "DES_IV": "AQID"})"));
     log.Clear();
     EXPECT_FALSE(ConfigUtils::LoadDesKeys((temp / "bad.json").string()));
     EXPECT_EQ(log.errors().size(), 1u);

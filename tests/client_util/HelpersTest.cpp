@@ -21,8 +21,8 @@ TEST(ByteUtilsTest, ReadsLittleEndianValuesInSequence) {
     float f = -1.5f;
     uint8_t fb[4];
     std::memcpy(fb, &f, 4);  // little-endian machine
-    ByteUtils::StartRead({0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0xff, 0xfe, 0xff, 0xff, 0xff, 0x78, 0x56, 0x34, 0x12,
-                          fb[0], fb[1], fb[2], fb[3], 0xff, 0xff, 0xff, 0xff});
+    ByteUtils::StartRead({0x01, 0x00, 0x00, 0x00,  0x02,  0x00,  0xff,  0xfe, 0xff, 0xff, 0xff, 0x78,
+                          0x56, 0x34, 0x12, fb[0], fb[1], fb[2], fb[3], 0xff, 0xff, 0xff, 0xff});
     EXPECT_EQ(ByteUtils::ReadInt(), 1);
     EXPECT_EQ(ByteUtils::ReadUInt16(), 2);
     EXPECT_EQ(ByteUtils::ReadByte(), 0xff);
@@ -48,10 +48,20 @@ TEST(ByteUtilsTest, ReadingPastTheEndRaisesAndKeepsThePosition) {
 
 TEST(StringToolsTest, GroupsTheIntegerPartOfTheGeneralForm) {
     const std::pair<float, const char*> cases[] = {
-        {12345.5f, "12,345.5"}, {-1234, "-1,234"},   {999, "999"},          {1234567.5f, "1,234,568"},
-        {0.5f, "0.5"},          {100000, "100,000"}, {0, "0"},              {-0.25f, "-0.25"},
-        {1000, "1,000"},        {123456, "123,456"}, {12345678, "1.234568E+07"}, {0.00001f, "0.00001"},
-        {0.000001f, "1E-06"},   {-999999.9f, "-999,999.9"},
+        {12345.5f, "12,345.5"},
+        {-1234, "-1,234"},
+        {999, "999"},
+        {1234567.5f, "1,234,568"},
+        {0.5f, "0.5"},
+        {100000, "100,000"},
+        {0, "0"},
+        {-0.25f, "-0.25"},
+        {1000, "1,000"},
+        {123456, "123,456"},
+        {12345678, "1.234568E+07"},
+        {0.00001f, "0.00001"},
+        {0.000001f, "1E-06"},
+        {-999999.9f, "-999,999.9"},
     };
     for (auto [value, text] : cases) EXPECT_EQ(StringTools::GetValueSepStr(value), text) << value;
 }

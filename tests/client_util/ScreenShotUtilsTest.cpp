@@ -52,7 +52,8 @@ protected:
                                      << int(got.g) << "," << int(got.b) << "," << int(got.a);
         if (!Near(got, want)) {
             fs::create_directories(testsupport::BuildDir() / "artifacts");
-            files::WriteBytes((testsupport::BuildDir() / "artifacts" / "screenshot_probe.png").string(), t->EncodeToPNG());
+            files::WriteBytes((testsupport::BuildDir() / "artifacts" / "screenshot_probe.png").string(),
+                              t->EncodeToPNG());
         }
     }
     fs::path data;

@@ -33,22 +33,25 @@ class TranslateTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        peer.server.Get("/api/trans/vip/translate", [this](const httplib::Request& req, httplib::Response& res) {
+        peer.server.Get("/api/trans/vip/translate", [this](const httplib::Request& req,
+                                                           httplib::Response& res) {
             std::lock_guard lock(mutex);
             ++requests;
             query = req.target.substr(req.target.find('?') + 1);
             q = req.get_param_value("q"), from = req.get_param_value("from"), to = req.get_param_value("to");
             std::string sign = req.get_param_value("sign"), salt = req.get_param_value("salt");
-            saltOk = !salt.empty() && salt.find_first_not_of("0123456789") == std::string::npos && std::stoi(salt) <= 99999;
+            saltOk = !salt.empty() && salt.find_first_not_of("0123456789") == std::string::npos &&
+                     std::stoi(salt) <= 99999;
             if (req.get_param_value("appid") != kAppId || sign != Md5Hex(kAppId + q + salt + kSecret)) {
                 res.set_content(R"({"error_code":"54001","error_msg":"Invalid Sign"})", "application/json");
                 return;
             }
             if (delaySeconds) std::this_thread::sleep_for(std::chrono::seconds(delaySeconds));
-            res.set_content(answer.empty() ? R"({"from":")" + from + R"(","to":")" + to +
-                                                 R"(","trans_result":[{"src":"x","dst":"first"},{"src":"y","dst":"[)" +
-                                                 q + R"(]"}]})"
-                                           : answer,
+            res.set_content(answer.empty()
+                                ? R"({"from":")" + from + R"(","to":")" + to +
+                                      R"(","trans_result":[{"src":"x","dst":"first"},{"src":"y","dst":"[)" +
+                                      q + R"(]"}]})"
+                                : answer,
                             "application/json");
         });
         ASSERT_TRUE(peer.Start());

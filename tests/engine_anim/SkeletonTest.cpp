@@ -35,9 +35,10 @@ const char* kArm = R"({
 })";
 
 std::unique_ptr<SkeletonData> Load(const char* text, std::vector<std::string>* errors = nullptr) {
-    return SkeletonData::FromJson(Json::parse(text), "arm", nullptr, [&](const std::string& f, const std::string& m) {
-        if (errors) errors->push_back(f + ": " + m);
-    });
+    return SkeletonData::FromJson(Json::parse(text), "arm", nullptr,
+                                  [&](const std::string& f, const std::string& m) {
+                                      if (errors) errors->push_back(f + ": " + m);
+                                  });
 }
 
 void ExpectNear(Vector2 got, Vector2 want) {
@@ -189,7 +190,8 @@ TEST(SkeletonDataTest, BadDocumentsAreReportedAndRefused) {
         const char* json;
         const char* error;
     } cases[] = {
-        {R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})", "bones: the bones 'a', 'b' form a cycle"},
+        {R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})",
+         "bones: the bones 'a', 'b' form a cycle"},
         {R"({"bones": [{"name": "a", "parent": "a"}]})", "form a cycle"},
         {R"({"bones": [{"name": "a", "parent": "x"}]})", "unknown parent 'x'"},
         {R"({"bones": []})", "bones: must be a non-empty array"},

@@ -3,13 +3,13 @@
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SkeletonData.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/Texture2D.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/PackageFormat.h"
 #include "engine/assets/Prefab.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -173,7 +173,8 @@ TEST_F(AnimAssetsTest, SkeletonsAndSkinnedMeshesReportBadFilesAndLoadTheRest) {
     EXPECT_FALSE(Asset<Mesh>(b, "C/bad.skinmesh"));
     EXPECT_EQ(log.Count("Asset C/cycle.skeleton" + at + "bones: the bones 'a', 'b' form a cycle"), 1);
     EXPECT_EQ(log.Count("Asset C/arm.skinmesh" + at +
-                        "weights[1]: the weights of 2 vertices do not sum to 1 (or are more than four); they were scaled to 1"),
+                        "weights[1]: the weights of 2 vertices do not sum to 1 (or are more than four); they "
+                        "were scaled to 1"),
               1);
     int lines = 0;
     for (auto& e : log.errors()) lines += e.find("C/broken.skeleton") != std::string::npos;
@@ -187,14 +188,16 @@ TEST_F(AnimAssetsTest, JsonDecodersRefuseTextThatIsNoJsonWithOneLineEach) {
         const char* path;
         const char* what;
     };
-    const Case cases[] = {{"J/body.mat", "material"}, {"J/dot.sprite", "sprite"}, {"J/arm.skinmesh", "skinned mesh"}};
+    const Case cases[] = {
+        {"J/body.mat", "material"}, {"J/dot.sprite", "sprite"}, {"J/arm.skinmesh", "skinned mesh"}};
     std::vector<std::pair<std::string, std::string>> files;
     for (const Case& c : cases) files.emplace_back(c.path, "{\"vertices\": [");
     AssetBundle* b = Load(files);
     ASSERT_NE(b, nullptr);
     for (const Case& c : cases) {
         EXPECT_EQ(b->LoadAsset("Assets/AssetsPackage/" + std::string(c.path)), nullptr) << c.path;
-        const std::string head = "Asset " + std::string(c.path) + " (anim.assetbundle): invalid " + c.what + " JSON (";
+        const std::string head =
+            "Asset " + std::string(c.path) + " (anim.assetbundle): invalid " + c.what + " JSON (";
         int lines = 0;
         for (auto& e : log.errors()) lines += e.rfind(head, 0) == 0;
         EXPECT_EQ(lines, 1) << c.path;

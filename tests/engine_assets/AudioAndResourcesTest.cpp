@@ -17,7 +17,9 @@ namespace {
 // A mono 16-bit PCM WAV file of `n` samples at 8 kHz: a ramp.
 std::vector<uint8_t> Wav(int n) {
     std::vector<uint8_t> w;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i))); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(uint8_t(v >> (8 * i)));
+    };
     auto u16 = [&](uint16_t v) { w.push_back(uint8_t(v)), w.push_back(uint8_t(v >> 8)); };
     auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
     tag("RIFF"), u32(36 + uint32_t(n) * 2), tag("WAVE");
@@ -46,7 +48,8 @@ TEST_F(AudioAndResourcesTest, WavClipsDecodeOnFirstUse) {
 
 TEST_F(AudioAndResourcesTest, ResourcesLoadBuiltInFilesByPathWithoutExtension) {
     std::string dir = (temp / "builtin/Resources").string();
-    ASSERT_TRUE(files::WriteText(dir + "/UI/Root.prefab", R"({"name": "UIRoot", "children": [{"name": "LaunchLayer"}]})"));
+    ASSERT_TRUE(files::WriteText(dir + "/UI/Root.prefab",
+                                 R"({"name": "UIRoot", "children": [{"name": "LaunchLayer"}]})"));
     ASSERT_TRUE(files::WriteText(dir + "/Texts/hello.txt", "hi"));
     auto* root = Resources::Load<Prefab>("UI/Root");
     ASSERT_NE(root, nullptr);

@@ -12,7 +12,9 @@ using namespace engine;
 
 namespace {
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes MakePackage(const std::string& name, std::vector<std::pair<std::string, std::string>> texts) {
     package::PackageWriter w(name);
@@ -25,14 +27,17 @@ Bytes MakePackage(const std::string& name, std::vector<std::pair<std::string, st
 class PackageTest : public testsupport::EngineTest {};
 
 TEST_F(PackageTest, WritesDeterministicArchivesAndReadsThemBack) {
-    auto a = MakePackage("cfg.assetbundle", {{"Assets/AssetsPackage/B.txt", "bee"}, {"Assets/AssetsPackage/A.json", "{}"}});
-    auto b = MakePackage("cfg.assetbundle", {{"Assets/AssetsPackage/A.json", "{}"}, {"Assets/AssetsPackage/B.txt", "bee"}});
+    auto a = MakePackage("cfg.assetbundle",
+                         {{"Assets/AssetsPackage/B.txt", "bee"}, {"Assets/AssetsPackage/A.json", "{}"}});
+    auto b = MakePackage("cfg.assetbundle",
+                         {{"Assets/AssetsPackage/A.json", "{}"}, {"Assets/AssetsPackage/B.txt", "bee"}});
     EXPECT_EQ(a, b);  // entry order and clock do not matter
 
     AssetBundle* bundle = AssetBundle::LoadFromMemory(a, "cfg");
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->bundleName(), "cfg.assetbundle");
-    EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"Assets/AssetsPackage/A.json", "Assets/AssetsPackage/B.txt"}));
+    EXPECT_EQ(bundle->GetAllAssetNames(),
+              (std::vector<std::string>{"Assets/AssetsPackage/A.json", "Assets/AssetsPackage/B.txt"}));
     auto* t = bundle->LoadAsset<TextAsset>("Assets/AssetsPackage/B.txt");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->text(), "bee");

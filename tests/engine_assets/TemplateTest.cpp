@@ -48,24 +48,25 @@ protected:
 };
 Gadget::~Gadget() = default;
 
-VORNIX_REGISTER_COMPONENT(Gadget,
-    .Field("count", &Gadget::count)
-    .Field("speed", &Gadget::speed)
-    .Field("label", &Gadget::label)
-    .Property("shout", &Gadget::SetLabelUpper)
-    .Field("offset", &Gadget::offset)
-    .Field("tint", &Gadget::tint)
-    .Field("mood", &Gadget::mood)
-    .Field("target", &Gadget::target)
-    .Field("anchor", &Gadget::anchor)
-    .Field("peer", &Gadget::peer)
-    .Field("tex", &Gadget::tex)
-    .Field("sprite", &Gadget::sprite)
-    .Field("steps", &Gadget::steps));
+VORNIX_REGISTER_COMPONENT(Gadget, .Field("count", &Gadget::count)
+                                      .Field("speed", &Gadget::speed)
+                                      .Field("label", &Gadget::label)
+                                      .Property("shout", &Gadget::SetLabelUpper)
+                                      .Field("offset", &Gadget::offset)
+                                      .Field("tint", &Gadget::tint)
+                                      .Field("mood", &Gadget::mood)
+                                      .Field("target", &Gadget::target)
+                                      .Field("anchor", &Gadget::anchor)
+                                      .Field("peer", &Gadget::peer)
+                                      .Field("tex", &Gadget::tex)
+                                      .Field("sprite", &Gadget::sprite)
+                                      .Field("steps", &Gadget::steps));
 
 const bool kMoodNames = (EnumNames::Register<Mood>({{"Calm", Mood::Calm}, {"Angry", Mood::Angry}}), true);
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 class TemplateTest : public testsupport::EngineTest {
 protected:
@@ -81,9 +82,11 @@ protected:
         t.Fill({255, 0, 0, 255});
         package::PackageWriter w("tex.assetbundle");
         w.Add("Assets/AssetsPackage/Tex/a.png", "Texture2D", t.EncodeToPNG(), false);
-        w.Add("Assets/AssetsPackage/Tex/body.mat", "Material",
-              B(R"({"shader": "Unlit", "colors": {"_Color": [0, 1, 0, 1]}, "textures": {"_MainTex": {"asset": "Tex/a.png"}}})"));
-        w.Add("Assets/AssetsPackage/Tex/quad.obj", "Mesh", B("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n"));
+        w.Add(
+            "Assets/AssetsPackage/Tex/body.mat", "Material",
+            B(R"({"shader": "Unlit", "colors": {"_Color": [0, 1, 0, 1]}, "textures": {"_MainTex": {"asset": "Tex/a.png"}}})"));
+        w.Add("Assets/AssetsPackage/Tex/quad.obj", "Mesh",
+              B("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n"));
         ASSERT_NE(AssetBundle::LoadFromMemory(*w.Build()), nullptr);
     }
 };
@@ -267,7 +270,8 @@ TEST(TextureTest, ImageSizesAreCheckedBeforeThePixelsAreAllocated) {
 
 TEST(MeshTest, ObjFacesSubMeshesAndErrors) {
     std::string err;
-    auto m = Mesh::FromObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nusemtl b\nf -4 -2 -1\n", &err);
+    auto m = Mesh::FromObj(
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nusemtl b\nf -4 -2 -1\n", &err);
     ASSERT_TRUE(m) << err;
     EXPECT_EQ(m->subMeshCount(), 2);
     EXPECT_EQ(m->GetTriangles(1), (std::vector<int>{3, 4, 5}));
@@ -276,7 +280,9 @@ TEST(MeshTest, ObjFacesSubMeshesAndErrors) {
     EXPECT_FALSE(Mesh::FromObj("v 0 0 0\nf 1 2 3\n", &err));
     EXPECT_NE(err.find("line 2"), std::string::npos);
     Mesh combined;
-    combined.CombineMeshes({{m.get(), 0, glm::translate(Matrix4x4(1.0f), Vector3(10, 0, 0))}, {m.get(), 1, Matrix4x4(1.0f)}}, false);
+    combined.CombineMeshes(
+        {{m.get(), 0, glm::translate(Matrix4x4(1.0f), Vector3(10, 0, 0))}, {m.get(), 1, Matrix4x4(1.0f)}},
+        false);
     EXPECT_EQ(combined.subMeshCount(), 2);
     EXPECT_EQ(combined.vertexCount(), 2 * m->vertexCount());
     EXPECT_FLOAT_EQ(combined.bounds().max().x, 11.0f);

@@ -63,9 +63,9 @@ TEST_F(AudioSourceTest, PlaysPausesAndEndsOnTheFrameClock) {
 
 TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsSkippedWithOneErrorLine) {
     // A WAV header that promises samples the data does not hold.
-    std::vector<uint8_t> bad = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1,   0,   1,   0,   0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0,
-                                'd', 'a', 't', 'a', 0, 0, 0, 0};
+    std::vector<uint8_t> bad = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                                ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x80, 0xBB, 0,   0,   0,   0x77,
+                                1,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     std::string err;
     auto clip = AudioClip::FromEncoded(bad, "Bad", &err);
     ASSERT_TRUE(clip) << err;

@@ -10,7 +10,8 @@ public:
     static Handle* Make() { return new Handle(); }
 
 private:
-    template <class> friend class engine::HandlePool;
+    template <class>
+    friend class engine::HandlePool;
     Handle() = default;
     bool m_inPool = false;
 };

@@ -119,7 +119,8 @@ TEST_F(HierarchyTest, FindByPathSiblingOrderAndCycles) {
 }
 
 TEST_F(HierarchyTest, EulerAnglesRoundTripInTheEngineConvention) {
-    const Vector3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {350, 200, 15}, {90, 0, 0}};
+    const Vector3 cases[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0}, {0, 0, 60},
+                             {10, 20, 30}, {350, 200, 15}, {90, 0, 0}};
     for (Vector3 e : cases) {
         Quaternion q = math::Euler(e);
         Quaternion back = math::Euler(math::ToEuler(q));

@@ -30,7 +30,7 @@ TEST_F(RoutineTest, NextFrameAndSecondsOfGameTime) {
     std::vector<std::string> out;
     h->StartCoroutine(Steps(out), "Steps");
     EXPECT_EQ(out, std::vector<std::string>{"start f0"});  // runs at once to its first wait
-    Frames(1);                                              // frame 0: waits for the next frame
+    Frames(1);                                             // frame 0: waits for the next frame
     EXPECT_EQ(out.size(), 1u);
     Frames(1);  // frame 1
     ASSERT_EQ(out.size(), 2u);
@@ -67,7 +67,8 @@ TEST_F(RoutineTest, WaitablesAndNestedRoutines) {
     EXPECT_EQ(out.size(), 2u);
     flag.done = true;
     Frames(1);
-    EXPECT_EQ(out, (std::vector<std::string>{"parent", "child waits", "child done", "parent resumed", "child waits"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"parent", "child waits", "child done", "parent resumed",
+                                             "child waits"}));
     Frames(1);
     EXPECT_EQ(out.back(), "parent end");
 }
@@ -94,7 +95,7 @@ TEST_F(RoutineTest, ErrorsEndOnlyThatRoutineAndOwnersStopTheirRoutines) {
     Frames(2);
     EXPECT_EQ(after, 0);
     EXPECT_TRUE(log.Contains("Routine 'Failing' failed: boom"));
-    EXPECT_EQ(ticks, 2);  // the other routine goes on: started, then resumed in frame 1
+    EXPECT_EQ(ticks, 2);   // the other routine goes on: started, then resumed in frame 1
     go->SetActive(false);  // deactivation stops the behaviour's routines
     Frames(2);
     EXPECT_EQ(ticks, 2);

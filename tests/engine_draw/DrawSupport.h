@@ -36,7 +36,8 @@ struct Keeper {
     std::vector<std::shared_ptr<void>> keep;
 };
 
-inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 size, Vector2 pos = {0, 0}) {
+inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vector2 size,
+                               Vector2 pos = {0, 0}) {
     GameObject* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->SetSizeDelta(size);
@@ -45,7 +46,8 @@ inline RectTransform* MakeRect(const std::string& name, Transform* parent, Vecto
 }
 
 template <class G = Image>
-G* MakeGraphic(const std::string& name, Transform* parent, Vector2 size, Vector2 pos = {0, 0}, Color c = Color::white()) {
+G* MakeGraphic(const std::string& name, Transform* parent, Vector2 size, Vector2 pos = {0, 0},
+               Color c = Color::white()) {
     G* g = MakeRect(name, parent, size, pos)->gameObject()->template AddComponent<G>();
     g->SetColor(c);
     return g;
@@ -165,7 +167,8 @@ inline bool Take(Shot& shot) {
 }
 
 inline bool Near(Color32 a, Color32 b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // Writes the shot as <build>/artifacts/<name>.png for a failed probe.

@@ -4,8 +4,8 @@
 #include "DrawSupport.h"
 #include "engine/assets/Prefab.h"
 #include "engine/render/NullDevice.h"
-#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 
 namespace drawtest {
 namespace {
@@ -49,7 +49,8 @@ TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
          [](Transform* root) {
              for (int i = 0; i < 10; ++i) MakeGraphic("I", root, {10, 10}, {float(i * 12), 0});
          },
-         {S::Off}, 0},
+         {S::Off},
+         0},
         {"image, text, image, text: the texture changes each time",
          [font](Transform* root) {
              for (int i = 0; i < 2; ++i) {
@@ -59,7 +60,8 @@ TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
                  t->SetText("ab");
              }
          },
-         {S::Off, S::Off, S::Off, S::Off}, 0},
+         {S::Off, S::Off, S::Off, S::Off},
+         0},
         {"two clip rectangles: two draws, both scissored",
          [](Transform* root) {
              for (float x : {-50.0f, 50.0f}) {
@@ -69,7 +71,8 @@ TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
                  MakeGraphic("B", clip, {10, 10});
              }
          },
-         {S::Off, S::Off}, 2},
+         {S::Off, S::Off},
+         2},
         {"a mask: write, content, then undo",
          [](Transform* root) {
              Image* m = MakeGraphic("Mask", root, {50, 50});
@@ -78,7 +81,8 @@ TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
              MakeGraphic("B", m->transform(), {10, 10});
              MakeGraphic("After", root, {10, 10});
          },
-         {S::Increment, S::Test, S::Decrement, S::Off}, 0},
+         {S::Increment, S::Test, S::Decrement, S::Off},
+         0},
         {"invisible graphics (alpha 0, inactive, disabled) draw nothing",
          [](Transform* root) {
              MakeGraphic("Clear", root, {10, 10}, {0, 0}, Color::clear());
@@ -88,7 +92,8 @@ TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
              g->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0);
              MakeGraphic("InGroup", g, {10, 10});
          },
-         {}, 0},
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +132,8 @@ TEST_F(FrameRendererTest, TexturesUploadByVersionAndRegionAndAreFreedWithTheirOb
     tex->Apply();
     Draw();
     ASSERT_EQ(device.textures.size(), 1u);
-    EXPECT_EQ(device.textures.begin()->second.lastRegion, (gfx::IntRect{0, 0, 16, 16})) << "whole texture again";
+    EXPECT_EQ(device.textures.begin()->second.lastRegion, (gfx::IntRect{0, 0, 16, 16}))
+        << "whole texture again";
     tex.reset();
     Draw();
     EXPECT_TRUE(device.textures.empty()) << "freed with its object";
@@ -540,8 +546,11 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
     ASSERT_EQ(device.passes.size(), 2u);
     std::vector<gfx::DrawItem> shadowed, plain;
     for (const auto& d : device.passes[1].draws) {
-        if (d.scissor) (device.ProgramFeatures(d.program) & gfx::kFeatureShadows ? shadowed : plain).push_back(d);
-        else EXPECT_TRUE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows) << "the box: one shadowed draw";
+        if (d.scissor)
+            (device.ProgramFeatures(d.program) & gfx::kFeatureShadows ? shadowed : plain).push_back(d);
+        else
+            EXPECT_TRUE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows)
+                << "the box: one shadowed draw";
     }
     ASSERT_EQ(shadowed.size(), 1u);
     ASSERT_GE(plain.size(), 2u);
@@ -550,7 +559,8 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
     // The box's shadow falls inside the shadowed rectangle.
     const gfx::IntRect f = shadowed[0].scissorRect;
     Vector3 boxOnScreen = cam->WorldToScreenPoint({1, 0, 1});
-    EXPECT_TRUE(boxOnScreen.x > f.x && boxOnScreen.x < f.x + f.w && boxOnScreen.y > f.y && boxOnScreen.y < f.y + f.h);
+    EXPECT_TRUE(boxOnScreen.x > f.x && boxOnScreen.x < f.x + f.w && boxOnScreen.y > f.y &&
+                boxOnScreen.y < f.y + f.h);
     EXPECT_LT(int64_t(f.w) * f.h, 200 * 200 / 4) << "a small part of the screen";
     // The pieces tile the screen (the floor covers it) without overlapping.
     std::vector<gfx::IntRect> pieces{f};
@@ -576,7 +586,8 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
     Draw();
     int strips = 0;
     for (const auto& d : device.passes[1].draws) {
-        uint32_t f = device.ProgramFeatures(d.program), lights = (f & gfx::kFeatureLightCountMask) >> gfx::kFeatureLightCountShift;
+        uint32_t f = device.ProgramFeatures(d.program),
+                 lights = (f & gfx::kFeatureLightCountMask) >> gfx::kFeatureLightCountShift;
         if (f & gfx::kFeatureShadows) {
             EXPECT_EQ(lights, 2u);
             EXPECT_FALSE(f & gfx::kFeatureDirectionalOnly);

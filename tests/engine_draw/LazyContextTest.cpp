@@ -14,7 +14,8 @@ bool DriverMapped() {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line))
-        if (line.find("_dri.so") != std::string::npos || line.find("libgallium") != std::string::npos) return true;
+        if (line.find("_dri.so") != std::string::npos || line.find("libgallium") != std::string::npos)
+            return true;
     return false;
 }
 
@@ -36,7 +37,8 @@ TEST_F(LazyContextTest, NoContextUntilPixelsAreAskedFor) {
         MakeGraphic("Image", c->transform(), {10, 10});
         Frames(30);
         int code = 0;
-        if (Graphics::offscreenStarted() || DriverMapped()) code = 10;
+        if (Graphics::offscreenStarted() || DriverMapped())
+            code = 10;
         else {
             Graphics::SetRenderEveryFrame(true);  // --render
             Frames(1);

@@ -1,7 +1,7 @@
 // Off-screen rendering on the software rasterizer, checked by probing pixels at the
 // centres of known areas (±3 per channel).
-#include "DrawSupport.h"
 #include <nlohmann/json.hpp>
+#include "DrawSupport.h"
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/render/Shaders.h"
@@ -35,7 +35,8 @@ struct Case {
 // A grey full-screen backdrop on an overlay canvas.
 Canvas* Backdrop() {
     Canvas* c = MakeCanvas();
-    MakeGraphic("Backdrop", c->transform(), {kSize, kSize}, {0, 0}, Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
+    MakeGraphic("Backdrop", c->transform(), {kSize, kSize}, {0, 0},
+                Color(128 / 255.0f, 128 / 255.0f, 128 / 255.0f));
     return c;
 }
 
@@ -147,11 +148,14 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              cam->SetOrthographic(true);
              cam->SetOrthographicSize(2);
              auto skeleton = [&](const char* color, float x, int order) {
-                 auto j = nlohmann::ordered_json::parse(std::string(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": )") +
-                                                         std::to_string(x) + R"(}], "atlas": {"regions": {"r": [0, 0, 100, 100]}},
-                     "slots": [{"name": "s", "bone": "b", "attachment": "r", "color": ")" + color + R"("}],
+                 auto j = nlohmann::ordered_json::parse(
+                     std::string(R"({"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": )") +
+                     std::to_string(x) + R"(}], "atlas": {"regions": {"r": [0, 0, 100, 100]}},
+                     "slots": [{"name": "s", "bone": "b", "attachment": "r", "color": ")" +
+                     color + R"("}],
                      "skins": {"default": {"s": {"r": {}}}}})");
-                 SkeletonData* d = t.Keep(SkeletonData::FromJson(j, "s", nullptr, [](const std::string&, const std::string&) {}));
+                 SkeletonData* d = t.Keep(
+                     SkeletonData::FromJson(j, "s", nullptr, [](const std::string&, const std::string&) {}));
                  auto* sa = GameObject::Create(color)->AddComponent<SkeletonAnimation>();
                  sa->SetSkeletonDataAsset(d);
                  sa->GetComponent<MeshRenderer>()->sortingOrder = order;
@@ -172,7 +176,7 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
              Canvas* c = MakeCanvas(RenderMode::WorldSpace, cam);
              auto* rt = c->GetComponent<RectTransform>();
              rt->SetSizeDelta({100, 100});
-             rt->SetPosition(Vector3(0));  // placed by hand in world space
+             rt->SetPosition(Vector3(0));        // placed by hand in world space
              rt->SetLocalScale(Vector3(0.01f));  // one unit wide
              MakeGraphic("Yellow", c->transform(), {100, 100}, {0, 0}, Color(1, 1, 0));
          },
@@ -312,9 +316,9 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
             Color32 got = shot.At(p.x, p.y);
             if (!Near(got, p.expected, kTolerance)) {
                 failed = true;
-                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g) << ","
-                              << int(got.b) << " expected " << int(p.expected.r) << "," << int(p.expected.g) << ","
-                              << int(p.expected.b);
+                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
+                              << "," << int(got.b) << " expected " << int(p.expected.r) << ","
+                              << int(p.expected.g) << "," << int(p.expected.b);
             }
         }
         if (failed) WriteArtifact(shot, std::string("probe-") + std::to_string(&c - cases.data()));
@@ -416,8 +420,9 @@ TEST_F(RenderProbeTest, RenderTextureAndScreenReadBack) {
 
 // A program that does not build: its name and the driver's message once, and nothing drawn.
 TEST_F(RenderProbeTest, AShaderThatFailsToBuildIsReportedOnceAndDrawsNothing) {
-    gfx::RegisterShader("Test/Broken", std::string(gfx::DefaultVertexShader()),
-                        "#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = nope; }\n");
+    gfx::RegisterShader(
+        "Test/Broken", std::string(gfx::DefaultVertexShader()),
+        "#version 300 es\nprecision mediump float;\nout vec4 o;\nvoid main() { o = nope; }\n");
     Camera* cam = MakeCamera("Camera", Color(0, 0, 1));
     cam->SetOrthographic(true);
     GameObject* cube = GameObject::Create("Cube");
@@ -427,7 +432,8 @@ TEST_F(RenderProbeTest, AShaderThatFailsToBuildIsReportedOnceAndDrawsNothing) {
     ASSERT_TRUE(Take(shot));
     ASSERT_TRUE(Take(shot));
     int reports = 0;
-    for (const auto& l : log.lines()) reports += l.text.rfind("Shader 'Test/Broken' cannot be built: ", 0) == 0;
+    for (const auto& l : log.lines())
+        reports += l.text.rfind("Shader 'Test/Broken' cannot be built: ", 0) == 0;
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(log.Contains("nope")) << "the driver's message";
     EXPECT_TRUE(Near(shot.At(64, 64), {0, 0, 255, 255}, kTolerance));

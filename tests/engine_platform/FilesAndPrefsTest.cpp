@@ -91,9 +91,11 @@ TEST_F(FilesAndPrefsTest, StaleTemporaryFilesOfDeadWritersAreRemoved) {
     const std::string own = std::to_string(::getpid());
     // 4194305 is above the kernel's highest process id: no such process runs.
     const std::vector<std::pair<std::string, bool>> files = {
-        {"saves/p.json.tmp4194305_0", true}, {"AssetBundles/a.assetbundle.tmp4194305_12", true},
+        {"saves/p.json.tmp4194305_0", true},
+        {"AssetBundles/a.assetbundle.tmp4194305_12", true},
         {"prefs.json.tmp" + own + "_3", false},  // this process may be writing it
-        {"saves/notes.tmp", false},           {"saves/p.json.tmpx_1", false},
+        {"saves/notes.tmp", false},
+        {"saves/p.json.tmpx_1", false},
         {"saves/p.json", false}};
     const fs::path data = temp / "data";
     for (auto& [name, stale] : files) ASSERT_TRUE(files::WriteText((data / name).string(), "x"));
@@ -120,7 +122,8 @@ TEST_F(FilesAndPrefsTest, BadEntriesAreDroppedAndReportedAndTheGoodOnesKept) {
     EXPECT_EQ(PlayerPrefs::GetInt("LanguageID"), 3);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
     EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada");
-    for (const char* k : {"noType", "badType", "notAnInt", "tooBig", "bare"}) EXPECT_FALSE(PlayerPrefs::HasKey(k)) << k;
+    for (const char* k : {"noType", "badType", "notAnInt", "tooBig", "bare"})
+        EXPECT_FALSE(PlayerPrefs::HasKey(k)) << k;
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_NE(log.errors()[0].find("bad entries, dropped: 'badType', 'bare', 'noType', 'notAnInt', 'tooBig'"),
               std::string::npos)

@@ -37,7 +37,8 @@ protected:
         mesh.boneWeights = {Weights({{0, 1}}), Weights({{1, 1}}), Weights({{0, 0.5f}, {1, 0.5f}}),
                             Weights({{0, 0.25f}, {1, 0.25f}, {0, 0.25f}, {1, 0.25f}})};
         // Bind poses: the inverse of each bone's placement at bind time.
-        mesh.bindposes = {glm::inverse(upper->localToWorldMatrix()), glm::inverse(lower->localToWorldMatrix())};
+        mesh.bindposes = {glm::inverse(upper->localToWorldMatrix()),
+                          glm::inverse(lower->localToWorldMatrix())};
         GameObject* go = GameObject::Create("Arm");
         go->transform()->SetPosition({5, 5, 5});  // the renderer's own placement plays no part
         smr = go->AddComponent<SkinnedMeshRenderer>();
@@ -128,8 +129,9 @@ TEST(TextureAtlasTest, PacksPaddedAndRefusesWhatDoesNotFit) {
         EXPECT_EQ(c, t.GetPixel32(0, 0));
         // Apart by at least the padding.
         const Rect& o = rects[size_t(1 - i)];
-        bool apart = r.x >= o.x + o.width + 10.0f / 256 - 1e-6f || o.x >= r.x + r.width + 10.0f / 256 - 1e-6f ||
-                     r.y >= o.y + o.height + 10.0f / 256 - 1e-6f || o.y >= r.y + r.height + 10.0f / 256 - 1e-6f;
+        bool apart =
+            r.x >= o.x + o.width + 10.0f / 256 - 1e-6f || o.x >= r.x + r.width + 10.0f / 256 - 1e-6f ||
+            r.y >= o.y + o.height + 10.0f / 256 - 1e-6f || o.y >= r.y + r.height + 10.0f / 256 - 1e-6f;
         EXPECT_TRUE(apart);
     }
     Texture2D big(300, 10);

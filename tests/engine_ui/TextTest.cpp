@@ -209,9 +209,7 @@ TEST_F(TextTest, CharactersTheFontLacksAreDrawnFromTheFallbackFace) {
 
 TEST_F(TextTest, WithoutAFallbackFontLackingCharactersAreBoxesAndOneWarning) {
     const auto saved = Font::fallbackFontPaths;
-    {
-        std::ofstream((temp.path() / "garbage.ttc").string()) << "not a font";
-    }
+    { std::ofstream((temp.path() / "garbage.ttc").string()) << "not a font"; }
     struct Case {
         std::string file;
         size_t errors;

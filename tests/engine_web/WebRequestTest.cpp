@@ -25,8 +25,12 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         big.assign(300000, 'z');
-        http.server.Get("/hello", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello world", "text/plain"); });
-        http.server.Get("/big", [this](const httplib::Request&, httplib::Response& r) { r.set_content(big, "application/octet-stream"); });
+        http.server.Get("/hello", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("hello world", "text/plain");
+        });
+        http.server.Get("/big", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(big, "application/octet-stream");
+        });
         http.server.Get("/package", [this](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(package.begin(), package.end()), "application/octet-stream");
         });
@@ -34,7 +38,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             r.set_content("late", "text/plain");
         });
-        http.server.Get("/redirect", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
+        http.server.Get("/redirect",
+                        [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/hello"); });
         ASSERT_TRUE(http.Start());
     }
     void TearDown() override {
@@ -172,9 +177,12 @@ TEST_F(WebTest, LocalFilesEndLikeTransfers) {
         r->Send();
         ASSERT_TRUE(Finish(*r));
         EXPECT_EQ(r->result() == WebRequest::Result::Success, c.ok) << r->error();
-        if (c.ok) EXPECT_EQ(r->text(), c.textOrError);
-        else if (!c.textOrError.empty()) EXPECT_EQ(r->error(), c.textOrError);
-        else EXPECT_FALSE(r->error().empty());
+        if (c.ok)
+            EXPECT_EQ(r->text(), c.textOrError);
+        else if (!c.textOrError.empty())
+            EXPECT_EQ(r->error(), c.textOrError);
+        else
+            EXPECT_FALSE(r->error().empty());
     }
     auto pending = WebRequest::Get(escaped);
     EXPECT_TRUE(pending->Send());

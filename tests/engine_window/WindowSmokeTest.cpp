@@ -27,7 +27,9 @@ int Shell(const std::string& cmd) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-bool Have(const char* tool) { return Shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+bool Have(const char* tool) {
+    return Shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0;
+}
 
 // Runs frames (with a short real pause each) until `done` or the time is up.
 bool FramesUntil(const std::function<bool()>& done, double seconds) {
@@ -47,7 +49,7 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
         if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "xvfb-run and xdotool are needed";
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         EXPECT_EQ(Shell("VORNIX_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 640x480x24' '" + self +
-                      "' --gtest_filter=WindowSmokeTest.OpensDrawsTakesAClickAndQuitsOnSigterm"),
+                        "' --gtest_filter=WindowSmokeTest.OpensDrawsTakesAClickAndQuitsOnSigterm"),
                   0);
         return;
     }
@@ -76,19 +78,22 @@ TEST_F(WindowSmokeTest, OpensDrawsTakesAClickAndQuitsOnSigterm) {
     ASSERT_TRUE(Graphics::ReadScreen(px, w, h));
     ASSERT_EQ(px.size(), size_t(200 * 150));
     Color32 centre = px[75 * 200 + 100], corner = px[2 * 200 + 2];
-    EXPECT_TRUE(centre.b > 250 && centre.r < 5) << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
+    EXPECT_TRUE(centre.b > 250 && centre.r < 5)
+        << int(centre.r) << "," << int(centre.g) << "," << int(centre.b);
     EXPECT_TRUE(corner.b < 5 && corner.r < 5);
 
     ASSERT_NE(window->nativeId(), 0u);
     FramesUntil([] { return false; }, 0.2);  // let the server map the window
-    ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(window->nativeId()) + " 100 75 click 1"), 0);
+    ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(window->nativeId()) + " 100 75 click 1"),
+              0);
     EXPECT_TRUE(FramesUntil([&] { return clicks > 0; }, 10)) << "the click never reached the button";
     EXPECT_EQ(clicks, 1);
 
     // With the touch pointer family the left button is finger 0.
     Application::SetPointerFamily(PointerFamily::Touch);
     bool touched = false;
-    ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(window->nativeId()) + " 100 70 click 1"), 0);
+    ASSERT_EQ(Shell("xdotool mousemove --window " + std::to_string(window->nativeId()) + " 100 70 click 1"),
+              0);
     EXPECT_TRUE(FramesUntil(
         [&] {
             touched |= Input::touchCount() == 1 && Input::GetTouch(0).fingerId == 0;

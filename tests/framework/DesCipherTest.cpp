@@ -25,9 +25,9 @@ std::string Hex(const std::string& bytes) {
 
 // `openssl enc -des-cbc` of a file, Base64 on one line; empty when the tool cannot run.
 std::string OpenSslDesCbc(const std::filesystem::path& in) {
-    std::string cmd = "openssl enc -des-cbc -provider legacy -provider default -K " + Hex(kKeyText.substr(0, 8)) +
-                      " -iv " + Hex(std::string(kIv.begin(), kIv.end())) + " -in '" + in.string() +
-                      "' 2>/dev/null | openssl base64 -A 2>/dev/null";
+    std::string cmd = "openssl enc -des-cbc -provider legacy -provider default -K " +
+                      Hex(kKeyText.substr(0, 8)) + " -iv " + Hex(std::string(kIv.begin(), kIv.end())) +
+                      " -in '" + in.string() + "' 2>/dev/null | openssl base64 -A 2>/dev/null";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];

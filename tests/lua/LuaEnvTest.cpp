@@ -15,7 +15,9 @@ namespace {
 
 class LuaEnvTest : public testsupport::EngineTest {};
 
-std::optional<std::vector<uint8_t>> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::optional<std::vector<uint8_t>> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST_F(LuaEnvTest, ChunksReportMessageWithChunkNameAndLineAndTraceback) {
     LuaEnv env;
@@ -54,7 +56,8 @@ TEST_F(LuaEnvTest, LoadersRewriteTheNameAndChainBeforeTheStandardSearchers) {
         for (char& c : path)
             if (c == '.') c = '/';
         path += ".lua";
-        if (path == "UI/Main.lua") return Bytes("return { name = 'main', line = debug.getinfo(1, 'S').source }");
+        if (path == "UI/Main.lua")
+            return Bytes("return { name = 'main', line = debug.getinfo(1, 'S').source }");
         if (path == "Bad/Script.lua") return Bytes("return {\n  oops = = 1 }");
         if (path == "Fails/AtRun.lua") return Bytes("local t = nil\nreturn t.x");
         return std::nullopt;
@@ -85,7 +88,8 @@ TEST_F(LuaEnvTest, LoadersRewriteTheNameAndChainBeforeTheStandardSearchers) {
     EXPECT_NE(bad.message.find("Bad/Script.lua:2:"), std::string::npos) << bad.message;
 
     Status run = env.DoString("require('Fails.AtRun')", "chunk");
-    EXPECT_NE(run.message.find("Fails/AtRun.lua:2: attempt to index a nil value"), std::string::npos) << run.message;
+    EXPECT_NE(run.message.find("Fails/AtRun.lua:2: attempt to index a nil value"), std::string::npos)
+        << run.message;
 }
 
 int OpenAnswer(lua_State* L) {
@@ -106,7 +110,8 @@ TEST_F(LuaEnvTest, BuiltinModulesAndPrintToTheLog) {
 
 TEST_F(LuaEnvTest, GlobalFunctionsAsCallablesAndTheirErrors) {
     LuaEnv env;
-    ASSERT_TRUE(env.DoString("function Add(a, b) return a + b end\nfunction Boom(x) error('bad ' .. x) end").ok);
+    ASSERT_TRUE(
+        env.DoString("function Add(a, b) return a + b end\nfunction Boom(x) error('bad ' .. x) end").ok);
     lua::Function add = env.GetFunction("Add");
     ASSERT_TRUE(add.valid());
     int r = 0;

@@ -13,50 +13,70 @@ namespace {
 
 // game.proto (proto3) importing common.proto (proto2), as protoc --include_imports writes it.
 const char* kDescriptors = R"pb(
-  file {
-    name: "common.proto"
-    package: "common"
-    syntax: "proto2"
-    enum_type { name: "Color" value { name: "RED" number: 1 } value { name: "BLUE" number: 2 } }
-    message_type {
-      name: "Point"
-      field { name: "x" number: 1 label: LABEL_REQUIRED type: TYPE_SINT32 }
-      field { name: "y" number: 2 label: LABEL_OPTIONAL type: TYPE_SINT32 default_value: "-1" }
-      field { name: "color" number: 3 label: LABEL_OPTIONAL type: TYPE_ENUM type_name: ".common.Color" }
-    }
-  }
-  file {
-    name: "game.proto"
-    package: "game"
-    dependency: "common.proto"
-    syntax: "proto3"
-    message_type {
-      name: "Player"
-      field { name: "name" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
-      field { name: "id" number: 2 label: LABEL_OPTIONAL type: TYPE_INT64 }
-      field { name: "level" number: 3 label: LABEL_OPTIONAL type: TYPE_UINT32 }
-      field { name: "score" number: 4 label: LABEL_OPTIONAL type: TYPE_DOUBLE }
-      field { name: "ratio" number: 5 label: LABEL_OPTIONAL type: TYPE_FLOAT }
-      field { name: "vip" number: 6 label: LABEL_OPTIONAL type: TYPE_BOOL }
-      field { name: "avatar" number: 7 label: LABEL_OPTIONAL type: TYPE_BYTES }
-      field { name: "state" number: 8 label: LABEL_OPTIONAL type: TYPE_ENUM type_name: ".game.Player.State" }
-      field { name: "tags" number: 9 label: LABEL_REPEATED type: TYPE_STRING }
-      field { name: "path" number: 10 label: LABEL_REPEATED type: TYPE_MESSAGE type_name: ".common.Point" }
-      field { name: "home" number: 11 label: LABEL_OPTIONAL type: TYPE_MESSAGE type_name: ".common.Point" }
-      field { name: "items" number: 12 label: LABEL_REPEATED type: TYPE_MESSAGE type_name: ".game.Player.ItemsEntry" }
-      field { name: "coins" number: 13 label: LABEL_OPTIONAL type: TYPE_INT32 oneof_index: 0 }
-      field { name: "gems" number: 14 label: LABEL_OPTIONAL type: TYPE_INT32 oneof_index: 0 }
-      field { name: "scores" number: 15 label: LABEL_REPEATED type: TYPE_INT32 }
-      nested_type {
-        name: "ItemsEntry"
-        field { name: "key" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
-        field { name: "value" number: 2 label: LABEL_OPTIONAL type: TYPE_INT32 }
-        options { map_entry: true }
+    file {
+      name: "common.proto"
+      package: "common"
+      syntax: "proto2"
+      enum_type {
+        name: "Color"
+        value { name: "RED" number: 1 }
+        value { name: "BLUE" number: 2 }
       }
-      enum_type { name: "State" value { name: "IDLE" number: 0 } value { name: "PLAYING" number: 1 } }
-      oneof_decl { name: "currency" }
+      message_type {
+        name: "Point"
+        field { name: "x" number: 1 label: LABEL_REQUIRED type: TYPE_SINT32 }
+        field { name: "y" number: 2 label: LABEL_OPTIONAL type: TYPE_SINT32 default_value: "-1" }
+        field { name: "color" number: 3 label: LABEL_OPTIONAL type: TYPE_ENUM type_name: ".common.Color" }
+      }
     }
-  }
+    file {
+      name: "game.proto"
+      package: "game"
+      dependency: "common.proto"
+      syntax: "proto3"
+      message_type {
+        name: "Player"
+        field { name: "name" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
+        field { name: "id" number: 2 label: LABEL_OPTIONAL type: TYPE_INT64 }
+        field { name: "level" number: 3 label: LABEL_OPTIONAL type: TYPE_UINT32 }
+        field { name: "score" number: 4 label: LABEL_OPTIONAL type: TYPE_DOUBLE }
+        field { name: "ratio" number: 5 label: LABEL_OPTIONAL type: TYPE_FLOAT }
+        field { name: "vip" number: 6 label: LABEL_OPTIONAL type: TYPE_BOOL }
+        field { name: "avatar" number: 7 label: LABEL_OPTIONAL type: TYPE_BYTES }
+        field {
+          name: "state"
+          number: 8
+          label: LABEL_OPTIONAL
+          type: TYPE_ENUM
+          type_name: ".game.Player.State"
+        }
+        field { name: "tags" number: 9 label: LABEL_REPEATED type: TYPE_STRING }
+        field { name: "path" number: 10 label: LABEL_REPEATED type: TYPE_MESSAGE type_name: ".common.Point" }
+        field { name: "home" number: 11 label: LABEL_OPTIONAL type: TYPE_MESSAGE type_name: ".common.Point" }
+        field {
+          name: "items"
+          number: 12
+          label: LABEL_REPEATED
+          type: TYPE_MESSAGE
+          type_name: ".game.Player.ItemsEntry"
+        }
+        field { name: "coins" number: 13 label: LABEL_OPTIONAL type: TYPE_INT32 oneof_index: 0 }
+        field { name: "gems" number: 14 label: LABEL_OPTIONAL type: TYPE_INT32 oneof_index: 0 }
+        field { name: "scores" number: 15 label: LABEL_REPEATED type: TYPE_INT32 }
+        nested_type {
+          name: "ItemsEntry"
+          field { name: "key" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
+          field { name: "value" number: 2 label: LABEL_OPTIONAL type: TYPE_INT32 }
+          options { map_entry: true }
+        }
+        enum_type {
+          name: "State"
+          value { name: "IDLE" number: 0 }
+          value { name: "PLAYING" number: 1 }
+        }
+        oneof_decl { name: "currency" }
+      }
+    }
 )pb";
 
 class PbTest : public testsupport::EngineTest {
@@ -119,8 +139,10 @@ TEST_F(PbTest, ErrorsNameTheField) {
         const char* message;
     };
     for (auto [code, message] : std::vector<Case>{
-             {"pb.encode('game.Player', {id = 'x'})", "test:1: pb.encode: field 'game.Player.id': integer expected, got string"},
-             {"pb.encode('game.Player', {level = -1})", "test:1: pb.encode: field 'game.Player.level': integer out of range"},
+             {"pb.encode('game.Player', {id = 'x'})",
+              "test:1: pb.encode: field 'game.Player.id': integer expected, got string"},
+             {"pb.encode('game.Player', {level = -1})",
+              "test:1: pb.encode: field 'game.Player.level': integer out of range"},
              {"pb.encode('game.Player', {nmae = 'x'})",
               "test:1: pb.encode: unknown field 'game.Player.nmae' (game.Player has no such field)"},
              {"pb.encode('game.Player', {path = {{x = 1}, {y = 2}}})",
@@ -130,12 +152,16 @@ TEST_F(PbTest, ErrorsNameTheField) {
              {"pb.encode('game.Player', {home = {x = 1, color = 'GREEN'}})",
               "test:1: pb.encode: field 'game.Player.home.color': 'GREEN' is not a value of common.Color"},
              {"pb.encode('game.Player', {name = '\\255'})",
-              "test:1: pb.encode: field 'game.Player.name': string is not valid UTF-8 (use a bytes field for binary data)"},
+              "test:1: pb.encode: field 'game.Player.name': string is not valid UTF-8 (use a bytes field for "
+              "binary data)"},
              {"pb.encode('game.Player', {items = {sword = 'x'}})",
               "test:1: pb.encode: field 'game.Player.items[sword]': integer expected, got string"},
-             {"pb.encode('game.Nope', {})", "test:1: pb.encode: unknown message type 'game.Nope' (load its descriptors first)"},
-             {"pb.decode('game.Player', '\\255\\255\\255')", "test:1: pb.decode: cannot parse game.Player: invalid or truncated data"},
-             {"pb.load('not a descriptor set at all')", "test:1: pb.load: the bytes are not a serialized FileDescriptorSet"},
+             {"pb.encode('game.Nope', {})",
+              "test:1: pb.encode: unknown message type 'game.Nope' (load its descriptors first)"},
+             {"pb.decode('game.Player', '\\255\\255\\255')",
+              "test:1: pb.decode: cannot parse game.Player: invalid or truncated data"},
+             {"pb.load('not a descriptor set at all')",
+              "test:1: pb.load: the bytes are not a serialized FileDescriptorSet"},
              {"pb.encode('common.Point', {x = 1, [1] = 2})",
               "test:1: pb.encode: message 'common.Point' has a number key; fields are named by strings"},
          }) {
@@ -147,10 +173,22 @@ TEST_F(PbTest, SelfReferencingTablesStopAtTheNestingLimit) {
     // A message type that nests itself.
     google::protobuf::FileDescriptorSet set;
     ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(R"pb(
-      file {
-        name: "tree.proto" package: "t" syntax: "proto3"
-        message_type { name: "Node" field { name: "child" number: 1 label: LABEL_OPTIONAL type: TYPE_MESSAGE type_name: ".t.Node" } }
-      })pb", &set));
+                                                                  file {
+                                                                    name: "tree.proto"
+                                                                    package: "t"
+                                                                    syntax: "proto3"
+                                                                    message_type {
+                                                                      name: "Node"
+                                                                      field {
+                                                                        name: "child"
+                                                                        number: 1
+                                                                        label: LABEL_OPTIONAL
+                                                                        type: TYPE_MESSAGE
+                                                                        type_name: ".t.Node"
+                                                                      }
+                                                                    }
+                                                                  })pb",
+                                                              &set));
     std::string bytes;
     set.SerializeToString(&bytes);
     env.SetGlobal("TREE", bytes);

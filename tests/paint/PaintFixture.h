@@ -30,7 +30,8 @@ protected:
         PaintSurface* s = Surface(size);
         s->transform()->SetLocalScale({k, k, 1});
         s->gameObject()->AddComponent<MeshCollider>()->SetGeometry(
-            {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3}, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+            {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 1, 2, 0, 2, 3},
+            {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
         return s;
     }
 };

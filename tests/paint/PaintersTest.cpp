@@ -5,9 +5,9 @@
 
 using namespace engine;
 using namespace paint;
-using painttest::PaintTest;
-using painttest::kWhite;
 using painttest::kBlack;
+using painttest::kWhite;
+using painttest::PaintTest;
 using I = engine::InputInjector;
 
 namespace {
@@ -26,7 +26,8 @@ TEST_F(PaintTest, DecalPainterStampsAtTheHitAndNowhereElse) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             bool inside = x >= 44 && x < 52 && y >= 44 && y < 52;
-            ASSERT_EQ(s->texture()->GetPixel32(x, y), inside ? (Color32{255, 0, 0, 255}) : kWhite) << x << "," << y;
+            ASSERT_EQ(s->texture()->GetPixel32(x, y), inside ? (Color32{255, 0, 0, 255}) : kWhite)
+                << x << "," << y;
         }
     EXPECT_EQ(counter->count(), 64);
     EXPECT_FALSE(painter->Paint({3, 3, -2})) << "nothing under the point";
@@ -56,8 +57,10 @@ TEST_F(PaintTest, ScreenPainterPaintsContinuousStrokesFromTouchesNotOverUI) {
         auto* painter = tool->AddComponent<ScreenPainter>();
         painter->size = 4;
         painter->color = Color::black();
-        if (k.overUI) FakeUI({0, 0, 720, 1280});
-        else FakeUI({0, 0, 0, 0});
+        if (k.overUI)
+            FakeUI({0, 0, 720, 1280});
+        else
+            FakeUI({0, 0, 0, 0});
         // 130 pixels (13 texels, more than three brush widths) per frame.
         I::TouchBegin(0, 100, 640);
         Frames(1);

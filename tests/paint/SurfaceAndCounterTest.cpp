@@ -6,9 +6,9 @@
 
 using namespace engine;
 using namespace paint;
-using painttest::PaintTest;
-using painttest::kWhite;
 using painttest::kBlack;
+using painttest::kWhite;
+using painttest::PaintTest;
 
 namespace {
 
@@ -30,23 +30,43 @@ TEST_F(PaintTest, StrokeChangesTheTexelsWithinTheBrushAndNoOthers) {
     };
     auto untouchedOutside = [](float d, float r, Color32 c) { return d < r || c == kWhite; };
     const Case cases[] = {
-        {"hard disc", {10, 1, Color::black()}, {12, 20}, {50, 40},
+        {"hard disc",
+         {10, 1, Color::black()},
+         {12, 20},
+         {50, 40},
          [&](float d, float r, Color32 c) { return d >= r ? c == kWhite : d > r - 0.01f || c == kBlack; }},
-        {"soft edge", {20, 0, Color::black()}, {32, 10}, {32, 50},
+        {"soft edge",
+         {20, 0, Color::black()},
+         {32, 10},
+         {32, 50},
          [&](float d, float r, Color32 c) {
-             if (d < 0.5f) return c.r < 5;                                   // full strength on the line
+             if (d < 0.5f) return c.r < 5;                                    // full strength on the line
              if (d > 0.3f * r && d < 0.7f * r) return c.r > 20 && c.r < 235;  // partial in between
              return untouchedOutside(d, r, c);
          }},
-        {"half strength", {8, 1, Color(0, 0, 0, 0.5f)}, {5, 5}, {60, 5},
-         [&](float d, float r, Color32 c) { return d >= r ? c == kWhite : d > r - 0.01f || (c.r == 128 && c.a == 255); }},
-        {"erase", {12, 1, Color::white(), true}, {20, 40}, {40, 20},
+        {"half strength",
+         {8, 1, Color(0, 0, 0, 0.5f)},
+         {5, 5},
+         {60, 5},
+         [&](float d, float r, Color32 c) {
+             return d >= r ? c == kWhite : d > r - 0.01f || (c.r == 128 && c.a == 255);
+         }},
+        {"erase",
+         {12, 1, Color::white(), true},
+         {20, 40},
+         {40, 20},
          [&](float d, float r, Color32 c) {
              return d >= r ? c == kWhite : d > r - 0.01f || (c.a == 0 && c.r == 255);
          }},
-        {"a dab", {16, 1, Color::black()}, {32, 32}, {32, 32},
+        {"a dab",
+         {16, 1, Color::black()},
+         {32, 32},
+         {32, 32},
          [&](float d, float r, Color32 c) { return d >= r ? c == kWhite : d > r - 0.01f || c == kBlack; }},
-        {"off the edge", {16, 1, Color::black()}, {-4, 30}, {70, 30},
+        {"off the edge",
+         {16, 1, Color::black()},
+         {-4, 30},
+         {70, 30},
          [&](float d, float r, Color32 c) { return d >= r ? c == kWhite : d > r - 0.01f || c == kBlack; }},
     };
     for (const Case& k : cases) {
@@ -59,8 +79,8 @@ TEST_F(PaintTest, StrokeChangesTheTexelsWithinTheBrushAndNoOthers) {
                 Color32 c = s->texture()->GetPixel32(x, y);
                 float d = SegmentDistance(x, y, k.from, k.to);
                 painted += !(c == kWhite);
-                ASSERT_TRUE(k.ok(d, k.brush.size / 2, c)) << "texel " << x << "," << y << " at " << d << " has "
-                                                          << int(c.r) << " " << int(c.a);
+                ASSERT_TRUE(k.ok(d, k.brush.size / 2, c))
+                    << "texel " << x << "," << y << " at " << d << " has " << int(c.r) << " " << int(c.a);
             }
         EXPECT_GT(painted, 0);
         DestroyImmediate(s->gameObject());
@@ -81,9 +101,9 @@ TEST_F(PaintTest, ABrushTextureShapesTheDab) {
 TEST_F(PaintTest, CounterCountsChangesBeyondTheThresholdInsideTheMask) {
     struct Case {
         const char* name;
-        uint8_t painted;   // grey painted over the white surface, texels 0..63 of rows 30..33
+        uint8_t painted;  // grey painted over the white surface, texels 0..63 of rows 30..33
         float threshold;
-        bool halfMask;     // only the right half counts
+        bool halfMask;  // only the right half counts
         ChangeChannels channels;
         int count, total;
     };

@@ -34,7 +34,8 @@ protected:
 
 TEST_F(PublisherTest, ScriptEntriesAnswerCallsInOrderAndTheLastOneRepeats) {
     auto path = temp / "sim.json";
-    std::ofstream(path) << R"({"delay": 0.5, "init": [{"ok": false}, {"ok": true, "delay": 0}], "adShow": {"outcome": "skipped"}})";
+    std::ofstream(path)
+        << R"({"delay": 0.5, "init": [{"ok": false}, {"ok": true, "delay": 0}], "adShow": {"outcome": "skipped"}})";
     ASSERT_TRUE(Simulator::LoadScript(path.string()));
     EXPECT_EQ(Simulator::Next("init")["ok"], false);
     EXPECT_EQ(Simulator::Next("init")["ok"], true);

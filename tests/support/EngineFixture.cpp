@@ -1,9 +1,9 @@
 #include "support/EngineFixture.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <random>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -38,10 +38,14 @@ TempDir::~TempDir() {
 
 LogCapture::LogCapture() {
     m_id = engine::Debug::logMessageReceived().Add(
-        [this](const std::string& t, const std::string& s, engine::LogType type) { m_lines.push_back({t, s, type}); });
+        [this](const std::string& t, const std::string& s, engine::LogType type) {
+            m_lines.push_back({t, s, type});
+        });
 }
 
-LogCapture::~LogCapture() { engine::Debug::logMessageReceived().Remove(m_id); }
+LogCapture::~LogCapture() {
+    engine::Debug::logMessageReceived().Remove(m_id);
+}
 
 std::vector<std::string> LogCapture::errors() const {
     std::vector<std::string> out;
@@ -70,6 +74,8 @@ void EngineTest::SetUp() {
     std::filesystem::create_directories(temp.path() / "data");
 }
 
-void EngineTest::TearDown() { engine::PlayerLoop::ResetWorld(); }
+void EngineTest::TearDown() {
+    engine::PlayerLoop::ResetWorld();
+}
 
 }  // namespace testsupport

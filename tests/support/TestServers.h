@@ -193,7 +193,7 @@ class FramedServer : public OneClientServer {
 public:
     std::string handshakeAnswer = R"({"code":200,"sys":{"heartbeat":0,"dict":{}}})";
     bool answerHeartbeats = true;
-    bool answerHandshake = true;  // false: a server that never answers the handshake
+    bool answerHandshake = true;       // false: a server that never answers the handshake
     std::map<int, std::string> codes;  // route codes the handshake announces (for parsing)
     // Answers a request: return the response body, or none for no answer.
     // Default: "echo:<route>:<body>".

@@ -18,13 +18,21 @@ TEST(Utf8, DecodeAndValidateAgree) {
         {"abc", U"abc", true},
         {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"a\u00E9\u20AC\U0001F600", true},
         {"\xF4\x8F\xBF\xBF", U"\U0010FFFF", true},
-        {"\xE2\x82", U"\uFFFD\uFFFD", false},              // truncated
-        {"\xC0\x80x\x80", U"\uFFFD\uFFFDx\uFFFD", false},  // overlong NUL, stray continuation
-        {"\xE0\x9F\xBF", U"\uFFFD\uFFFD\uFFFD", false},    // overlong three-byte form
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},    // surrogate U+D800
+        {"\xE2\x82", U"\uFFFD\uFFFD", false},                      // truncated
+        {"\xC0\x80x\x80", U"\uFFFD\uFFFDx\uFFFD", false},          // overlong NUL, stray continuation
+        {"\xE0\x9F\xBF", U"\uFFFD\uFFFD\uFFFD", false},            // overlong three-byte form
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},            // surrogate U+D800
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", false},  // above U+10FFFF
-        {"\xFF" "a", U"\uFFFD" "a", false},
-        {"\xC3" "a", U"\uFFFD" "a", false},  // a lead byte followed by a plain byte
+        {"\xFF"
+         "a",
+         U"\uFFFD"
+         "a",
+         false},
+        {"\xC3"
+         "a",
+         U"\uFFFD"
+         "a",
+         false},  // a lead byte followed by a plain byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8::Decode(c.bytes), c.decoded) << testing::PrintToString(c.bytes);
@@ -36,7 +44,9 @@ TEST(Utf8, DecodeAndValidateAgree) {
 }
 
 TEST(Utf8, NextReportsEachMalformedSequenceAndResumesAfterOneByte) {
-    std::string s = "\xE2\x82" "b";
+    std::string s =
+        "\xE2\x82"
+        "b";
     size_t i = 0;
     bool ok = true;
     EXPECT_EQ(utf8::Next(s, i, &ok), utf8::kReplacement);

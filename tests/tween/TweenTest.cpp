@@ -16,7 +16,9 @@ protected:
 TEST_F(TweenTest, MovesOverGameTimeWithEaseAndDelay) {
     auto* t = GameObject::Create("T")->transform();
     int completed = 0;
-    tween::DOMove(t, {10, 0, 0}, 1.0f)->SetEase(tween::Ease::Linear)->SetDelay(0.5f)->OnComplete([&] { ++completed; });
+    tween::DOMove(t, {10, 0, 0}, 1.0f)->SetEase(tween::Ease::Linear)->SetDelay(0.5f)->OnComplete([&] {
+        ++completed;
+    });
     Step(5);  // the delay
     EXPECT_NEAR(t->position().x, 0.0f, 1e-4f);
     Step(3);
@@ -96,7 +98,8 @@ TEST_F(TweenTest, FastRotationTakesTheShortWayAndColoursAndLights) {
     auto* light = GameObject::Create("L")->AddComponent<Light>();
     tween::DOIntensity(light, 3.0f, 1.0f)->SetEase(tween::Ease::Linear);
     float value = 0;
-    tween::DOFloat([&] { return value; }, [&](float v) { value = v; }, 5.0f, 1.0f)->SetEase(tween::Ease::InOutSine);
+    tween::DOFloat([&] { return value; }, [&](float v) { value = v; }, 5.0f, 1.0f)
+        ->SetEase(tween::Ease::InOutSine);
     Step(5);
     EXPECT_NEAR(m.color().a, 0.5f, 1e-3f);
     EXPECT_NEAR(light->intensity, 2.0f, 1e-3f);

@@ -38,10 +38,11 @@ bool PackageCutter::Feed(std::span<const uint8_t> data, const Sink& sink) {
             const bool handshake = m_header[0] == uint8_t(PackageType::PKG_HANDSHAKE);
             const size_t limit = handshake ? m_handshakeMax : m_bodyMax;
             if (limit > 0 && m_bodyLength > limit) {
-                m_error = std::string(handshake ? "Refused a handshake package of " : "Refused a package of ") +
-                          std::to_string(m_bodyLength) + " bytes from the server (" +
-                          (handshake ? "handshakeMaxBytes" : "messageMaxBytes") + " is " + std::to_string(limit) +
-                          "); the connection is closed";
+                m_error =
+                    std::string(handshake ? "Refused a handshake package of " : "Refused a package of ") +
+                    std::to_string(m_bodyLength) + " bytes from the server (" +
+                    (handshake ? "handshakeMaxBytes" : "messageMaxBytes") + " is " + std::to_string(limit) +
+                    "); the connection is closed";
                 m_headerFill = 0;
                 m_bodyLength = 0;
                 return false;

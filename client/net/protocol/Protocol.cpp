@@ -1,8 +1,8 @@
 #include "net/protocol/Protocol.h"
 
 #include <asio/read.hpp>
-#include <cstdio>
 #include <asio/write.hpp>
+#include <cstdio>
 
 namespace client {
 
@@ -34,7 +34,8 @@ void Protocol::Start(GameServerAction handshakeCallback) {
 void Protocol::HandshakeTimedOut() {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", handshakeTimeoutSeconds.load());
-    m_owner.QueueError(std::string("Handshake timeout: the server did not answer the handshake within ") + seconds + " s");
+    m_owner.QueueError(std::string("Handshake timeout: the server did not answer the handshake within ") +
+                       seconds + " s");
     m_owner.ReportState(NetWorkState::ERROR);
     Close();
 }

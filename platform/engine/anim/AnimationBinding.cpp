@@ -386,7 +386,7 @@ float AnimationMixer::Base(size_t i, float current) {
 void AnimationMixer::ApplyOne(ClipBinding& b, float clipTime) {
     ++m_tick;
     const auto& curves = b.clip->curves();
-    TransformWrite write;  // the plans of one transform are side by side (Bind)
+    TransformWrite write;          // the plans of one transform are side by side (Bind)
     const Group* alive = nullptr;  // the group whose transform was last found alive
     for (auto& plan : b.vectors) {
         Group& g = m_groups[size_t(plan.group)];

@@ -26,7 +26,8 @@ void LookAtConstraint::LateUpdate() {
     Vector3 sum(0);
     float total = 0;
     for (const ConstraintSource& s : m_sources)
-        if (Transform* t = s.sourceTransform.get(); t && s.weight > 0) sum += t->position() * s.weight, total += s.weight;
+        if (Transform* t = s.sourceTransform.get(); t && s.weight > 0)
+            sum += t->position() * s.weight, total += s.weight;
     if (total <= 0) return;
     Transform* self = transform();
     Vector3 to = sum / total - self->position();

@@ -64,7 +64,9 @@ void ApplyTimeline(const SkeletonTimeline& t, float time, float alpha, Skeleton&
 
 }  // namespace
 
-float SkeletonBonePose::worldRotation() const { return std::atan2(c, a) / math::Deg2Rad; }
+float SkeletonBonePose::worldRotation() const {
+    return std::atan2(c, a) / math::Deg2Rad;
+}
 
 Skeleton::Skeleton(const SkeletonData* data) : m_data(data), m_alive(const_cast<SkeletonData*>(data)) {
     bones.resize(data->bones.size());
@@ -85,7 +87,9 @@ bool Skeleton::SetSkin(const std::string& name) {
     return true;
 }
 
-const std::string& Skeleton::skinName() const { return m_data->skins[size_t(m_skin)].name; }
+const std::string& Skeleton::skinName() const {
+    return m_data->skins[size_t(m_skin)].name;
+}
 
 int Skeleton::FindAttachment(int slot, const std::string& name) const {
     for (int skin : {m_skin, 0}) {
@@ -158,7 +162,8 @@ void Skeleton::BuildMesh(std::vector<SkeletonVertex>& vertices, std::vector<uint
         if (att.weights.empty()) {
             const SkeletonBonePose& bone = bones[size_t(m_data->slots[s].bone)];
             for (int v = 0; v < att.vertexCount; ++v) {
-                out[v].position = bone.LocalToWorld({att.vertices[size_t(2 * v)], att.vertices[size_t(2 * v + 1)]});
+                out[v].position =
+                    bone.LocalToWorld({att.vertices[size_t(2 * v)], att.vertices[size_t(2 * v + 1)]});
                 out[v].uv = {att.uvs[size_t(2 * v)], att.uvs[size_t(2 * v + 1)]};
                 out[v].color = col;
             }
@@ -196,8 +201,8 @@ SkeletonAnimationState::SkeletonAnimationState(const SkeletonData* data)
 const SkeletonAnimationData* SkeletonAnimationState::Find(const std::string& name) const {
     const SkeletonAnimationData* a = m_data ? m_data->FindAnimation(name) : nullptr;
     if (!a)
-        Debug::LogWarning("Skeleton '" + (m_data ? m_data->name() : std::string()) + "': no animation named '" + name +
-                          "'");
+        Debug::LogWarning("Skeleton '" + (m_data ? m_data->name() : std::string()) +
+                          "': no animation named '" + name + "'");
     return a;
 }
 
@@ -206,7 +211,8 @@ SkeletonAnimationState::Track& SkeletonAnimationState::TrackAt(int track) {
     return m_tracks[size_t(track)];
 }
 
-std::shared_ptr<SkeletonTrackEntry> SkeletonAnimationState::SetAnimation(int track, const std::string& name, bool loop) {
+std::shared_ptr<SkeletonTrackEntry> SkeletonAnimationState::SetAnimation(int track, const std::string& name,
+                                                                         bool loop) {
     if (track < 0) return nullptr;
     const SkeletonAnimationData* anim = Find(name);
     if (!anim) return nullptr;
@@ -221,8 +227,8 @@ std::shared_ptr<SkeletonTrackEntry> SkeletonAnimationState::SetAnimation(int tra
     return e;
 }
 
-std::shared_ptr<SkeletonTrackEntry> SkeletonAnimationState::AddAnimation(int track, const std::string& name, bool loop,
-                                                                         float delay) {
+std::shared_ptr<SkeletonTrackEntry> SkeletonAnimationState::AddAnimation(int track, const std::string& name,
+                                                                         bool loop, float delay) {
     if (track < 0) return nullptr;
     const SkeletonAnimationData* anim = Find(name);
     if (!anim) return nullptr;
@@ -256,7 +262,8 @@ void SkeletonAnimationState::ClearTracks() {
     for (size_t i = 0; i < m_tracks.size(); ++i) ClearTrack(int(i));
 }
 
-void SkeletonAnimationState::MakeCurrent(Track& t, int index, std::shared_ptr<SkeletonTrackEntry> e, float leftover) {
+void SkeletonAnimationState::MakeCurrent(Track& t, int index, std::shared_ptr<SkeletonTrackEntry> e,
+                                         float leftover) {
     e->trackIndex = index;
     if (t.current) {
         auto from = t.current;

@@ -84,9 +84,9 @@ struct SkeletonTrackEntry : std::enable_shared_from_this<SkeletonTrackEntry> {
     int trackIndex = 0;
     bool loop = false;
     float timeScale = 1;
-    float delay = 0;         // seconds after the previous entry started (queued entries)
-    float trackTime = 0;     // seconds played
-    float mixDuration = 0;   // seconds of the mix from the previous entry
+    float delay = 0;        // seconds after the previous entry started (queued entries)
+    float trackTime = 0;    // seconds played
+    float mixDuration = 0;  // seconds of the mix from the previous entry
     float mixTime = 0;
     std::shared_ptr<SkeletonTrackEntry> mixingFrom;
     bool fresh = true;  // not updated yet: its first update passes its start time
@@ -112,7 +112,8 @@ public:
     // Queues `name` on `track`: it starts `delay` seconds after the entry before it started;
     // a delay of 0 or less counts from the end of that entry's first pass instead. On an
     // empty track it starts after `delay` seconds.
-    std::shared_ptr<SkeletonTrackEntry> AddAnimation(int track, const std::string& name, bool loop, float delay);
+    std::shared_ptr<SkeletonTrackEntry> AddAnimation(int track, const std::string& name, bool loop,
+                                                     float delay);
     std::shared_ptr<SkeletonTrackEntry> GetCurrent(int track) const;
     void ClearTrack(int track);
     void ClearTracks();

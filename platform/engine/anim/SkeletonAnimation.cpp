@@ -8,8 +8,8 @@
 
 namespace engine {
 
-void SkeletonPlayer::Initialize(SkeletonData* data, const std::string& skin, const std::string& animation, bool loop,
-                                const std::string& owner) {
+void SkeletonPlayer::Initialize(SkeletonData* data, const std::string& skin, const std::string& animation,
+                                bool loop, const std::string& owner) {
     m_data = data;
     m_skeleton.reset();
     m_state.reset();
@@ -70,9 +70,13 @@ void SkeletonAnimation::Initialize() {
     UpdateMesh();
 }
 
-void SkeletonAnimation::Update() { Step(Time::deltaTime()); }
+void SkeletonAnimation::Update() {
+    Step(Time::deltaTime());
+}
 
-void SkeletonAnimation::LateUpdate() { UpdateMesh(); }
+void SkeletonAnimation::LateUpdate() {
+    UpdateMesh();
+}
 
 void SkeletonAnimation::UpdateMesh() {
     if (!m_mesh) return;
@@ -95,7 +99,8 @@ void SkeletonAnimation::UpdateMesh() {
     for (size_t t = 0; t + 2 < m_indices.size(); t += 3) {
         Vector2 a = m_vertices[m_indices[t]].position, b = m_vertices[m_indices[t + 1]].position,
                 c = m_vertices[m_indices[t + 2]].position;
-        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0) std::swap(m_indices[t + 1], m_indices[t + 2]);
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0)
+            std::swap(m_indices[t + 1], m_indices[t + 2]);
     }
     m.SetTriangles(std::vector<int>(m_indices.begin(), m_indices.end()));
     m.RecalculateBounds();

@@ -48,7 +48,8 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Property("skeletonDataAsset", &SkeletonAnimation::skeletonDataAsset, &SkeletonAnimation::SetSkeletonDataAsset)
+        m.Property("skeletonDataAsset", &SkeletonAnimation::skeletonDataAsset,
+                   &SkeletonAnimation::SetSkeletonDataAsset)
             .Field("initialSkinName", &SkeletonAnimation::initialSkinName)
             .Field("AnimationName", &SkeletonAnimation::animationName)
             .Field("loop", &SkeletonAnimation::loop)

@@ -10,11 +10,15 @@ using Json = nlohmann::ordered_json;
 
 int SkeletonTimeline::stride() const {
     switch (type) {
-        case SkeletonTimelineType::Rotate: return 1;
+        case SkeletonTimelineType::Rotate:
+            return 1;
         case SkeletonTimelineType::Translate:
-        case SkeletonTimelineType::Scale: return 2;
-        case SkeletonTimelineType::Color: return 4;
-        case SkeletonTimelineType::Attachment: return 0;
+        case SkeletonTimelineType::Scale:
+            return 2;
+        case SkeletonTimelineType::Color:
+            return 4;
+        case SkeletonTimelineType::Attachment:
+            return 0;
     }
     return 0;
 }
@@ -118,7 +122,8 @@ bool ReadColor(const Json& j, Color& out) {
 
 // Orders the bones so that every parent comes before its children. False (with the names
 // in `cycle`) when the parents form a cycle.
-bool SortBones(std::vector<SkeletonBoneData>& bones, const std::vector<std::string>& parents, std::string& cycle) {
+bool SortBones(std::vector<SkeletonBoneData>& bones, const std::vector<std::string>& parents,
+               std::string& cycle) {
     size_t n = bones.size();
     std::vector<int> parent(n, -1);
     for (size_t i = 0; i < n; ++i)
@@ -138,7 +143,8 @@ bool SortBones(std::vector<SkeletonBoneData>& bones, const std::vector<std::stri
         }
         if (b >= 0 && state[size_t(b)] == 1) {
             auto from = std::find(path.begin(), path.end(), b);
-            for (auto it = from; it != path.end(); ++it) cycle += (cycle.empty() ? "'" : ", '") + bones[size_t(*it)].name + "'";
+            for (auto it = from; it != path.end(); ++it)
+                cycle += (cycle.empty() ? "'" : ", '") + bones[size_t(*it)].name + "'";
             return false;
         }
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
@@ -185,7 +191,8 @@ struct Reader {
         auto regions = j.find("regions");
         if (regions == j.end() || !regions->is_object()) return;
         for (auto& [name, r] : regions->items()) {
-            if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const Json& v) { return v.is_number(); })) {
+            if (!r.is_array() || r.size() != 4 ||
+                !std::all_of(r.begin(), r.end(), [](const Json& v) { return v.is_number(); })) {
                 error("atlas.regions." + name, "must be [x, y, width, height] in pixels");
                 continue;
             }
@@ -224,7 +231,8 @@ struct Reader {
             bone.x = Num(b, "x", 0) * scale, bone.y = Num(b, "y", 0) * scale;
             bone.rotation = Num(b, "rotation", 0);
             bone.scaleX = Num(b, "scaleX", 1), bone.scaleY = Num(b, "scaleY", 1);
-            std::string parent = b.contains("parent") && b["parent"].is_string() ? b["parent"].get<std::string>() : "";
+            std::string parent =
+                b.contains("parent") && b["parent"].is_string() ? b["parent"].get<std::string>() : "";
             d.bones.push_back(bone);
             parents.push_back(parent);
         }
@@ -258,8 +266,10 @@ struct Reader {
                 error(field, "unknown bone '" + bone + "'");
                 continue;
             }
-            if (s.contains("color") && !ReadColor(s["color"], slot.color)) error(field + ".color", "not a colour");
-            if (s.contains("attachment") && s["attachment"].is_string()) slot.attachment = s["attachment"].get<std::string>();
+            if (s.contains("color") && !ReadColor(s["color"], slot.color))
+                error(field + ".color", "not a colour");
+            if (s.contains("attachment") && s["attachment"].is_string())
+                slot.attachment = s["attachment"].get<std::string>();
             d.slots.push_back(slot);
         }
     }
@@ -274,7 +284,8 @@ struct Reader {
         return true;
     }
 
-    bool Attachment(const std::string& field, const std::string& name, const Json& a, SkeletonAttachment& out) {
+    bool Attachment(const std::string& field, const std::string& name, const Json& a,
+                    SkeletonAttachment& out) {
         if (!a.is_object()) {
             error(field, "must be an object");
             return false;
@@ -343,7 +354,8 @@ struct Reader {
                         error(field + ".vertices", "bone index " + std::to_string(bone) + " out of range");
                         return false;
                     }
-                    out.weights.insert(out.weights.end(), {float(bone), verts[k + 1] * scale, verts[k + 2] * scale, verts[k + 3]});
+                    out.weights.insert(out.weights.end(), {float(bone), verts[k + 1] * scale,
+                                                           verts[k + 2] * scale, verts[k + 3]});
                 }
             }
             if (read != out.vertexCount || k != verts.size()) {
@@ -448,7 +460,8 @@ struct Reader {
                 }
             }
             t.times.push_back(time);
-            t.stepped.push_back(used < k.size() && k[used].is_string() && k[used].get<std::string>() == "stepped");
+            t.stepped.push_back(used < k.size() && k[used].is_string() &&
+                                k[used].get<std::string>() == "stepped");
         }
         return true;
     }
@@ -463,7 +476,8 @@ struct Reader {
                 error(field, "must be an object");
                 continue;
             }
-            auto add = [&](SkeletonTimelineType type, int target, const std::string& f, const Json& keys, float s) {
+            auto add = [&](SkeletonTimelineType type, int target, const std::string& f, const Json& keys,
+                           float s) {
                 SkeletonTimeline t;
                 t.type = type, t.target = target;
                 if (!Timeline(f, keys, t, s)) return;
@@ -480,10 +494,14 @@ struct Reader {
                         continue;
                     }
                     for (auto& [kind, keys] : tl.items()) {
-                        if (kind == "rotate") add(SkeletonTimelineType::Rotate, bone, bf + ".rotate", keys, 1);
-                        else if (kind == "translate") add(SkeletonTimelineType::Translate, bone, bf + ".translate", keys, scale);
-                        else if (kind == "scale") add(SkeletonTimelineType::Scale, bone, bf + ".scale", keys, 1);
-                        else error(bf + "." + kind, "unknown timeline");
+                        if (kind == "rotate")
+                            add(SkeletonTimelineType::Rotate, bone, bf + ".rotate", keys, 1);
+                        else if (kind == "translate")
+                            add(SkeletonTimelineType::Translate, bone, bf + ".translate", keys, scale);
+                        else if (kind == "scale")
+                            add(SkeletonTimelineType::Scale, bone, bf + ".scale", keys, 1);
+                        else
+                            error(bf + "." + kind, "unknown timeline");
                     }
                 }
             if (auto slots = a.find("slots"); slots != a.end() && slots->is_object())
@@ -495,9 +513,12 @@ struct Reader {
                         continue;
                     }
                     for (auto& [kind, keys] : tl.items()) {
-                        if (kind == "color") add(SkeletonTimelineType::Color, slot, sf + ".color", keys, 1);
-                        else if (kind == "attachment") add(SkeletonTimelineType::Attachment, slot, sf + ".attachment", keys, 1);
-                        else error(sf + "." + kind, "unknown timeline");
+                        if (kind == "color")
+                            add(SkeletonTimelineType::Color, slot, sf + ".color", keys, 1);
+                        else if (kind == "attachment")
+                            add(SkeletonTimelineType::Attachment, slot, sf + ".attachment", keys, 1);
+                        else
+                            error(sf + "." + kind, "unknown timeline");
                     }
                 }
             if (auto evs = a.find("events"); evs != a.end() && evs->is_array())
@@ -509,7 +530,8 @@ struct Reader {
                         continue;
                     }
                     std::string evName = e[1].get<std::string>();
-                    auto it = std::find_if(d.events.begin(), d.events.end(), [&](auto& x) { return x.name == evName; });
+                    auto it = std::find_if(d.events.begin(), d.events.end(),
+                                           [&](auto& x) { return x.name == evName; });
                     if (it == d.events.end()) {
                         error(ef, "unknown event '" + evName + "'");
                         continue;
@@ -518,11 +540,13 @@ struct Reader {
                     ev.time = e[0].get<float>();
                     ev.data = &*it;
                     ev.intValue = it->intValue, ev.floatValue = it->floatValue;
-                    ev.stringValue = e.size() > 2 && e[2].is_string() ? e[2].get<std::string>() : it->stringValue;
+                    ev.stringValue =
+                        e.size() > 2 && e[2].is_string() ? e[2].get<std::string>() : it->stringValue;
                     anim.events.push_back(ev);
                     anim.duration = std::max(anim.duration, ev.time);
                 }
-            std::stable_sort(anim.events.begin(), anim.events.end(), [](auto& x, auto& y) { return x.time < y.time; });
+            std::stable_sort(anim.events.begin(), anim.events.end(),
+                             [](auto& x, auto& y) { return x.time < y.time; });
             std::sort(anim.keyed.begin(), anim.keyed.end());
             d.animations.push_back(std::move(anim));
         }
@@ -531,8 +555,8 @@ struct Reader {
 
 }  // namespace
 
-std::unique_ptr<SkeletonData> SkeletonData::FromJson(const Json& j, std::string name, const TextureFn& texture,
-                                                     const ErrorFn& error) {
+std::unique_ptr<SkeletonData> SkeletonData::FromJson(const Json& j, std::string name,
+                                                     const TextureFn& texture, const ErrorFn& error) {
     if (!j.is_object()) {
         error("", "a skeleton must be a JSON object");
         return nullptr;
@@ -550,8 +574,10 @@ std::unique_ptr<SkeletonData> SkeletonData::FromJson(const Json& j, std::string 
     d->defaultMix = std::max(0.0f, Num(j, "defaultMix", 0));
     if (auto mix = j.find("mix"); mix != j.end() && mix->is_array())
         for (auto& m : *mix) {
-            if (m.is_object() && m.contains("from") && m["from"].is_string() && m.contains("to") && m["to"].is_string())
-                d->mixes[{m["from"].get<std::string>(), m["to"].get<std::string>()}] = std::max(0.0f, Num(m, "duration", 0));
+            if (m.is_object() && m.contains("from") && m["from"].is_string() && m.contains("to") &&
+                m["to"].is_string())
+                d->mixes[{m["from"].get<std::string>(), m["to"].get<std::string>()}] =
+                    std::max(0.0f, Num(m, "duration", 0));
             else
                 error("mix", "entries must be {\"from\", \"to\", \"duration\"}");
         }

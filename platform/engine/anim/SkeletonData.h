@@ -59,8 +59,8 @@ struct SkeletonTimeline {
     SkeletonTimelineType type = SkeletonTimelineType::Rotate;
     int target = 0;  // bone or slot index
     std::vector<float> times;
-    std::vector<float> values;           // `stride` floats per key
-    std::vector<uint8_t> stepped;        // per key: hold the value until the next key
+    std::vector<float> values;             // `stride` floats per key
+    std::vector<uint8_t> stepped;          // per key: hold the value until the next key
     std::vector<std::string> attachments;  // attachment keys ("" hides the slot)
     int stride() const;
     // Key index for time t: the last key at or before t (0 before the first key).

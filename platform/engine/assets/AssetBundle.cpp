@@ -109,8 +109,10 @@ const AssetDecoder* AssetDecoders::Find(const std::string& type) {
 AssetBundle::AssetBundle() : Object("AssetBundle") {}
 
 AssetBundle::~AssetBundle() {
-    if (m_zip) zip_discard(m_zip);  // also frees the source
-    else if (m_source) zip_source_free(m_source);
+    if (m_zip)
+        zip_discard(m_zip);  // also frees the source
+    else if (m_source)
+        zip_source_free(m_source);
 }
 
 AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
@@ -163,13 +165,15 @@ AssetBundle* AssetBundle::Open(std::shared_ptr<const Bytes> bytes, const std::st
     if (!indexBytes) return fail("unreadable index (" + err + ")");
     try {
         auto j = nlohmann::json::parse(indexBytes->begin(), indexBytes->end());
-        if (!j.is_object() || !j["name"].is_string() || !j["assets"].is_array()) return fail("malformed index");
+        if (!j.is_object() || !j["name"].is_string() || !j["assets"].is_array())
+            return fail("malformed index");
         if (!j["format"].is_number_integer() || j["format"].get<int>() != package::kFormatVersion)
             return fail("unsupported package format");
         b->m_bundleName = j["name"].get<std::string>();
         if (b->m_bundleName.empty()) return fail("malformed index");
         for (auto& a : j["assets"]) {
-            if (!a.is_object() || !a["path"].is_string() || !a["type"].is_string()) return fail("malformed index");
+            if (!a.is_object() || !a["path"].is_string() || !a["type"].is_string())
+                return fail("malformed index");
             std::string path = a["path"].get<std::string>();
             zip_int64_t zi = zip_name_locate(b->m_zip, path.c_str(), 0);
             if (zi < 0) return fail("index names a missing entry " + path);
@@ -216,7 +220,8 @@ std::optional<Bytes> AssetBundle::ReadEntry(const std::string& assetName) const 
     if (i < 0) return std::nullopt;
     std::string err;
     auto bytes = ReadZipEntry(m_zip, m_zipIndex[size_t(i)], &err);
-    if (!bytes) Debug::LogError("AssetBundle " + m_bundleName + ": cannot read " + assetName + " (" + err + ")");
+    if (!bytes)
+        Debug::LogError("AssetBundle " + m_bundleName + ": cannot read " + assetName + " (" + err + ")");
     return bytes;
 }
 
@@ -229,7 +234,8 @@ Object* AssetBundle::LoadAsset(const std::string& assetName) {
     if (!bytes) return nullptr;
     const AssetDecoder* dec = AssetDecoders::Find(m_types[k]);
     if (!dec) {
-        Debug::LogError("AssetBundle " + m_bundleName + ": " + m_names[k] + " has the unknown asset type " + m_types[k]);
+        Debug::LogError("AssetBundle " + m_bundleName + ": " + m_names[k] + " has the unknown asset type " +
+                        m_types[k]);
         return nullptr;
     }
     AssetDecodeContext ctx{m_names[k], m_label, this};
@@ -237,7 +243,8 @@ Object* AssetBundle::LoadAsset(const std::string& assetName) {
     try {
         obj = (*dec)(std::move(*bytes), ctx);
     } catch (const std::exception& e) {
-        Debug::LogError("AssetBundle " + m_bundleName + ": cannot decode " + m_names[k] + " (" + e.what() + ")");
+        Debug::LogError("AssetBundle " + m_bundleName + ": cannot decode " + m_names[k] + " (" + e.what() +
+                        ")");
         return nullptr;
     }
     if (!obj) return nullptr;  // the decoder logged why
@@ -262,14 +269,18 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     for (auto& ref : m_loaded) {
         Object* o = ref.get();
         if (!o) continue;
-        if (unloadAllLoadedObjects) o->DestroyObjectImmediate();
-        else r.orphans.push_back(ref);
+        if (unloadAllLoadedObjects)
+            o->DestroyObjectImmediate();
+        else
+            r.orphans.push_back(ref);
     }
     m_loaded.clear();
     delete this;
 }
 
-std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return Reg().order; }
+std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() {
+    return Reg().order;
+}
 
 AssetBundle* AssetBundle::FindLoaded(const std::string& bundleName) {
     auto it = Reg().loaded.find(bundleName);

@@ -32,7 +32,8 @@ public:
     static AssetBundle* LoadFromFile(const std::string& path);
     // Opens a package held in memory; `label` names it in error lines.
     static AssetBundle* LoadFromMemory(Bytes bytes, const std::string& label = "<memory>");
-    static AssetBundle* LoadFromMemory(std::shared_ptr<const Bytes> bytes, const std::string& label = "<memory>");
+    static AssetBundle* LoadFromMemory(std::shared_ptr<const Bytes> bytes,
+                                       const std::string& label = "<memory>");
 
     // The package's name, as its index gives it ("lua.assetbundle").
     const std::string& bundleName() const { return m_bundleName; }
@@ -77,12 +78,12 @@ private:
     std::shared_ptr<const Bytes> m_bytes;
     zip_source* m_source = nullptr;
     struct zip* m_zip = nullptr;
-    std::vector<std::string> m_names;                  // asset paths, index order
-    std::vector<std::string> m_types;                  // per asset
-    std::vector<int64_t> m_zipIndex;                   // per asset: entry index in the archive
-    std::vector<Ref<Object>> m_loaded;                 // per asset: decoded object
-    std::unordered_map<std::string, int> m_byName;     // exact path -> asset
-    std::unordered_map<std::string, int> m_byLower;    // lower-cased path -> asset
+    std::vector<std::string> m_names;                // asset paths, index order
+    std::vector<std::string> m_types;                // per asset
+    std::vector<int64_t> m_zipIndex;                 // per asset: entry index in the archive
+    std::vector<Ref<Object>> m_loaded;               // per asset: decoded object
+    std::unordered_map<std::string, int> m_byName;   // exact path -> asset
+    std::unordered_map<std::string, int> m_byLower;  // lower-cased path -> asset
 };
 
 // Turns the bytes of a package entry into an asset object. Decoders are registered by

@@ -26,7 +26,8 @@ std::optional<AssetBundleManifest> AssetBundleManifest::Parse(std::string_view t
         return true;
     };
     for (auto& b : j["bundles"]) {
-        if (!b.is_object() || !b.contains("name") || !b["name"].is_string()) return fail("a bundle without a name");
+        if (!b.is_object() || !b.contains("name") || !b["name"].is_string())
+            return fail("a bundle without a name");
         BundleInfo info;
         info.name = b["name"].get<std::string>();
         if (b.contains("hash") && b["hash"].is_string()) info.hash = b["hash"].get<std::string>();

@@ -9,7 +9,8 @@ bool IsSafeRelativePath(std::string_view name) {
     size_t start = 0;
     for (;;) {
         size_t end = name.find('/', start);
-        std::string_view seg = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view seg =
+            name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (seg.empty() || seg == "." || seg == "..") return false;
         for (char c : seg)
             if (c == '\\' || c == '\0') return false;
@@ -25,7 +26,9 @@ AssetResolver& Resolver() {
 }
 }  // namespace
 
-void SetAssetResolver(AssetResolver resolver) { Resolver() = std::move(resolver); }
+void SetAssetResolver(AssetResolver resolver) {
+    Resolver() = std::move(resolver);
+}
 
 Object* ResolveAsset(const std::string& assetPath) {
     if (Resolver()) return Resolver()(assetPath);

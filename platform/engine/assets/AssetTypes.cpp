@@ -23,7 +23,9 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string_view View(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+std::string_view View(const Bytes& b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
 
 // "Assets/AssetsPackage/UI/a.prefab" -> "UI/a.prefab"
 std::string ShortPath(const std::string& p) {
@@ -55,7 +57,8 @@ std::optional<Json> ParseJson(const Bytes& bytes, const AssetDecodeContext& ctx,
 }
 
 Object* RefAsset(const Json& j) {
-    if (j.is_object() && j.contains("asset") && j["asset"].is_string()) return assets::ResolveAsset(j["asset"].get<std::string>());
+    if (j.is_object() && j.contains("asset") && j["asset"].is_string())
+        return assets::ResolveAsset(j["asset"].get<std::string>());
     return nullptr;
 }
 
@@ -68,23 +71,30 @@ std::unique_ptr<Object> DecodeMaterial(Bytes&& bytes, const AssetDecodeContext& 
         return nullptr;
     }
     auto m = std::make_unique<Material>(j.value("shader", std::string("Standard")));
-    if (j.contains("renderQueue") && j["renderQueue"].is_number_integer()) m->renderQueue = j["renderQueue"].get<int>();
+    if (j.contains("renderQueue") && j["renderQueue"].is_number_integer())
+        m->renderQueue = j["renderQueue"].get<int>();
     if (auto it = j.find("colors"); it != j.end() && it->is_object())
         for (auto& [k, v] : it->items()) {
             float c[4] = {0, 0, 0, 1};
-            if (Floats(v, c, 4)) m->SetColor(k, Color(c[0], c[1], c[2], c[3]));
-            else Fail(ctx, "colour " + k + " must be [r, g, b, a]");
+            if (Floats(v, c, 4))
+                m->SetColor(k, Color(c[0], c[1], c[2], c[3]));
+            else
+                Fail(ctx, "colour " + k + " must be [r, g, b, a]");
         }
     if (auto it = j.find("floats"); it != j.end() && it->is_object())
         for (auto& [k, v] : it->items()) {
-            if (v.is_number()) m->SetFloat(k, v.get<float>());
-            else Fail(ctx, "float " + k + " must be a number");
+            if (v.is_number())
+                m->SetFloat(k, v.get<float>());
+            else
+                Fail(ctx, "float " + k + " must be a number");
         }
     if (auto it = j.find("vectors"); it != j.end() && it->is_object())
         for (auto& [k, v] : it->items()) {
             float f[4] = {0, 0, 0, 0};
-            if (Floats(v, f, 4)) m->SetVector(k, Vector4(f[0], f[1], f[2], f[3]));
-            else Fail(ctx, "vector " + k + " must be [x, y, z, w]");
+            if (Floats(v, f, 4))
+                m->SetVector(k, Vector4(f[0], f[1], f[2], f[3]));
+            else
+                Fail(ctx, "vector " + k + " must be [x, y, z, w]");
         }
     if (auto it = j.find("textures"); it != j.end() && it->is_object())
         for (auto& [k, v] : it->items()) {
@@ -99,7 +109,8 @@ std::unique_ptr<Object> DecodeSprite(Bytes&& bytes, const AssetDecodeContext& ct
     std::optional<Json> parsed = ParseJson(bytes, ctx, "sprite");
     if (!parsed) return nullptr;
     Json& j = *parsed;
-    auto* tex = j.is_object() && j.contains("texture") ? dynamic_cast<Texture2D*>(RefAsset(j["texture"])) : nullptr;
+    auto* tex =
+        j.is_object() && j.contains("texture") ? dynamic_cast<Texture2D*>(RefAsset(j["texture"])) : nullptr;
     if (!tex) {
         Fail(ctx, "the sprite's texture is not loaded");
         return nullptr;
@@ -107,9 +118,11 @@ std::unique_ptr<Object> DecodeSprite(Bytes&& bytes, const AssetDecodeContext& ct
     float r[4] = {0, 0, float(tex->width()), float(tex->height())}, pv[2] = {0.5f, 0.5f}, b[4] = {0, 0, 0, 0};
     if (j.contains("rect") && !Floats(j["rect"], r, 4)) Fail(ctx, "\"rect\" must be [x, y, width, height]");
     if (j.contains("pivot") && !Floats(j["pivot"], pv, 2)) Fail(ctx, "\"pivot\" must be [x, y]");
-    if (j.contains("border") && !Floats(j["border"], b, 4)) Fail(ctx, "\"border\" must be [left, bottom, right, top]");
+    if (j.contains("border") && !Floats(j["border"], b, 4))
+        Fail(ctx, "\"border\" must be [left, bottom, right, top]");
     float ppu = j.value("pixelsPerUnit", 100.0f);
-    return Sprite::Create(tex, Rect(r[0], r[1], r[2], r[3]), Vector2(pv[0], pv[1]), ppu, Vector4(b[0], b[1], b[2], b[3]));
+    return Sprite::Create(tex, Rect(r[0], r[1], r[2], r[3]), Vector2(pv[0], pv[1]), ppu,
+                          Vector4(b[0], b[1], b[2], b[3]));
 }
 
 // A skinned mesh (docs/content.md "SkinnedMesh"): geometry, bind poses and up to four
@@ -134,9 +147,12 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
             float f[4] = {0, 0, 0, 0};
             if (!Floats(v, f, n) || v.size() != size_t(n)) return false;
             using V = typename std::decay_t<decltype(out)>::value_type;
-            if constexpr (std::is_same_v<V, Vector3>) out.emplace_back(f[0], f[1], f[2]);
-            else if constexpr (std::is_same_v<V, Vector2>) out.emplace_back(f[0], f[1]);
-            else out.emplace_back(f[0], f[1], f[2], f[3]);
+            if constexpr (std::is_same_v<V, Vector3>)
+                out.emplace_back(f[0], f[1], f[2]);
+            else if constexpr (std::is_same_v<V, Vector2>)
+                out.emplace_back(f[0], f[1]);
+            else
+                out.emplace_back(f[0], f[1], f[2], f[3]);
         }
         return true;
     };
@@ -144,7 +160,8 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
     size_t n = m->vertices.size();
     if (!vectors("normals", m->normals, 3) || (!m->normals.empty() && m->normals.size() != n))
         return fail("\"normals\" must be [x, y, z], one per vertex");
-    if (!vectors("uv", m->uv, 2) || (!m->uv.empty() && m->uv.size() != n)) return fail("\"uv\" must be [u, v], one per vertex");
+    if (!vectors("uv", m->uv, 2) || (!m->uv.empty() && m->uv.size() != n))
+        return fail("\"uv\" must be [u, v], one per vertex");
     if (!vectors("colors", m->colors, 4) || (!m->colors.empty() && m->colors.size() != n))
         return fail("\"colors\" must be [r, g, b, a], one per vertex");
     if (!vectors("tangents", m->tangents, 4) || (!m->tangents.empty() && m->tangents.size() != n))
@@ -155,7 +172,8 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
     if (!subs.is_array() || subs.empty()) return fail("\"submeshes\" must be lists of vertex indices");
     for (size_t s = 0; s < subs.size(); ++s) {
         std::vector<int> tris;
-        if (!subs[s].is_array() || subs[s].size() % 3) return fail("sub-mesh " + std::to_string(s) + ": three indices per triangle");
+        if (!subs[s].is_array() || subs[s].size() % 3)
+            return fail("sub-mesh " + std::to_string(s) + ": three indices per triangle");
         for (auto& i : subs[s]) {
             if (!i.is_number_integer() || i.get<int64_t>() < 0 || i.get<int64_t>() >= int64_t(n))
                 return fail("sub-mesh " + std::to_string(s) + ": vertex index out of range");
@@ -175,7 +193,8 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
                     for (int r = 0; r < 4; ++r) mat[c][r] = f[c * 4 + r];
                 m->bindposes.push_back(mat);
             } else {
-                return fail("a bind pose is [x, y, z] (the bone's position) or 16 numbers (column by column)");
+                return fail(
+                    "a bind pose is [x, y, z] (the bone's position) or 16 numbers (column by column)");
             }
         }
     }
@@ -185,14 +204,16 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
         int unnormalised = 0, first = -1;
         for (size_t v = 0; v < n; ++v) {
             std::vector<std::pair<float, int>> pairs;  // (weight, bone)
-            if (!w[v].is_array() || w[v].size() % 2) return fail("weights[" + std::to_string(v) + "] must be bone, weight pairs");
+            if (!w[v].is_array() || w[v].size() % 2)
+                return fail("weights[" + std::to_string(v) + "] must be bone, weight pairs");
             for (size_t k = 0; k + 1 < w[v].size(); k += 2) {
                 if (!w[v][k].is_number_integer() || !w[v][k + 1].is_number())
                     return fail("weights[" + std::to_string(v) + "] must be bone, weight pairs");
                 int bone = w[v][k].get<int>();
                 float weight = w[v][k + 1].get<float>();
                 if (bone < 0 || size_t(bone) >= m->bindposes.size())
-                    return fail("weights[" + std::to_string(v) + "]: bone " + std::to_string(bone) + " has no bind pose");
+                    return fail("weights[" + std::to_string(v) + "]: bone " + std::to_string(bone) +
+                                " has no bind pose");
                 if (weight > 0) pairs.emplace_back(weight, bone);
             }
             std::sort(pairs.begin(), pairs.end(), [](auto& a, auto& b) { return a.first > b.first; });
@@ -203,7 +224,8 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
             if (pairs.empty()) {
                 bw.weight[0] = 1;
             } else {
-                for (size_t k = 0; k < pairs.size(); ++k) bw.boneIndex[k] = pairs[k].second, bw.weight[k] = pairs[k].first / sum;
+                for (size_t k = 0; k < pairs.size(); ++k)
+                    bw.boneIndex[k] = pairs[k].second, bw.weight[k] = pairs[k].first / sum;
             }
             if (pairs.empty() || std::abs(sum - 1) > 1e-3f || w[v].size() > 8) {
                 if (first < 0) first = int(v);
@@ -212,7 +234,8 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
             m->boneWeights.push_back(bw);
         }
         if (unnormalised)
-            Fail(ctx, "weights[" + std::to_string(first) + "]: the weights of " + std::to_string(unnormalised) +
+            Fail(ctx, "weights[" + std::to_string(first) + "]: the weights of " +
+                          std::to_string(unnormalised) +
                           " vertices do not sum to 1 (or are more than four); they were scaled to 1");
     }
     if (m->normals.empty()) m->RecalculateNormals();
@@ -225,46 +248,52 @@ std::unique_ptr<Object> DecodeSkinnedMesh(Bytes&& bytes, const AssetDecodeContex
 std::unique_ptr<Object> DecodeAssetFile(const std::string& type, Bytes&& bytes, const std::string& path);
 
 void RegisterBuiltinAssetDecoders() {
-    AssetDecoders::Register("TextAsset", [](Bytes&& bytes, const AssetDecodeContext&) -> std::unique_ptr<Object> {
-        return std::make_unique<TextAsset>(std::move(bytes));
-    });
-    AssetDecoders::Register("AssetBundleManifest", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        std::string err;
-        auto m = AssetBundleManifest::Parse(View(bytes), &err);
-        if (!m) {
-            Fail(ctx, "invalid manifest (" + err + ")");
-            return nullptr;
-        }
-        return std::make_unique<AssetBundleManifest>(std::move(*m));
-    });
-    AssetDecoders::Register("Prefab", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        std::string err;
-        auto p = Prefab::Parse(View(bytes), ShortPath(ctx.assetPath), &err);
-        if (!p) Fail(ctx, "invalid template (" + err + ")");
-        return p;
-    });
-    AssetDecoders::Register("Texture2D", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        std::string err;
-        auto t = Texture2D::FromPNG(bytes, &err);
-        if (!t) Fail(ctx, "invalid PNG (" + err + ")");
-        return t;
-    });
+    AssetDecoders::Register("TextAsset",
+                            [](Bytes&& bytes, const AssetDecodeContext&) -> std::unique_ptr<Object> {
+                                return std::make_unique<TextAsset>(std::move(bytes));
+                            });
+    AssetDecoders::Register("AssetBundleManifest",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                std::string err;
+                                auto m = AssetBundleManifest::Parse(View(bytes), &err);
+                                if (!m) {
+                                    Fail(ctx, "invalid manifest (" + err + ")");
+                                    return nullptr;
+                                }
+                                return std::make_unique<AssetBundleManifest>(std::move(*m));
+                            });
+    AssetDecoders::Register("Prefab",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                std::string err;
+                                auto p = Prefab::Parse(View(bytes), ShortPath(ctx.assetPath), &err);
+                                if (!p) Fail(ctx, "invalid template (" + err + ")");
+                                return p;
+                            });
+    AssetDecoders::Register("Texture2D",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                std::string err;
+                                auto t = Texture2D::FromPNG(bytes, &err);
+                                if (!t) Fail(ctx, "invalid PNG (" + err + ")");
+                                return t;
+                            });
     AssetDecoders::Register("Sprite", DecodeSprite);
     RegisterAnimAssetDecoders();
     AssetDecoders::Register("Material", DecodeMaterial);
-    AssetDecoders::Register("Mesh", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        std::string err;
-        auto m = Mesh::FromObj(View(bytes), &err);
-        if (!m) Fail(ctx, "invalid OBJ mesh (" + err + ")");
-        return m;
-    });
+    AssetDecoders::Register("Mesh",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                std::string err;
+                                auto m = Mesh::FromObj(View(bytes), &err);
+                                if (!m) Fail(ctx, "invalid OBJ mesh (" + err + ")");
+                                return m;
+                            });
     AssetDecoders::Register("SkinnedMesh", DecodeSkinnedMesh);
-    AssetDecoders::Register("AudioClip", [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
-        std::string err;
-        auto c = AudioClip::FromEncoded(std::move(bytes), {}, &err);
-        if (!c) Fail(ctx, "invalid sound file (" + err + ")");
-        return c;
-    });
+    AssetDecoders::Register("AudioClip",
+                            [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
+                                std::string err;
+                                auto c = AudioClip::FromEncoded(std::move(bytes), {}, &err);
+                                if (!c) Fail(ctx, "invalid sound file (" + err + ")");
+                                return c;
+                            });
 }
 
 std::unique_ptr<Object> DecodeAssetFile(const std::string& type, Bytes&& bytes, const std::string& path) {

@@ -15,7 +15,9 @@ struct MemFile {
     sf_count_t pos = 0;
 };
 
-sf_count_t VLen(void* u) { return sf_count_t(static_cast<MemFile*>(u)->data->size()); }
+sf_count_t VLen(void* u) {
+    return sf_count_t(static_cast<MemFile*>(u)->data->size());
+}
 sf_count_t VSeek(sf_count_t off, int whence, void* u) {
     auto* m = static_cast<MemFile*>(u);
     sf_count_t size = sf_count_t(m->data->size());
@@ -30,14 +32,19 @@ sf_count_t VRead(void* ptr, sf_count_t count, void* u) {
     m->pos += n;
     return n;
 }
-sf_count_t VWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t VTell(void* u) { return static_cast<MemFile*>(u)->pos; }
+sf_count_t VWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t VTell(void* u) {
+    return static_cast<MemFile*>(u)->pos;
+}
 
 SF_VIRTUAL_IO g_io = {VLen, VSeek, VRead, VWrite, VTell};
 
 }  // namespace
 
-std::unique_ptr<AudioClip> AudioClip::FromEncoded(std::vector<uint8_t> data, std::string name, std::string* error) {
+std::unique_ptr<AudioClip> AudioClip::FromEncoded(std::vector<uint8_t> data, std::string name,
+                                                  std::string* error) {
     std::unique_ptr<AudioClip> c(new AudioClip());
     c->m_encoded = std::move(data);
     MemFile mf{&c->m_encoded};
@@ -66,8 +73,8 @@ std::unique_ptr<AudioClip> AudioClip::FromEncoded(std::vector<uint8_t> data, std
     return c;
 }
 
-std::unique_ptr<AudioClip> AudioClip::Create(std::string name, int samplesPerChannel, int channels, int frequency,
-                                             std::vector<float> samples) {
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, int samplesPerChannel, int channels,
+                                             int frequency, std::vector<float> samples) {
     std::unique_ptr<AudioClip> c(new AudioClip());
     c->SetName(std::move(name));
     c->m_channels = std::max(channels, 1);

@@ -14,10 +14,11 @@ namespace engine {
 class AudioClip final : public Object {
 public:
     // None, with `error` set, when the data is no readable WAV or OGG file.
-    static std::unique_ptr<AudioClip> FromEncoded(std::vector<uint8_t> data, std::string name = {}, std::string* error = nullptr);
+    static std::unique_ptr<AudioClip> FromEncoded(std::vector<uint8_t> data, std::string name = {},
+                                                  std::string* error = nullptr);
     // A clip made from samples (interleaved, -1..1).
-    static std::unique_ptr<AudioClip> Create(std::string name, int samplesPerChannel, int channels, int frequency,
-                                             std::vector<float> samples = {});
+    static std::unique_ptr<AudioClip> Create(std::string name, int samplesPerChannel, int channels,
+                                             int frequency, std::vector<float> samples = {});
 
     int channels() const { return m_channels; }
     int frequency() const { return m_frequency; }

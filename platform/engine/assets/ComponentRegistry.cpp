@@ -147,7 +147,8 @@ bool ReadFloats(const TemplateJson& j, float* out, int n) {
     return false;
 }
 
-Object* ResolveTemplateRef(const TemplateJson& j, const TemplateContext& ctx, bool& ok, bool& isObjectRef, GameObject*& go) {
+Object* ResolveTemplateRef(const TemplateJson& j, const TemplateContext& ctx, bool& ok, bool& isObjectRef,
+                           GameObject*& go) {
     ok = false;
     isObjectRef = false;
     go = nullptr;
@@ -182,7 +183,9 @@ bool FieldCodec<Color>::Read(const TemplateJson& j, const TemplateContext&, Colo
         if (s.empty() || s[0] != '#' || (s.size() != 7 && s.size() != 9)) return false;
         for (size_t i = 1; i < s.size(); ++i)
             if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
-        auto byte = [&](size_t i) { return float(std::strtoul(s.substr(i, 2).c_str(), nullptr, 16)) / 255.0f; };
+        auto byte = [&](size_t i) {
+            return float(std::strtoul(s.substr(i, 2).c_str(), nullptr, 16)) / 255.0f;
+        };
         c = Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
         return true;
     }

@@ -264,11 +264,11 @@ private:
 #define VX_REG_CONCAT2(a, b) a##b
 #define VX_REG_CONCAT(a, b) VX_REG_CONCAT2(a, b)
 // Registers a component type with its fields (see the top of this file).
-#define VORNIX_REGISTER_COMPONENT(Type, ...)                                               \
+#define VORNIX_REGISTER_COMPONENT(Type, ...)                                                    \
     [[maybe_unused]] static const bool VX_REG_CONCAT(vx_component_registered_, __LINE__) = [] { \
-        auto vx_builder = ::engine::ComponentRegistry::Register<Type>();                   \
-        (void)vx_builder __VA_ARGS__;                                                      \
-        return true;                                                                       \
+        auto vx_builder = ::engine::ComponentRegistry::Register<Type>();                        \
+        (void)vx_builder __VA_ARGS__;                                                           \
+        return true;                                                                            \
     }()
 
 }  // namespace engine

@@ -23,12 +23,14 @@ public:
     }
     Object* FindAsset(const std::string& assetPath) const override { return assets::ResolveAsset(assetPath); }
     void Error(const std::string& message) const override {
-        Debug::LogError("Template " + m_prefab.path() + ": " + (m_where.empty() ? "" : m_where + ": ") + message);
+        Debug::LogError("Template " + m_prefab.path() + ": " + (m_where.empty() ? "" : m_where + ": ") +
+                        message);
     }
 
     GameObject* Build(Transform* parent, bool worldPositionStays) {
         const TemplateJson& doc = m_prefab.document();
-        GameObject* root = GameObject::Create(NodeName(doc) + "(Clone)", worldPositionStays ? nullptr : parent);
+        GameObject* root =
+            GameObject::Create(NodeName(doc) + "(Clone)", worldPositionStays ? nullptr : parent);
         root->SetActive(false);
         m_root = root;
         BuildNode(doc, root, NodeName(doc));
@@ -63,12 +65,16 @@ private:
     void BuildNode(const TemplateJson& n, GameObject* go, const std::string& where) {
         m_where = where;
         if (auto it = n.find("layer"); it != n.end()) {
-            if (it->is_number_integer()) go->SetLayer(it->get<int>());
-            else Error("\"layer\" must be an integer");
+            if (it->is_number_integer())
+                go->SetLayer(it->get<int>());
+            else
+                Error("\"layer\" must be an integer");
         }
         if (auto it = n.find("tag"); it != n.end()) {
-            if (it->is_string()) go->SetTag(it->get<std::string>());
-            else Error("\"tag\" must be a string");
+            if (it->is_string())
+                go->SetTag(it->get<std::string>());
+            else
+                Error("\"tag\" must be a string");
         }
         if (auto it = n.find("transform"); it != n.end() && it->is_object()) {
             std::string type = it->value("type", std::string("Transform"));
@@ -82,12 +88,14 @@ private:
             m_pending.push_back({t, e, &*it, where});
         }
         if (auto it = n.find("components"); it != n.end()) {
-            if (!it->is_array()) Error("\"components\" must be a list");
+            if (!it->is_array())
+                Error("\"components\" must be a list");
             else
                 for (auto& c : *it) {
                     m_where = where;
                     std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
-                    const ComponentRegistry::Entry* e = type.empty() ? nullptr : ComponentRegistry::Find(type);
+                    const ComponentRegistry::Entry* e =
+                        type.empty() ? nullptr : ComponentRegistry::Find(type);
                     if (!e || e->isTransform || !e->add) {
                         Error(type.empty() ? "a component without \"type\"; skipped"
                                            : "unknown component type '" + type + "'; skipped");
@@ -97,7 +105,8 @@ private:
                 }
         }
         if (auto it = n.find("children"); it != n.end()) {
-            if (!it->is_array()) Error("\"children\" must be a list");
+            if (!it->is_array())
+                Error("\"children\" must be a list");
             else
                 for (auto& child : *it) {
                     if (!child.is_object()) {
@@ -116,8 +125,10 @@ private:
         for (auto& [key, value] : j.items()) {
             if (key == "type") continue;
             if (key == "enabled") {
-                if (auto* b = dynamic_cast<Behaviour*>(&c); b && value.is_boolean()) b->SetEnabled(value.get<bool>());
-                else Error("\"enabled\" of " + e.name + " must be true or false");
+                if (auto* b = dynamic_cast<Behaviour*>(&c); b && value.is_boolean())
+                    b->SetEnabled(value.get<bool>());
+                else
+                    Error("\"enabled\" of " + e.name + " must be true or false");
                 continue;
             }
             const ComponentRegistry::Setter* s = e.FindField(key);
@@ -172,7 +183,8 @@ GameObject* Prefab::Instantiate(Transform* parent, bool worldPositionStays) cons
 
 GameObject* InstantiateObject(const Object* original, Transform* parent, bool worldPositionStays) {
     if (auto* p = dynamic_cast<const Prefab*>(original)) return p->Instantiate(parent, worldPositionStays);
-    if (auto* g = dynamic_cast<const GameObject*>(original)) return InstantiateGameObject(g, parent, worldPositionStays);
+    if (auto* g = dynamic_cast<const GameObject*>(original))
+        return InstantiateGameObject(g, parent, worldPositionStays);
     return nullptr;
 }
 

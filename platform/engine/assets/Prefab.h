@@ -24,7 +24,8 @@ namespace engine {
 class Prefab final : public Object {
 public:
     // None, with `error` set, when the text is no template document.
-    static std::unique_ptr<Prefab> Parse(std::string_view json, std::string path, std::string* error = nullptr);
+    static std::unique_ptr<Prefab> Parse(std::string_view json, std::string path,
+                                         std::string* error = nullptr);
 
     // The asset path the template was loaded from (for messages).
     const std::string& path() const { return m_path; }
@@ -43,10 +44,12 @@ private:
     std::unique_ptr<TemplateJson> m_doc;
 };
 
-inline GameObject* Instantiate(const Prefab* original, Transform* parent = nullptr, bool worldPositionStays = false) {
+inline GameObject* Instantiate(const Prefab* original, Transform* parent = nullptr,
+                               bool worldPositionStays = false) {
     return original ? original->Instantiate(parent, worldPositionStays) : nullptr;
 }
 // Instantiates a template or copies a game object, whichever `original` is.
-GameObject* InstantiateObject(const Object* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* InstantiateObject(const Object* original, Transform* parent = nullptr,
+                              bool worldPositionStays = false);
 
 }  // namespace engine

@@ -29,9 +29,12 @@ State& ResourceCache() {
 std::unique_ptr<Object> DecodeAssetFile(const std::string& type, Bytes&& bytes, const std::string& path);
 
 std::string Resources::Folder() {
-    return ResourceCache().folder.empty() ? files::Join(Application::builtinPath(), "Resources") : ResourceCache().folder;
+    return ResourceCache().folder.empty() ? files::Join(Application::builtinPath(), "Resources")
+                                          : ResourceCache().folder;
 }
-void Resources::SetFolder(std::string folder) { ResourceCache().folder = std::move(folder); }
+void Resources::SetFolder(std::string folder) {
+    ResourceCache().folder = std::move(folder);
+}
 
 Object* Resources::Load(const std::string& path) {
     State& s = ResourceCache();
@@ -64,7 +67,8 @@ Object* Resources::Load(const std::string& path) {
     if (found.empty()) return nullptr;
     auto bytes = files::ReadBytes(found.string());
     if (!bytes) return nullptr;
-    auto obj = DecodeAssetFile(package::AssetTypeForPath(found.string()), std::move(*bytes), "Resources/" + path);
+    auto obj =
+        DecodeAssetFile(package::AssetTypeForPath(found.string()), std::move(*bytes), "Resources/" + path);
     if (!obj) return nullptr;
     if (obj->name().empty()) obj->SetName(base.filename().string());
     Object* raw = obj.release();

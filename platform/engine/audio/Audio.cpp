@@ -24,8 +24,8 @@ struct State {
     const SndFile* sf = nullptr;
     SNDFILE* wav = nullptr;
     std::vector<float> scratch;
-    double clock = 0;          // seconds the frame-clocked device has been advanced
-    int64_t rendered = 0;      // frames it has rendered
+    double clock = 0;      // seconds the frame-clocked device has been advanced
+    int64_t rendered = 0;  // frames it has rendered
     bool hooked = false;
 };
 
@@ -83,12 +83,14 @@ bool Audio::Open(const AudioOutput& output) {
     s.rendered = 0;
     s.mixer.SetOutputRate(output.rate);
     switch (output.kind) {
-        case AudioOutput::Kind::Null: return true;
+        case AudioOutput::Kind::Null:
+            return true;
         case AudioOutput::Kind::Wav: {
             std::string missing;
             s.sf = SndFile::Load(&missing);
             if (!s.sf) {
-                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + missing + "); no sound");
+                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + missing +
+                           "); no sound");
                 return false;
             }
             SF_INFO info;
@@ -98,8 +100,8 @@ bool Audio::Open(const AudioOutput& output) {
             info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
             s.wav = s.sf->sf_open(output.path.c_str(), SFM_WRITE, &info);
             if (!s.wav) {
-                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" + s.sf->sf_strerror(nullptr) +
-                           "); no sound");
+                Debug::Log("Audio: cannot write the WAV file '" + output.path + "' (" +
+                           s.sf->sf_strerror(nullptr) + "); no sound");
                 return false;
             }
             s.sf->sf_command(s.wav, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
@@ -144,15 +146,22 @@ bool Audio::Open(const AudioOutput& output) {
     return false;
 }
 
-void Audio::Close() { StopDevice(AudioState()); }
+void Audio::Close() {
+    StopDevice(AudioState());
+}
 
-Mixer& Audio::mixer() { return AudioState().mixer; }
+Mixer& Audio::mixer() {
+    return AudioState().mixer;
+}
 
 const char* Audio::deviceName() {
     switch (AudioState().kind) {
-        case AudioOutput::Kind::Sdl: return "sdl";
-        case AudioOutput::Kind::Wav: return "wav";
-        default: return "null";
+        case AudioOutput::Kind::Sdl:
+            return "sdl";
+        case AudioOutput::Kind::Wav:
+            return "wav";
+        default:
+            return "null";
     }
 }
 
@@ -170,6 +179,8 @@ void Audio::Advance(double seconds) {
     }
 }
 
-int64_t Audio::framesRendered() { return AudioState().rendered; }
+int64_t Audio::framesRendered() {
+    return AudioState().rendered;
+}
 
 }  // namespace engine

@@ -11,7 +11,9 @@ namespace engine {
 AudioSource::AudioSource(const AudioSource& o)
     : Behaviour(o), m_clip(o.m_clip), m_volume(o.m_volume), m_loop(o.m_loop) {}
 
-AudioSource::~AudioSource() { Release(); }
+AudioSource::~AudioSource() {
+    Release();
+}
 
 void AudioSource::Release() {
     if (m_voice >= 0) Audio::mixer().FreeVoice(m_voice);
@@ -19,7 +21,9 @@ void AudioSource::Release() {
     m_play = 0;
 }
 
-void AudioSource::OnDestroy() { Release(); }
+void AudioSource::OnDestroy() {
+    Release();
+}
 
 void AudioSource::SetClip(AudioClip* clip) {
     if (clip == m_clip.get()) return;
@@ -52,7 +56,8 @@ void AudioSource::Play() {
         Debug::LogWarning("Audio: every voice is in use; '" + c->name() + "' is not played");
         return;
     }
-    m_play = mixer.Start(m_voice, std::move(data), c->channels(), c->frequency(), m_startFrame, m_volume, m_loop);
+    m_play =
+        mixer.Start(m_voice, std::move(data), c->channels(), c->frequency(), m_startFrame, m_volume, m_loop);
     m_startFrame = 0;
 }
 
@@ -92,15 +97,19 @@ float AudioSource::time() const {
 void AudioSource::SetTime(float seconds) {
     AudioClip* c = m_clip.get();
     double frame = c ? std::max(0.0, double(seconds) * c->frequency()) : 0.0;
-    if (m_play && !Audio::mixer().Ended(m_voice, m_play)) Audio::mixer().Seek(m_voice, frame);
-    else m_startFrame = frame;
+    if (m_play && !Audio::mixer().Ended(m_voice, m_play))
+        Audio::mixer().Seek(m_voice, frame);
+    else
+        m_startFrame = frame;
 }
 
 namespace {
 float g_listenerVolume = 1;
 }
 
-float AudioListener::volume() { return g_listenerVolume; }
+float AudioListener::volume() {
+    return g_listenerVolume;
+}
 void AudioListener::SetVolume(float v) {
     g_listenerVolume = std::max(v, 0.0f);
     Audio::mixer().SetMasterVolume(g_listenerVolume);

@@ -14,7 +14,9 @@ Mixer::Mixer(int outputRate) : m_rate(std::max(outputRate, 1)) {
     for (int i = kVoices - 1; i >= 0; --i) m_free.push_back(i);
 }
 
-void Mixer::SetOutputRate(int rate) { m_rate = std::max(rate, 1); }
+void Mixer::SetOutputRate(int rate) {
+    m_rate = std::max(rate, 1);
+}
 
 int Mixer::AllocVoice() {
     if (m_free.empty()) return -1;
@@ -53,8 +55,8 @@ void Mixer::Retire(int voice, uint64_t seq) {
     m_keep[size_t(voice)].reset();
 }
 
-uint64_t Mixer::Start(int voice, std::shared_ptr<const std::vector<float>> samples, int channels, int frequency,
-                      double startFrame, float volume, bool loop) {
+uint64_t Mixer::Start(int voice, std::shared_ptr<const std::vector<float>> samples, int channels,
+                      int frequency, double startFrame, float volume, bool loop) {
     if (voice < 0 || voice >= kVoices || !samples || channels <= 0 || frequency <= 0) return 0;
     Command c;
     c.op = Op::Start;
@@ -79,13 +81,17 @@ uint64_t Mixer::Send(Op op, int voice, Command c) {
     return Push(c);
 }
 
-uint64_t Mixer::Send(Op op, int voice) { return Send(op, voice, Command{}); }
+uint64_t Mixer::Send(Op op, int voice) {
+    return Send(op, voice, Command{});
+}
 
 void Mixer::Stop(int voice) {
     if (uint64_t seq = Send(Op::Stop, voice)) Retire(voice, seq);
 }
 
-void Mixer::SetPaused(int voice, bool paused) { Send(paused ? Op::Pause : Op::Resume, voice); }
+void Mixer::SetPaused(int voice, bool paused) {
+    Send(paused ? Op::Pause : Op::Resume, voice);
+}
 
 void Mixer::SetVolume(int voice, float volume) {
     Command c;
@@ -154,15 +160,24 @@ void Mixer::Apply(const Command& c) {
             v.data = nullptr;
             m_status[size_t(c.voice)].position.store(0, std::memory_order_release);
             break;
-        case Op::Pause: v.paused = true; break;
-        case Op::Resume: v.paused = false; break;
-        case Op::Volume: v.volume = c.volume; break;
-        case Op::Loop: v.loop = c.loop; break;
+        case Op::Pause:
+            v.paused = true;
+            break;
+        case Op::Resume:
+            v.paused = false;
+            break;
+        case Op::Volume:
+            v.volume = c.volume;
+            break;
+        case Op::Loop:
+            v.loop = c.loop;
+            break;
         case Op::Seek:
             if (v.active) v.pos = v.frames > 0 ? std::min(c.pos, double(v.frames) - 1e-9) : 0;
             m_status[size_t(c.voice)].position.store(v.pos, std::memory_order_release);
             break;
-        case Op::Master: break;
+        case Op::Master:
+            break;
     }
 }
 

@@ -10,13 +10,19 @@ Component::Component(const Component& o) : Object(o), m_type(o.m_type) {}
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return m_gameObject ? m_gameObject->transform() : nullptr; }
+Transform* Component::transform() const {
+    return m_gameObject ? m_gameObject->transform() : nullptr;
+}
 
-const std::string& Component::name() const { return m_gameObject ? m_gameObject->name() : Object::name(); }
+const std::string& Component::name() const {
+    return m_gameObject ? m_gameObject->name() : Object::name();
+}
 
 void Component::SetName(std::string name) {
-    if (m_gameObject) m_gameObject->SetName(std::move(name));
-    else Object::SetName(std::move(name));
+    if (m_gameObject)
+        m_gameObject->SetName(std::move(name));
+    else
+        Object::SetName(std::move(name));
 }
 
 const std::string& Component::typeName() const {
@@ -29,7 +35,9 @@ const std::string& Component::tag() const {
     return m_gameObject ? m_gameObject->tag() : none;
 }
 
-bool Component::CompareTag(std::string_view t) const { return tag() == t; }
+bool Component::CompareTag(std::string_view t) const {
+    return tag() == t;
+}
 
 void Component::ActivateInternal() {
     if (m_destroyed) return;
@@ -56,8 +64,10 @@ void Component::DeactivateInternal(bool objectDeactivated) {
 
 void Component::OnActiveEnabled(bool on, bool) {
     try {
-        if (on) OnEnable();
-        else OnDisable();
+        if (on)
+            OnEnable();
+        else
+            OnDisable();
     } catch (const std::exception& e) {
         Debug::LogException(std::string(typeName()) + (on ? ".OnEnable: " : ".OnDisable: ") + e.what());
     }
@@ -67,8 +77,10 @@ void Behaviour::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (!gameObject() || !gameObject()->activeInHierarchy() || isDestroyPending()) return;
-    if (enabled) ActivateInternal();
-    else DeactivateInternal(false);
+    if (enabled)
+        ActivateInternal();
+    else
+        DeactivateInternal(false);
 }
 
 }  // namespace engine

@@ -106,7 +106,6 @@ protected:
     virtual void OnActiveEnabled(bool on, bool objectDeactivated);
 
 private:
-
     GameObject* m_gameObject = nullptr;
     const ComponentType* m_type = nullptr;
     bool m_awoken = false;

@@ -15,9 +15,12 @@ int Severity(LogType t) {
     switch (t) {
         case LogType::Error:
         case LogType::Exception:
-        case LogType::Assert: return 0;
-        case LogType::Warning: return 1;
-        case LogType::Log: return 2;
+        case LogType::Assert:
+            return 0;
+        case LogType::Warning:
+            return 1;
+        case LogType::Log:
+            return 2;
     }
     return 2;
 }
@@ -25,11 +28,16 @@ int Severity(LogType t) {
 
 const char* LogTypeName(LogType t) {
     switch (t) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -54,9 +62,15 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
     }
 }
 
-void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
-void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
-void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
+void Debug::Log(std::string_view message) {
+    Write(LogType::Log, message);
+}
+void Debug::LogWarning(std::string_view message) {
+    Write(LogType::Warning, message);
+}
+void Debug::LogError(std::string_view message) {
+    Write(LogType::Error, message);
+}
 void Debug::LogError(std::string_view message, std::string_view stackTrace) {
     Write(LogType::Error, message, stackTrace);
 }
@@ -64,9 +78,17 @@ void Debug::LogException(std::string_view message, std::string_view stackTrace) 
     Write(LogType::Exception, message, stackTrace);
 }
 
-void Debug::SetConsoleLevel(LogType leastSevere) { g_consoleLevel = leastSevere; }
-void Debug::SetConsoleEnabled(bool enabled) { g_consoleEnabled = enabled; }
-void Debug::SetMainThread() { g_mainThread = std::this_thread::get_id(); }
-bool Debug::IsMainThread() { return std::this_thread::get_id() == g_mainThread; }
+void Debug::SetConsoleLevel(LogType leastSevere) {
+    g_consoleLevel = leastSevere;
+}
+void Debug::SetConsoleEnabled(bool enabled) {
+    g_consoleEnabled = enabled;
+}
+void Debug::SetMainThread() {
+    g_mainThread = std::this_thread::get_id();
+}
+bool Debug::IsMainThread() {
+    return std::this_thread::get_id() == g_mainThread;
+}
 
 }  // namespace engine

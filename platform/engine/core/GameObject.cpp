@@ -92,8 +92,10 @@ void GameObject::UpdateActiveInHierarchy() {
     // Iterate by index: a callback may add components.
     for (size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i].get();
-        if (now) c->ActivateInternal();
-        else c->DeactivateInternal(true);
+        if (now)
+            c->ActivateInternal();
+        else
+            c->DeactivateInternal(true);
         if (m_activeInHierarchy != now) return;  // a callback toggled us again
     }
     std::vector<Transform*> kids = m_transform->children();
@@ -139,7 +141,8 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     size_t slash = nameOrPath.find('/');
     if (slash != std::string_view::npos || rooted) {
         std::string_view first = nameOrPath.substr(0, slash);
-        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+        std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
         World& w = World::Get();
         for (Scene* s : {&w.active, &w.persistent}) {
             for (GameObject* root : s->GetRootGameObjects()) {
@@ -208,16 +211,21 @@ void World::MarkDestroyed(Component* c) {
 void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject();
     if (dynamic_cast<Transform*>(c) && go && go->transform() == c) {
-        Debug::LogError("Can't destroy Transform component of '" + go->name() + "'. Destroy the game object instead.");
+        Debug::LogError("Can't destroy Transform component of '" + go->name() +
+                        "'. Destroy the game object instead.");
         return;
     }
     c->DeactivateInternal(true);
     MarkDestroyed(c);
-    if (go) go->RemoveComponent(c);  // deletes c
-    else delete c;
+    if (go)
+        go->RemoveComponent(c);  // deletes c
+    else
+        delete c;
 }
 
-void DestroyImmediate(Object* obj) { World::DestroyImmediateImpl(obj); }
+void DestroyImmediate(Object* obj) {
+    World::DestroyImmediateImpl(obj);
+}
 
 void World::DestroyImmediateImpl(Object* obj) {
     if (!obj) return;
@@ -230,7 +238,8 @@ void World::DestroyImmediateImpl(Object* obj) {
         // OnDisable top-down, then OnDestroy top-down.
         for (auto& r : refs)
             if (GameObject* g = r.get())
-                for (size_t i = 0; i < g->m_components.size(); ++i) g->m_components[i]->DeactivateInternal(true);
+                for (size_t i = 0; i < g->m_components.size(); ++i)
+                    g->m_components[i]->DeactivateInternal(true);
         for (auto& r : refs) {
             GameObject* g = r.get();
             if (!g) continue;
@@ -239,8 +248,10 @@ void World::DestroyImmediateImpl(Object* obj) {
         // Detach the subtree's root, then free bottom-up.
         if (GameObject* g = refs.front().get()) {
             Transform* t = g->m_transform;
-            if (t->m_parent) t->m_parent->DetachChild(t);
-            else if (g->m_scene) g->m_scene->RemoveRoot(g);
+            if (t->m_parent)
+                t->m_parent->DetachChild(t);
+            else if (g->m_scene)
+                g->m_scene->RemoveRoot(g);
         }
         for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
             GameObject* g = it->get();
@@ -261,9 +272,13 @@ void World::DestroyImmediateImpl(Object* obj) {
     obj->DestroyObjectImmediate();
 }
 
-void Destroy(Object* obj) { Destroy(obj, 0.0f); }
+void Destroy(Object* obj) {
+    Destroy(obj, 0.0f);
+}
 
-void Destroy(Object* obj, float delaySeconds) { World::DestroyImpl(obj, delaySeconds); }
+void Destroy(Object* obj, float delaySeconds) {
+    World::DestroyImpl(obj, delaySeconds);
+}
 
 void World::DestroyImpl(Object* obj, float delaySeconds) {
     if (!obj) return;
@@ -308,7 +323,8 @@ GameObject* World::InstantiateImpl(const GameObject* original, Transform* parent
     World::Get().active.AddRoot(copy);
     if (parent) {
         if (worldPositionStays) {
-            copy->m_transform->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
+            copy->m_transform->SetPositionAndRotation(original->transform()->position(),
+                                                      original->transform()->rotation());
         }
         copy->m_transform->SetParent(parent, worldPositionStays);
     }
@@ -353,7 +369,8 @@ GameObject* World::CloneTree(const GameObject* src, CloneMap& map,
             continue;
         }
         if (!type || !type->clone) {
-            Debug::LogWarning("Instantiate: component " + c->typeName() + " of '" + src->name() + "' cannot be copied.");
+            Debug::LogWarning("Instantiate: component " + c->typeName() + " of '" + src->name() +
+                              "' cannot be copied.");
             continue;
         }
         std::unique_ptr<Component> cc = type->clone(*c);

@@ -100,7 +100,8 @@ private:
         if (!includeInactive && !m_activeInHierarchy) return;
         for (auto& c : m_components)
             if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
-        for (Transform* c : m_transform->children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
+        for (Transform* c : m_transform->children())
+            c->gameObject()->CollectInChildren<T>(out, includeInactive);
     }
     Component* Attach(std::unique_ptr<Component> c, const ComponentType* type);
     Transform* ReplaceTransform(std::unique_ptr<Transform> t, const ComponentType* type);
@@ -113,8 +114,8 @@ private:
     std::string m_name;
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
-    Scene* m_scene = nullptr;    // the scene of the root object
-    int m_rootIndex = -1;        // index in the scene's root list while a root
+    Scene* m_scene = nullptr;  // the scene of the root object
+    int m_rootIndex = -1;      // index in the scene's root list while a root
     int m_layer = 0;
     const std::string* m_tag;
     bool m_activeSelf = true;
@@ -128,9 +129,11 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a component type");
     if constexpr (std::is_base_of_v<Transform, T>) {
         if (auto* t = dynamic_cast<T*>(m_transform)) return t;
-        return static_cast<T*>(ReplaceTransform(std::make_unique<T>(std::forward<Args>(args)...), &ComponentTypeOf<T>()));
+        return static_cast<T*>(
+            ReplaceTransform(std::make_unique<T>(std::forward<Args>(args)...), &ComponentTypeOf<T>()));
     } else {
-        return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...), &ComponentTypeOf<T>()));
+        return static_cast<T*>(
+            Attach(std::make_unique<T>(std::forward<Args>(args)...), &ComponentTypeOf<T>()));
     }
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 
@@ -61,11 +61,21 @@ inline constexpr float Deg2Rad = 0.017453292519943295f;
 inline constexpr float Rad2Deg = 57.29577951308232f;
 inline constexpr float Epsilon = 1e-6f;
 
-inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float Clamp(float v, float lo, float hi) {
+    return std::clamp(v, lo, hi);
+}
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-7f);
 }
@@ -76,7 +86,9 @@ inline float DeltaAngle(float current, float target) {
     if (d < -180.0f) d += 360.0f;
     return d;
 }
-inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+inline float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 // Rotation from Euler angles in degrees (Z, then X, then Y).
 inline Quaternion Euler(Vector3 deg) {
@@ -86,15 +98,23 @@ inline Quaternion Euler(Vector3 deg) {
     Quaternion qz = glm::angleAxis(r.z, Vector3(0, 0, 1));
     return qy * qx * qz;
 }
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 
 // Euler angles in degrees, each in [0, 360), of a rotation (inverse of Euler()).
 Vector3 ToEuler(const Quaternion& q);
 
-inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
-inline Quaternion AngleAxis(float deg, Vector3 axis) { return glm::angleAxis(deg * Deg2Rad, glm::normalize(axis)); }
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
+inline Quaternion AngleAxis(float deg, Vector3 axis) {
+    return glm::angleAxis(deg * Deg2Rad, glm::normalize(axis));
+}
 Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3(0, 1, 0));
-inline Vector3 Rotate(const Quaternion& q, Vector3 v) { return q * v; }
+inline Vector3 Rotate(const Quaternion& q, Vector3 v) {
+    return q * v;
+}
 inline float Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::min(std::fabs(glm::dot(a, b)), 1.0f);
     return d > 1.0f - Epsilon ? 0.0f : std::acos(d) * 2.0f * Rad2Deg;
@@ -105,7 +125,9 @@ inline Vector3 MoveTowards(Vector3 cur, Vector3 target, float maxDelta) {
     if (len <= maxDelta || len == 0.0f) return target;
     return cur + d / len * maxDelta;
 }
-inline float Distance(Vector3 a, Vector3 b) { return glm::length(a - b); }
+inline float Distance(Vector3 a, Vector3 b) {
+    return glm::length(a - b);
+}
 
 }  // namespace math
 }  // namespace engine

@@ -24,9 +24,15 @@ void MonoBehaviour::Lacks(uint8_t call) {
     w.CountWants(e.lacks(), 1);
 }
 
-void MonoBehaviour::Update() { Lacks(World::kLacksUpdate); }
-void MonoBehaviour::LateUpdate() { Lacks(World::kLacksLateUpdate); }
-void MonoBehaviour::FixedUpdate() { Lacks(World::kLacksFixedUpdate); }
+void MonoBehaviour::Update() {
+    Lacks(World::kLacksUpdate);
+}
+void MonoBehaviour::LateUpdate() {
+    Lacks(World::kLacksLateUpdate);
+}
+void MonoBehaviour::FixedUpdate() {
+    Lacks(World::kLacksFixedUpdate);
+}
 
 void MonoBehaviour::OnActiveEnabled(bool on, bool objectDeactivated) {
     World& w = World::Get();
@@ -42,16 +48,20 @@ void MonoBehaviour::OnActiveEnabled(bool on, bool objectDeactivated) {
 
 RoutineHandle MonoBehaviour::StartCoroutine(Routine r, std::string name) {
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
-        Debug::LogError("Coroutine '" + (name.empty() ? std::string("routine") : name) + "' couldn't be started because the game object '" +
-                        this->name() + "' is inactive!");
+        Debug::LogError("Coroutine '" + (name.empty() ? std::string("routine") : name) +
+                        "' couldn't be started because the game object '" + this->name() + "' is inactive!");
         return {};
     }
     if (name.empty()) name = typeName() + ".routine";
     return routines::Start(std::move(r), this, std::move(name));
 }
 
-void MonoBehaviour::StopCoroutine(RoutineHandle h) { routines::Stop(h); }
+void MonoBehaviour::StopCoroutine(RoutineHandle h) {
+    routines::Stop(h);
+}
 
-void MonoBehaviour::StopAllCoroutines() { routines::StopAllOf(this); }
+void MonoBehaviour::StopAllCoroutines() {
+    routines::StopAllOf(this);
+}
 
 }  // namespace engine

@@ -78,6 +78,8 @@ Object::~Object() {
     --r.live;
 }
 
-uint32_t Object::LiveCount() { return Reg().live; }
+uint32_t Object::LiveCount() {
+    return Reg().live;
+}
 
 }  // namespace engine

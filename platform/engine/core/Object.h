@@ -91,7 +91,9 @@ public:
     void Reset() { m_id = {}; }
 
     template <class U>
-    U* As() const { return dynamic_cast<U*>(static_cast<Object*>(get())); }
+    U* As() const {
+        return dynamic_cast<U*>(static_cast<Object*>(get()));
+    }
 
     bool operator==(const Ref& o) const { return m_id == o.m_id; }
     bool operator==(const T* p) const { return get() == p; }

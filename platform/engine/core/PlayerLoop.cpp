@@ -69,8 +69,10 @@ void RunHooks(LoopPhase phase) {
 int PlayerLoop::AddHook(LoopPhase phase, int order, std::function<void()> fn) {
     Hooks& h = LoopHooks();
     Hook k{++h.nextId, phase, order, std::move(fn)};
-    if (h.running) h.added.push_back(std::move(k));
-    else Insert(h, std::move(k));
+    if (h.running)
+        h.added.push_back(std::move(k));
+    else
+        Insert(h, std::move(k));
     return h.nextId;
 }
 
@@ -138,7 +140,9 @@ int PlayerLoop::RunFixed(int frames, float frameSeconds) {
     return n;
 }
 
-void PlayerLoop::NotifyQuit() { World::Get().RunBehaviours(World::Call::Quit); }
+void PlayerLoop::NotifyQuit() {
+    World::Get().RunBehaviours(World::Call::Quit);
+}
 
 void PlayerLoop::ResetWorld() {
     routines::Clear();

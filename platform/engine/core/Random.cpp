@@ -25,7 +25,9 @@ State& Current() {
 
 }  // namespace
 
-void Random::InitState(int seed) { Current() = Seeded(uint32_t(seed)); }
+void Random::InitState(int seed) {
+    Current() = Seeded(uint32_t(seed));
+}
 
 uint32_t Random::Next() {
     State& s = Current();
@@ -43,7 +45,9 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return int(int64_t(minInclusive) + int64_t(Next() % span));
 }
 
-float Random::value() { return float(Next() & 0xFFFFFF) / float(0xFFFFFF); }
+float Random::value() {
+    return float(Next() & 0xFFFFFF) / float(0xFFFFFF);
+}
 
 float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();

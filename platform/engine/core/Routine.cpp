@@ -173,9 +173,15 @@ void Tick() {
         bool ready = false;
         switch (r.wait) {
             case WaitKind::None:
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::GameTime: ready = Time::timeAsDouble() >= r.until; break;
-            case WaitKind::RealTime: ready = Time::unscaledTimeAsDouble() >= r.until; break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::GameTime:
+                ready = Time::timeAsDouble() >= r.until;
+                break;
+            case WaitKind::RealTime:
+                ready = Time::unscaledTimeAsDouble() >= r.until;
+                break;
             case WaitKind::Predicate:
                 try {
                     ready = !r.keepWaiting || !r.keepWaiting();

@@ -133,7 +133,9 @@ struct Routine::promise_type {
         auto c = std::move(w.condition);
         return {runner, WaitKind::Predicate, 0, [c] { return !c(); }};
     }
-    SimpleWait await_transform(WaitWhile w) { return {runner, WaitKind::Predicate, 0, std::move(w.condition)}; }
+    SimpleWait await_transform(WaitWhile w) {
+        return {runner, WaitKind::Predicate, 0, std::move(w.condition)};
+    }
     SimpleWait await_transform(IWaitable& w) {
         return {runner, WaitKind::Predicate, 0, [p = &w] { return p->keepWaiting(); }};
     }
@@ -142,14 +144,13 @@ struct Routine::promise_type {
         return {runner, WaitKind::Predicate, 0, [w] { return w->keepWaiting(); }};
     }
     template <class T>
-        requires std::is_base_of_v<IWaitable, T>
-    SimpleWait await_transform(const std::shared_ptr<T>& w) {
+    requires std::is_base_of_v<IWaitable, T> SimpleWait await_transform(const std::shared_ptr<T>& w) {
         if (!w) return {runner, WaitKind::NextFrame, 0, {}};
         return {runner, WaitKind::Predicate, 0, [w] { return w->keepWaiting(); }};
     }
     template <class T>
-        requires(std::is_base_of_v<IWaitable, T> && !std::is_same_v<T, IWaitable>)
-    SimpleWait await_transform(T& w) {
+    requires(std::is_base_of_v<IWaitable, T> && !std::is_same_v<T, IWaitable>) SimpleWait
+        await_transform(T& w) {
         return await_transform(static_cast<IWaitable&>(w));
     }
 

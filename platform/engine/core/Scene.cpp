@@ -48,12 +48,20 @@ std::map<std::string, SceneManager::SceneBuilder>& Builders() {
 }
 }  // namespace
 
-void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) { Builders()[name] = std::move(builder); }
+void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) {
+    Builders()[name] = std::move(builder);
+}
 
-bool SceneManager::HasScene(const std::string& name) { return Builders().count(name) != 0; }
+bool SceneManager::HasScene(const std::string& name) {
+    return Builders().count(name) != 0;
+}
 
-Scene& SceneManager::GetActiveScene() { return World::Get().active; }
-Scene& SceneManager::persistentScene() { return World::Get().persistent; }
+Scene& SceneManager::GetActiveScene() {
+    return World::Get().active;
+}
+Scene& SceneManager::persistentScene() {
+    return World::Get().persistent;
+}
 
 Event<Scene&, LoadSceneMode>& SceneManager::sceneLoaded() {
     static auto* e = new Event<Scene&, LoadSceneMode>();
@@ -69,7 +77,8 @@ void SceneManager::LoadScene(const std::string& name) {
 void SceneManager::LoadSceneImmediate(const std::string& name) {
     auto it = Builders().find(name);
     if (it == Builders().end() && name != "Empty") {
-        Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings.");
+        Debug::LogError("Scene '" + name +
+                        "' couldn't be loaded because it has not been added to the build settings.");
         return;
     }
     World& w = World::Get();
@@ -101,8 +110,9 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
     if (root->m_scene == &w.persistent) return;
     // Only a root object persists; a child asking to would take its whole hierarchy along.
     if (root != go) {
-        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects ('" +
-                          go->name() + "' is a child of '" + root->name() + "').");
+        Debug::LogWarning(
+            "DontDestroyOnLoad only works for root GameObjects or components on root GameObjects ('" +
+            go->name() + "' is a child of '" + root->name() + "').");
         return;
     }
     if (root->m_scene) root->m_scene->RemoveRoot(root);

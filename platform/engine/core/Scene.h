@@ -61,7 +61,9 @@ public:
     static void ProcessPendingLoad();
 };
 
-inline void DontDestroyOnLoad(GameObject* go) { SceneManager::DontDestroyOnLoad(go); }
+inline void DontDestroyOnLoad(GameObject* go) {
+    SceneManager::DontDestroyOnLoad(go);
+}
 
 // Visits every game object of every loaded scene, depth first; stop by returning false.
 bool ForEachGameObject(const std::function<bool(GameObject*)>& fn, bool includeInactive);

@@ -24,11 +24,14 @@ PointerFamily Application::pointerFamily() {
         case RuntimePlatform::OSXPlayer:
         case RuntimePlatform::WindowsPlayer:
         case RuntimePlatform::WindowsEditor:
-        case RuntimePlatform::WebGLPlayer: return PointerFamily::Mouse;
+        case RuntimePlatform::WebGLPlayer:
+            return PointerFamily::Mouse;
         case RuntimePlatform::IPhonePlayer:
-        case RuntimePlatform::Android: return PointerFamily::Touch;
+        case RuntimePlatform::Android:
+            return PointerFamily::Touch;
         case RuntimePlatform::LinuxPlayer:
-        case RuntimePlatform::LinuxEditor: return s_pointerFamily;
+        case RuntimePlatform::LinuxEditor:
+            return s_pointerFamily;
     }
     return PointerFamily::None;
 }
@@ -48,10 +51,12 @@ SystemLanguage Application::LanguageFromLocale(const std::string& localeIn) {
         SystemLanguage lang;
     };
     static const Pair table[] = {
-        {"en", SystemLanguage::English},  {"ar", SystemLanguage::Arabic},  {"ja", SystemLanguage::Japanese},
-        {"ko", SystemLanguage::Korean},   {"fr", SystemLanguage::French},  {"de", SystemLanguage::German},
-        {"es", SystemLanguage::Spanish},  {"ru", SystemLanguage::Russian}, {"pt", SystemLanguage::Portuguese},
-        {"c", SystemLanguage::English},   {"posix", SystemLanguage::English},
+        {"en", SystemLanguage::English},    {"ar", SystemLanguage::Arabic},
+        {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
+        {"fr", SystemLanguage::French},     {"de", SystemLanguage::German},
+        {"es", SystemLanguage::Spanish},    {"ru", SystemLanguage::Russian},
+        {"pt", SystemLanguage::Portuguese}, {"c", SystemLanguage::English},
+        {"posix", SystemLanguage::English},
     };
     for (const Pair& p : table)
         if (l == p.prefix || starts((std::string(p.prefix) + "_").c_str()) ||

@@ -9,7 +9,10 @@
 namespace engine {
 
 Transform::Transform(const Transform& o)
-    : Component(o), m_localPosition(o.m_localPosition), m_localRotation(o.m_localRotation), m_localScale(o.m_localScale) {}
+    : Component(o),
+      m_localPosition(o.m_localPosition),
+      m_localRotation(o.m_localRotation),
+      m_localScale(o.m_localScale) {}
 
 Transform::~Transform() = default;
 
@@ -54,8 +57,10 @@ Matrix4x4 Transform::localMatrix() const {
 const Matrix4x4& Transform::localToWorldMatrix() const {
     if (m_dirty || !m_localToWorld) {
         Matrix4x4 m = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
-        if (m_localToWorld) *m_localToWorld = m;
-        else m_localToWorld = std::make_unique<Matrix4x4>(m);
+        if (m_localToWorld)
+            *m_localToWorld = m;
+        else
+            m_localToWorld = std::make_unique<Matrix4x4>(m);
         m_dirty = false;
     }
     return *m_localToWorld;
@@ -67,8 +72,10 @@ Vector3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    if (!m_parent) SetLocalPosition(p);
-    else SetLocalPosition(m_parent->InverseTransformPoint(p));
+    if (!m_parent)
+        SetLocalPosition(p);
+    else
+        SetLocalPosition(m_parent->InverseTransformPoint(p));
 }
 
 Quaternion Transform::rotation() const {
@@ -78,15 +85,18 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quaternion q) {
-    if (!m_parent) SetLocalRotation(q);
-    else SetLocalRotation(glm::inverse(m_parent->rotation()) * q);
+    if (!m_parent)
+        SetLocalRotation(q);
+    else
+        SetLocalRotation(glm::inverse(m_parent->rotation()) * q);
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     if (!m_parent) {
         SetLocalPositionAndRotation(p, q);
     } else {
-        SetLocalPositionAndRotation(m_parent->InverseTransformPoint(p), glm::inverse(m_parent->rotation()) * q);
+        SetLocalPositionAndRotation(m_parent->InverseTransformPoint(p),
+                                    glm::inverse(m_parent->rotation()) * q);
     }
 }
 
@@ -97,14 +107,18 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::Translate(Vector3 d, Space space) {
-    if (space == Space::Self) SetPosition(position() + TransformDirection(d));
-    else SetPosition(position() + d);
+    if (space == Space::Self)
+        SetPosition(position() + TransformDirection(d));
+    else
+        SetPosition(position() + d);
 }
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {
     Quaternion r = math::Euler(eulerDeg);
-    if (space == Space::Self) SetLocalRotation(m_localRotation * r);
-    else SetRotation(r * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(m_localRotation * r);
+    else
+        SetRotation(r * rotation());
 }
 
 void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
@@ -128,8 +142,10 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
-        if (part == "..") next = cur->m_parent;
-        else if (part.empty() || part == ".") next = cur;
+        if (part == "..")
+            next = cur->m_parent;
+        else if (part.empty() || part == ".")
+            next = cur;
         else
             for (Transform* c : cur->m_children)
                 if (c->gameObject()->name() == part) {
@@ -171,8 +187,12 @@ void Transform::SetSiblingIndex(int index) {
     m_parent->OnHierarchyChanged();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform* parent) const {
     for (const Transform* t = this; t; t = t->m_parent)
@@ -186,8 +206,10 @@ void Transform::DetachChildren() {
 
 void Transform::AttachChild(Transform* child, int index) {
     child->m_parent = this;
-    if (index < 0 || index > int(m_children.size())) m_children.push_back(child);
-    else m_children.insert(m_children.begin() + index, child);
+    if (index < 0 || index > int(m_children.size()))
+        m_children.push_back(child);
+    else
+        m_children.insert(m_children.begin() + index, child);
 }
 
 void Transform::DetachChild(Transform* child) {
@@ -234,7 +256,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             m_localPosition = parent->InverseTransformPoint(wp);
             m_localRotation = glm::normalize(glm::inverse(parent->rotation()) * wr);
             Vector3 ps = parent->lossyScale();
-            m_localScale = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+            m_localScale = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                                   ps.z != 0 ? ws.z / ps.z : 0);
         } else {
             m_localPosition = wp;
             m_localRotation = wr;

@@ -25,7 +25,8 @@ void World::RemoveBehaviour(MonoBehaviour* b) {
     behaviours[size_t(b->m_loopIndex)] = {0};
     b->m_loopIndex = -1;
     ++behaviourHoles;
-    if (iterating == 0 && behaviours.size() > 32 && behaviourHoles * 2 > behaviours.size()) CompactBehaviours();
+    if (iterating == 0 && behaviours.size() > 32 && behaviourHoles * 2 > behaviours.size())
+        CompactBehaviours();
 }
 
 void World::CompactBehaviours() {
@@ -55,10 +56,14 @@ void World::DestroyAll() {
 namespace {
 const char* CallName(World::Call c) {
     switch (c) {
-        case World::Call::Update: return "Update";
-        case World::Call::LateUpdate: return "LateUpdate";
-        case World::Call::FixedUpdate: return "FixedUpdate";
-        case World::Call::Quit: return "OnApplicationQuit";
+        case World::Call::Update:
+            return "Update";
+        case World::Call::LateUpdate:
+            return "LateUpdate";
+        case World::Call::FixedUpdate:
+            return "FixedUpdate";
+        case World::Call::Quit:
+            return "OnApplicationQuit";
     }
     return "";
 }
@@ -85,10 +90,18 @@ void World::RunBehaviours(Call call) {
         if (!b || (e.lacks() & skip)) continue;
         try {
             switch (call) {
-                case Call::Update: b->Update(); break;
-                case Call::LateUpdate: b->LateUpdate(); break;
-                case Call::FixedUpdate: b->FixedUpdate(); break;
-                case Call::Quit: b->OnApplicationQuit(); break;
+                case Call::Update:
+                    b->Update();
+                    break;
+                case Call::LateUpdate:
+                    b->LateUpdate();
+                    break;
+                case Call::FixedUpdate:
+                    b->FixedUpdate();
+                    break;
+                case Call::Quit:
+                    b->OnApplicationQuit();
+                    break;
             }
         } catch (const std::exception& e) {
             LogFailure(b, call, e.what());

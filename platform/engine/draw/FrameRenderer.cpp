@@ -37,8 +37,8 @@ using gfx::IntRect;
 enum class TextureKind : uint8_t { Texture2D, Atlas, Target, Other };
 
 // Component roles (bits).
-constexpr uint16_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32, kSprite = 64,
-                   kParticles = 128, kSkinned = 256, kMeshFilter = 512;
+constexpr uint16_t kGraphic = 1, kRectMask = 2, kMask = 4, kMeshRenderer = 8, kLight = 16, kGroup = 32,
+                   kSprite = 64, kParticles = 128, kSkinned = 256, kMeshFilter = 512;
 
 struct FrameRenderer::TextureEntry {
     Ref<Texture> ref;
@@ -57,8 +57,8 @@ struct FrameRenderer::MeshEntry {
     uint32_t mesh = 0;
     uint32_t version = 0;
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
-    Bounds bounds;  // of the vertices uploaded, in the mesh's space
-    bool tangents = false, uv2 = false;  // the mesh has them
+    Bounds bounds;                                         // of the vertices uploaded, in the mesh's space
+    bool tangents = false, uv2 = false;                    // the mesh has them
 };
 
 struct FrameRenderer::ParticleEntry {
@@ -168,8 +168,10 @@ IntRect ScreenRect(const Points& points, const Matrix4x4& viewProj, IntRect view
     }
     auto px = [&](float ndc, int at, int size) { return float(at) + (ndc * 0.5f + 0.5f) * float(size); };
     // Two pixels of margin for rasterization and sample positions.
-    int ix0 = int(std::floor(px(x0, viewport.x, viewport.w))) - 2, iy0 = int(std::floor(px(y0, viewport.y, viewport.h))) - 2;
-    int ix1 = int(std::ceil(px(x1, viewport.x, viewport.w))) + 2, iy1 = int(std::ceil(px(y1, viewport.y, viewport.h))) + 2;
+    int ix0 = int(std::floor(px(x0, viewport.x, viewport.w))) - 2,
+        iy0 = int(std::floor(px(y0, viewport.y, viewport.h))) - 2;
+    int ix1 = int(std::ceil(px(x1, viewport.x, viewport.w))) + 2,
+        iy1 = int(std::ceil(px(y1, viewport.y, viewport.h))) + 2;
     if (ix1 <= ix0 || iy1 <= iy0) return {};
     return Intersect({ix0, iy0, ix1 - ix0, iy1 - iy0}, viewport);
 }
@@ -185,7 +187,9 @@ int64_t Area(IntRect r) {
     return r.empty() ? 0 : int64_t(r.w) * r.h;
 }
 
-bool Usable(const Camera* c) { return c && c->isActiveAndEnabled(); }
+bool Usable(const Camera* c) {
+    return c && c->isActiveAndEnabled();
+}
 
 bool IsOverlay(const Canvas* c) {
     return c->renderMode() == RenderMode::ScreenSpaceOverlay ||
@@ -197,7 +201,9 @@ Color32 Tinted(Color32 c, const Color& t) {
             ColorChannelToByte(c.b / 255.0f * t.b), ColorChannelToByte(c.a / 255.0f * t.a)};
 }
 
-Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
+Vector4 ToVector(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 // The box around a system's quads in world space: its particles' centres, widened by the
 // largest quad's reach (billboards turn, stretched ones grow with speed).
@@ -217,17 +223,20 @@ Bounds ParticleBounds(const ParticleSystem& p) {
     if (p.main.simulationSpace == ParticleSystemSimulationSpace::Local) {
         const Matrix4x4& m = p.transform()->localToWorldMatrix();
         b = TransformBounds(b, m);
-        scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+        scale =
+            std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
     }
     float reach = size;
-    if (p.renderMode == ParticleSystemRenderMode::Stretch) reach += std::sqrt(speed2) * scale * std::abs(p.lengthScale);
+    if (p.renderMode == ParticleSystemRenderMode::Stretch)
+        reach += std::sqrt(speed2) * scale * std::abs(p.lengthScale);
     b.extents += Vector3(reach);
     return b;
 }
 
 }  // namespace
 
-FrameRenderer::FrameRenderer(gfx::RenderDevice& device) : m_device(device), m_ui(std::make_unique<UIStream>()) {}
+FrameRenderer::FrameRenderer(gfx::RenderDevice& device)
+    : m_device(device), m_ui(std::make_unique<UIStream>()) {}
 
 FrameRenderer::~FrameRenderer() {
     for (auto& [k, e] : m_textures) {
@@ -316,13 +325,15 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
                 int sw = std::max(1, int(float(w) * f)), sh = std::max(1, int(float(h) * f));
                 if (!e.warned) {
                     e.warned = true;
-                    Debug::LogWarning("Texture '" + t2->name() + "' (" + std::to_string(w) + "x" + std::to_string(h) +
-                                      ") is larger than the device allows (" + std::to_string(max) + "); drawn at " +
-                                      std::to_string(sw) + "x" + std::to_string(sh));
+                    Debug::LogWarning("Texture '" + t2->name() + "' (" + std::to_string(w) + "x" +
+                                      std::to_string(h) + ") is larger than the device allows (" +
+                                      std::to_string(max) + "); drawn at " + std::to_string(sw) + "x" +
+                                      std::to_string(sh));
                 }
                 std::vector<Color32> scaled(size_t(sw) * size_t(sh));
                 for (int y = 0; y < sh; ++y)
-                    for (int x = 0; x < sw; ++x) scaled[size_t(y) * sw + x] = t2->GetPixel32(x * w / sw, y * h / sh);
+                    for (int x = 0; x < sw; ++x)
+                        scaled[size_t(y) * sw + x] = t2->GetPixel32(x * w / sw, y * h / sh);
                 recreate(sw, sh, gfx::PixelFormat::RGBA8, scaled.data());
             } else if (all) {
                 recreate(w, h, gfx::PixelFormat::RGBA8, t2->GetPixels32().data());
@@ -331,7 +342,8 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
                 r.w = std::min(r.w, w - r.x), r.h = std::min(r.h, h - r.y);
                 if (r.w > 0 && r.h > 0)
                     m_device.UpdateTexture(e.texture, {r.x, r.y, r.w, r.h},
-                                           t2->GetPixels32().data() + size_t(r.y) * size_t(w) + size_t(r.x), w);
+                                           t2->GetPixels32().data() + size_t(r.y) * size_t(w) + size_t(r.x),
+                                           w);
             }
             e.version = t2->version();
             m_dirty = true;
@@ -351,8 +363,10 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
             for (int y = 0; y < r.h; ++y)
                 std::copy_n(px.begin() + ptrdiff_t(size_t(r.y + r.h - 1 - y) * size_t(w) + size_t(r.x)), r.w,
                             rows.begin() + ptrdiff_t(size_t(y) * size_t(r.w)));
-            if (all) recreate(w, h, gfx::PixelFormat::R8, rows.data());
-            else if (r.w > 0 && r.h > 0) m_device.UpdateTexture(e.texture, {r.x, h - r.y - r.h, r.w, r.h}, rows.data(), r.w);
+            if (all)
+                recreate(w, h, gfx::PixelFormat::R8, rows.data());
+            else if (r.w > 0 && r.h > 0)
+                m_device.UpdateTexture(e.texture, {r.x, h - r.y - r.h, r.w, r.h}, rows.data(), r.w);
             e.version = atlas->version();
             m_dirty = true;
         }
@@ -374,12 +388,15 @@ uint16_t FrameRenderer::RoleOf(const Component* c) {
     auto it = m_roles.find(type);
     if (it != m_roles.end()) m_lastType = type, m_lastRole = it->second;
     if (it != m_roles.end()) return it->second;
-    uint16_t role = (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) | (dynamic_cast<const SkinnedMeshRenderer*>(c) ? kSkinned : 0) | (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) |
-                   (dynamic_cast<const Mask*>(c) ? kMask : 0) | (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
-                   (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
-                   (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
-                   (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0) |
-                   (dynamic_cast<const MeshFilter*>(c) ? kMeshFilter : 0);
+    uint16_t role =
+        (dynamic_cast<const Graphic*>(c) ? kGraphic : 0) |
+        (dynamic_cast<const SkinnedMeshRenderer*>(c) ? kSkinned : 0) |
+        (dynamic_cast<const RectMask2D*>(c) ? kRectMask : 0) | (dynamic_cast<const Mask*>(c) ? kMask : 0) |
+        (dynamic_cast<const MeshRenderer*>(c) ? kMeshRenderer : 0) |
+        (dynamic_cast<const Light*>(c) ? kLight : 0) | (dynamic_cast<const CanvasGroup*>(c) ? kGroup : 0) |
+        (dynamic_cast<const SpriteRenderer*>(c) ? kSprite : 0) |
+        (dynamic_cast<const ParticleSystem*>(c) ? kParticles : 0) |
+        (dynamic_cast<const MeshFilter*>(c) ? kMeshFilter : 0);
     m_roles.emplace(type, role);
     return role;
 }
@@ -456,7 +473,8 @@ void FrameRenderer::CollectScene() {
                 } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
                     if (r->enabled()) m_ui->renderers.push_back({r, nullptr});
-                } else if (auto* light = static_cast<Light*>(c.get()); light->enabled() && l.count < gfx::Lights::kMax) {
+                } else if (auto* light = static_cast<Light*>(c.get());
+                           light->enabled() && l.count < gfx::Lights::kMax) {
                     Transform* t = light->transform();
                     int i = l.count++;
                     if (m_shadowLight < 0 && light->type == LightType::Directional &&
@@ -465,17 +483,20 @@ void FrameRenderer::CollectScene() {
                         m_shadowStrength = std::min(light->shadowStrength, 1.0f);
                     }
                     Color col = light->color;
-                    l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity, col.b * light->intensity,
-                                         light->range);
-                    if (light->type == LightType::Directional) l.position[i] = Vector4(t->forward(), 0);
-                    else l.position[i] = Vector4(t->position(), 1);
+                    l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity,
+                                         col.b * light->intensity, light->range);
+                    if (light->type == LightType::Directional)
+                        l.position[i] = Vector4(t->forward(), 0);
+                    else
+                        l.position[i] = Vector4(t->position(), 1);
                     l.spot[i] = light->type == LightType::Spot
                                     ? Vector4(t->forward(), std::cos(glm::radians(light->spotAngle * 0.5f)))
                                     : Vector4(0, 0, 1, -2);
                 }
             }
             if (!filter) m_ui->renderers.resize(firstRenderer);  // nothing to draw
-            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i) m_ui->renderers[i].filter = filter;
+            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i)
+                m_ui->renderers[i].filter = filter;
             return true;
         },
         false);
@@ -494,7 +515,8 @@ void FrameRenderer::CollectScene() {
     m_shadowLight = shadowLight;
     m_lights = sorted;
     m_directionalLights = 0;
-    while (m_directionalLights < l.count && sorted.position[m_directionalLights].w == 0) ++m_directionalLights;
+    while (m_directionalLights < l.count && sorted.position[m_directionalLights].w == 0)
+        ++m_directionalLights;
     // Lit programs are built for the number of lights and whether all are directional.
     bool directional = m_directionalLights == l.count;
     m_lightFeatures = (uint32_t(l.count) << gfx::kFeatureLightCountShift) |
@@ -589,7 +611,8 @@ void FrameRenderer::Render() {
         if (!Usable(cam)) continue;
         cameras.push_back(cam);
         CameraClearFlags f = cam->clearFlags();
-        screenCleared |= !cam->targetTexture() && (f == CameraClearFlags::Skybox || f == CameraClearFlags::SolidColor);
+        screenCleared |=
+            !cam->targetTexture() && (f == CameraClearFlags::Skybox || f == CameraClearFlags::SolidColor);
     }
     if (!screenCleared) {  // nothing clears the screen: black
         gfx::PassDesc pass;
@@ -633,7 +656,8 @@ void FrameRenderer::DrawGUI(int W, int H) {
         if (!b.program) return;
         // GUI rectangles have their origin at the top-left corner; the device's at the bottom-left.
         b.scissor = true;
-        b.scissorRect = ToIntRect(Rect(cmd.clip.x, float(H) - cmd.clip.y - cmd.clip.height, cmd.clip.width, cmd.clip.height));
+        b.scissorRect = ToIntRect(
+            Rect(cmd.clip.x, float(H) - cmd.clip.y - cmd.clip.height, cmd.clip.width, cmd.clip.height));
         uint32_t base = uint32_t(s.vertices.size());
         for (const UIVertex& v : cmd.vertices) {
             gfx::Vertex out;
@@ -1020,8 +1044,7 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     const Matrix4x4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1);
     lights.shadowMatrix = bias * lightViewProj;
     float worldTexel = (lsMax.x - lsMin.x + 2 * pad) / float(shadowMapSize);
-    lights.shadow =
-        Vector4(m_shadowStrength, float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
+    lights.shadow = Vector4(m_shadowStrength, float(shadowMapSize), 1.5f * worldTexel, float(m_shadowLight));
     Vector2 extent(lsMax.x - lsMin.x + 2 * pad, lsMax.y - lsMin.y + 2 * pad),
         origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));
@@ -1093,10 +1116,10 @@ void FrameRenderer::SplitLargeItems(IntRect viewport, const Matrix4x4& viewProj,
         // Worth it when most of the item lies where no shadow and no local light can fall.
         if (Area(r) == 0 || Area(f) * 2 > Area(r)) continue;
         MeshItem plain = opaque[i];
-        plain.item.program =
-            m_device.Program("Standard", (plain.features & ~uint32_t(gfx::kFeatureLightCountMask |
-                                                                     gfx::kFeatureDirectionalOnly)) |
-                                             cheapLights);
+        plain.item.program = m_device.Program(
+            "Standard",
+            (plain.features & ~uint32_t(gfx::kFeatureLightCountMask | gfx::kFeatureDirectionalOnly)) |
+                cheapLights);
         plain.item.textures[gfx::kSlotShadow] = 0;
         if (!plain.item.program) continue;
         plain.item.scissor = true;
@@ -1196,7 +1219,8 @@ void FrameRenderer::DrawSprites(Camera* cam, const Matrix4x4& viewProj) {
             items.push_back({r, glm::length(r->transform()->position() - eye)});
     if (items.empty()) return;
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.r->sortingOrder != b.r->sortingOrder ? a.r->sortingOrder < b.r->sortingOrder : a.distance > b.distance;
+        return a.r->sortingOrder != b.r->sortingOrder ? a.r->sortingOrder < b.r->sortingOrder
+                                                      : a.distance > b.distance;
     });
     UIStream& s = *m_ui;
     s.vertices.clear();
@@ -1293,7 +1317,8 @@ void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
         d.scissorRect = b.scissorRect;
         d.uniforms.mvp = viewProj;
         d.uniforms.color = ToVector(b.material->color());
-        if (b.material->HasProperty("_DissolveColor")) d.uniforms.params0 = ToVector(b.material->GetColor("_DissolveColor"));
+        if (b.material->HasProperty("_DissolveColor"))
+            d.uniforms.params0 = ToVector(b.material->GetColor("_DissolveColor"));
         if (b.material->HasProperty("_Origin")) {  // a hole: its shape and kind
             d.uniforms.params0 = b.material->GetVector("_Origin");
             d.uniforms.params1 = Vector4(b.material->GetFloat("_MaskType"), 0, 0, 0);
@@ -1336,7 +1361,8 @@ void FrameRenderer::WalkCanvas(Transform* t, const Clip& clip, const Matrix4x4& 
             float py = float(viewport.y) + (p.y / p.w * 0.5f + 0.5f) * float(viewport.h);
             x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
         }
-        IntRect px = x1 >= x0 ? IntRect{int(std::lround(x0)), int(std::lround(y0)), int(std::lround(x1)) - int(std::lround(x0)),
+        IntRect px = x1 >= x0 ? IntRect{int(std::lround(x0)), int(std::lround(y0)),
+                                        int(std::lround(x1)) - int(std::lround(x0)),
                                         int(std::lround(y1)) - int(std::lround(y0))}
                               : IntRect{};
         inner.rect = clip.scissor ? Intersect(clip.rect, px) : px;
@@ -1347,13 +1373,15 @@ void FrameRenderer::WalkCanvas(Transform* t, const Clip& clip, const Matrix4x4& 
         EmitGraphic(g, inner, gfx::StencilMode::Increment, clip.stencil, mask->showMaskGraphic);
         inner.stencil = uint8_t(clip.stencil + 1);
     } else if (g) {
-        EmitGraphic(g, inner, inner.stencil ? gfx::StencilMode::Test : gfx::StencilMode::Off, inner.stencil, true);
+        EmitGraphic(g, inner, inner.stencil ? gfx::StencilMode::Test : gfx::StencilMode::Off, inner.stencil,
+                    true);
     }
     for (Transform* child : t->children()) WalkCanvas(child, inner, viewProj, viewport);
     if (masking) EmitGraphic(g, inner, gfx::StencilMode::Decrement, inner.stencil, false);
 }
 
-void FrameRenderer::EmitGraphic(Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite) {
+void FrameRenderer::EmitGraphic(Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref,
+                                bool colorWrite) {
     if (clip.scissor && clip.rect.empty()) return;
     Color tint = g->tint();  // renderColor(), with the group alpha of the walk
     tint.a *= clip.alpha;

@@ -141,7 +141,8 @@ private:
     // The immediate-mode GUI's labels of its last pass, over everything.
     void DrawGUI(int width, int height);
     void WalkCanvas(class Transform* t, const Clip& clip, const Matrix4x4& viewProj, gfx::IntRect viewport);
-    void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref, bool colorWrite);
+    void EmitGraphic(class Graphic* g, const Clip& clip, gfx::StencilMode stencil, uint8_t ref,
+                     bool colorWrite);
     const MeshEntry* MeshFor(const Mesh* mesh);
     // Whether a world box meets the current camera's frustum (counts the culled).
     bool InView(const Bounds& b);
@@ -158,7 +159,7 @@ private:
     std::vector<uint32_t> m_quadIndices;
     int m_particleQuadsLeft = 0;
     std::unique_ptr<UIStream> m_ui;
-    uint32_t m_effectQuad = 0;  // the viewport quad of image effects
+    uint32_t m_effectQuad = 0;         // the viewport quad of image effects
     std::vector<uint32_t> m_uiMeshes;  // device meshes of the frame's canvases, reused
     size_t m_uiMeshUsed = 0;
     std::unordered_map<const std::type_info*, uint16_t> m_roles;
@@ -170,10 +171,10 @@ private:
         Bounds bounds;  // of the shared mesh, in its own space
     };
     std::unordered_map<const Object*, SkinBoundsEntry> m_skinBounds;
-    std::vector<Matrix4x4> m_skinMatrices;  // scratch
-    FrustumPlanes m_planes{};  // of the camera being drawn
+    std::vector<Matrix4x4> m_skinMatrices;           // scratch
+    FrustumPlanes m_planes{};                        // of the camera being drawn
     std::unordered_set<const void*> m_skinnedFrame;  // skinned meshes skinned this frame
-    const Material* m_lastMaterial = nullptr;  // this frame's
+    const Material* m_lastMaterial = nullptr;        // this frame's
     std::string m_lastShader;
     uint32_t m_lastProgram = 0;
     Stats m_stats;
@@ -186,7 +187,7 @@ private:
     gfx::Lights m_lights;    // the scene's, without a shadow
     int m_shadowLight = -1;  // index in m_lights
     uint32_t m_lightFeatures = 0;
-    int m_directionalLights = 0;  // the first lights of m_lights
+    int m_directionalLights = 0;    // the first lights of m_lights
     bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth
     float m_shadowStrength = 1;
     uint32_t m_shadowTarget = 0, m_shadowTexture = 0;

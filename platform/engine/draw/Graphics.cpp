@@ -86,7 +86,9 @@ void Graphics::Invalidate() {
     if (s.offscreenRenderer) s.offscreenRenderer->Invalidate();
 }
 
-bool Graphics::offscreenStarted() { return GraphicsService().context != nullptr || GraphicsService().offscreenFailed; }
+bool Graphics::offscreenStarted() {
+    return GraphicsService().context != nullptr || GraphicsService().offscreenFailed;
+}
 
 bool Graphics::RenderNow() {
     FrameRenderer* r = renderer();
@@ -108,13 +110,15 @@ std::unique_ptr<Texture2D> Graphics::ReadPixels(RenderTexture* texture) {
     if (!r || !texture) return nullptr;
     uint32_t target = r->TargetFor(texture);
     std::vector<Color32> px;
-    if (!target || !r->device().ReadPixels(target, {0, 0, texture->width(), texture->height()}, px)) return nullptr;
+    if (!target || !r->device().ReadPixels(target, {0, 0, texture->width(), texture->height()}, px))
+        return nullptr;
     auto out = std::make_unique<Texture2D>(texture->width(), texture->height(), texture->name());
     out->SetPixels32(std::move(px));
     return out;
 }
 
-bool Graphics::ReadRegion(RenderTexture* texture, int x, int y, int width, int height, std::vector<Color32>& out) {
+bool Graphics::ReadRegion(RenderTexture* texture, int x, int y, int width, int height,
+                          std::vector<Color32>& out) {
     FrameRenderer* r = renderer();
     if (!r || width <= 0 || height <= 0) return false;
     uint32_t target = 0;

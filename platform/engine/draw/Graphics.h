@@ -37,7 +37,8 @@ public:
     static std::unique_ptr<Texture2D> ReadPixels(RenderTexture* texture);
     // The pixels of a region (rows from the bottom) of a render texture, or of the screen
     // target as last drawn when `texture` is null. The region must lie inside the source.
-    static bool ReadRegion(RenderTexture* texture, int x, int y, int width, int height, std::vector<Color32>& out);
+    static bool ReadRegion(RenderTexture* texture, int x, int y, int width, int height,
+                           std::vector<Color32>& out);
     // Draws one camera now into its target (canvases brought up to date first).
     static bool RenderCamera(Camera* camera);
     // Frees the renderer and the device (the off-screen context is kept for reuse).

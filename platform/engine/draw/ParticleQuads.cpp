@@ -20,7 +20,8 @@ inline uint8_t Channel(float v) {
 
 }  // namespace
 
-size_t WriteParticleQuads(const ParticleSystem& system, const ParticleView& view, size_t maxQuads, gfx::Vertex* out) {
+size_t WriteParticleQuads(const ParticleSystem& system, const ParticleView& view, size_t maxQuads,
+                          gfx::Vertex* out) {
     const std::vector<Particle>& particles = system.particles();
     const size_t n = std::min(particles.size(), maxQuads);
     const Transform* t = system.transform();

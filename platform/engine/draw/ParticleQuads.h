@@ -23,7 +23,8 @@ struct ParticleView {
 
 // Writes four vertices a particle for at most `maxQuads` particles to `out` (room for
 // 4 * maxQuads); returns how many quads it wrote.
-size_t WriteParticleQuads(const ParticleSystem& system, const ParticleView& view, size_t maxQuads, gfx::Vertex* out);
+size_t WriteParticleQuads(const ParticleSystem& system, const ParticleView& view, size_t maxQuads,
+                          gfx::Vertex* out);
 
 // Makes `indices` hold at least `quads` quads (0 1 2, 0 2 3 from 4 * quad); it only grows.
 void GrowQuadIndices(std::vector<uint32_t>& indices, size_t quads);

@@ -7,13 +7,12 @@ namespace engine {
 
 SpriteRenderer::~SpriteRenderer() = default;
 
-VORNIX_REGISTER_COMPONENT(SpriteRenderer,
-    .Property("sprite", &SpriteRenderer::SetSprite)
-    .Field("color", &SpriteRenderer::color)
-    .Field("flipX", &SpriteRenderer::flipX)
-    .Field("flipY", &SpriteRenderer::flipY)
-    .Field("sortingOrder", &Renderer::sortingOrder)
-    .Property("sharedMaterial", &Renderer::SetSharedMaterial));
+VORNIX_REGISTER_COMPONENT(SpriteRenderer, .Property("sprite", &SpriteRenderer::SetSprite)
+                                              .Field("color", &SpriteRenderer::color)
+                                              .Field("flipX", &SpriteRenderer::flipX)
+                                              .Field("flipY", &SpriteRenderer::flipY)
+                                              .Field("sortingOrder", &Renderer::sortingOrder)
+                                              .Property("sharedMaterial", &Renderer::SetSharedMaterial));
 
 Rect SpriteRenderer::localRect() const {
     Sprite* s = sprite();
@@ -31,8 +30,10 @@ Bounds SpriteRenderer::bounds() const {
     for (Vector2 c : {Vector2(r.x, r.y), Vector2(r.x + r.width, r.y + r.height), Vector2(r.x, r.y + r.height),
                       Vector2(r.x + r.width, r.y)}) {
         Vector3 w = t ? t->TransformPoint(Vector3(c, 0)) : Vector3(c, 0);
-        if (first) b = Bounds(w, Vector3(0));
-        else b.Encapsulate(w);
+        if (first)
+            b = Bounds(w, Vector3(0));
+        else
+            b.Encapsulate(w);
         first = false;
     }
     return b;

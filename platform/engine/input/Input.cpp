@@ -257,14 +257,18 @@ void Input::Reset() {
     s.mouseDevice = device;
 }
 
-const std::string& Input::inputString() { return InputState().inputString; }
+const std::string& Input::inputString() {
+    return InputState().inputString;
+}
 
 bool Input::mousePresent() {
     const State& s = InputState();
     return s.mouseDevice || s.mouseSeen;
 }
 
-void Input::SetMouseDevicePresent(bool present) { InputState().mouseDevice = present; }
+void Input::SetMouseDevicePresent(bool present) {
+    InputState().mouseDevice = present;
+}
 
 bool Input::GetMouseButtonDown(int b) {
     EnsureHooked();

@@ -127,8 +127,7 @@ struct Callback : btCollisionWorld::RayResultCallback {
         int tri = -1;
         bool concave = !static_cast<MeshCollider*>(c->owner)->convex();
         if (concave && r.m_localShapeInfo) tri = r.m_localShapeInfo->m_triangleIndex;
-        if (!concave && r.m_hitFraction <= 0)
-            return all ? btScalar(1) : m_closestHitFraction;  // from inside
+        if (!concave && r.m_hitFraction <= 0) return all ? btScalar(1) : m_closestHitFraction;  // from inside
         Record(c, t, glm::length(n) > 0 ? glm::normalize(n) : n, tri);
         return all ? btScalar(1) : m_closestHitFraction;
     }
@@ -195,7 +194,7 @@ void Fill(const Candidate& k, const RayQuery& q, RaycastHit& hit) {
 }  // namespace
 
 bool PhysicsScene::Cast(const Ray& ray, float maxDistance, int mask, QueryTriggerInteraction qt, bool all,
-          std::vector<RaycastHit>* out, RaycastHit* closest) {
+                        std::vector<RaycastHit>* out, RaycastHit* closest) {
     Sync();
     if (colliders.empty() || glm::length(ray.direction) == 0 || !(maxDistance > 0)) return false;
     RayQuery q;
@@ -227,8 +226,7 @@ bool PhysicsScene::Cast(const Ray& ray, float maxDistance, int mask, QueryTrigge
 bool PhysicsScene::CastOne(const Collider* col, const Ray& ray, float maxDistance, RaycastHit& hit) {
     Sync();
     ColliderBody* c = col->m_body.get();
-    if (!c->registered || !c->shape || glm::length(ray.direction) == 0 || !(maxDistance > 0))
-        return false;
+    if (!c->registered || !c->shape || glm::length(ray.direction) == 0 || !(maxDistance > 0)) return false;
     RayQuery q;
     q.origin = ray.origin;
     q.dir = glm::normalize(ray.direction);

@@ -229,4 +229,3 @@ VORNIX_REGISTER_COMPONENT(Camera, .Describe<Camera>());
 }();
 
 }  // namespace engine
-

@@ -107,9 +107,7 @@ void PhysicsScene::ApplyProps(Rigidbody* r) {
         body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body->setGravity(btVector3(0, 0, 0));
     }
-    auto damping = [](float d) {
-        return d <= 0 ? 0.0f : std::clamp(1.0f - 1.0f / (1.0f + d), 0.0f, 1.0f);
-    };
+    auto damping = [](float d) { return d <= 0 ? 0.0f : std::clamp(1.0f - 1.0f / (1.0f + d), 0.0f, 1.0f); };
     body->setDamping(damping(r->drag()), damping(r->angularDrag()));
     body->setAngularFactor(r->freezeRotation() ? 0.0f : 1.0f);
     b->propsDirty = false;

@@ -235,18 +235,30 @@ std::optional<std::string> AsideAt(int dir, const std::string& name, bool copy, 
 
 }  // namespace
 
-std::optional<std::string> ReadText(const std::string& path) { return ReadAll<std::string>(path); }
-std::optional<Bytes> ReadBytes(const std::string& path) { return ReadAll<Bytes>(path); }
-bool WriteText(const std::string& path, const std::string& text) { return WriteAll(path, text.data(), text.size()); }
-bool WriteBytes(const std::string& path, const Bytes& bytes) { return WriteAll(path, bytes.data(), bytes.size()); }
-bool WriteBytes(const std::string& path, const void* data, size_t size) { return WriteAll(path, data, size); }
+std::optional<std::string> ReadText(const std::string& path) {
+    return ReadAll<std::string>(path);
+}
+std::optional<Bytes> ReadBytes(const std::string& path) {
+    return ReadAll<Bytes>(path);
+}
+bool WriteText(const std::string& path, const std::string& text) {
+    return WriteAll(path, text.data(), text.size());
+}
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+    return WriteAll(path, bytes.data(), bytes.size());
+}
+bool WriteBytes(const std::string& path, const void* data, size_t size) {
+    return WriteAll(path, data, size);
+}
 
 std::string SafeWrite(const std::string& path, const void* data, size_t size, bool flush) {
     std::error_code ec;
     fs::path p(path);
     if (p.has_parent_path()) {
         fs::create_directories(p.parent_path(), ec);
-        if (ec) return "Write file failed, cannot create folder " + p.parent_path().string() + ": " + ec.message();
+        if (ec)
+            return "Write file failed, cannot create folder " + p.parent_path().string() + ": " +
+                   ec.message();
     }
     std::string tmp = TempName(path);
     auto fail = [&](int fd) {
@@ -388,7 +400,8 @@ std::optional<std::string> SetAsideIn(const std::string& root, const std::string
     return relAside.string();
 }
 
-bool ExchangeIn(const std::string& root, const std::string& relA, const std::string& relB, std::string& error) {
+bool ExchangeIn(const std::string& root, const std::string& relA, const std::string& relB,
+                std::string& error) {
     auto a = Components(relA), b = Components(relB);
     if (!a || !b || a->size() != b->size() || !std::equal(a->begin(), a->end() - 1, b->begin())) {
         error = "not two files of one folder";

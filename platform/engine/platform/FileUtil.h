@@ -49,7 +49,8 @@ inline constexpr int ASIDE_COPIES = 5;
 std::optional<std::string> SetAside(const std::string& path, bool copy, std::string& error);
 std::optional<std::string> SetAsideIn(const std::string& root, const std::string& rel, std::string& error);
 // Swaps two files of one folder in one step (renameat2 with RENAME_EXCHANGE), path-checked.
-bool ExchangeIn(const std::string& root, const std::string& relA, const std::string& relB, std::string& error);
+bool ExchangeIn(const std::string& root, const std::string& relA, const std::string& relB,
+                std::string& error);
 // The names of the copies SetAside keeps for `name`, in order.
 std::string AsideName(const std::string& name, int index);  // index 1 .. ASIDE_COPIES
 

@@ -62,17 +62,22 @@ void Load() {
         const nlohmann::json* t = v.is_object() ? &v["t"] : nullptr;
         const nlohmann::json* x = v.is_object() && v.contains("v") ? &v["v"] : nullptr;
         bool ok = t && x && t->is_string();
-        if (ok && *t == "i" && x->is_number_integer() && *x >= INT32_MIN && *x <= INT32_MAX) s.values[k] = x->get<int>();
-        else if (ok && *t == "f" && x->is_number()) s.values[k] = x->get<float>();
-        else if (ok && *t == "s" && x->is_string()) s.values[k] = x->get<std::string>();
-        else bad += (bad.empty() ? "'" : ", '") + k + "'";
+        if (ok && *t == "i" && x->is_number_integer() && *x >= INT32_MIN && *x <= INT32_MAX)
+            s.values[k] = x->get<int>();
+        else if (ok && *t == "f" && x->is_number())
+            s.values[k] = x->get<float>();
+        else if (ok && *t == "s" && x->is_string())
+            s.values[k] = x->get<std::string>();
+        else
+            bad += (bad.empty() ? "'" : ", '") + k + "'";
     }
     if (bad.empty()) return;
     std::string error;
     auto aside = files::SetAside(s.path, true, error);
     s.dirty = true;  // the file is rewritten without them at the end of the frame
-    Debug::LogError("Preferences file " + s.path + " has bad entries, dropped: " + bad +
-                    (aside ? " (the file is kept as " + *aside + ")." : " (no copy could be kept: " + error + ")."));
+    Debug::LogError(
+        "Preferences file " + s.path + " has bad entries, dropped: " + bad +
+        (aside ? " (the file is kept as " + *aside + ")." : " (no copy could be kept: " + error + ")."));
 }
 
 template <class T>
@@ -92,14 +97,28 @@ void Set(const std::string& key, Value v) {
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return files::Join(Application::persistentDataPath(), "prefs.json"); }
+std::string PlayerPrefs::FilePath() {
+    return files::Join(Application::persistentDataPath(), "prefs.json");
+}
 
-int PlayerPrefs::GetInt(const std::string& key, int d) { return Get<int>(key, d); }
-float PlayerPrefs::GetFloat(const std::string& key, float d) { return Get<float>(key, d); }
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) { return Get<std::string>(key, d); }
-void PlayerPrefs::SetInt(const std::string& key, int v) { Set(key, v); }
-void PlayerPrefs::SetFloat(const std::string& key, float v) { Set(key, v); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& v) { Set(key, v); }
+int PlayerPrefs::GetInt(const std::string& key, int d) {
+    return Get<int>(key, d);
+}
+float PlayerPrefs::GetFloat(const std::string& key, float d) {
+    return Get<float>(key, d);
+}
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& d) {
+    return Get<std::string>(key, d);
+}
+void PlayerPrefs::SetInt(const std::string& key, int v) {
+    Set(key, v);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float v) {
+    Set(key, v);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& v) {
+    Set(key, v);
+}
 
 bool PlayerPrefs::HasKey(const std::string& key) {
     Load();
@@ -120,11 +139,15 @@ bool PlayerPrefs::Save() {
     Store& s = PrefsStore();
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : s.values) {
-        if (auto* i = std::get_if<int>(&v)) j[k] = {{"t", "i"}, {"v", *i}};
-        else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
-        else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
+        if (auto* i = std::get_if<int>(&v))
+            j[k] = {{"t", "i"}, {"v", *i}};
+        else if (auto* f = std::get_if<float>(&v))
+            j[k] = {{"t", "f"}, {"v", *f}};
+        else
+            j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
-    if (!files::WriteText(s.path, j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace))) return false;
+    if (!files::WriteText(s.path, j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace)))
+        return false;
     s.dirty = false;
     return true;
 }

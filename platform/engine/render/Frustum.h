@@ -35,7 +35,8 @@ inline Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
     Bounds out;
     out.center = Vector3(m * Vector4(b.center, 1));
     for (int i = 0; i < 3; ++i)
-        out.extents[i] = std::abs(m[0][i]) * b.extents.x + std::abs(m[1][i]) * b.extents.y + std::abs(m[2][i]) * b.extents.z;
+        out.extents[i] = std::abs(m[0][i]) * b.extents.x + std::abs(m[1][i]) * b.extents.y +
+                         std::abs(m[2][i]) * b.extents.z;
     return out;
 }
 

@@ -290,8 +290,8 @@ uint32_t GlesDevice::CreateMesh() {
     return id;
 }
 
-void GlesDevice::UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
-                            size_t indexCount, bool dynamic) {
+void GlesDevice::UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount,
+                            const uint32_t* indices, size_t indexCount, bool dynamic) {
     auto it = m->meshes.find(mesh);
     if (it == m->meshes.end()) return;
     MeshInfo& info = it->second;
@@ -367,9 +367,11 @@ uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
             Debug::LogError("Shader '" + std::string(src.name) + "' cannot be built: " + log);
         } else {
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-            p.mvp = loc("u_mvp"), p.model = loc("u_model"), p.color = loc("u_color"), p.params0 = loc("u_params0");
+            p.mvp = loc("u_mvp"), p.model = loc("u_model"), p.color = loc("u_color"),
+            p.params0 = loc("u_params0");
             p.params1 = loc("u_params1"), p.params2 = loc("u_params2"), p.eye = loc("u_eye");
-            p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"), p.lightColor = loc("u_lightColor");
+            p.lightCount = loc("u_lightCount"), p.lightPos = loc("u_lightPos"),
+            p.lightColor = loc("u_lightColor");
             p.lightSpot = loc("u_lightSpot"), p.ambient = loc("u_ambient");
             p.shadowMatrix = loc("u_shadowMatrix"), p.shadow = loc("u_shadow"),
             p.shadowRect = loc("u_shadowRect");
@@ -399,7 +401,8 @@ uint32_t GlesDevice::CreateTarget(uint32_t colorTexture, int width, int height) 
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Debug::LogError("Render target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
+        Debug::LogError("Render target " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is incomplete");
     m->boundFbo = ~0u;
     uint32_t id = m->nextId++;
     m->targets[id] = t;
@@ -537,8 +540,10 @@ void GlesDevice::Draw(const DrawItem& d) {
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);
-            // Additive adds the source weighted by its alpha; both keep the target's alpha as alpha blending does.
-            glBlendFuncSeparate(GL_SRC_ALPHA, d.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+            // Additive adds the source weighted by its alpha; both keep the target's alpha as alpha blending
+            // does.
+            glBlendFuncSeparate(GL_SRC_ALPHA,
+                                d.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
         }
     }
@@ -554,7 +559,8 @@ void GlesDevice::Draw(const DrawItem& d) {
     }
     if (s.cull != int(d.cull)) {
         s.cull = int(d.cull);
-        if (d.cull == CullMode::None) glDisable(GL_CULL_FACE);
+        if (d.cull == CullMode::None)
+            glDisable(GL_CULL_FACE);
         else {
             glEnable(GL_CULL_FACE);
             glCullFace(d.cull == CullMode::Back ? GL_BACK : GL_FRONT);
@@ -563,7 +569,8 @@ void GlesDevice::Draw(const DrawItem& d) {
     s.Enable(GL_SCISSOR_TEST, s.scissor, d.scissor);
     if (d.scissor && !(s.scissorRect == d.scissorRect)) {
         s.scissorRect = d.scissorRect;
-        glScissor(d.scissorRect.x, d.scissorRect.y, std::max(d.scissorRect.w, 0), std::max(d.scissorRect.h, 0));
+        glScissor(d.scissorRect.x, d.scissorRect.y, std::max(d.scissorRect.w, 0),
+                  std::max(d.scissorRect.h, 0));
     }
     if (s.stencil != int(d.stencil) || s.stencilRef != d.stencilRef) {
         s.stencil = int(d.stencil);
@@ -573,9 +580,9 @@ void GlesDevice::Draw(const DrawItem& d) {
         } else {
             glEnable(GL_STENCIL_TEST);
             glStencilFunc(GL_EQUAL, d.stencilRef, 0xff);
-            GLenum op = d.stencil == StencilMode::Increment ? GL_INCR
+            GLenum op = d.stencil == StencilMode::Increment   ? GL_INCR
                         : d.stencil == StencilMode::Decrement ? GL_DECR
-                                                                : GL_KEEP;
+                                                              : GL_KEEP;
             glStencilMask(d.stencil == StencilMode::Test ? 0x00 : 0xff);
             glStencilOp(GL_KEEP, GL_KEEP, op);
         }
@@ -631,8 +638,10 @@ void GlesDevice::Present() {
         if (sc) glEnable(GL_SCISSOR_TEST);
         m->boundFbo = ~0u;
     }
-    if (m->present) m->present();
-    else glFlush();
+    if (m->present)
+        m->present();
+    else
+        glFlush();
 }
 
 }  // namespace engine::gfx

@@ -13,7 +13,8 @@ namespace engine {
 
 class Material : public Object {
 public:
-    explicit Material(std::string shaderName = "Standard") : Object(shaderName), m_shader(std::move(shaderName)) {}
+    explicit Material(std::string shaderName = "Standard")
+        : Object(shaderName), m_shader(std::move(shaderName)) {}
     Material(const Material& o) = default;
 
     const std::string& shader() const { return m_shader; }

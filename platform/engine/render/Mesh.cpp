@@ -41,7 +41,8 @@ void Mesh::RecalculateNormals() {
             int a = sub[i], b = sub[i + 1], c = sub[i + 2];
             if (a < 0 || b < 0 || c < 0 || size_t(std::max({a, b, c})) >= vertices.size()) continue;
             // Clockwise triangles seen from the front (the engine's winding): (b - a) x (c - a) points back.
-            Vector3 n = glm::cross(vertices[size_t(c)] - vertices[size_t(a)], vertices[size_t(b)] - vertices[size_t(a)]);
+            Vector3 n = glm::cross(vertices[size_t(c)] - vertices[size_t(a)],
+                                   vertices[size_t(b)] - vertices[size_t(a)]);
             normals[size_t(a)] += n, normals[size_t(b)] += n, normals[size_t(c)] += n;
         }
     for (auto& n : normals) {
@@ -135,7 +136,8 @@ std::unique_ptr<Mesh> Mesh::FromObj(std::string_view text, std::string* error) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -144,7 +146,8 @@ std::unique_ptr<Mesh> Mesh::FromObj(std::string_view text, std::string* error) {
         if (w[0] == "v" || w[0] == "vn") {
             if (w.size() < 4) return fail("needs three numbers");
             Vector3 v;
-            if (!ParseFloat(w[1], v.x) || !ParseFloat(w[2], v.y) || !ParseFloat(w[3], v.z)) return fail("bad number");
+            if (!ParseFloat(w[1], v.x) || !ParseFloat(w[2], v.y) || !ParseFloat(w[3], v.z))
+                return fail("bad number");
             (w[0] == "v" ? pos : nrm).push_back(v);
         } else if (w[0] == "vt") {
             if (w.size() < 3) return fail("needs two numbers");
@@ -170,8 +173,8 @@ std::unique_ptr<Mesh> Mesh::FromObj(std::string_view text, std::string* error) {
                 idx[0] = resolve(idx[0], pos.size());
                 idx[1] = idx[1] ? resolve(idx[1], tex.size()) : 0;
                 idx[2] = idx[2] ? resolve(idx[2], nrm.size()) : 0;
-                if (idx[0] < 1 || size_t(idx[0]) > pos.size() || idx[1] < 0 || size_t(idx[1]) > tex.size() || idx[2] < 0 ||
-                    size_t(idx[2]) > nrm.size())
+                if (idx[0] < 1 || size_t(idx[0]) > pos.size() || idx[1] < 0 || size_t(idx[1]) > tex.size() ||
+                    idx[2] < 0 || size_t(idx[2]) > nrm.size())
                     return fail("face index out of range");
                 auto key = std::make_tuple(idx[0], idx[1], idx[2]);
                 auto it = corners.find(key);

@@ -51,11 +51,11 @@ public:
     Mesh(const Mesh&) = default;
 
     std::vector<Vector3> vertices;
-    std::vector<Vector3> normals;  // empty or one per vertex
-    std::vector<Vector2> uv;       // empty or one per vertex
+    std::vector<Vector3> normals;   // empty or one per vertex
+    std::vector<Vector2> uv;        // empty or one per vertex
     std::vector<Vector4> tangents;  // empty or one per vertex; w = handedness (+1/-1)
-    std::vector<Vector2> uv2;  // empty or one per vertex: the second texture coordinate set
-    std::vector<Color> colors;     // empty or one per vertex
+    std::vector<Vector2> uv2;       // empty or one per vertex: the second texture coordinate set
+    std::vector<Color> colors;      // empty or one per vertex
     // Skinning: empty or one per vertex, and one bind pose (the inverse of the bone's
     // placement at bind time, times the mesh's) per bone.
     std::vector<BoneWeight> boneWeights;
@@ -68,9 +68,7 @@ public:
     void SetTriangles(std::vector<int> triangles, int subMesh);
     // All triangles of all sub-meshes.
     std::vector<int> triangles() const;
-    void SetTriangles(std::vector<int> triangles) {
-        m_subMeshes.assign(1, std::move(triangles));
-    }
+    void SetTriangles(std::vector<int> triangles) { m_subMeshes.assign(1, std::move(triangles)); }
 
     const Bounds& bounds() const { return m_bounds; }
     void RecalculateBounds();
@@ -99,7 +97,8 @@ public:
     // Replaces this mesh with the given meshes. With mergeSubMeshes one sub-mesh holds
     // everything, else each instance becomes its own sub-mesh. Bone weights are not
     // combined (SkinnedMeshRenderer.h combines skinned meshes).
-    void CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSubMeshes = true, bool useMatrices = true);
+    void CombineMeshes(const std::vector<CombineInstance>& parts, bool mergeSubMeshes = true,
+                       bool useMatrices = true);
 
 private:
     std::vector<std::vector<int>> m_subMeshes;

@@ -30,8 +30,10 @@ void Renderer::SetSharedMaterials(const std::vector<Material*>& materials) {
 }
 
 void Renderer::SetSharedMaterial(Material* m) {
-    if (m_shared.empty()) m_shared.emplace_back(m);
-    else m_shared[0] = m;
+    if (m_shared.empty())
+        m_shared.emplace_back(m);
+    else
+        m_shared[0] = m;
 }
 
 std::vector<Material*> Renderer::materials() {

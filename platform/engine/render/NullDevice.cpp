@@ -23,7 +23,8 @@ uint32_t NullDevice::CreateMesh() {
     return id;
 }
 
-void NullDevice::UpdateMesh(uint32_t mesh, const Vertex*, size_t vertexCount, const uint32_t*, size_t indexCount, bool) {
+void NullDevice::UpdateMesh(uint32_t mesh, const Vertex*, size_t vertexCount, const uint32_t*,
+                            size_t indexCount, bool) {
     auto it = meshes.find(mesh);
     if (it == meshes.end()) return;
     it->second.vertices = vertexCount;
@@ -40,7 +41,9 @@ uint32_t NullDevice::Program(std::string_view shaderName, uint32_t features) {
     return id;
 }
 
-uint32_t NullDevice::CreateTarget(uint32_t, int, int) { return m_next++; }
+uint32_t NullDevice::CreateTarget(uint32_t, int, int) {
+    return m_next++;
+}
 
 uint32_t NullDevice::CreateDepthTarget(int size, uint32_t& depthTexture) {
     ++depthTargets;

@@ -14,8 +14,8 @@ public:
     struct TextureRecord {
         int width = 0, height = 0;
         PixelFormat format = PixelFormat::RGBA8;
-        int uploads = 0;            // full uploads and region updates
-        IntRect lastRegion;         // of the last upload
+        int uploads = 0;     // full uploads and region updates
+        IntRect lastRegion;  // of the last upload
     };
     struct MeshRecord {
         size_t vertices = 0, indices = 0;

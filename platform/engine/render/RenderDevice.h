@@ -46,9 +46,9 @@ struct Uniforms {
     Matrix4x4 mvp{1.0f};
     Matrix4x4 model{1.0f};
     Vector4 color{1.0f};
-    Vector4 params0{0.0f};  // shader-specific (dissolve: edge colour)
-    Vector4 params1{0.0f};  // shader-specific
-    Vector4 params2{0.0f};  // shader-specific
+    Vector4 params0{0.0f};    // shader-specific (dissolve: edge colour)
+    Vector4 params1{0.0f};    // shader-specific
+    Vector4 params2{0.0f};    // shader-specific
     Vector4 eye{0, 0, 0, 1};  // the camera's position; w: exposure (lit programs)
     bool operator==(const Uniforms&) const = default;
 };
@@ -125,8 +125,8 @@ public:
 
     virtual uint32_t CreateMesh() = 0;
     // Replaces the mesh's vertices and indices (`dynamic`: rewritten often, as UI batches are).
-    virtual void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
-                            size_t indexCount, bool dynamic) = 0;
+    virtual void UpdateMesh(uint32_t mesh, const Vertex* vertices, size_t vertexCount,
+                            const uint32_t* indices, size_t indexCount, bool dynamic) = 0;
     virtual void DestroyMesh(uint32_t mesh) = 0;
 
     // The program of a shader name (see Shaders.h); 0 when it cannot be built (logged once).

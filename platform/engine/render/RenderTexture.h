@@ -10,7 +10,10 @@ namespace engine {
 class RenderTexture final : public Texture {
 public:
     RenderTexture(int width, int height, int depth = 24, std::string name = {})
-        : Texture(std::move(name)), m_width(std::max(width, 1)), m_height(std::max(height, 1)), m_depth(depth) {
+        : Texture(std::move(name)),
+          m_width(std::max(width, 1)),
+          m_height(std::max(height, 1)),
+          m_depth(depth) {
         wrapMode = TextureWrapMode::Clamp;
     }
     RenderTexture(const RenderTexture&) = default;

@@ -38,11 +38,11 @@ void main() {
 }
 )";
 
-#define VX_FRAGMENT_HEAD                                                                                 \
-    "#version 300 es\n"                                                                                  \
-    "precision mediump float;\n"                                                                         \
-    "in vec2 v_uv0;\nin vec4 v_color;\nin vec2 v_uv1;\nin vec2 v_uv2;\nin vec2 v_uv3;\n"                 \
-    "in vec3 v_worldPos;\nin vec3 v_normal;\n"                                                           \
+#define VX_FRAGMENT_HEAD                                                                                     \
+    "#version 300 es\n"                                                                                      \
+    "precision mediump float;\n"                                                                             \
+    "in vec2 v_uv0;\nin vec4 v_color;\nin vec2 v_uv1;\nin vec2 v_uv2;\nin vec2 v_uv3;\n"                     \
+    "in vec3 v_worldPos;\nin vec3 v_normal;\n"                                                               \
     "uniform vec4 u_color;\nuniform vec4 u_params0;\nuniform sampler2D u_tex0;\nuniform sampler2D u_tex1;\n" \
     "out vec4 o_color;\n"
 
@@ -370,7 +370,9 @@ void RegisterShader(std::string name, std::string vertex, std::string fragment) 
     r.source = {r.name, r.vertex, r.fragment};
 }
 
-std::string_view DefaultVertexShader() { return kVertex; }
+std::string_view DefaultVertexShader() {
+    return kVertex;
+}
 
 const ShaderSource& FindShader(std::string_view name) {
     for (const Registered& r : Extra())
@@ -385,6 +387,8 @@ const ShaderSource& FindShader(std::string_view name) {
     return kTable[0];
 }
 
-std::span<const ShaderSource> AllShaders() { return kTable; }
+std::span<const ShaderSource> AllShaders() {
+    return kTable;
+}
 
 }  // namespace engine::gfx

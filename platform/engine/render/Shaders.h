@@ -14,16 +14,16 @@
 // lights plus the prefiltered environment (u_tex5 specular, the map of the material's
 // roughness, u_tex6 diffuse, both octahedral maps of radiance / u_ambient.w) scaled by
 // u_ambient.rgb, one directional
-// light's shadow map (u_tex7, depth packed in rgb, 2x2 percentage-closer filtered). It lights in linear space and writes its
-// output once: exposure (u_eye.w), a tone curve that is the identity up to 0.6 and rolls
-// off above, sRGB encoding. Every other built-in program writes its colours unchanged.
+// light's shadow map (u_tex7, depth packed in rgb, 2x2 percentage-closer filtered). It lights in linear space
+// and writes its output once: exposure (u_eye.w), a tone curve that is the identity up to 0.6 and rolls off
+// above, sRGB encoding. Every other built-in program writes its colours unchanged.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine::gfx {
 

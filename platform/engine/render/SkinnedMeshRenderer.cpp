@@ -90,8 +90,8 @@ inline void Store(Vector3* out, __m128 v, bool wide) {
 
 }  // namespace
 
-void SkinnedMeshRenderer::Skin(const Mesh& src, const std::vector<Matrix4x4>& matrices, const Matrix4x4& fallback,
-                               Vector3* outPos, Vector3* outNrm) {
+void SkinnedMeshRenderer::Skin(const Mesh& src, const std::vector<Matrix4x4>& matrices,
+                               const Matrix4x4& fallback, Vector3* outPos, Vector3* outNrm) {
     const size_t n = src.vertices.size();
     const bool normals = outNrm && src.normals.size() == n;
     const BoneWeight* weights = src.boneWeights.size() == n ? src.boneWeights.data() : nullptr;
@@ -127,8 +127,9 @@ void SkinnedMeshRenderer::Skin(const Mesh& src, const std::vector<Matrix4x4>& ma
         Store(outPos + v, r, wide);
         if (normals) {
             const Vector3 q = src.normals[v];
-            __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(q.x)), _mm_mul_ps(c1, _mm_set1_ps(q.y))),
-                                  _mm_mul_ps(c2, _mm_set1_ps(q.z)));
+            __m128 d =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(q.x)), _mm_mul_ps(c1, _mm_set1_ps(q.y))),
+                           _mm_mul_ps(c2, _mm_set1_ps(q.z)));
             __m128 sq = _mm_mul_ps(d, d);
             __m128 l2 = _mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_shuffle_ps(sq, sq, 2));
             float len2 = _mm_cvtss_f32(l2);
@@ -199,8 +200,9 @@ void SkinnedMeshRenderer::UpdateSkin() {
     BakeMesh(*m_skinned);
 }
 
-void CombineSkinnedMeshes(const std::vector<SkinnedCombineInstance>& parts, const std::vector<Transform*>& targetBones,
-                          const Matrix4x4& meshToWorld, Mesh& out) {
+void CombineSkinnedMeshes(const std::vector<SkinnedCombineInstance>& parts,
+                          const std::vector<Transform*>& targetBones, const Matrix4x4& meshToWorld,
+                          Mesh& out) {
     std::vector<Mesh::CombineInstance> geometry;
     for (auto& p : parts) geometry.push_back({p.mesh, p.subMeshIndex, Matrix4x4(1.0f)});
     out.CombineMeshes(geometry, false, false);
@@ -251,7 +253,8 @@ void CombineSkinnedMeshes(const std::vector<SkinnedCombineInstance>& parts, cons
         }
     }
     for (size_t i = 0; i < targetBones.size(); ++i)
-        if (!posed[i] && targetBones[i]) out.bindposes[i] = glm::inverse(targetBones[i]->localToWorldMatrix()) * meshToWorld;
+        if (!posed[i] && targetBones[i])
+            out.bindposes[i] = glm::inverse(targetBones[i]->localToWorldMatrix()) * meshToWorld;
 }
 
 }  // namespace engine

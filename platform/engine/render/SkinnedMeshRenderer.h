@@ -75,7 +75,8 @@ struct SkinnedCombineInstance {
 // targets is dropped and the vertex's other weights are scaled back to a sum of 1 (a vertex
 // left with none follows target bone 0). Each target bone's bind pose comes from the first
 // piece that binds it, else it is the bone's current inverse placement times `meshToWorld`.
-void CombineSkinnedMeshes(const std::vector<SkinnedCombineInstance>& parts, const std::vector<Transform*>& targetBones,
-                          const Matrix4x4& meshToWorld, Mesh& out);
+void CombineSkinnedMeshes(const std::vector<SkinnedCombineInstance>& parts,
+                          const std::vector<Transform*>& targetBones, const Matrix4x4& meshToWorld,
+                          Mesh& out);
 
 }  // namespace engine

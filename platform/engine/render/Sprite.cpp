@@ -2,7 +2,8 @@
 
 namespace engine {
 
-std::unique_ptr<Sprite> Sprite::Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit, Vector4 border) {
+std::unique_ptr<Sprite> Sprite::Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
+                                       Vector4 border) {
     std::unique_ptr<Sprite> s(new Sprite());
     s->m_texture = texture;
     s->m_rect = rect;

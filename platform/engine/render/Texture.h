@@ -29,7 +29,8 @@ public:
             m_changed = r;
             return;
         }
-        int x1 = std::max(m_changed.x + m_changed.w, r.x + r.w), y1 = std::max(m_changed.y + m_changed.h, r.y + r.h);
+        int x1 = std::max(m_changed.x + m_changed.w, r.x + r.w),
+            y1 = std::max(m_changed.y + m_changed.h, r.y + r.h);
         m_changed.x = std::min(m_changed.x, r.x), m_changed.y = std::min(m_changed.y, r.y);
         m_changed.w = x1 - m_changed.x, m_changed.h = y1 - m_changed.y;
     }

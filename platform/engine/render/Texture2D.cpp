@@ -9,7 +9,9 @@
 
 namespace engine {
 
-Texture2D::Texture2D(int width, int height, std::string name) : Texture(std::move(name)) { Resize(width, height); }
+Texture2D::Texture2D(int width, int height, std::string name) : Texture(std::move(name)) {
+    Resize(width, height);
+}
 
 Texture2D::Texture2D(const Texture2D& o)
     : Texture(o), m_width(o.m_width), m_height(o.m_height), m_pixels(o.m_pixels), m_version(o.m_version) {}
@@ -32,7 +34,8 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size, std::string* error) 
         png_image_free(&img);
         return false;
     };
-    if (!data || size == 0 || !png_image_begin_read_from_memory(&img, data, size)) return fail("not a PNG image");
+    if (!data || size == 0 || !png_image_begin_read_from_memory(&img, data, size))
+        return fail("not a PNG image");
     img.format = PNG_FORMAT_RGBA;
     // The header's size is checked before anything is allocated for the pixels.
     const png_uint_32 side = png_uint_32(std::max(0, maxImageSide.load()));
@@ -47,8 +50,8 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size, std::string* error) 
         // size cannot be shorter than this.
         const uint64_t leastRaw = uint64_t(img.height) * (1 + (uint64_t(img.width) + 7) / 8);
         if (uint64_t(size) < leastRaw / 1032)
-            why = "the data is too short for " + std::to_string(img.width) + " x " + std::to_string(img.height) +
-                  " pixels";
+            why = "the data is too short for " + std::to_string(img.width) + " x " +
+                  std::to_string(img.height) + " pixels";
     }
     if (!why.empty()) {
         if (error) *error = why;
@@ -58,7 +61,8 @@ bool Texture2D::LoadImage(const uint8_t* data, size_t size, std::string* error) 
     std::vector<Color32> pixels(size_t(img.width) * img.height);
     // A negative row stride stores the PNG's top row last: row 0 of the texture is the bottom.
     png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(img));
-    if (!png_image_finish_read(&img, nullptr, pixels.data(), stride, nullptr)) return fail("corrupt PNG data");
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), stride, nullptr))
+        return fail("corrupt PNG data");
     m_width = int(img.width);
     m_height = int(img.height);
     m_pixels = std::move(pixels);
@@ -128,11 +132,12 @@ void Texture2D::SetPixels32(std::vector<Color32> pixels) {
     m_pixels = std::move(pixels);
 }
 
-void Texture2D::Fill(Color32 c) { std::fill(m_pixels.begin(), m_pixels.end(), c); }
+void Texture2D::Fill(Color32 c) {
+    std::fill(m_pixels.begin(), m_pixels.end(), c);
+}
 
 Sprite* Texture2D::defaultSprite() {
-    if (!m_defaultSprite)
-        m_defaultSprite = Sprite::Create(this, Rect(0, 0, float(m_width), float(m_height)));
+    if (!m_defaultSprite) m_defaultSprite = Sprite::Create(this, Rect(0, 0, float(m_width), float(m_height)));
     return m_defaultSprite.get();
 }
 

@@ -5,8 +5,8 @@
 
 namespace engine {
 
-std::unique_ptr<Texture2D> PackTextures(const std::vector<const Texture2D*>& textures, int padding, int atlasSize,
-                                        std::vector<Rect>& rects) {
+std::unique_ptr<Texture2D> PackTextures(const std::vector<const Texture2D*>& textures, int padding,
+                                        int atlasSize, std::vector<Rect>& rects) {
     rects.clear();
     if (atlasSize <= 0 || padding < 0) return nullptr;
     std::vector<stbrp_rect> boxes(textures.size());
@@ -34,7 +34,8 @@ std::unique_ptr<Texture2D> PackTextures(const std::vector<const Texture2D*>& tex
             std::copy_n(src.begin() + ptrdiff_t(size_t(y) * size_t(t.width())), t.width(),
                         pixels.begin() + ptrdiff_t(size_t(b.y + y) * size_t(atlasSize) + size_t(b.x)));
         float s = float(atlasSize);
-        rects[size_t(b.id)] = Rect(float(b.x) / s, float(b.y) / s, float(t.width()) / s, float(t.height()) / s);
+        rects[size_t(b.id)] =
+            Rect(float(b.x) / s, float(b.y) / s, float(t.width()) / s, float(t.height()) / s);
     }
     atlas->SetPixels32(std::move(pixels));
     atlas->Apply();

@@ -11,7 +11,7 @@
 namespace engine {
 
 // None when the textures do not all fit (or a size is not positive).
-std::unique_ptr<Texture2D> PackTextures(const std::vector<const Texture2D*>& textures, int padding, int atlasSize,
-                                        std::vector<Rect>& rects);
+std::unique_ptr<Texture2D> PackTextures(const std::vector<const Texture2D*>& textures, int padding,
+                                        int atlasSize, std::vector<Rect>& rects);
 
 }  // namespace engine

@@ -15,7 +15,8 @@ public:
         m.Property("alpha", &CanvasGroup::alpha, &CanvasGroup::SetAlpha)
             .Property("interactable", &CanvasGroup::interactable, &CanvasGroup::SetInteractable)
             .Property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::SetBlocksRaycasts)
-            .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::SetIgnoreParentGroups);
+            .Property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups,
+                      &CanvasGroup::SetIgnoreParentGroups);
     }
 
     float alpha() const { return m_alpha; }

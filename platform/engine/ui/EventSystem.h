@@ -23,9 +23,12 @@ public:
         m.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold)
             .StaticProperty("current", [] { return EventSystem::current(); })
             .Property("currentSelectedGameObject", &EventSystem::currentSelectedGameObject)
-            .Method("SetSelectedGameObject", [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
+            .Method("SetSelectedGameObject",
+                    [](EventSystem& es, GameObject* go) { es.SetSelectedGameObject(go); })
             .Method("IsPointerOverGameObject",
-                    [](EventSystem& es, std::optional<int> id) { return es.IsPointerOverGameObject(id.value_or(-1)); })
+                    [](EventSystem& es, std::optional<int> id) {
+                        return es.IsPointerOverGameObject(id.value_or(-1));
+                    })
             .Method("IsPointerOverUI", &EventSystem::IsPointerOverUI);
     }
 

@@ -191,7 +191,8 @@ void GUIBehaviour::OnEnable() {
 }
 
 void GUIBehaviour::OnDisable() {
-    std::erase_if(GuiState().behaviours, [this](const Ref<GUIBehaviour>& r) { return !r.get() || r.get() == this; });
+    std::erase_if(GuiState().behaviours,
+                  [this](const Ref<GUIBehaviour>& r) { return !r.get() || r.get() == this; });
 }
 
 }  // namespace engine

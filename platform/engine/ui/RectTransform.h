@@ -32,8 +32,10 @@ public:
             .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
             .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
             .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
-            .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
-            .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::SetAnchoredPosition3D)
+            .Property("anchoredPosition", &RectTransform::anchoredPosition,
+                      &RectTransform::SetAnchoredPosition)
+            .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
+                      &RectTransform::SetAnchoredPosition3D)
             .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
             .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax);
     }

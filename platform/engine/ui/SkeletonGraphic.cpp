@@ -35,7 +35,9 @@ void SkeletonGraphic::Initialize() {
     SetAllDirty();
 }
 
-void SkeletonGraphic::Update() { Step(Time::deltaTime()); }
+void SkeletonGraphic::Update() {
+    Step(Time::deltaTime());
+}
 
 void SkeletonGraphic::Step(float seconds) {
     if (!m_player.valid()) return;

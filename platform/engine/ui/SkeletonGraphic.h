@@ -17,7 +17,8 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Property("skeletonDataAsset", &SkeletonGraphic::skeletonDataAsset, &SkeletonGraphic::SetSkeletonDataAsset)
+        m.Property("skeletonDataAsset", &SkeletonGraphic::skeletonDataAsset,
+                   &SkeletonGraphic::SetSkeletonDataAsset)
             .Field("initialSkinName", &SkeletonGraphic::initialSkinName)
             .Field("startingAnimation", &SkeletonGraphic::startingAnimation)
             .Field("startingLoop", &SkeletonGraphic::startingLoop)

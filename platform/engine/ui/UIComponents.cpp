@@ -139,18 +139,15 @@ bool RegisterAll() {
         .Property("firstSelectedGameObject", &EventSystem::SetFirstSelectedGameObject);
     ComponentRegistry::Register<StandaloneInputModule>().Describe<StandaloneInputModule>();
 
-    ComponentRegistry::Register<Graphic>()
-        .Describe<Graphic>()
-        .Property("raycastPadding", &Graphic::SetRaycastPadding);
+    ComponentRegistry::Register<Graphic>().Describe<Graphic>().Property("raycastPadding",
+                                                                        &Graphic::SetRaycastPadding);
     ComponentRegistry::Register<Image>()
         .Base("Graphic")
         .Describe<Image>()
         .Property("fillCenter", &Image::SetFillCenter)
         // "type" names the component in a template, so the image type goes by this name.
         .Property("imageType", &Image::SetType);
-    ComponentRegistry::Register<RawImage>()
-        .Base("Graphic")
-        .Describe<RawImage>();
+    ComponentRegistry::Register<RawImage>().Base("Graphic").Describe<RawImage>();
     ComponentRegistry::Register<Text>()
         .Base("Graphic")
         .Describe<Text>()
@@ -213,14 +210,34 @@ bool RegisterAll() {
         .Field("unscaledTime", &UIDissolve::unscaledTime)
         .Custom("player", ReadDissolvePlayer);
     // A graphic's colour as clips animate it ("color.r" ... "color.a").
-    AnimatedProperties::Register<Graphic>("Graphic", "color.r", [](Graphic& g) { return g.color().r; },
-                                          [](Graphic& g, float v) { Color c = g.color(); c.r = v; g.SetColor(c); });
-    AnimatedProperties::Register<Graphic>("Graphic", "color.g", [](Graphic& g) { return g.color().g; },
-                                          [](Graphic& g, float v) { Color c = g.color(); c.g = v; g.SetColor(c); });
-    AnimatedProperties::Register<Graphic>("Graphic", "color.b", [](Graphic& g) { return g.color().b; },
-                                          [](Graphic& g, float v) { Color c = g.color(); c.b = v; g.SetColor(c); });
-    AnimatedProperties::Register<Graphic>("Graphic", "color.a", [](Graphic& g) { return g.color().a; },
-                                          [](Graphic& g, float v) { Color c = g.color(); c.a = v; g.SetColor(c); });
+    AnimatedProperties::Register<Graphic>(
+        "Graphic", "color.r", [](Graphic& g) { return g.color().r; },
+        [](Graphic& g, float v) {
+            Color c = g.color();
+            c.r = v;
+            g.SetColor(c);
+        });
+    AnimatedProperties::Register<Graphic>(
+        "Graphic", "color.g", [](Graphic& g) { return g.color().g; },
+        [](Graphic& g, float v) {
+            Color c = g.color();
+            c.g = v;
+            g.SetColor(c);
+        });
+    AnimatedProperties::Register<Graphic>(
+        "Graphic", "color.b", [](Graphic& g) { return g.color().b; },
+        [](Graphic& g, float v) {
+            Color c = g.color();
+            c.b = v;
+            g.SetColor(c);
+        });
+    AnimatedProperties::Register<Graphic>(
+        "Graphic", "color.a", [](Graphic& g) { return g.color().a; },
+        [](Graphic& g, float v) {
+            Color c = g.color();
+            c.a = v;
+            g.SetColor(c);
+        });
     return true;
 }
 }  // namespace

@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "engine/assets/AssetBundle.h"
-#include "engine/core/PlayerLoop.h"
 #include "engine/core/FunctionTable.h"
+#include "engine/core/PlayerLoop.h"
 
 namespace engine {
 
@@ -54,7 +54,9 @@ struct CurlApi {
 const CurlApi* g_curl = nullptr;  // set once the library is loaded
 
 // Only called once LoadCurl succeeded (every caller holds a handle made through it).
-const CurlApi& Api() { return *g_curl; }
+const CurlApi& Api() {
+    return *g_curl;
+}
 
 }  // namespace
 
@@ -71,9 +73,10 @@ struct WebMulti {
     // Loads libcurl and starts the shared transfer handle, once; false, with `error` saying
     // what is missing, when the library cannot be loaded.
     static bool Start(std::string* error) {
-        static const auto* table =
-            FunctionTable<CurlApi>::Load("libcurl.so.4", [](const SharedLibrary& lib, CurlApi& api, std::string* e) {
-#define VORNIX_CURL_BIND(f) if (!lib.Bind(api.f, #f, e)) return false;
+        static const auto* table = FunctionTable<CurlApi>::Load(
+            "libcurl.so.4", [](const SharedLibrary& lib, CurlApi& api, std::string* e) {
+#define VORNIX_CURL_BIND(f) \
+    if (!lib.Bind(api.f, #f, e)) return false;
                 VORNIX_CURL_FUNCTIONS(VORNIX_CURL_BIND)
 #undef VORNIX_CURL_BIND
                 api.curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -110,7 +113,8 @@ size_t OnBody(char* data, size_t size, size_t n, void* user) {
         sink->overCap = true;
         return 0;  // CURLE_WRITE_ERROR
     }
-    sink->body->insert(sink->body->end(), reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + len);
+    sink->body->insert(sink->body->end(), reinterpret_cast<uint8_t*>(data),
+                       reinterpret_cast<uint8_t*>(data) + len);
     return len;
 }
 
@@ -208,8 +212,8 @@ void Configure(CURL* e, const std::string& url, BodySink* body, std::string* sta
 }
 
 // The error text of a finished transfer, empty on success.
-std::string ErrorOf(CURL* e, CURLcode code, const char* errbuf, const std::string& statusLine, const BodySink& sink,
-                    long& status, WebRequest::Result& result) {
+std::string ErrorOf(CURL* e, CURLcode code, const char* errbuf, const std::string& statusLine,
+                    const BodySink& sink, long& status, WebRequest::Result& result) {
     Api().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (code != CURLE_OK && sink.overCap) {
         result = WebRequest::Result::ConnectionError;
@@ -237,9 +241,13 @@ WebRequest::~WebRequest() {
     if (m_easy) Api().curl_easy_cleanup(static_cast<CURL*>(m_easy));
 }
 
-void WebRequest::SetMaxBytes(uint64_t maxBytes) { m_sink.maxBytes = maxBytes; }
+void WebRequest::SetMaxBytes(uint64_t maxBytes) {
+    m_sink.maxBytes = maxBytes;
+}
 
-void WebRequest::SetStallLimit(StallLimit limit) { m_stall = limit; }
+void WebRequest::SetStallLimit(StallLimit limit) {
+    m_stall = limit;
+}
 
 void WebRequest::SetTimeouts(long connectSeconds, long totalSeconds) {
     m_connectTimeout = std::max(connectSeconds, 0L);
@@ -267,13 +275,15 @@ bool WebRequest::Send() {
     if (std::string missing; !WebMulti::Start(&missing)) return failNow(missing);
     std::string scheme = SchemeOf(m_url);
     if (scheme.empty()) return failNow("Malformed URL: " + m_url);
-    if (scheme != "http" && scheme != "https" && scheme != "file") return failNow("Unsupported protocol: " + scheme);
+    if (scheme != "http" && scheme != "https" && scheme != "file")
+        return failNow("Unsupported protocol: " + scheme);
     w.Hook();
     CURL* e = Api().curl_easy_init();
     if (!e) return failNow("Cannot create a request");
     m_easy = e;
     m_sink.body = &m_body;
-    Configure(e, m_url, &m_sink, &m_statusLine, &m_expected, m_errbuf, m_connectTimeout, m_totalTimeout, m_stall);
+    Configure(e, m_url, &m_sink, &m_statusLine, &m_expected, m_errbuf, m_connectTimeout, m_totalTimeout,
+              m_stall);
     if (Api().curl_multi_add_handle(w.multi, e) != CURLM_OK) return failNow("Cannot start the request");
     w.active[e] = shared_from_this();
     // Start at once: connection set-up begins in this frame; completion is seen by Pump.
@@ -296,8 +306,10 @@ void WebRequest::Abort() {
     }
     WebMulti& w = WebMulti::Get();
     auto keep = shared_from_this();
-    if (m_easy) w.Remove(static_cast<CURL*>(m_easy));
-    else std::erase(w.local, keep);
+    if (m_easy)
+        w.Remove(static_cast<CURL*>(m_easy));
+    else
+        std::erase(w.local, keep);
     m_done = true;
     m_result = Result::ConnectionError;
     m_error = "Request aborted";
@@ -349,7 +361,9 @@ namespace {
 bool g_skipNextWait = false;
 }
 
-void WebRequest::SkipNextWait() { g_skipNextWait = true; }
+void WebRequest::SkipNextWait() {
+    g_skipNextWait = true;
+}
 
 void WebRequest::PumpOrWait(int timeoutMs) {
     const bool skip = std::exchange(g_skipNextWait, false);
@@ -364,7 +378,9 @@ void WebRequest::WaitForActivity(int timeoutMs) {
     Api().curl_multi_poll(w.multi, nullptr, 0, std::max(timeoutMs, 0), &n);
 }
 
-size_t WebRequest::InFlightCount() { return WebMulti::Get().active.size() + WebMulti::Get().local.size(); }
+size_t WebRequest::InFlightCount() {
+    return WebMulti::Get().active.size() + WebMulti::Get().local.size();
+}
 
 void WebRequest::AbortAll() {
     WebMulti& w = WebMulti::Get();
@@ -378,7 +394,8 @@ std::string WebRequest::FileUrl(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
     for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') out += char(c);
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            out += char(c);
         else {
             out += '%';
             out += hex[c >> 4];
@@ -410,7 +427,8 @@ WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long 
     uint64_t expected = 0;
     char errbuf[CURL_ERROR_SIZE] = {};
     BodySink sink{&r.body};
-    Configure(e, url, &sink, &statusLine, &expected, errbuf, std::min(timeoutSeconds, 15L), timeoutSeconds, {});
+    Configure(e, url, &sink, &statusLine, &expected, errbuf, std::min(timeoutSeconds, 15L), timeoutSeconds,
+              {});
     CURLcode code = Api().curl_easy_perform(e);
     Result result = Result::InProgress;
     r.error = ErrorOf(e, code, errbuf, statusLine, sink, r.status, result);
@@ -419,8 +437,8 @@ WebRequest::BlockingResult WebRequest::BlockingGet(const std::string& url, long 
     return r;
 }
 
-long WebRequest::BlockingPost(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
-                              long timeoutSeconds) {
+long WebRequest::BlockingPost(const std::string& url, const std::string& body,
+                              const std::vector<std::string>& headers, long timeoutSeconds) {
     if (!WebMulti::Start(nullptr)) return -1;
     std::string scheme = SchemeOf(url);
     if (scheme != "http" && scheme != "https") return -1;
@@ -438,7 +456,8 @@ long WebRequest::BlockingPost(const std::string& url, const std::string& body, c
     Api().curl_easy_setopt(e, CURLOPT_POST, 1L);
     Api().curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
     Api().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    Api().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
+    Api().curl_easy_setopt(
+        e, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void*) { return size * n; });
     long status = -1;
     if (Api().curl_easy_perform(e) == CURLE_OK) Api().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     Api().curl_slist_free_all(list);

@@ -109,8 +109,8 @@ public:
     // A POST of `body` to an http(s) address (no redirects) that blocks until done; for
     // background threads (it logs nothing). `headers` are "Name: value" lines. Gives the HTTP
     // status, or -1 when there was no answer.
-    static long BlockingPost(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
-                             long timeoutSeconds = 10);
+    static long BlockingPost(const std::string& url, const std::string& body,
+                             const std::vector<std::string>& headers, long timeoutSeconds = 10);
 
 private:
     WebRequest(std::string url, Kind kind) : m_url(std::move(url)), m_kind(kind) {}

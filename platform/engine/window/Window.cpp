@@ -31,29 +31,47 @@ KeyCode MapKey(SDL_Keycode k) {
         return KeyCode(int(k));
     if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + int(k - SDLK_F1));
     switch (k) {
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_RSHIFT: return KeyCode::RightShift;
-        case SDLK_LCTRL: return KeyCode::LeftControl;
-        case SDLK_RCTRL: return KeyCode::RightControl;
-        case SDLK_LALT: return KeyCode::LeftAlt;
-        case SDLK_RALT: return KeyCode::RightAlt;
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        default: return KeyCode::None;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        default:
+            return KeyCode::None;
     }
 }
 
 int MapButton(uint8_t b) {
     switch (b) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -66,8 +84,8 @@ struct Window::Impl {
     std::unique_ptr<gfx::RenderDevice> device;
     int hook = 0;
     int width = 0, height = 0;
-    bool leftFinger = false;                // touch family: the left button is finger 0, down
-    std::map<SDL_FingerID, int> fingers;    // SDL finger -> engine finger id
+    bool leftFinger = false;              // touch family: the left button is finger 0, down
+    std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine finger id
 
     float scaleX = 1, scaleY = 1;  // drawable pixels per window coordinate (high-DPI displays)
     Vector2 ToScreen(float x, float y) const { return {x * scaleX, float(height) - y * scaleY}; }
@@ -152,8 +170,9 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     sdl->SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     sdl->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Vector2Int size = o.width > 0 && o.height > 0 ? Vector2Int(o.width, o.height) : DefaultSize();
-    m.window = sdl->SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m.window =
+        sdl->SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m.window) return fail("cannot create the window");
     m.context = sdl->SDL_GL_CreateContext(m.window);
     if (!m.context) return fail("no OpenGL ES 3.0 context");
@@ -180,9 +199,13 @@ Window::~Window() {
     // would then read as leaks (the process ends soon after the window anyway).
 }
 
-Vector2Int Window::size() const { return {m->width, m->height}; }
+Vector2Int Window::size() const {
+    return {m->width, m->height};
+}
 
-unsigned long Window::nativeId() const { return window_detail::X11WindowId(*m->sdl, m->window); }
+unsigned long Window::nativeId() const {
+    return window_detail::X11WindowId(*m->sdl, m->window);
+}
 
 void Window::PumpEvents() {
     Impl& s = *m;
@@ -233,8 +256,10 @@ void Window::PumpEvents() {
             case SDL_FINGERUP: {
                 int f = s.FingerFor(e.tfinger.fingerId);
                 Vector2 p(e.tfinger.x * float(s.width), float(s.height) - e.tfinger.y * float(s.height));
-                if (e.type == SDL_FINGERDOWN) InputInjector::TouchBegin(f, p.x, p.y);
-                else if (e.type == SDL_FINGERMOTION) InputInjector::TouchMove(f, p.x, p.y);
+                if (e.type == SDL_FINGERDOWN)
+                    InputInjector::TouchBegin(f, p.x, p.y);
+                else if (e.type == SDL_FINGERMOTION)
+                    InputInjector::TouchMove(f, p.x, p.y);
                 else {
                     InputInjector::TouchEnd(f, p.x, p.y);
                     s.fingers.erase(e.tfinger.fingerId);
