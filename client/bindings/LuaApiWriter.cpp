@@ -94,7 +94,10 @@ std::string FunText(const ClassApi& c, const MemberApi& m, const Signature& sig)
         bool optional = false;
         std::string type = ParamType(sig, i, optional);
         if (!params.empty()) params += ", ";
-        params += "p" + std::to_string(i + 1) + (optional ? "?: " : ": ") + type;
+        params += 'p';
+        params += std::to_string(i + 1);
+        params += optional ? "?: " : ": ";
+        params += type;
     }
     std::string out = "fun(" + params + ")";
     std::vector<std::string> results = Results(sig);

@@ -334,7 +334,10 @@ uint32_t GlesDevice::Program(std::string_view shaderName) {
 uint32_t GlesDevice::Program(std::string_view shaderName, uint32_t features) {
     const ShaderSource& src = FindShader(shaderName);
     std::string key(src.name);
-    if (features) key += "#" + std::to_string(features);
+    if (features) {
+        key += '#';
+        key += std::to_string(features);
+    }
     auto it = m->programs.find(key);
     if (it == m->programs.end()) {
         ProgramInfo p;
