@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "RatioMain.h"
 #include "bindings/Bindings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
@@ -108,30 +109,10 @@ void BM_DispatchUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchUpdate);
 
-// The console output, and the time per iteration of each run by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto raw = reporter.times.find("BM_RawDispatchUpdate"), ours = reporter.times.find("BM_DispatchUpdate");
-    if (raw != reporter.times.end() && ours != reporter.times.end() && raw->second > 0)
-        std::printf(
-            "Per-frame dispatch: %.1f ns against a raw floor of %.1f ns: ratio %.2f (target 1.20 at most)\n",
-            ours->second, raw->second, ours->second / raw->second);
-    return 0;
+    return bench::RunPrintingRatio(
+        argc, argv, "BM_DispatchUpdate", "BM_RawDispatchUpdate",
+        "Per-frame dispatch: %.1f ns against a raw floor of %.1f ns: ratio %.2f (target 1.20 at most)\n");
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "RatioMain.h"
 #include "engine/core/Engine.h"
 #include "engine/draw/FrameRenderer.h"
 #include "engine/render/Camera.h"
@@ -88,32 +89,11 @@ void BM_FrameOnlyTheVisibleTenth(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOnlyTheVisibleTenth)->Unit(benchmark::kMicrosecond);
 
-// The console output, and the time per iteration of each run by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto all = reporter.times.find("BM_Frame10kRenderersATenthInView");
-    auto visible = reporter.times.find("BM_FrameOnlyTheVisibleTenth");
-    if (all != reporter.times.end() && visible != reporter.times.end() && visible->second > 0)
-        std::printf(
-            "Frame of 10,000 renderers, a tenth in view: %.1f us against %.1f us for the visible tenth "
-            "alone: ratio %.2f (target 1.30 at most)\n",
-            all->second, visible->second, all->second / visible->second);
-    return 0;
+    return bench::RunPrintingRatio(
+        argc, argv, "BM_Frame10kRenderersATenthInView", "BM_FrameOnlyTheVisibleTenth",
+        "Frame of 10,000 renderers, a tenth in view: %.1f us against %.1f us for the "
+        "visible tenth alone: ratio %.2f (target 1.30 at most)\n");
 }

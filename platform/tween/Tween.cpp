@@ -606,23 +606,15 @@ TweenPtr Tween::SetTarget(const Object* target) {
     }
     return Self();
 }
-TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
-    if (Record* r = TweenStore().Find(*this)) {
-        if (ignoreTimeScale)
-            r->flags |= kUnscaled;
-        else
-            r->flags &= uint8_t(~kUnscaled);
-    }
+TweenPtr Tween::SetFlag(uint8_t flag, bool on) {
+    if (Record* r = TweenStore().Find(*this)) r->flags = uint8_t(on ? r->flags | flag : r->flags & ~flag);
     return Self();
 }
+TweenPtr Tween::SetUpdate(bool ignoreTimeScale) {
+    return SetFlag(kUnscaled, ignoreTimeScale);
+}
 TweenPtr Tween::SetRelative(bool rel) {
-    if (Record* r = TweenStore().Find(*this)) {
-        if (rel)
-            r->flags |= kRelative;
-        else
-            r->flags &= uint8_t(~kRelative);
-    }
-    return Self();
+    return SetFlag(kRelative, rel);
 }
 TweenPtr Tween::SetId(int id) {
     if (Record* r = TweenStore().Find(*this)) ExtraOf(*r).id = id;

@@ -86,6 +86,7 @@ private:
     friend class TweenPtr;
     friend struct Store;
     TweenPtr Self() const;
+    TweenPtr SetFlag(uint8_t flag, bool on);  // a record flag on or off; the tween itself
     uint32_t m_slot = 0;
     uint32_t m_generation = 0;
 };

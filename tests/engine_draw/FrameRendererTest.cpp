@@ -35,6 +35,14 @@ protected:
     std::unique_ptr<FrameRenderer> renderer;
 };
 
+// A mesh filter and renderer on `go` drawing `mesh` with `material`.
+MeshRenderer* AddMesh(GameObject* go, Mesh* mesh, Material* material) {
+    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(material);
+    return r;
+}
+
 TEST_F(FrameRendererTest, UIBatchesByMaterialTextureAndClip) {
     struct Case {
         const char* name;
@@ -259,8 +267,7 @@ TEST_F(FrameRendererTest, ParticleSystemsDrawAQuadAParticleBackToFront) {
     auto cube = MakeCube();
     Material opaque("Standard");
     GameObject* box = GameObject::Create("Box");
-    box->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(&opaque);
+    AddMesh(box, cube.get(), &opaque);
     Material additive("Particles/Additive");
     MakeBurst("Near", {0, 0, -5}, Color::white(), 1, 3);
     MakeBurst("Far", {0, 0, 5}, Color::white(), 1, 5, &additive);
@@ -366,8 +373,7 @@ TEST_F(FrameRendererTest, CamerasDrawOnlyWhatMeetsTheirFrustumAndMask) {
         Mesh bones("Skinned");
         if (c.kind == Cube) {
             go = GameObject::Create("Cube");
-            go->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-            go->AddComponent<MeshRenderer>()->SetSharedMaterial(&opaque);
+            AddMesh(go, cube.get(), &opaque);
             go->transform()->SetPosition(c.pos);
             go->transform()->SetLocalEulerAngles({0, 0, c.angle});
             go->transform()->SetLocalScale(Vector3(c.scale));
@@ -482,12 +488,10 @@ TEST_F(FrameRendererTest, ShadowCastersFillTheMapBeforeTheCameraDraws) {
     Material lit("Standard");
     GameObject* floor = GameObject::Create("Floor");
     floor->transform()->SetLocalScale({10, 0.1f, 10});
-    floor->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-    floor->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    AddMesh(floor, cube.get(), &lit);
     GameObject* box = GameObject::Create("Box");
     box->transform()->SetPosition({0, 1, 0});
-    box->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    AddMesh(box, cube.get(), &lit);
     GameObject* sun = GameObject::Create("Sun");
     sun->transform()->SetPosition({1, 5, 0});
     sun->transform()->LookAt({0, 0, 0});
@@ -536,8 +540,7 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
     floorRenderer->shadowCastingMode = ShadowCastingMode::Off;
     GameObject* box = GameObject::Create("Box");
     box->transform()->SetPosition({1, 1, 1});
-    box->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-    box->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    AddMesh(box, cube.get(), &lit);
     GameObject* sun = GameObject::Create("Sun");
     sun->transform()->SetPosition({1, 5, 0});
     sun->transform()->LookAt({0, 0, 0});
@@ -609,12 +612,10 @@ TEST_F(FrameRendererTest, CastersOutOfViewStillFillTheShadowMap) {
     Material lit("Standard");
     GameObject* floor = GameObject::Create("Floor");
     floor->transform()->SetLocalScale({10, 0.1f, 10});
-    floor->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-    floor->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    AddMesh(floor, cube.get(), &lit);
     GameObject* high = GameObject::Create("High");  // far above the view, over the floor
     high->transform()->SetPosition({0, 20, 0});
-    high->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-    high->AddComponent<MeshRenderer>()->SetSharedMaterial(&lit);
+    AddMesh(high, cube.get(), &lit);
     GameObject* sun = GameObject::Create("Sun");
     sun->transform()->SetPosition({1, 30, 0});
     sun->transform()->LookAt({0, 0, 0});
@@ -634,8 +635,7 @@ TEST_F(FrameRendererTest, OpaqueFrontToBackThenTransparentAndUnchangedFramesAreN
     auto add = [&](const char* name, float z, Material* m) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition({0, 0, z});
-        go->AddComponent<MeshFilter>()->SetSharedMesh(cube.get());
-        go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+        AddMesh(go, cube.get(), m);
         return go;
     };
     add("Far", 5, &opaque);
