@@ -419,15 +419,20 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
     auto rich = MakeCube(1);
     rich->tangents.assign(rich->vertices.size(), Vector4(1, 0, 0, 1));
     rich->uv2.assign(rich->vertices.size(), Vector2(0.5f));
+    auto quad = MakeQuad({1, 1});
     struct Case {
         const char* name;
         std::function<void(Material&)> set;
-        bool richMesh;
+        int mesh;           // 0 the plain cube, 1 the cube with tangents and a second set, 2 a quad
         uint32_t features;  // besides the environment's
         bool transparent;
     };
     const std::vector<Case> cases = {
         {"defaults", [](Material&) {}, false, 0, false},
+        {"a flat mesh", [](Material&) {}, 2, 0, false},
+        {"a flat mesh with a metallic-roughness map is not lit as flat",
+         [&](Material& m) { m.SetTexture("_MetallicRoughnessMap", tex.get()); }, 2,
+         gfx::kFeatureMetallicRoughnessMap, false},
         {"base colour and metallic-roughness maps",
          [&](Material& m) {
              m.SetMainTexture(tex.get());
@@ -457,18 +462,33 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
         Material mat("Standard");
         c.set(mat);
         GameObject* go = GameObject::Create("Thing");
-        go->AddComponent<MeshFilter>()->SetSharedMesh(c.richMesh ? rich.get() : plain.get());
+        go->AddComponent<MeshFilter>()->SetSharedMesh(c.mesh == 2 ? quad.get()
+                                                      : c.mesh    ? rich.get()
+                                                                  : plain.get());
         auto* r = go->AddComponent<MeshRenderer>();
         r->SetSharedMaterial(&mat);
         r->shadowCastingMode = ShadowCastingMode::Off;
+        uint32_t scene =
+            gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
+        // The cheaper variants: flat meshes of constant roughness and metalness lit as flat, the
+        // rest without a normal map and one-sided with their diffuse ambient per vertex.
+        bool flat = c.mesh == 2 && !(c.features & gfx::kFeatureMetallicRoughnessMap);
+        uint32_t cheap = flat ? uint32_t(gfx::kFeatureFlat)
+                         : (c.features & (gfx::kFeatureNormalMap | gfx::kFeatureDoubleSided))
+                             ? 0u
+                             : uint32_t(gfx::kFeatureVertexIrradiance);
         Draw();
+        ASSERT_EQ(Draws().size(), 1u);
+        EXPECT_EQ(device.ProgramFeatures(Draws()[0].program) & ~scene, c.features | cheap);
+        renderer->cheapVariants = false;
+        renderer->Invalidate();  // the frame may be the same
+        Draw();
+        renderer->cheapVariants = true;
         auto draws = Draws();
         ASSERT_EQ(draws.size(), 1u);
         const gfx::DrawItem& d = draws[0];
         EXPECT_EQ(device.ProgramName(d.program), "Standard");
-        uint32_t scene =
-            gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
-        EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features);
+        EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features) << "the full program";
         EXPECT_EQ(d.blend, c.transparent ? gfx::BlendMode::Alpha : gfx::BlendMode::Opaque);
         EXPECT_EQ(d.depthWrite, !c.transparent);
         EXPECT_NE(d.textures[gfx::kSlotEnvSpecular], 0u);

@@ -1104,15 +1104,23 @@ IntRect FrameRenderer::ShadowRegion(const MeshItem& receiver, const Matrix4x4& v
 void FrameRenderer::ChooseVariants(bool shadows) {
     for (auto* list : {&m_ui->opaque, &m_ui->transparent})
         for (MeshItem& it : *list) {
-            if (!it.lit || (!it.flat && !(shadows && it.receives))) continue;
-            const bool flat = it.flat && cheapVariants;
-            uint32_t f = it.features | (flat ? uint32_t(gfx::kFeatureFlat) : 0u);
+            if (!it.lit) continue;
+            uint32_t f = it.features;
+            if (cheapVariants) {
+                if (it.flat)
+                    f |= gfx::kFeatureFlat;
+                else if (!(f & (gfx::kFeatureNormalMap | gfx::kFeatureDoubleSided)))
+                    f |= gfx::kFeatureVertexIrradiance;
+            }
+            if (f == it.features && !(shadows && it.receives)) continue;
             uint32_t with = f;
             if (shadows && it.receives) {
                 with |= gfx::kFeatureShadows;
                 // Below every caster, whatever covers the map lies between it and the light.
                 if (cheapVariants && !it.casts && m_shadowFromAbove && it.bounds.max().y <= m_castersLow)
                     with |= gfx::kFeatureShadowCoverage;
+                else if (cheapVariants)
+                    with |= gfx::kFeatureShadowOneTap;
             }
             // The device keeps one program per variant.
             uint32_t program = m_device.Program("Standard", with);

@@ -70,17 +70,25 @@ out vec2 v_uv0;
 out vec4 v_color;
 out vec3 v_worldPos;
 out vec3 v_normal;
-#ifdef FLAT
-// A flat surface of constant roughness: its ambient light changes slowly across it and is
-// looked up per vertex.
-uniform vec4 u_eye;
-uniform vec4 u_params0;
+#if defined(FLAT) && !defined(VERTEX_IRRADIANCE)
+#define VERTEX_IRRADIANCE 1
+#endif
+#ifdef VERTEX_IRRADIANCE
+// The diffuse ambient light changes slowly with the normal: looked up per vertex.
 uniform vec4 u_ambient;
-uniform sampler2D u_tex5;
 uniform sampler2D u_tex6;
 out vec3 v_irradiance;
+#endif
+#ifdef FLAT
+// A flat surface of constant roughness: its specular ambient light changes slowly across it
+// and is looked up per vertex too.
+uniform vec4 u_eye;
+uniform vec4 u_params0;
+uniform sampler2D u_tex5;
 out vec3 v_prefiltered;
 out vec2 v_envWeight;
+#endif
+#ifdef VERTEX_IRRADIANCE
 vec2 Octahedral(vec3 d) {
     d /= abs(d.x) + abs(d.y) + abs(d.z);
     vec2 p = d.xz;
@@ -124,10 +132,16 @@ void main() {
     vec4 rr = roughness * vec4(-1.0, -0.0275, -0.572, 0.022) + vec4(1.0, 0.0425, 1.04, -0.04);
     v_envWeight = vec2(-1.04, 1.04) * (min(rr.x * rr.x, exp2(-9.28 * nv)) * rr.x + rr.y) + rr.zw;
 #ifdef ENVIRONMENT
-    v_irradiance = textureLod(u_tex6, Octahedral(fn), 0.0).rgb * u_ambient.w;
     v_prefiltered = textureLod(u_tex5, Octahedral(reflect(-fv, fn)), 0.0).rgb * u_ambient.w;
 #else
-    v_irradiance = v_prefiltered = vec3(1.0);
+    v_prefiltered = vec3(1.0);
+#endif
+#endif
+#ifdef VERTEX_IRRADIANCE
+#ifdef ENVIRONMENT
+    v_irradiance = textureLod(u_tex6, Octahedral(normalize(v_normal)), 0.0).rgb * u_ambient.w;
+#else
+    v_irradiance = vec3(1.0);
 #endif
 #endif
     gl_Position = u_mvp * vec4(a_position, 1.0);
@@ -152,8 +166,13 @@ in vec2 v_uvSet2;
 #ifdef SHADOWS
 in vec3 v_shadowPos;
 #endif
-#ifdef FLAT
+#if defined(FLAT) && !defined(VERTEX_IRRADIANCE)
+#define VERTEX_IRRADIANCE 1
+#endif
+#ifdef VERTEX_IRRADIANCE
 in vec3 v_irradiance;
+#endif
+#ifdef FLAT
 in vec3 v_prefiltered;
 in vec2 v_envWeight;
 #endif
@@ -219,6 +238,10 @@ float Shadow() {
     const vec3 unpack = vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0);
     vec2 tc = p.xy * u_shadow.y - 0.5;
     vec2 f = fract(tc);
+#ifdef SHADOW_ONE_TAP
+    ivec2 texel = clamp(ivec2(tc + 0.5), ivec2(0), ivec2(int(u_shadow.y) - 1));
+    return 1.0 - u_shadow.x * (1.0 - step(p.z, dot(texelFetch(u_tex7, texel, 0).rgb, unpack)));
+#else
     ivec2 last = ivec2(int(u_shadow.y) - 1);
     ivec2 t0 = clamp(ivec2(floor(tc)), ivec2(0), last), t1 = min(t0 + 1, last);
     float s00 = step(p.z, dot(texelFetch(u_tex7, t0, 0).rgb, unpack));
@@ -227,6 +250,7 @@ float Shadow() {
     float s11 = step(p.z, dot(texelFetch(u_tex7, t1, 0).rgb, unpack));
     float s = mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
     return 1.0 - u_shadow.x * (1.0 - s);
+#endif
 }
 #endif
 #endif
@@ -330,8 +354,12 @@ void main() {
     vec2 ab = vec2(-1.04, 1.04) * a004 + rr.zw;
     vec3 specularWeight = f0 * ab.x + ab.y;
 #ifdef ENVIRONMENT
-    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb * u_ambient.w;
     vec3 prefiltered = texture(u_tex5, Octahedral(reflect(-v, n))).rgb * u_ambient.w;
+#ifdef VERTEX_IRRADIANCE
+    vec3 irradiance = v_irradiance;
+#else
+    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb * u_ambient.w;
+#endif
 #else
     vec3 irradiance = vec3(1.0), prefiltered = vec3(1.0);
 #endif

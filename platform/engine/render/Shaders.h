@@ -62,6 +62,12 @@ enum ShaderFeature : uint32_t {
     // SHADOW_COVERAGE: with SHADOWS, a receiver that lies below every caster: shadowed where
     // the map is covered, one bilinear fetch in place of the depth comparisons.
     kFeatureShadowCoverage = 1u << 15,
+    // VERTEX_IRRADIANCE: the diffuse ambient light looked up per vertex (no normal map, one
+    // side: it follows the mesh's normals, which change slowly across a triangle).
+    kFeatureVertexIrradiance = 1u << 16,
+    // SHADOW_ONE_TAP: with SHADOWS, the nearest texel's depth compared alone (a map texel is
+    // about a screen pixel: the edge stays crisp, not stepped).
+    kFeatureShadowOneTap = 1u << 17,
 };
 // The definitions of a feature set, one line each ("" for none). Inline: the render module
 // builds programs with them and links no engine code.
@@ -80,6 +86,8 @@ inline std::string FeatureDefines(uint32_t features) {
         {kFeatureDirectionalOnly, "DIRECTIONAL_ONLY"},
         {kFeatureFlat, "FLAT"},
         {kFeatureShadowCoverage, "SHADOW_COVERAGE"},
+        {kFeatureVertexIrradiance, "VERTEX_IRRADIANCE"},
+        {kFeatureShadowOneTap, "SHADOW_ONE_TAP"},
     };
     std::string out;
     for (auto& [bit, name] : kNames)
