@@ -15,13 +15,15 @@ import zlib
 
 import numpy as np
 
+from glb_writer import Glb
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Assets", "AssetsPackage")
 RNG = np.random.default_rng(31)
 
 # ---------------------------------------------------------------- PNG ----
 
 
-def write_png(rel, img, mirror=False):
+def png_bytes(img, mirror=False):
     """img: H x W x 4 float array in 0..1, row 0 at the top of the picture.
 
     mirror flips it left to right: for faces the stage camera sees from the phone's back."""
@@ -36,11 +38,25 @@ def write_png(rel, img, mirror=False):
         return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return png + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+TEXTURES = {}  # name -> PNG bytes, for the models
+# Textures that scripts and hand-made materials load by path: also written as Textures/<name>.png.
+TEXTURE_FILES = ("chip_good", "battery_damage", "phone_glass", "bench_mat", "tray")
+
+
+def texture(name, img, mirror=False):
+    TEXTURES[name] = png_bytes(img, mirror)
+    if name in TEXTURE_FILES:
+        write_file("Textures/%s.png" % name, TEXTURES[name])
+
+
+def write_file(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(data)
 
 
 def canvas(w, h, rgb, a=1.0):
@@ -212,26 +228,24 @@ class Mesh:
         for k in range(seg):
             self.face(ci, ring[(k + 1) % seg], ring[k])
 
-    def write(self, rel, comment, scale=(1, 1, 1)):
-        """scale divides the positions: a mesh for a parent with that localScale."""
+    def store(self, name, comment, scale=(1, 1, 1)):
+        """Keeps the mesh as MESHES[name] for the models; scale divides the positions: a mesh
+        for a parent with that localScale."""
         s = np.asarray(scale, float)
-        self.v = [tuple(np.asarray(p, float) / s) for p in self.v]
-        self.vn = [tuple(np.asarray(n) * s / (np.linalg.norm(np.asarray(n) * s) or 1)) for n in self.vn]
-        path = os.path.join(ROOT, rel)
-        with open(path, "w") as f:
-            f.write("# %s\n# Written by content/tools/make_art.py.\n" % comment)
-            f.write("o %s\n" % os.path.splitext(os.path.basename(rel))[0])
-            for p in self.v:
-                f.write("v %.5g %.5g %.5g\n" % tuple(p))
-            for t in self.vt:
-                f.write("vt %.5g %.5g\n" % tuple(t))
-            for n in self.vn:
-                f.write("vn %.4g %.4g %.4g\n" % tuple(n))
-            for name, faces in self.groups:
-                if len(self.groups) > 1:
-                    f.write("g %s\n" % name)
-                for fc in faces:
-                    f.write("f " + " ".join("%d/%d/%d" % (i, i, i) for i in fc) + "\n")
+        pos = np.asarray(self.v, float) / s
+        nrm = np.asarray(self.vn, float) * s
+        nrm /= np.maximum(np.linalg.norm(nrm, axis=1, keepdims=True), 1e-12)
+        groups = []
+        for gname, faces in self.groups:
+            used = sorted({i for fc in faces for i in fc})
+            remap = {old: k for k, old in enumerate(used)}
+            tris = [(remap[fc[0]], remap[fc[k]], remap[fc[k + 1]]) for fc in faces for k in range(1, len(fc) - 1)]
+            idx = np.asarray(used) - 1
+            groups.append((gname, pos[idx], nrm[idx], np.asarray(self.vt, float)[idx], tris))
+        MESHES[name] = (comment, groups)
+
+
+MESHES = {}  # name -> (what it is, [(group, positions, normals, uv, triangles)])
 
 
 def rrect_outline(hx, hy, r, seg=6):
@@ -300,7 +314,7 @@ def phone_body():
     frame = [f for name, fs in m.groups if name != "glass" for f in fs]
     glass = [f for name, fs in m.groups if name == "glass" for f in fs]
     m.groups = [("frame", frame), ("glass", glass)]
-    m.write("Models/Phone/phone_body.obj", "Phone body: a rounded, bevelled slab 0.72 x 1.44 x 0.08; sub-meshes frame and glass")
+    m.store("phone_body", "Phone body: a rounded, bevelled slab 0.72 x 1.44 x 0.08; sub-meshes frame and glass")
 
 
 def phone_textures():
@@ -319,7 +333,7 @@ def phone_textures():
     # Status bar and home bar.
     paint(img, rrect_mask(w, h, 0, 0, w, 12, 0), (0, 0, 0), 0.25)
     paint(img, rrect_mask(w, h, w * 0.35, h - 10, w * 0.65, h - 7, 1.5), (1, 1, 1), 0.9)
-    write_png("Textures/phone_screen.png", img)
+    texture("phone_screen", img)
 
     # Glass over the screen: clear, with a faint diagonal reflection.
     w, h = 64, 128
@@ -327,7 +341,7 @@ def phone_textures():
     img = canvas(w, h, (1, 1, 1), 0.0)
     band = np.exp(-((u * 0.9 + t * 0.45 - 0.55) ** 2) / 0.004) + 0.5 * np.exp(-((u * 0.9 + t * 0.45 - 0.72) ** 2) / 0.001)
     img[..., 3] = 0.24 * np.clip(band, 0, 1) * (1 - t * 0.5)
-    write_png("Textures/phone_glass.png", img)
+    texture("phone_glass", img)
 
     # Back cover: satin pastel with a soft sheen and the maker's mark (seen from -Z).
     w, h = 128, 256
@@ -340,7 +354,7 @@ def phone_textures():
     # Frame edge (darker) so the cover reads as a separate part.
     edge = 1 - rrect_mask(w, h, 3, 3, w - 3, h - 3, 14, 1.5)
     paint(img, edge, (0.40, 0.45, 0.52))
-    write_png("Textures/phone_back.png", img, mirror=True)
+    texture("phone_back", img, mirror=True)
 
     # Camera module: dark glass plate, two lenses and a flash.
     w = h = 64
@@ -350,7 +364,7 @@ def phone_textures():
         paint(img, disc(w, h, cx, cy, 6), (0.08, 0.10, 0.22))
         paint(img, disc(w, h, cx - 2, cy - 2, 2), (0.7, 0.75, 0.9))
     paint(img, disc(w, h, 44, 20, 5), (0.95, 0.9, 0.7))
-    write_png("Textures/phone_camera.png", img)
+    texture("phone_camera", img)
 
 
 def chip_texture(burnt, seed):
@@ -385,8 +399,8 @@ def chip_texture(burnt, seed):
 
 
 def chips():
-    write_png("Textures/chip_good.png", chip_texture(False, 1), mirror=True)
-    write_png("Textures/chip_broken.png", chip_texture(True, 2), mirror=True)
+    texture("chip_good", chip_texture(False, 1), mirror=True)
+    texture("chip_broken", chip_texture(True, 2), mirror=True)
     # A quad flat package in the unit cube: the top (-Z) over uv [0.125, 0.875], gull-wing pins.
     m = Mesh()
     m.group("chip")
@@ -404,7 +418,7 @@ def chips():
             else:
                 lo, hi = (c - pin / 2, -0.5, 0.0), (c + pin / 2, -0.4, 0.5)
             m.box(lo, hi, uv=(0.03, 0.5 if side < 2 else 0.97))
-    m.write("Models/Phone/chip.obj", "A chip in the unit cube: a package with pins on four sides; top facing -Z")
+    m.store("chip", "A chip in the unit cube: a package with pins on four sides; top facing -Z")
 
 
 def battery():
@@ -430,7 +444,7 @@ def battery():
         paint(img, rrect_mask(w, h, 54, 9, 74, 19, 1), (0.75, 0.75, 0.78))
         return img
 
-    write_png("Textures/battery.png", base(), mirror=True)
+    texture("battery", base(), mirror=True)
     img = base()
     yy, xx = np.mgrid[0:h, 0:w] + 0.5
     # Swelling: a bulge lit from the top left, wrinkles along the label, scorch marks.
@@ -445,7 +459,7 @@ def battery():
     paint(img, scorch, (0.12, 0.07, 0.03), 0.85)
     paint(img, rrect_mask(w, h, 18, h - 36, w - 18, h - 14, 3), (0.95, 0.75, 0.05))
     text(img, "DAMAGED", (w - text_width("DAMAGED", 2)) / 2, h - 31, 2, (0.1, 0.05, 0.0))
-    write_png("Textures/battery_damage.png", img, mirror=True)
+    texture("battery_damage", img, mirror=True)
 
     # A pouch cell in the unit cube with rounded corners; the -Z face over the whole texture.
     m = Mesh()
@@ -453,7 +467,7 @@ def battery():
     profile = [(0.08, -0.5), (0.02, -0.3), (0.0, 0.0), (0.0, 0.5)]
     rounded_slab(m, 0.5, 0.5, 0.1, profile, cap_front=None, cap_back="top", uv=(0.02, 0.98))
     m.groups = [("battery", [f for _, fs in m.groups for f in fs])]
-    m.write("Models/Phone/battery.obj", "A pouch battery in the unit cube, rounded and bevelled; the label faces -Z")
+    m.store("battery", "A pouch battery in the unit cube, rounded and bevelled; the label faces -Z")
 
 
 def board():
@@ -487,7 +501,7 @@ def board():
     paint(img, rrect_mask(w, h, w - 8, h / 2 - 8, w, h / 2, 0), (0.7, 0.72, 0.75))
     paint(img, rrect_mask(w, h, w - 8, h / 2, w, h / 2 + 8, 0), (0.08, 0.08, 0.09))
     img[..., 3] = 1
-    write_png("Textures/phone_board.png", img, mirror=True)
+    texture("phone_board", img, mirror=True)
 
     hx, hy = 0.34, 0.70
     steel = (1 - 4 / w, 0.5 + 4 / h)       # v rises upward: row h/2-4 from the top
@@ -510,7 +524,7 @@ def board():
             px = x0 + (x1 - x0) * (k + 0.5) / 6 if (x1 - x0) > (y1 - y0) else (x0 + x1) / 2
             py = (y0 + y1) / 2 if (x1 - x0) > (y1 - y0) else y0 + (y1 - y0) * (k + 0.5) / 6
             m.box((px - 0.006, py - 0.006, -0.0095), (px + 0.006, py + 0.006, -0.008), uv=steel)
-    m.write("Models/Phone/phone_board.obj", "The logic board: a plate facing -Z with screws and connectors")
+    m.store("phone_board", "The logic board: a plate facing -Z with screws and connectors")
 
 
 def back_cover():
@@ -522,7 +536,7 @@ def back_cover():
     profile = [(0.012, 0.0), (0.003, 0.004), (0.0, 0.012), (0.0, 0.03)]
     rounded_slab(m, 0.36, 0.72, 0.09, profile, cap_back="outer", uv=(0.02, 0.5))
     m.groups = [("cover", [f for _, fs in m.groups for f in fs])]
-    m.write("Models/Phone/phone_backcover.obj", "The back cover: a rounded shell facing -Z (for a parent scaled 0.72 x 1.44)",
+    m.store("phone_backcover", "The back cover: a rounded shell facing -Z (for a parent scaled 0.72 x 1.44)",
             scale=(0.72, 1.44, 1))
 
 
@@ -538,7 +552,7 @@ def camera():
         m.cylinder((0.035, cy), 0.042, -0.02, -0.012, (0.05, 0.5), seg=20,
                    cap_uv=(20 / 64, 1 - (64 - ty * 64) / 64), cap_r=10 / 64 * 1.0)
     m.v = [(p[0] + 0.19, p[1] + 0.50, p[2]) for p in m.v]
-    m.write("Models/Phone/phone_camera.obj", "The camera bump: a plinth with two lenses, facing -Z (for a parent scaled 0.72 x 1.44)",
+    m.store("phone_camera", "The camera bump: a plinth with two lenses, facing -Z (for a parent scaled 0.72 x 1.44)",
             scale=(0.72, 1.44, 1))
 
 
@@ -577,13 +591,13 @@ def stage():
     paint(img, bold.astype(float), (0.40, 0.62, 0.58), 0.25)
     ticks = ((yy < 6) & (xx % 8 == 0)) | ((xx < 6) & (yy % 8 == 0))
     paint(img, ticks.astype(float), (0.85, 0.95, 0.9), 0.8)
-    write_png("Textures/bench_mat.png", img)
+    texture("bench_mat", img)
     # Parts tray: moulded grey plastic with a raised rim.
     w, h = 128, 64
     img = canvas(w, h, (0.30, 0.33, 0.38))
     paint(img, 1 - rrect_mask(w, h, 5, 5, w - 5, h - 5, 6, 1.5), (0.48, 0.52, 0.58))
     paint(img, 1 - rrect_mask(w, h, 8, 8, w - 8, h - 8, 5, 2.5), (0.22, 0.24, 0.28), 0.6)
-    write_png("Textures/tray.png", img)
+    texture("tray", img)
 
 
 def spray_can():
@@ -598,21 +612,21 @@ def spray_can():
         text(img, "SCREEN", x, 62, 1.6, (0.25, 0.35, 0.5))
     paint(img, (t < 0.10).astype(float), (0.80, 0.82, 0.86))  # shoulder and valve cup
     paint(img, (t > 0.95).astype(float), (0.70, 0.72, 0.76))
-    write_png("Textures/spray_can.png", img)
+    texture("spray_can", img)
     # Body: parent scale 0.16 x 0.5; radius 0.075, y from -0.25 to 0.25 with a domed shoulder.
     m = Mesh()
     m.group("can")
     prof = [(0.0, -0.25), (0.07, -0.25), (0.075, -0.24), (0.075, 0.17), (0.068, 0.2), (0.05, 0.225),
             (0.03, 0.24), (0.028, 0.25), (0.0, 0.25)]
     lathe(m, prof, seg=24, v_range=(-0.25, 0.25))
-    m.write("Repair/SprayTool/spray_can.obj", "The spray can's body, along Y (for a parent scaled 0.16 x 0.5)",
+    m.store("spray_can", "The spray can's body, along Y (for a parent scaled 0.16 x 0.5)",
             scale=(0.16, 0.5, 1))
     # Nozzle cap: parent scale 0.1 x 0.06.
     m = Mesh()
     m.group("nozzle")
     lathe(m, [(0.0, -0.03), (0.035, -0.03), (0.035, 0.02), (0.028, 0.03), (0.0, 0.03)], uv=(0.5, 0.99), seg=16)
     m.box((-0.008, 0.0, -0.05), (0.008, 0.014, -0.03), uv=(0.5, 0.02))
-    m.write("Repair/SprayTool/spray_nozzle.obj", "The spray can's nozzle cap (for a parent scaled 0.1 x 0.06)",
+    m.store("spray_nozzle", "The spray can's nozzle cap (for a parent scaled 0.1 x 0.06)",
             scale=(0.1, 0.06, 1))
 
 
@@ -627,7 +641,7 @@ def cloth():
     paint(img, hem, (0.90, 0.55, 0.10))
     stitch = (hem < 0.5) & (1 - rrect_mask(w, h, 10, 10, w - 10, h - 10, 3) > 0.5) & (((xx + yy) // 4) % 2 == 0)
     paint(img, stitch.astype(float) * (1 - rrect_mask(w, h, 12, 12, w - 12, h - 12, 3)), (1, 0.95, 0.8))
-    write_png("Textures/cloth.png", img)
+    texture("cloth", img)
     # A folded square of cloth, 0.3 x 0.3 (parent scale), gentle folds toward the camera (-Z).
     m = Mesh()
     m.group("cloth")
@@ -644,7 +658,7 @@ def cloth():
             e1, e2 = np.subtract(b, a), np.subtract(d, a)
             nn = -np.cross(e1, e2)
             m.face(*[m.vert(p, (0.5 + p[0] / 0.3, 0.5 + p[1] / 0.3), nn) for p in (a, d, c, b)])
-    m.write("Repair/Clean/cloth.obj", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
+    m.store("cloth", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
             scale=(0.3, 0.3, 1))
 
 
@@ -653,7 +667,7 @@ def brush():
     w = h = 32
     img = canvas(w, h, (0.95, 0.35, 0.28))
     paint(img, rrect_mask(w, h, 0, 0, w / 2, h, 0), (0.52, 0.54, 0.58))  # ferrule steel at u < 0.5
-    write_png("Textures/brush.png", img)
+    texture("brush", img)
     steel, bristle = (0.25, 0.5), (0.75, 0.5)
     m = Mesh()
     m.group("head")
@@ -663,13 +677,13 @@ def brush():
         x = -0.10 + 0.2 * (k + 0.5) / 11
         top = 0.10 + 0.012 * rng.standard_normal()
         m.box((x - 0.0095, -0.04, -0.016), (x + 0.0095, top, 0.016), uv=bristle)
-    m.write("Repair/Clean/brush_head.obj", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
+    m.store("brush_head", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
             scale=(0.32, 0.22, 1))
     m = Mesh()
     m.group("handle")
     lathe(m, [(0.0, -0.2), (0.025, -0.2), (0.032, -0.17), (0.03, 0.0), (0.022, 0.16), (0.025, 0.2), (0.0, 0.2)],
           uv=(0.5, 0.5), seg=16)
-    m.write("Repair/Clean/brush_handle.obj", "The brush's turned handle, along Y (for a parent scaled 0.1 x 0.4)",
+    m.store("brush_handle", "The brush's turned handle, along Y (for a parent scaled 0.1 x 0.4)",
             scale=(0.1, 0.4, 1))
 
 
@@ -677,7 +691,7 @@ def charge_cable():
     w = h = 16
     img = canvas(w, h, (0.93, 0.93, 0.95))
     paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.72, 0.74, 0.78))
-    write_png("Textures/plug.png", img)
+    texture("plug", img)
     body, metal = (0.25, 0.5), (0.75, 0.5)
     # Plug (parent scale 0.14 x 0.26 x 0.05): a rounded overmould, a metal shell at +Y, strain relief.
     m = Mesh()
@@ -687,19 +701,19 @@ def charge_cable():
     m.box((-0.045, 0.06, -0.013), (0.045, 0.13, 0.013), uv=metal)
     m.box((-0.03, 0.075, -0.0135), (0.03, 0.12, -0.012), uv=body)
     lathe(m, [(0.03, -0.13), (0.036, -0.1)], uv=body, seg=16)
-    m.write("Repair/ChargeScreen/plug.obj", "The charging plug: overmould and metal shell (for a parent scaled 0.14 x 0.26 x 0.05)",
+    m.store("plug", "The charging plug: overmould and metal shell (for a parent scaled 0.14 x 0.26 x 0.05)",
             scale=(0.14, 0.26, 0.05))
     m = Mesh()
     m.group("cord")
     lathe(m, [(0.5, -0.5), (0.5, 0.5)], uv=(0.5, 0.5), seg=12)
-    m.write("Repair/ChargeScreen/cord.obj", "A round cord of unit length and diameter along Y", scale=(1, 1, 1))
+    m.store("cord", "A round cord of unit length and diameter along Y", scale=(1, 1, 1))
 
 
 def uv_lamp():
     w = h = 32
     img = canvas(w, h, (0.12, 0.12, 0.15))
     paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.55, 0.20, 0.85))  # purple bezel at u > 0.5
-    write_png("Textures/uv_lamp.png", img)
+    texture("uv_lamp", img)
     # Lamp (parent scale 0.42 x 0.1 x 0.06): a torch along X, its head (violet bezel) at -X.
     m = Mesh()
     m.group("lamp")
@@ -711,7 +725,7 @@ def uv_lamp():
         lathe(m, [(0.031, y), (0.031, y + 0.015)], uv=(0.75, 0.5), seg=16)
     m.v = [(-y, x, z) for x, y, z in m.v]  # turn the Y axis onto -X
     m.vn = [(-n[1], n[0], n[2]) for n in m.vn]
-    m.write("Repair/LockScreen/uv_lamp.obj", "The UV lamp: a torch along X (for a parent scaled 0.42 x 0.1 x 0.06)",
+    m.store("uv_lamp", "The UV lamp: a torch along X (for a parent scaled 0.42 x 0.1 x 0.06)",
             scale=(0.42, 0.1, 0.06))
 
 
@@ -723,13 +737,13 @@ def scanner():
         paint(img, rrect_mask(w, h, x, 14, x + 5, 50, 2), (0.08, 0.08, 0.10))  # grip ridges
     text(img, "VX SCAN", 20, 22, 3, (0.85, 0.88, 0.9))
     paint(img, disc(w, h, 150, 32, 5), (0.3, 1.0, 0.5))
-    write_png("Textures/scanner.png", img, mirror=True)
+    texture("scanner", img, mirror=True)
     # Body (parent scale 1 x 0.2 x 0.08): a rounded bar, its face (-Z) over the texture.
     m = Mesh()
     m.group("scanner")
     rounded_slab(m, 0.5, 0.1, 0.06, [(0.012, -0.04), (0.0, -0.028), (0.0, 0.04)], cap_back="face", uv=(0.02, 0.5))
     m.groups = [("scanner", [f for _, fs in m.groups for f in fs])]
-    m.write("Repair/Scanner/scanner.obj", "The scanner: a rounded bar facing -Z (for a parent scaled 1 x 0.2 x 0.08)",
+    m.store("scanner", "The scanner: a rounded bar facing -Z (for a parent scaled 1 x 0.2 x 0.08)",
             scale=(1.0, 0.2, 0.08))
 
 
@@ -750,7 +764,7 @@ def hand():
         m.vn += sub.vn
         m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
     m.groups = [("palm", [f for _, fs in m.groups for f in fs])]
-    m.write("Repair/Hand/hand_palm.obj", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
+    m.store("hand_palm", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
             scale=(0.3, 0.34, 1))
     # The lamp hand's fist: the palm and four knuckles closed over the lamp's tail (at -X).
     m = Mesh()
@@ -766,14 +780,112 @@ def hand():
         m.vn += sub.vn
         m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
     m.groups = [("fist", [f for _, fs in m.groups for f in fs])]
-    m.write("Repair/Hand/hand_fist.obj", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
+    m.store("hand_fist", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
     for name, hx, hy in (("hand_index", 0.035, 0.09), ("hand_middle", 0.035, 0.1), ("hand_thumb", 0.07, 0.035)):
         m = Mesh()
         m.group("finger")
         rounded_slab(m, hx, hy, min(hx, hy) * 0.97, prof(0.026), cap_front="front", cap_back="back", uv=(0.5, 0.5))
         m.groups = [("finger", [f for _, fs in m.groups for f in fs])]
-        m.write("Repair/Hand/%s.obj" % name, "A finger, rounded and bevelled (for a parent scaled %g x %g)" % (2 * hx, 2 * hy),
+        m.store(name, "A finger, rounded and bevelled (for a parent scaled %g x %g)" % (2 * hx, 2 * hy),
                 scale=(2 * hx, 2 * hy, 1))
+
+
+# --------------------------------------------------------------- models ----
+
+
+def prims(name, materials):
+    """The stored mesh's groups as glTF primitives: one material for all, or one per group."""
+    groups = MESHES[name][1]
+    if isinstance(materials, str):
+        materials = [materials] * len(groups)
+    return [(p, n, uv, t, mat) for (_, p, n, uv, t), mat in zip(groups, materials)]
+
+
+def quad_mesh():
+    """A unit quad in the XY plane facing -Z, uv over the whole texture."""
+    m = Mesh()
+    m.group("quad")
+    m.quad([(-0.5, -0.5, 0), (-0.5, 0.5, 0), (0.5, 0.5, 0), (0.5, -0.5, 0)], [(0, 0), (0, 1), (1, 1), (1, 0)], (0, 0, -1))
+    return m
+
+
+def model_phone():
+    g = Glb()
+    g.material("Frame", color=(0.692, 0.711, 0.787, 1), metallic=0.9, roughness=0.3)
+    g.material("Glass", color=(0.02, 0.02, 0.025, 1), metallic=0.0, roughness=0.08)
+    g.material("Back", image=TEXTURES["phone_back"], image_name="phone_back", roughness=0.35)
+    g.material("Camera", image=TEXTURES["phone_camera"], image_name="phone_camera", metallic=0.3, roughness=0.15)
+    g.material("Board", image=TEXTURES["phone_board"], image_name="phone_board", metallic=0.1, roughness=0.45)
+    g.material("Battery", image=TEXTURES["battery"], image_name="battery", metallic=0.2, roughness=0.5)
+    g.material("Chip", image=TEXTURES["chip_broken"], image_name="chip_broken", roughness=0.55)
+    g.material("Screen", image=TEXTURES["phone_screen"], image_name="phone_screen", unlit=True)
+    quad_mesh().store("screen", "The screen: a unit quad facing -Z")
+    body = g.mesh("PhoneBody", prims("phone_body", ["Frame", "Glass"]))
+    g.node("Body", mesh=body)
+    back = g.node("Phone_back", mesh=g.mesh("BackCover", prims("phone_backcover", "Back")), position=(0, 0, -0.07),
+                  scale=(0.72, 1.44, 1))
+    g.node("Phone_camera", mesh=g.mesh("Camera", prims("phone_camera", "Camera")), parent=back)
+    g.node("Phone_board", mesh=g.mesh("Board", prims("phone_board", "Board")), position=(0, 0, -0.0405))
+    g.node("Phone_screen", mesh=g.mesh("Screen", prims("screen", "Screen")), position=(0, 0, 0.041),
+           euler=(0, 180, 0), scale=(0.68, 1.36, 1))
+    g.node("Phone_battery", mesh=g.mesh("Battery", prims("battery", "Battery")), position=(0, -0.25, -0.047),
+           scale=(0.5, 0.7, 0.012))
+    chip = g.mesh("Chip", prims("chip", "Chip"))
+    for k, x in enumerate((-0.2, 0, 0.2)):
+        g.node("Chip%d" % (k + 1), mesh=chip, position=(x, 0.45, -0.047), scale=(0.16, 0.16, 0.012))
+    g.write(os.path.join(ROOT, "Models/Phone/Phone.glb"))
+
+
+def model_tools():
+    g = Glb()
+    g.material("Can", image=TEXTURES["spray_can"], image_name="spray_can", metallic=0.6, roughness=0.3)
+    g.node("Body", mesh=g.mesh("SprayCan", prims("spray_can", "Can")), scale=(0.16, 0.5, 1))
+    g.node("Trigger", mesh=g.mesh("Nozzle", prims("spray_nozzle", "Can")), position=(0, 0.32, 0), scale=(0.1, 0.06, 1))
+    g.write(os.path.join(ROOT, "Repair/SprayTool/SprayCan.glb"))
+
+    g = Glb()
+    g.material("Bristles", image=TEXTURES["brush"], image_name="brush", metallic=0.2, roughness=0.6)
+    g.material("Wood", color=(0.171, 0.073, 0.033, 1), roughness=0.5)
+    g.node("Head", mesh=g.mesh("BrushHead", prims("brush_head", "Bristles")), scale=(0.32, 0.22, 1))
+    g.node("Handle", mesh=g.mesh("BrushHandle", prims("brush_handle", "Wood")), position=(0, -0.3, -0.01),
+           scale=(0.1, 0.4, 1))
+    g.write(os.path.join(ROOT, "Repair/Clean/Brush.glb"))
+
+    g = Glb()
+    g.material("Microfiber", image=TEXTURES["cloth"], image_name="cloth", roughness=0.9)
+    g.node("Cloth", mesh=g.mesh("Cloth", prims("cloth", "Microfiber")), scale=(0.3, 0.3, 1))
+    g.write(os.path.join(ROOT, "Repair/Clean/Cloth.glb"))
+
+    g = Glb()
+    g.material("Plug", image=TEXTURES["plug"], image_name="plug", metallic=0.3, roughness=0.35)
+    g.material("Cable", color=(0.828, 0.828, 0.869, 1), roughness=0.6)
+    g.node("Plug", mesh=g.mesh("Plug", prims("plug", "Plug")), scale=(0.14, 0.26, 0.05))
+    g.node("Cord", mesh=g.mesh("Cord", prims("cord", "Cable")), position=(0, -2.13, 0), scale=(0.05, 4, 0.05))
+    g.write(os.path.join(ROOT, "Repair/ChargeScreen/ChargeCable.glb"))
+
+    g = Glb()
+    g.material("LampBody", image=TEXTURES["uv_lamp"], image_name="uv_lamp", metallic=0.5, roughness=0.35)
+    g.node("Lamp", mesh=g.mesh("UVLamp", prims("uv_lamp", "LampBody")), scale=(0.42, 0.1, 0.06))
+    g.write(os.path.join(ROOT, "Repair/LockScreen/UVLamp.glb"))
+
+    g = Glb()
+    g.material("Scanner", image=TEXTURES["scanner"], image_name="scanner", metallic=0.1, roughness=0.4)
+    g.node("Body", mesh=g.mesh("Scanner", prims("scanner", "Scanner")), scale=(1.0, 0.2, 0.08))
+    g.write(os.path.join(ROOT, "Repair/Scanner/Scanner.glb"))
+
+    # The hand as Repair/Hand.prefab places it, and the lamp hand's fist beside it.
+    g = Glb()
+    g.material("Skin", color=(0.748, 0.367, 0.214, 1), roughness=0.6)
+    palm = g.node("Palm")
+    g.node("Back", mesh=g.mesh("Palm", prims("hand_palm", "Skin")), parent=palm, scale=(0.3, 0.34, 1))
+    for name, pos, euler, bone, scale in (("Index", (-0.06, 0.17, 0), (5, 0, 0), (0, 0.09, 0), (0.07, 0.18, 1)),
+                                          ("Middle", (0.04, 0.17, 0), (5, 0, 0), (0, 0.1, 0), (0.07, 0.2, 1)),
+                                          ("Thumb", (-0.15, -0.02, 0), (0, 0, 20), (-0.07, 0, 0), (0.14, 0.07, 1))):
+        finger = g.node(name, parent=palm, position=pos, euler=euler)
+        g.node("Bone", mesh=g.mesh(name, prims("hand_" + name.lower(), "Skin")), parent=finger, position=bone,
+               scale=scale)
+    g.node("Fist", mesh=g.mesh("Fist", prims("hand_fist", "Skin")), position=(0.6, 0, 0), scale=(0.3, 0.34, 1))
+    g.write(os.path.join(ROOT, "Repair/Hand/Hand.glb"))
 
 
 def main():
@@ -792,6 +904,8 @@ def main():
     uv_lamp()
     scanner()
     hand()
+    model_phone()
+    model_tools()
 
 
 if __name__ == "__main__":
