@@ -469,6 +469,33 @@ def battery():
     m.groups = [("battery", [f for _, fs in m.groups for f in fs])]
     m.store("battery", "A pouch battery in the unit cube, rounded and bevelled; the label faces -Z")
 
+    # The damaged cell's swelling: a puffed pillow over the whole cell whose edges bow outwards,
+    # written for Phone_battery's scale 0.5 x 0.7 x 0.012 (built in the parent's units, rising
+    # 0.04 towards -Z over the label face).
+    S = (0.5, 0.7, 0.012)
+    a, b, top, rise = 0.5 * S[0], 0.5 * S[1], -0.5 * S[2], 0.04
+    nx, ny = 24, 32
+    U, V = np.meshgrid(np.linspace(-1, 1, nx + 1), np.linspace(-1, 1, ny + 1), indexing="ij")
+    X = a * U * (1 + 0.07 * (1 - V * V))
+    Y = b * V * (1 + 0.05 * (1 - U * U))
+    puff = (np.clip(1 - np.abs(U) ** 3, 0, 1) * np.clip(1 - np.abs(V) ** 3, 0, 1)) ** 0.6
+    crease = 0.08 * np.sin(U * 9 + V * 4) * puff * (1 - puff)  # soft creases where the foil strains
+    Z = top - rise * (puff + crease)
+    P3 = np.stack([X, Y, Z], axis=-1)
+    du, dv = np.gradient(P3, axis=0), np.gradient(P3, axis=1)
+    N = np.cross(du, dv)
+    N *= np.where(N[..., 2:3] > 0, -1.0, 1.0)  # facing -Z
+    m = Mesh()
+    m.group("swell")
+    P = {}
+    for i in range(nx + 1):
+        for j in range(ny + 1):
+            P[i, j] = m.vert(tuple(P3[i, j]), (0.5 - U[i, j] / 2, 0.5 + V[i, j] / 2), N[i, j])
+    for i in range(nx):
+        for j in range(ny):
+            m.face(P[i + 1, j], P[i, j], P[i, j + 1], P[i + 1, j + 1])
+    m.store("battery_swell", "The damaged battery's swollen pouch (for Phone_battery's scale 0.5 x 0.7 x 0.012)", scale=S)
+
 
 def board():
     """The logic board under the back cover: PCB with traces, connectors, screws."""
@@ -834,6 +861,14 @@ def model_phone():
     for k, x in enumerate((-0.2, 0, 0.2)):
         g.node("Chip%d" % (k + 1), mesh=chip, position=(x, 0.45, -0.047), scale=(0.16, 0.16, 0.012))
     g.write(os.path.join(ROOT, "Models/Phone/Phone.glb"))
+
+    # The damaged battery: the pouch under a puffed pillow (Phone_battery's "Swell" shows it).
+    g = Glb()
+    g.material("BatteryDamaged", image=TEXTURES["battery_damage"], image_name="battery_damage", metallic=0.2,
+               roughness=0.5)
+    cell = g.node("Battery", mesh=g.mesh("Battery", prims("battery", "BatteryDamaged")), scale=(0.5, 0.7, 0.012))
+    g.node("Swell", mesh=g.mesh("Swell", prims("battery_swell", "BatteryDamaged")), parent=cell)
+    g.write(os.path.join(ROOT, "Models/Phone/BatterySwollen.glb"))
 
 
 def model_tools():
