@@ -923,6 +923,232 @@ def model_tools():
     g.write(os.path.join(ROOT, "Repair/Hand/Hand.glb"))
 
 
+# --------------------------------------------------------------- worker ----
+# The shop's worker (Characters/): a rounded body skinned to Hips (0, 0.3), Spine (0, 0.5) and
+# Head (0, 0.7), facing -Z, about 1 unit tall; hair and shirt parts that the avatar swaps.
+
+BONES = (("Hips", (0, 0.3, 0)), ("Spine", (0, 0.5, 0)), ("Head", (0, 0.7, 0)))
+
+
+class Part:
+    """Vertices with uv and bone weights (joint indices into the part's own skin)."""
+
+    def __init__(self):
+        self.p, self.n, self.uv, self.j, self.w, self.t = [], [], [], [], [], []
+
+    def add(self, pos, nrm, uv, tris, weights):
+        """weights(position) -> [(joint, weight), ...]."""
+        base = len(self.p)
+        for q, n, t in zip(pos, nrm, uv):
+            self.p.append(q)
+            self.n.append(n)
+            self.uv.append(t)
+            jw = (list(weights(q)) + [(0, 0.0)] * 4)[:4]
+            self.j.append([k for k, _ in jw])
+            self.w.append([x for _, x in jw])
+        self.t += [(a + base, b + base, c + base) for a, b, c in tris]
+
+    def primitive(self, material):
+        return (self.p, self.n, self.uv, self.t, material, self.j, self.w)
+
+
+def ellipsoid(c, r, uvf, seg=20, rings=14, polar=None):
+    """An ellipsoid at c with radii r, facing out; polar(azimuth) limits it to a cap from the
+    top pole (radians from +Y). uvf(unit direction) gives the uv of a point."""
+    pos, nrm, uv, tris = [], [], [], []
+    for i in range(rings + 1):
+        for k in range(seg + 1):
+            az = 2 * math.pi * k / seg
+            lim = polar(az) if polar else math.pi
+            th = lim * i / rings
+            d = np.array([math.sin(th) * math.sin(az), math.cos(th), -math.sin(th) * math.cos(az)])
+            pos.append(tuple(np.asarray(c) + d * r))
+            n = d / np.asarray(r, float)
+            nrm.append(tuple(n / np.linalg.norm(n)))
+            uv.append(uvf(d))
+    for i in range(rings):
+        for k in range(seg):
+            a, b = i * (seg + 1) + k, i * (seg + 1) + k + 1
+            c2, d2 = a + seg + 1, b + seg + 1
+            tris += [(a, c2, b), (b, c2, d2)]
+    return pos, nrm, uv, tris
+
+
+def capsule(x, z, y0, y1, r, uvf, seg=16):
+    """A vertical capsule around (x, z) from y0 to y1 (the caps' centres), facing out."""
+    prof = []
+    for k in range(7):
+        a = math.pi / 2 * k / 6
+        prof.append((r * math.sin(a), y0 - r * math.cos(a)))
+    for k in range(7):
+        a = math.pi / 2 * k / 6
+        prof.append((r * math.cos(a), y1 + r * math.sin(a)))
+    pos, nrm, uv, tris = [], [], [], []
+    for i, (pr, py) in enumerate(prof):
+        # the normal from the centre of the nearer cap (or straight out on the cylinder)
+        cy = y0 if py < y0 else y1 if py > y1 else py
+        for k in range(seg + 1):
+            az = 2 * math.pi * k / seg
+            d = (math.sin(az), 0.0, -math.cos(az))
+            q = (x + pr * d[0], py, z + pr * d[2])
+            n = np.array([q[0] - x, py - cy, q[2] - z])
+            pos.append(q)
+            nrm.append(tuple(n / (np.linalg.norm(n) or 1)))
+            uv.append(uvf(k / seg, (py - y0 + r) / (y1 - y0 + 2 * r)))
+    for i in range(len(prof) - 1):
+        for k in range(seg):
+            a, b = i * (seg + 1) + k, i * (seg + 1) + k + 1
+            tris += [(a, b, a + seg + 1), (b, b + seg + 1, a + seg + 1)]
+    return pos, nrm, uv, tris
+
+
+def flip(mesh):
+    """Triangles wound the engine's way (clockwise seen from outside)."""
+    p, n, uv, t = mesh
+    return p, n, uv, [(a, c, b) for a, b, c in t]
+
+
+def blend(y, lo, hi, a, b):
+    """Weights on joints a and b across y from lo (all a) to hi (all b)."""
+    t = min(max((y - lo) / (hi - lo), 0.0), 1.0)
+    t = t * t * (3 - 2 * t)
+    return [(a, 1 - t), (b, t)] if 0 < t < 1 else [(a if t == 0 else b, 1.0)]
+
+
+def worker_textures():
+    """Body atlas (128 x 128): the face over the left 64 x 64 of the top, colour swatches below."""
+    w = h = 128
+    img = canvas(w, h, (0.98, 0.80, 0.66))  # skin
+    img[..., :3] *= (0.97 + 0.05 * noise(w, h, 6))[..., None]
+    # Face (top-left 64 x 64, seen from the front): eyes with a catch light, brows, a smile, cheeks.
+    for ex in (22, 42):
+        paint(img, disc(w, h, ex, 28, 5.2), (1, 1, 1))
+        paint(img, disc(w, h, ex + 0.6, 28.6, 3.6), (0.22, 0.14, 0.09))
+        paint(img, disc(w, h, ex - 0.8, 27, 1.3), (1, 1, 1))
+        paint(img, rrect_mask(w, h, ex - 5, 18.5, ex + 5, 20.5, 1), (0.35, 0.22, 0.14))
+    for ex in (14, 50):
+        paint(img, disc(w, h, ex, 38, 5, 4), (0.95, 0.50, 0.45), 0.45)
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    smile = np.clip(1.2 - np.abs(np.hypot(xx - 32, (yy - 34) * 1.1) - 10), 0, 1) * (yy > 38) * (np.abs(xx - 32) < 9)
+    paint(img, smile, (0.55, 0.20, 0.18))
+    paint(img, disc(w, h, 32, 34.5, 2.2, 1.5), (0.90, 0.62, 0.50), 0.8)  # the nose's highlight
+    # Swatches: 32 x 32 squares in the bottom half (x from 0: trousers, shoes, scarf, undershirt).
+    for k, rgb in enumerate(((0.16, 0.22, 0.40), (0.28, 0.17, 0.10), (0.10, 0.38, 0.90), (0.86, 0.88, 0.92))):
+        paint(img, rrect_mask(w, h, k * 32 - 2, 62, k * 32 + 34, 130, 2), rgb)
+    img[64:, :, :3] *= (0.94 + 0.08 * noise(w, 64, 3))[..., None]
+    texture("worker_body", img)
+
+    def hair(rgb, seed):
+        w2 = h2 = 64
+        im = canvas(w2, h2, rgb)
+        u, t = grid(w2, h2)
+        strands = 0.5 + 0.5 * np.sin(u * 2 * math.pi * 9 + 2.5 * noise(w2, h2, 12))
+        im[..., :3] *= (0.78 + 0.3 * strands)[..., None]
+        im[..., :3] *= (1.1 - 0.3 * t)[..., None]  # lighter on top
+        return im
+
+    texture("worker_hair1", hair((0.42, 0.25, 0.13), 1))
+    texture("worker_hair2", hair((0.16, 0.12, 0.12), 2))
+    # Shirt: green and white stripes around the body, a pocket and a badge; u around, v up.
+    w, h = 128, 128
+    u, t = grid(w, h)
+    img = canvas(w, h, (0.96, 0.97, 0.95))
+    stripe = ((t * 9) % 1.0) < 0.5
+    paint(img, stripe.astype(float), (0.20, 0.66, 0.38))
+    img[..., :3] *= (0.94 + 0.06 * noise(w, h, 4))[..., None]
+    # Front (u near 0 and 1 faces -Z): a pocket on the left breast and a round badge on the right.
+    paint(img, rrect_mask(w, h, 106, 28, 124, 48, 2.5), (0.12, 0.45, 0.25))
+    paint(img, rrect_mask(w, h, 107.5, 31, 122.5, 46.5, 1.5), (0.97, 0.97, 0.95))
+    paint(img, disc(w, h, 12, 38, 7), (1.0, 0.62, 0.12))
+    text(img, "V", 12 - text_width("V", 1.6) / 2, 38 - 5.6, 1.6, (1, 1, 1))
+    # Sleeves' and hem's darker cuffs (bottom rows).
+    paint(img, (t > 0.94).astype(float), (0.12, 0.45, 0.25))
+    texture("worker_shirt1", img)
+
+
+def worker_model():
+    worker_textures()
+    swatch = lambda k: (k * 0.25 + 0.125, 0.25)  # the body atlas' swatches (v up)
+    skin = (0.75, 0.75)  # a skin texel right of the face
+
+    def face_uv(d):
+        # The front half of the head (z < 0) over the face square; the rest on plain skin.
+        if d[2] < -0.05:
+            return (0.25 + d[0] * 0.23, 0.75 + d[1] * 0.23)
+        return (0.75, 0.8)
+
+    body = Part()
+    head_w = lambda q: [(2, 1.0)]
+    hips_w = lambda q: [(0, 1.0)]
+    # Legs (trousers) and shoes on the hips; the torso from hips to spine; arms on the spine.
+    for x in (-0.065, 0.065):
+        body.add(*flip(capsule(x, 0.0, 0.1, 0.28, 0.056, lambda a, v: swatch(0))), hips_w)
+        body.add(*flip(ellipsoid((x * 1.1, 0.035, -0.025), (0.062, 0.038, 0.092), lambda d: swatch(1), seg=14,
+                                 rings=8)), hips_w)
+    body.add(*flip(ellipsoid((0, 0.45, 0), (0.145, 0.2, 0.1), lambda d: swatch(3))),
+             lambda q: blend(q[1], 0.36, 0.56, 0, 1))
+    for x in (-0.185, 0.185):
+        body.add(*flip(capsule(x, 0.0, 0.33, 0.55, 0.042, lambda a, v: skin)), lambda q: [(1, 1.0)])
+    # Neck under a blue scarf, the head with its face, ears.
+    body.add(*flip(capsule(0, 0.0, 0.62, 0.72, 0.045, lambda a, v: skin)), lambda q: blend(q[1], 0.64, 0.7, 1, 2))
+    body.add(*flip(ellipsoid((0, 0.695, 0), (0.08, 0.055, 0.078), lambda d: swatch(2), seg=16, rings=8)),
+             lambda q: blend(q[1], 0.64, 0.7, 1, 2))
+    body.add(*flip(ellipsoid((0, 0.875, 0), (0.14, 0.145, 0.13), face_uv, seg=24, rings=16)), head_w)
+    for x in (-0.138, 0.138):
+        body.add(*flip(ellipsoid((x, 0.87, 0.005), (0.022, 0.034, 0.02), lambda d: skin, seg=10, rings=6)), head_w)
+
+    def skinned(name, part, material, joints, image):
+        g = Glb()
+        g.material(material, image=TEXTURES[image], image_name=image, roughness=0.7)
+        root = g.node("Root")
+        nodes, parent = [], root
+        for bone, (x, y, z) in BONES:
+            py = y - (nodes and BONES[len(nodes) - 1][1][1] or 0)
+            parent = g.node(bone, position=(0, py, 0), parent=parent)
+            nodes.append(parent)
+        chosen = [nodes[k] for k in joints]
+        skin = g.skin(name + "Skin", chosen, [BONES[k][1] for k in joints])
+        g.node(name, mesh=g.mesh(name, [part.primitive(material)], skinned=True), skin=skin)
+        return g
+
+    skinned("Body", body, "Body", (0, 1, 2), "worker_body").write(os.path.join(ROOT, "Characters/Avatar/Worker.glb"))
+
+    # Hair 1: a short cut with a side quiff; hair 2: a cap of dark hair with a bun.
+    def cap(front, side, back):
+        def polar(az):
+            c = math.cos(az)  # 1 at the front (-Z), -1 at the back
+            return (front * (1 + c) / 2 + back * (1 - c) / 2) if c < 0 else (front * c + side * (1 - c))
+        return polar
+
+    h1 = Part()
+    h1.add(*flip(ellipsoid((0, 0.885, 0.004), (0.152, 0.155, 0.142), lambda d: (0.5 + d[0] * 0.45, 0.5 + d[1] * 0.45),
+                           seg=24, rings=10, polar=cap(0.95, 1.45, 1.9))), lambda q: [(0, 1.0)])
+    h1.add(*flip(ellipsoid((-0.05, 1.0, -0.06), (0.085, 0.045, 0.07), lambda d: (0.3, 0.9), seg=14, rings=8)),
+           lambda q: [(0, 1.0)])
+    skinned("Hair1", h1, "Hair1", (2,), "worker_hair1").write(os.path.join(ROOT, "Characters/Parts/Hair1.glb"))
+
+    h2 = Part()
+    h2.add(*flip(ellipsoid((0, 0.885, 0.004), (0.15, 0.153, 0.14), lambda d: (0.5 + d[0] * 0.45, 0.5 + d[1] * 0.45),
+                           seg=24, rings=10, polar=cap(1.05, 1.6, 2.1))), lambda q: [(0, 1.0)])
+    h2.add(*flip(ellipsoid((0, 1.045, 0.04), (0.07, 0.06, 0.065), lambda d: (0.5 + d[0] * 0.4, 0.5 + d[1] * 0.4),
+                           seg=16, rings=10)), lambda q: [(0, 1.0)])
+    skinned("Hair2", h2, "Hair2", (2,), "worker_hair2").write(os.path.join(ROOT, "Characters/Parts/Hair2.glb"))
+
+    # Shirt: a shell over the torso and short sleeves, u around the body (0 at the front).
+    sh = Part()
+    wrap = lambda d: ((math.atan2(d[0], -d[2]) / (2 * math.pi)) % 1.0, 0.1 + 0.8 * (d[1] + 1) / 2)
+    torso = ellipsoid((0, 0.45, 0), (0.158, 0.212, 0.112), wrap, seg=24, rings=14, polar=lambda az: 2.75)
+    sh.add(*flip(torso), lambda q: blend(q[1], 0.36, 0.56, 0, 1))
+    for x in (-0.185, 0.185):
+        sleeve = capsule(x, 0.0, 0.49, 0.55, 0.052, lambda a, v: (0.3 + 0.4 * a, 0.05 + 0.9 * v), seg=14)
+        keep = [k for k, q in enumerate(sleeve[0]) if q[1] >= 0.45]
+        remap = {o: k for k, o in enumerate(keep)}
+        tris = [tuple(remap[i] for i in t) for t in sleeve[3] if all(i in remap for i in t)]
+        sleeve = ([sleeve[0][k] for k in keep], [sleeve[1][k] for k in keep], [sleeve[2][k] for k in keep], tris)
+        sh.add(*flip(sleeve), lambda q: [(1, 1.0)])
+    skinned("Shirt1", sh, "Shirt1", (0, 1), "worker_shirt1").write(os.path.join(ROOT, "Characters/Parts/Shirt1.glb"))
+
+
 def main():
     phone_body()
     phone_textures()
@@ -941,6 +1167,7 @@ def main():
     hand()
     model_phone()
     model_tools()
+    worker_model()
 
 
 if __name__ == "__main__":
