@@ -41,6 +41,23 @@ def euler_quat(deg):
     return mul(mul(axis(y, 1), axis(x, 0)), axis(z, 2))
 
 
+def translation(p):
+    m = np.eye(4)
+    m[:3, 3] = p
+    return m
+
+
+def rest_matrix(position=(0, 0, 0), euler=(0, 0, 0)):
+    """The engine's local transform of a node (translation, then the Euler rotation) as 4 x 4."""
+    x, y, z, w = euler_quat(euler)
+    r = np.array([[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
+                  [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
+                  [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]])
+    m = translation(position)
+    m[:3, :3] = r
+    return m
+
+
 def _clean(values):
     """Rounded floats for the JSON part (stable text, no -0)."""
     return [float(round(v, 6)) + 0.0 for v in values]
@@ -165,13 +182,16 @@ class Glb:
             self.nodes[parent].setdefault("children", []).append(index)
         return index
 
-    def skin(self, name, joints, bind_positions):
-        """joints: node indices; bind_positions: each joint's position (engine space) at bind time."""
+    def skin(self, name, joints, binds):
+        """joints: node indices; binds: each joint's place (engine space) at bind time, a
+        position (x, y, z) or a 4 x 4 matrix (the joint's rest transform in the model)."""
+        S = np.diag([1.0, 1.0, -1.0, 1.0])
         ibm = np.zeros((len(joints), 16), np.float32)
-        for k, p in enumerate(bind_positions):
-            m = np.eye(4, dtype=np.float32)
-            m[:3, 3] = (-p[0], -p[1], p[2])  # the inverse translation, mirrored
-            ibm[k] = m.T.reshape(16)
+        for k, b in enumerate(binds):
+            m = np.asarray(b, float)
+            if m.shape == (3,):
+                m = translation(m)
+            ibm[k] = (S @ np.linalg.inv(m) @ S).T.reshape(16)
         self.skins.append({"name": name, "joints": list(joints), "skeleton": joints[0],
                            "inverseBindMatrices": self._accessor(ibm, "MAT4")})
         return len(self.skins) - 1

@@ -15,7 +15,7 @@ import zlib
 
 import numpy as np
 
-from glb_writer import Glb
+from glb_writer import Glb, rest_matrix
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Assets", "AssetsPackage")
 RNG = np.random.default_rng(31)
@@ -908,18 +908,58 @@ def model_tools():
     g.node("Body", mesh=g.mesh("Scanner", prims("scanner", "Scanner")), scale=(1.0, 0.2, 0.08))
     g.write(os.path.join(ROOT, "Repair/Scanner/Scanner.glb"))
 
-    # The hand as Repair/Hand.prefab places it, and the lamp hand's fist beside it.
+    # The hand: one skinned mesh over the joints Palm, Index, Middle and Thumb as
+    # Repair/Hand.prefab places them (its clips bend them), nails on the side the camera sees;
+    # and the lamp hand's rigid fist and thumb.
     g = Glb()
     g.material("Skin", color=(0.748, 0.367, 0.214, 1), roughness=0.6)
-    palm = g.node("Palm")
-    g.node("Back", mesh=g.mesh("Palm", prims("hand_palm", "Skin")), parent=palm, scale=(0.3, 0.34, 1))
-    for name, pos, euler, bone, scale in (("Index", (-0.06, 0.17, 0), (5, 0, 0), (0, 0.09, 0), (0.07, 0.18, 1)),
-                                          ("Middle", (0.04, 0.17, 0), (5, 0, 0), (0, 0.1, 0), (0.07, 0.2, 1)),
-                                          ("Thumb", (-0.15, -0.02, 0), (0, 0, 20), (-0.07, 0, 0), (0.14, 0.07, 1))):
-        finger = g.node(name, parent=palm, position=pos, euler=euler)
-        g.node("Bone", mesh=g.mesh(name, prims("hand_" + name.lower(), "Skin")), parent=finger, position=bone,
-               scale=scale)
-    g.node("Fist", mesh=g.mesh("Fist", prims("hand_fist", "Skin")), position=(0.6, 0, 0), scale=(0.3, 0.34, 1))
+    g.material("Nail", color=(0.86, 0.55, 0.50, 1), roughness=0.3)
+    joints = (("Palm", (0, 0, 0), (0, 0, 0)), ("Index", (-0.06, 0.17, 0), (5, 0, 0)),
+              ("Middle", (0.04, 0.17, 0), (5, 0, 0)), ("Thumb", (-0.15, -0.02, 0), (0, 0, 20)))
+    rests = [rest_matrix(p, e) for _, p, e in joints]
+    skin, nails = Part(), Part()
+    # The palm (with its two curled fingers) on the Palm joint, in the hand's units.
+    for _, pos, nrm, uv, tris in MESHES["hand_palm"][1]:
+        sc = np.array([0.3, 0.34, 1.0])
+        n = nrm / sc
+        skin.add(pos * sc, n / np.linalg.norm(n, axis=1, keepdims=True), uv, tris, lambda q: [(0, 1.0)])
+
+    def finger(k, length, r, along_x=False):
+        """A capsule finger from the joint's knuckle; the base blends into the palm."""
+        rest = rests[k]
+
+        def place(mesh, flat=0.8):
+            pos, nrm, uv, tris = flip(mesh)
+            pos = np.asarray(pos) * [1, 1, flat]
+            nrm = np.asarray(nrm) / [1, 1, flat]
+            if along_x:  # lay the finger along -X (a quarter turn about Z)
+                pos, nrm = pos[:, [1, 0, 2]] * [-1, 1, 1], nrm[:, [1, 0, 2]] * [-1, 1, 1]
+            along = -pos[:, 0] if along_x else pos[:, 1]
+            world = (rest @ np.c_[pos, np.ones(len(pos))].T).T[:, :3]
+            wn = (rest[:3, :3] @ nrm.T).T
+            return world, wn / np.linalg.norm(wn, axis=1, keepdims=True), uv, tris, along
+
+        pos, nrm, uv, tris, along = place(capsule(0, 0, 0.0, length - r, r, lambda a, v: (0.5, 0.5)))
+        table = {tuple(np.round(q, 6)): a for q, a in zip(pos, along)}
+        skin.add(pos, nrm, uv, tris, lambda q: blend(table[tuple(np.round(q, 6))], -0.01, 0.05, 0, k))
+        pos, nrm, uv, tris, _ = place(ellipsoid((0, length - r - 0.004, -r * 0.98), (r * 0.62, r * 0.8, r * 0.22),
+                                                lambda d: (0.5, 0.5), seg=12, rings=6), flat=1.0)
+        nails.add(pos, nrm, uv, tris, lambda q: [(k, 1.0)])
+
+    finger(1, 0.18, 0.033)
+    finger(2, 0.2, 0.033)
+    finger(3, 0.14, 0.034, along_x=True)
+    nodes = []
+    for name, pos, euler in joints:
+        nodes.append(g.node(name, position=pos, euler=euler, parent=nodes[0] if nodes else None))
+    hand_skin = g.skin("HandSkin", nodes, rests)
+    g.node("Hand", mesh=g.mesh("Hand", [skin.primitive("Skin"), nails.primitive("Nail")], skinned=True),
+           skin=hand_skin)
+    lamp = g.node("LampHand", position=(0.8, 0, 0))
+    g.node("Fist", mesh=g.mesh("Fist", prims("hand_fist", "Skin")), parent=lamp, position=(0.32, -0.05, 0),
+           scale=(0.3, 0.34, 1))
+    g.node("Thumb", mesh=g.mesh("Thumb", prims("hand_thumb", "Skin")), parent=lamp, position=(0.14, 0.02, -0.001),
+           euler=(0, 0, 20), scale=(0.14, 0.07, 1))
     g.write(os.path.join(ROOT, "Repair/Hand/Hand.glb"))
 
 
