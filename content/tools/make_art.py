@@ -793,20 +793,24 @@ def hand():
     m.groups = [("palm", [f for _, fs in m.groups for f in fs])]
     m.store("hand_palm", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
             scale=(0.3, 0.34, 1))
-    # The lamp hand's fist: the palm and four knuckles closed over the lamp's tail (at -X).
+    # The lamp hand's fist: a rounded palm and four curled fingers closed over the lamp's tail (at -X).
     m = Mesh()
     m.group("fist")
-    rounded_slab(m, 0.15, 0.17, 0.065, prof(0.03), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+
+    def add(mesh):
+        pos, nrm, uv, tris = mesh
+        base = len(m.v) + 1
+        for q, n, t in zip(pos, nrm, uv):
+            m.vert(tuple(q), t, n)
+        for a, b, c in tris:
+            m.face(a + base, b + base, c + base)
+
+    add(flip(ellipsoid((0.01, 0, 0.005), (0.15, 0.17, 0.06), lambda d: (0.5, 0.5))))
     for k in range(4):
-        sub = Mesh()
-        sub.group("k")
-        rounded_slab(sub, 0.045, 0.034, 0.03, prof(0.028), cap_front="front", cap_back="back", uv=(0.5, 0.5))
-        base = len(m.v)
-        m.v += [(px - 0.14, py + 0.125 - 0.07 * k, pz - 0.012) for px, py, pz in sub.v]
-        m.vt += sub.vt
-        m.vn += sub.vn
-        m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
-    m.groups = [("fist", [f for _, fs in m.groups for f in fs])]
+        y = 0.125 - 0.07 * k
+        pos, nrm, uv, tris = flip(capsule(0, 0, 0, 0.105 - 0.008 * (k == 3), 0.033, lambda a, v: (0.5, 0.5)))
+        add(([(-q[1] - 0.07, q[0] + y, q[2] * 0.85 - 0.015) for q in pos],
+             [(-n[1], n[0], n[2] / 0.85) for n in nrm], uv, tris))
     m.store("hand_fist", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
     for name, hx, hy in (("hand_index", 0.035, 0.09), ("hand_middle", 0.035, 0.1), ("hand_thumb", 0.07, 0.035)):
         m = Mesh()
