@@ -76,9 +76,9 @@ def rrect_mask(w, h, x0, y0, x1, y1, r, soft=1.0):
     y, x = np.mgrid[0:h, 0:w] + 0.5
     cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
     hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
-    dx = np.maximum(np.abs(x - cx) - hx, 0)
-    dy = np.maximum(np.abs(y - cy) - hy, 0)
-    d = np.sqrt(dx * dx + dy * dy) - r
+    qx, qy = np.abs(x - cx) - hx, np.abs(y - cy) - hy
+    dx, dy = np.maximum(qx, 0), np.maximum(qy, 0)
+    d = np.sqrt(dx * dx + dy * dy) + np.minimum(np.maximum(qx, qy), 0) - r  # negative inside
     return np.clip(0.5 - d / soft, 0, 1)
 
 
@@ -669,41 +669,59 @@ def cloth():
     stitch = (hem < 0.5) & (1 - rrect_mask(w, h, 10, 10, w - 10, h - 10, 3) > 0.5) & (((xx + yy) // 4) % 2 == 0)
     paint(img, stitch.astype(float) * (1 - rrect_mask(w, h, 12, 12, w - 12, h - 12, 3)), (1, 0.95, 0.8))
     texture("cloth", img)
-    # A folded square of cloth, 0.3 x 0.3 (parent scale), gentle folds toward the camera (-Z).
+    # A folded pad of cloth, 0.3 x 0.3 (parent scale), puffed towards the camera (-Z), with soft
+    # pleats and an uneven edge; smooth normals.
     m = Mesh()
     m.group("cloth")
-    n = 12
+    n = 20
+    U, V = np.meshgrid(np.linspace(-1, 1, n + 1), np.linspace(-1, 1, n + 1), indexing="ij")
+    X = 0.15 * U + 0.006 * np.sin(V * 7 + 1)
+    Y = 0.15 * V + 0.006 * np.sin(U * 6 + 2)
+    edge = np.clip(1 - np.abs(U) ** 6, 0, 1) * np.clip(1 - np.abs(V) ** 6, 0, 1)
+    Z = -0.022 * edge ** 0.5 - 0.006 * np.sin(U * 9 + V * 2.5) * edge - 0.004 * np.cos(V * 11 - U * 3) * edge
+    P3 = np.stack([X, Y, Z], axis=-1)
+    N = np.cross(np.gradient(P3, axis=0), np.gradient(P3, axis=1))
+    N *= np.where(N[..., 2:3] > 0, -1.0, 1.0)
     P = {}
-    for i in range(n + 1):
-        for j in range(n + 1):
-            x, y = -0.15 + 0.3 * i / n, -0.15 + 0.3 * j / n
-            z = -0.012 * math.sin(x * 40 + 1) * math.cos(y * 25) - 0.01 * (1 - (x / 0.15) ** 2)
-            P[i, j] = (x, y, z)
-    for i in range(n):
-        for j in range(n):
-            a, b, c, d = P[i, j], P[i + 1, j], P[i + 1, j + 1], P[i, j + 1]
-            e1, e2 = np.subtract(b, a), np.subtract(d, a)
-            nn = -np.cross(e1, e2)
-            m.face(*[m.vert(p, (0.5 + p[0] / 0.3, 0.5 + p[1] / 0.3), nn) for p in (a, d, c, b)])
+    for a in range(n + 1):
+        for b in range(n + 1):
+            P[a, b] = m.vert(tuple(P3[a, b]), (0.5 + U[a, b] / 2, 0.5 + V[a, b] / 2), N[a, b])
+    for a in range(n):
+        for b in range(n):
+            m.face(P[a + 1, b], P[a, b], P[a, b + 1], P[a + 1, b + 1])
     m.store("cloth", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
             scale=(0.3, 0.3, 1))
 
 
 def brush():
-    # Head (parent scale 0.32 x 0.22): a metal ferrule and a block of bristle tufts.
+    # Head (parent scale 0.32 x 0.22): a metal ferrule and two rows of bristle tufts, dark at
+    # the root and light at the tips (the texture's right half runs from root to tip upwards).
     w = h = 32
     img = canvas(w, h, (0.95, 0.35, 0.28))
+    u, t = grid(w, h)
+    img[..., :3] = np.array([1.0, 0.66, 0.48]) * (1 - t[..., None]) + np.array([0.70, 0.20, 0.16]) * t[..., None]
     paint(img, rrect_mask(w, h, 0, 0, w / 2, h, 0), (0.52, 0.54, 0.58))  # ferrule steel at u < 0.5
     texture("brush", img)
-    steel, bristle = (0.25, 0.5), (0.75, 0.5)
+    steel = (0.25, 0.5)
     m = Mesh()
     m.group("head")
-    m.box((-0.11, -0.11, -0.02), (0.11, -0.04, 0.02), uv=steel)
+
+    def add(mesh):
+        pos, nrm, uv, tris = mesh
+        base = len(m.v) + 1
+        for q, n, tx in zip(pos, nrm, uv):
+            m.vert(tuple(q), tx, n)
+        for a, b, c in tris:
+            m.face(a + base, b + base, c + base)
+
+    pos, nrm, uv, tris = flip(capsule(0, 0, -0.09, 0.09, 0.026, lambda a, v: steel, seg=14))
+    add(([(-q[1], q[0] - 0.075, q[2] * 0.8) for q in pos], [(-n[1], n[0], n[2] / 0.8) for n in nrm], uv, tris))
     rng = np.random.default_rng(7)
-    for k in range(11):
-        x = -0.10 + 0.2 * (k + 0.5) / 11
-        top = 0.10 + 0.012 * rng.standard_normal()
-        m.box((x - 0.0095, -0.04, -0.016), (x + 0.0095, top, 0.016), uv=bristle)
+    for row, z in enumerate((0.007, -0.007)):
+        for k in range(12):
+            x = -0.1 + 0.2 * (k + 0.5) / 12 + 0.004 * row
+            top = 0.085 + 0.01 * rng.standard_normal()
+            add(flip(capsule(x, z, -0.05, top, 0.0105, lambda a, v: (0.75, 0.04 + 0.92 * v), seg=8)))
     m.store("brush_head", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
             scale=(0.32, 0.22, 1))
     m = Mesh()
