@@ -1122,7 +1122,8 @@ def worker_textures():
     paint(img, rrect_mask(w, h, 106, 28, 124, 48, 2.5), (0.12, 0.45, 0.25))
     paint(img, rrect_mask(w, h, 107.5, 31, 122.5, 46.5, 1.5), (0.97, 0.97, 0.95))
     paint(img, disc(w, h, 12, 38, 7), (1.0, 0.62, 0.12))
-    text(img, "V", 12 - text_width("V", 1.6) / 2, 38 - 5.6, 1.6, (1, 1, 1))
+    paint(img, rrect_mask(w, h, 8.5, 32.5, 15.5, 43.5, 1.5), (1, 1, 1))  # the shop's mark: a small phone
+    paint(img, rrect_mask(w, h, 10, 34, 14, 41, 0.5), (1.0, 0.62, 0.12))
     # Sleeves' and hem's darker cuffs (bottom rows).
     paint(img, (t > 0.94).astype(float), (0.12, 0.45, 0.25))
     texture("worker_shirt1", img)
@@ -1149,6 +1150,8 @@ def worker_model():
                                  rings=8)), hips_w)
     body.add(*flip(ellipsoid((0, 0.45, 0), (0.145, 0.2, 0.1), lambda d: swatch(3))),
              lambda q: blend(q[1], 0.36, 0.56, 0, 1))
+    body.add(*flip(ellipsoid((0, 0.3, 0), (0.128, 0.07, 0.088), lambda d: swatch(0), seg=24, rings=10)),
+             lambda q: [(0, 1.0)])  # the trousers' seat, joining legs and torso
     for x in (-0.185, 0.185):
         body.add(*flip(capsule(x, 0.0, 0.33, 0.55, 0.042, lambda a, v: skin)), lambda q: [(1, 1.0)])
     # Neck under a blue scarf, the head with its face, ears.
