@@ -479,15 +479,20 @@ TEST_F(ManagerTest, SampleTemplatesDrawTheMeshesOfTheirGltfModels) {
     // The phone's model file itself, as a modelling tool would hand it over.
     engine::GameObject* phone = engine::InstantiateObject(mgr()->LoadAsset("Models/Phone/Phone.glb"));
     ASSERT_NE(phone, nullptr);
-    for (const char* name : {"Body", "Phone_back/Phone_camera", "Phone_board", "Phone_screen", "Phone_battery",
-                             "Chip1", "Chip2", "Chip3"}) {
+    for (const char* name : {"Body", "Phone_back/Phone_camera", "Phone_board", "Phone_screen",
+                             "Phone_battery", "Chip1", "Chip2", "Chip3"}) {
         engine::Transform* t = phone->transform()->Find(name);
         ASSERT_NE(t, nullptr) << name;
         auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>();
         ASSERT_TRUE(r && r->sharedMaterial()) << name;
     }
-    EXPECT_NE(phone->transform()->Find("Chip1")->gameObject()->GetComponent<engine::MeshRenderer>()
-                  ->sharedMaterial()->mainTexture(), nullptr);
+    EXPECT_NE(phone->transform()
+                  ->Find("Chip1")
+                  ->gameObject()
+                  ->GetComponent<engine::MeshRenderer>()
+                  ->sharedMaterial()
+                  ->mainTexture(),
+              nullptr);
     for (const std::string& e : log.errors()) EXPECT_EQ(e.find(".glb"), std::string::npos) << e;
     EXPECT_FALSE(log.Contains("is not loaded"));
 }
