@@ -1077,6 +1077,19 @@ def blend(y, lo, hi, a, b):
     return [(a, 1 - t), (b, t)] if 0 < t < 1 else [(a if t == 0 else b, 1.0)]
 
 
+def normal_map(height, strength):
+    """A tangent-space normal map (linear; x along +u, y along +v, which runs up the picture)
+    of a height field given with row 0 at the top, its slopes times strength per texel."""
+    h, w = height.shape
+    du = np.gradient(height, axis=1) * w
+    dv = -np.gradient(height, axis=0) * h
+    n = np.stack([-strength * du, -strength * dv, np.ones_like(height)], axis=-1)
+    n /= np.linalg.norm(n, axis=-1, keepdims=True)
+    img = np.ones((h, w, 4))
+    img[..., :3] = n * 0.5 + 0.5
+    return img
+
+
 def worker_textures():
     """Body atlas (128 x 128): the face over the left 64 x 64 of the top, colour swatches below."""
     w = h = 128
@@ -1100,17 +1113,18 @@ def worker_textures():
     img[64:, :, :3] *= (0.94 + 0.08 * noise(w, 64, 3))[..., None]
     texture("worker_body", img)
 
-    def hair(rgb, seed):
+    def hair(name, rgb):
         w2 = h2 = 64
         im = canvas(w2, h2, rgb)
         u, t = grid(w2, h2)
         strands = 0.5 + 0.5 * np.sin(u * 2 * math.pi * 9 + 2.5 * noise(w2, h2, 12))
         im[..., :3] *= (0.78 + 0.3 * strands)[..., None]
         im[..., :3] *= (1.1 - 0.3 * t)[..., None]  # lighter on top
-        return im
+        texture(name, im)
+        texture(name + "_normal", normal_map(strands, 0.012))  # the strands' grooves
 
-    texture("worker_hair1", hair((0.42, 0.25, 0.13), 1))
-    texture("worker_hair2", hair((0.16, 0.12, 0.12), 2))
+    hair("worker_hair1", (0.42, 0.25, 0.13))
+    hair("worker_hair2", (0.16, 0.12, 0.12))
     # Shirt: green and white stripes around the body, a pocket and a badge; u around, v up.
     w, h = 128, 128
     u, t = grid(w, h)
@@ -1164,7 +1178,8 @@ def worker_model():
 
     def skinned(name, part, material, joints, image):
         g = Glb()
-        g.material(material, image=TEXTURES[image], image_name=image, roughness=0.7)
+        bump = TEXTURES.get(image + "_normal")
+        g.material(material, image=TEXTURES[image], image_name=image, roughness=0.7, normal=bump)
         root = g.node("Root")
         nodes, parent = [], root
         for bone, (x, y, z) in BONES:
