@@ -43,7 +43,7 @@ def png_bytes(img, mirror=False):
 
 TEXTURES = {}  # name -> PNG bytes, for the models
 # Textures that scripts and hand-made materials load by path: also written as Textures/<name>.png.
-TEXTURE_FILES = ("chip_good", "battery_damage", "phone_glass", "bench_mat", "tray")
+TEXTURE_FILES = ("chip_good", "battery_damage", "phone_glass", "bench_mat")
 
 
 def texture(name, img, mirror=False):
@@ -619,12 +619,39 @@ def stage():
     ticks = ((yy < 6) & (xx % 8 == 0)) | ((xx < 6) & (yy % 8 == 0))
     paint(img, ticks.astype(float), (0.85, 0.95, 0.9), 0.8)
     texture("bench_mat", img)
-    # Parts tray: moulded grey plastic with a raised rim.
-    w, h = 128, 64
-    img = canvas(w, h, (0.30, 0.33, 0.38))
-    paint(img, 1 - rrect_mask(w, h, 5, 5, w - 5, h - 5, 6, 1.5), (0.48, 0.52, 0.58))
-    paint(img, 1 - rrect_mask(w, h, 8, 8, w - 8, h - 8, 5, 2.5), (0.22, 0.24, 0.28), 0.6)
-    texture("tray", img)
+
+
+def tray():
+    """A moulded parts tray: rounded outer walls, a flat rim and a recessed pocket, in the unit
+    cube for the trays' scale 1.6 x 0.1 x 0.9 (built in those units: 1.6 x 0.9, 0.1 high)."""
+    hx, hz, r = 0.8, 0.45, 0.08
+    m = Mesh()
+    m.group("tray")
+    rounded_slab(m, hx, hz, r, [(0.012, -0.05), (0.0, -0.04), (0.0, 0.044), (0.004, 0.05)])
+    # The rim: a flat ring on top, between the outer and the inner wall.
+    outline = rrect_outline(hx, hz, r)
+    for j in range(len(outline)):
+        (p0, n0), (p1, n1) = outline[j], outline[(j + 1) % len(outline)]
+        ring = [(p0[0] - n0[0] * ins, p0[1] - n0[1] * ins) for ins in (0.004, 0.05)]
+        ring += [(p1[0] - n1[0] * ins, p1[1] - n1[1] * ins) for ins in (0.05, 0.004)]
+        i = [m.vert((x, y, 0.05), (0.5, 0.5), (0, 0, 1)) for x, y in ring]
+        m.face(i[0], i[3], i[2], i[1])
+    # The pocket: walls facing inwards (a slab turned inside out) and its floor.
+    inner = Mesh()
+    inner.group("walls")
+    rounded_slab(inner, hx, hz, r, [(0.062, -0.02), (0.05, 0.05)])
+    floor = Mesh()
+    floor.group("skip")
+    rounded_slab(floor, hx, hz, r, [(0.07, -0.03), (0.062, -0.02)], cap_front="floor")
+    for sub, faces, flipped in ((inner, inner.groups[0][1], True),
+                                (floor, [f for g, fs in floor.groups if g == "floor" for f in fs], False)):
+        for fc in faces:
+            idx = [m.vert(sub.v[k - 1], sub.vt[k - 1], -sub.vn[k - 1] if flipped else sub.vn[k - 1]) for k in fc]
+            m.face(*(idx[::-1] if flipped else idx))
+    # Up: the slab's Z (its height) becomes Y.
+    m.v = [(x, z, -y) for x, y, z in m.v]
+    m.vn = [(n[0], n[2], -n[1]) for n in m.vn]
+    m.store("tray", "A parts tray (for a parent scaled 1.6 x 0.1 x 0.9)", scale=(1.6, 0.1, 0.9))
 
 
 def spray_can():
@@ -929,6 +956,11 @@ def model_tools():
     g.material("Scanner", image=TEXTURES["scanner"], image_name="scanner", metallic=0.1, roughness=0.4)
     g.node("Body", mesh=g.mesh("Scanner", prims("scanner", "Scanner")), scale=(1.0, 0.2, 0.08))
     g.write(os.path.join(ROOT, "Repair/Scanner/Scanner.glb"))
+
+    g = Glb()
+    g.material("Plastic", color=(0.085, 0.10, 0.13, 1), roughness=0.55)
+    g.node("Tray", mesh=g.mesh("Tray", prims("tray", "Plastic")), position=(0, -0.05, 0), scale=(1.6, 0.1, 0.9))
+    g.write(os.path.join(ROOT, "Repair/Tray.glb"))
 
     # The hand: one skinned mesh over the joints Palm, Index, Middle and Thumb as
     # Repair/Hand.prefab places them (its clips bend them), nails on the side the camera sees;
@@ -1238,6 +1270,7 @@ def main():
     back_cover()
     camera()
     stage()
+    tray()
     spray_can()
     cloth()
     brush()

@@ -445,6 +445,7 @@ TEST_F(ManagerTest, SampleTemplatesDrawTheMeshesOfTheirGltfModels) {
         {"Models/Phone/Phone.prefab", "Chip2", "Models/Phone/Phone.glb", "Chip"},
         {"Repair/Hand.prefab", "Palm/Back", "Repair/Hand/Hand.glb", "Hand"},
         {"Repair/UVHand.prefab", "Lamp", "Repair/LockScreen/UVLamp.glb", "UVLamp"},
+        {"Repair/ChipBox.prefab", "Tray", "Repair/Tray.glb", "Tray"},
         {"Repair/SprayTool.prefab", "Body", "Repair/SprayTool/SprayCan.glb", "SprayCan"},
         {"Repair/Brush.prefab", "Head", "Repair/Clean/Brush.glb", "BrushHead"},
         {"Repair/WipeTool.prefab", "Cloth", "Repair/Clean/Cloth.glb", "Cloth"},
