@@ -3,10 +3,11 @@
 
     /usr/bin/python3 content/tools/make_art.py
 
-The phone, its parts, the workbench mat, the trays and the tools: meshes (.obj)
-next to their templates, textures under Textures/, all below
-content/Assets/AssetsPackage. The output is deterministic: running it again
-gives the same files.
+The phone, its parts, the trays, the tools, the hand and the shop's worker as
+binary glTF models (.glb, written by glb_writer.py) next to their templates, and
+the textures that scripts and hand-made materials load by path under Textures/,
+all below content/Assets/AssetsPackage (docs/content.md, "The sample art"). The
+output is deterministic: running it again gives the same files.
 """
 import math
 import os
