@@ -15,6 +15,7 @@ imported with the very positions, normals, uv and triangles it was given.
 """
 import json
 import math
+import os
 import struct
 
 import numpy as np
@@ -213,5 +214,6 @@ class Glb:
         text = json.dumps(doc, separators=(",", ":"), sort_keys=True).encode()
         text += b" " * (-len(text) % 4)
         body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(self.bin), 0x004E4942)
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         with open(path, "wb") as f:
             f.write(struct.pack("<III", 0x46546C67, 2, 12 + len(body) + len(self.bin)) + body + bytes(self.bin))

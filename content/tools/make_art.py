@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample game's models and textures (Python and numpy only).
 
-    /usr/bin/python3 content/tools/make_art.py
+    /usr/bin/python3 content/tools/make_art.py [--out DIR]
 
 The phone, its parts, the trays, the tools, the hand and the shop's worker as
 binary glTF models (.glb, written by glb_writer.py) next to their templates, and
@@ -12,13 +12,19 @@ output is deterministic: running it again gives the same files.
 import math
 import os
 import struct
+import sys
 import zlib
 
 import numpy as np
 
 from glb_writer import Glb, rest_matrix
 
+# Where it writes: the content's assets, or the folder after --out (to compare with them).
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Assets", "AssetsPackage")
+if len(sys.argv) == 3 and sys.argv[1] == "--out":
+    ROOT = sys.argv[2]
+elif len(sys.argv) > 1:
+    sys.exit("usage: make_art.py [--out DIR]")
 RNG = np.random.default_rng(31)
 
 # ---------------------------------------------------------------- PNG ----
