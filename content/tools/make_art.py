@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample game's models and textures (Python and numpy only).
+"""Writes the sample game's models and textures (Python with numpy and Pillow, the DejaVu
+fonts: python3-numpy, python3-pil and fonts-dejavu-core in scripts/setup).
 
     /usr/bin/python3 content/tools/make_art.py [--out DIR]
 
@@ -16,6 +17,7 @@ import sys
 import zlib
 
 import numpy as np
+from PIL import Image, ImageDraw, ImageFont
 
 from glb_writer import Glb, rest_matrix
 
@@ -119,49 +121,31 @@ def noise(w, h, scale, octaves=3):
     return out / (2 - 2 ** (1 - octaves))
 
 
-# A 5 x 7 font for printed markings.
-FONT = {
-    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
-    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
-    "E": "11111100001000011110100001000011111", "F": "11111100001000011110100001000010000",
-    "G": "01110100011000010111100011000101111", "H": "10001100011000111111100011000110001",
-    "I": "01110001000010000100001000010001110", "K": "10001100101010011000101001001010001",
-    "L": "10000100001000010000100001000011111", "M": "10001110111010110101100011000110001",
-    "N": "10001110011010110011100011000110001", "O": "01110100011000110001100011000101110",
-    "P": "11110100011000111110100001000010000", "R": "11110100011000111110101001001010001",
-    "S": "01111100001000001110000010000111110", "T": "11111001000010000100001000010000100",
-    "U": "10001100011000110001100011000101110", "V": "10001100011000110001100010101000100",
-    "W": "10001100011000110101101011010101010", "X": "10001100010101000100010101000110001",
-    "Y": "10001100010101000100001000010000100", "Z": "11111000010001000100010001000011111",
-    "0": "01110100011001110101110011000101110", "1": "00100011000010000100001000010001110",
-    "2": "01110100010000100010001000100011111", "3": "11110000010000101110000010000111110",
-    "4": "00010001100101010010111110001000010", "5": "11111100001111000001000011000101110",
-    "6": "00110010001000011110100011000101110", "7": "11111000010001000100010000100001000",
-    "8": "01110100011000101110100011000101110", "9": "01110100011000101111000010001001100",
-    "-": "00000000000000011111000000000000000", ".": "00000000000000000000000000110001100",
-    "+": "00000001000010011111001000010000000",
-}
-
-
-def text(img, s, x, y, px, rgb, alpha=1.0):
-    """Draws s with its top-left at pixel (x, y), each font dot px pixels."""
-    h, w = img.shape[:2]
-    m = np.zeros((h, w))
-    cx = x
-    for ch in s:
-        bits = FONT.get(ch)
-        if bits:
-            for i, b in enumerate(bits):
-                if b == "1":
-                    r, c = divmod(i, 5)
-                    y0, x0 = int(round(y + r * px)), int(round(cx + c * px))
-                    m[max(0, y0):max(0, y0 + int(math.ceil(px))), max(0, x0):max(0, x0 + int(math.ceil(px)))] = 1
-        cx += 6 * px
-    paint(img, m, rgb, alpha)
+# Printed markings: DejaVu Sans Bold (fonts-dejavu-core), anti-aliased, each text in the box
+# a 7-unit-tall capital line of px pixels a unit gives it (text_width(s, px) wide).
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+SUPERSAMPLE = 4
 
 
 def text_width(s, px):
     return len(s) * 6 * px - px
+
+
+def text(img, s, x, y, px, rgb, alpha=1.0):
+    """Draws s with its capitals' top-left at pixel (x, y), 7 * px tall, centred in (and shrunk
+    to fit) its box text_width(s, px) wide."""
+    h, w = img.shape[:2]
+    k = SUPERSAMPLE
+    cap, box = 7 * px * k, text_width(s, px) * k
+    ref = ImageFont.truetype(FONT_FILE, 100)
+    size = cap * 100 / (ref.getbbox("H")[3] - ref.getbbox("H")[1])
+    size = min(size, size * box / ImageFont.truetype(FONT_FILE, max(1, int(round(size)))).getlength(s))
+    font = ImageFont.truetype(FONT_FILE, max(1, int(round(size))))
+    canvas_ = Image.new("L", (w * k, h * k), 0)
+    left = x * k + (box - font.getlength(s)) / 2
+    ImageDraw.Draw(canvas_).text((round(left), round(y * k + cap)), s, fill=255, font=font, anchor="ls")
+    m = np.asarray(canvas_, float).reshape(h, k, w, k).mean(axis=(1, 3)) / 255.0
+    paint(img, m, rgb, alpha)
 
 
 # --------------------------------------------------------------- meshes ----
@@ -335,7 +319,7 @@ def phone_textures():
     wave = 0.5 + 0.5 * np.sin(u * 6.0 + t * 9.0)
     img[..., :3] += 0.12 * wave[..., None]
     paint(img, disc(w, h, w * 0.8, h * 0.75, 46, 30), (1.0, 0.85, 0.7), 0.5)
-    text(img, "12-30", (w - text_width("12-30", 4)) / 2, 44, 4, (1, 1, 1))
+    text(img, "12:30", (w - text_width("12:30", 4)) / 2, 44, 4, (1, 1, 1))
     text(img, "VORNIX", (w - text_width("VORNIX", 2)) / 2, 82, 2, (1, 1, 1), 0.85)
     # Status bar and home bar.
     paint(img, rrect_mask(w, h, 0, 0, w, 12, 0), (0, 0, 0), 0.25)
@@ -386,9 +370,9 @@ def chip_texture(burnt, seed):
     m = body[..., None]
     img[..., :3] = img[..., :3] * (1 - m) + epoxy[..., :3] * m
     # Markings (seen from -Z) and a pin-1 dot.
-    text(img, "VX-A7", 30, 42, 3, (0.82, 0.84, 0.86))
-    text(img, "2716", 30, 68, 2, (0.65, 0.67, 0.70))
-    text(img, "K3", 30, 90, 2, (0.65, 0.67, 0.70))
+    for line, y, px, rgb in (("VX-A7", 42, 2.6, (0.82, 0.84, 0.86)), ("2716", 68, 2, (0.65, 0.67, 0.70)),
+                             ("K3", 90, 2, (0.65, 0.67, 0.70))):
+        text(img, line, 64 - text_width(line, px) / 2, y, px, rgb)
     paint(img, disc(w, h, 100, 28, 4), (0.3, 0.3, 0.32))
     if burnt:
         cx, cy = 64 + rng.uniform(-8, 8), 64 + rng.uniform(-8, 8)
@@ -443,9 +427,9 @@ def battery():
         m = label[..., None]
         img[..., :3] = img[..., :3] * (1 - m) + lab[..., :3] * m
         text(img, "VORNIX", (w - text_width("VORNIX", 3)) / 2, 50, 3, (1, 1, 1))
-        text(img, "LI-ION", (w - text_width("LI-ION", 2)) / 2, 82, 2, (0.9, 0.95, 1))
+        text(img, "Li-ion", (w - text_width("Li-ion", 2)) / 2, 82, 2, (0.9, 0.95, 1))
         text(img, "3.85V", (w - text_width("3.85V", 2)) / 2, 100, 2, (0.9, 0.95, 1))
-        text(img, "4000MAH", (w - text_width("4000MAH", 2)) / 2, 118, 2, (0.9, 0.95, 1))
+        text(img, "4000mAh", (w - text_width("4000mAh", 2)) / 2, 118, 2, (0.9, 0.95, 1))
         # Flex connector tab at the top.
         paint(img, rrect_mask(w, h, 50, 6, 78, 24, 2), (0.85, 0.55, 0.15))
         paint(img, rrect_mask(w, h, 54, 9, 74, 19, 1), (0.75, 0.75, 0.78))
