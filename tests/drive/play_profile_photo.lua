@@ -1,6 +1,6 @@
 -- The payoff's photo and the profile screen, by touches: a finished charge's "PhotoButton"
--- writes a picture of the phone into the data folder's gallery (a pixel probe: the phone, not
--- the stage); the profile lists it and shows the shop's worker, whose hair and shirt (the
+-- writes a picture of the repaired phone into the data folder's gallery (pixel probes: the
+-- phone, not the stage; its charged screen, dark, in the middle); the profile lists it and shows the shop's worker, whose hair and shirt (the
 -- "Hair" and "Shirt" buttons) are merged into its outfit's one skinned mesh while its body
 -- keeps its own (a pixel probe: the face is drawn); Escape closes it.
 
@@ -40,6 +40,8 @@ Driver.Check(photo.width == Engine.Screen.width and photo.height == Engine.Scree
 -- the phone fills most of it; the stage is around it.
 Driver.Check(differs(photo:GetPixel(photo.width * 3 // 10, photo.height // 4), corner)
   and differs(photo:GetPixel(photo.width * 7 // 10, photo.height * 3 // 4), corner), "the phone, close up")
+Driver.Check(drive.darkShare(photo, photo.width / 2, photo.height / 2, photo.height * 0.08, photo.height * 0.02) >= 6 / 9,
+  "the repaired phone: its charged screen")
 Driver.Check(G.progress.photos[1] == "gallery/charge-1.png", "listed in the progress")
 Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes")
 

@@ -53,6 +53,7 @@ local function play(targets, hints)
   Driver.Check(ok, "the repair ended")
   for _, h in ipairs(hints) do Driver.Check(seen[h], "hint shown: " .. h) end
   Driver.Frames(1)
+  drive.toMenu(G)
   Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Repair done!", "back to the menu: " .. hint.text)
   Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/Hand(Clone)") == nil, "the repair's stage went, with the hand")
   return table.concat(G.lastRepair.words, " ")
