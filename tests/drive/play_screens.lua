@@ -44,7 +44,7 @@ Driver.TouchEnd(0)
 Driver.Seconds(0.5)
 shot("06-payoff")
 Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes")
-Driver.Frames(2)
+Driver.Seconds(0.8)  -- the menu opens from black
 shot("07-menu-progress")
 
 G.OpenSettings()
