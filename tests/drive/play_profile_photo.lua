@@ -52,6 +52,8 @@ tap(G.menu.transform:Find("Buttons/ProfileButton"))
 local Profile = Driver.Game().require("Menu.Profile")
 local panel = G.menu.transform:Find("Profile")
 Driver.Check(panel ~= nil and not G.menu.transform:Find("Buttons").gameObject.activeSelf, "the profile replaces the menu")
+local worker = panel:Find("Top/Title").gameObject:GetComponent(Engine.Text).text
+Driver.Check(worker:find("^The shop's worker: %u%l+%W+%u%l+$") ~= nil, "the worker's name, in two words: " .. worker)
 local photos = panel:Find("Top/Photos").gameObject:GetComponent(Engine.Text).text
 Driver.Check(photos:find("Photos: 1", 1, true) == 1 and photos:find("charge-1", 1, true), "the gallery: " .. photos)
 -- The photo's size, read from its file's PNG header.
