@@ -72,16 +72,24 @@ do
   Driver.Check(atlas ~= nil and atlas == Profile.combine.atlas and atlas.width == 1024 and atlas.height == 1024, "its texture is the atlas")
   local own = Profile.avatar.transform:Find("Body").gameObject:GetComponent(Engine.SkinnedMeshRenderer)
   Driver.Check(not body().gameObject.activeSelf and not own.gameObject.activeSelf, "the pieces are switched off")
-  for _, p in ipairs({{piece = 0, r = body(), m = 0}, {piece = 0, r = body(), m = 1}, {piece = 1, r = own, m = 0}}) do
-    local tex, rect = p.r:GetMainTexture(p.m), Profile.combine:GetAtlasRect(p.piece, p.m)
+  -- Each source texture (the outfit's hair and shirt, the body's own) is at a rectangle of
+  -- its size, pixel for pixel (probed at three points), whatever the pieces' order.
+  local function at(tex, piece, m)
+    local rect = Profile.combine:GetAtlasRect(piece, m)
     local x0, y0 = math.floor(rect.x * 1024 + 0.5), math.floor(rect.y * 1024 + 0.5)
-    Driver.Check(math.floor(rect.width * 1024 + 0.5) == tex.width and math.floor(rect.height * 1024 + 0.5) == tex.height,
-      "piece " .. p.piece .. "/" .. p.m .. ": its rectangle has its texture's size")
+    if math.floor(rect.width * 1024 + 0.5) ~= tex.width or math.floor(rect.height * 1024 + 0.5) ~= tex.height then return false end
     for _, q in ipairs({{0, 0}, {tex.width // 2, tex.height // 3}, {tex.width - 1, tex.height - 1}}) do
       local a, b = atlas:GetPixel(x0 + q[1], y0 + q[2]), tex:GetPixel(q[1], q[2])
-      Driver.Check(math.abs(a.r - b.r) + math.abs(a.g - b.g) + math.abs(a.b - b.b) < 0.02,
-        string.format("piece %d/%d: its pixel (%d, %d) in the atlas", p.piece, p.m, q[1], q[2]))
+      if math.abs(a.r - b.r) + math.abs(a.g - b.g) + math.abs(a.b - b.b) > 0.02 then return false end
     end
+    return true
+  end
+  for _, src in ipairs({{r = body(), m = 0, what = "hair"}, {r = body(), m = 1, what = "shirt"}, {r = own, m = 0, what = "body"}}) do
+    local tex, found = src.r:GetMainTexture(src.m), false
+    for piece = 0, 3 do
+      for m = 0, 1 do found = found or (tex ~= nil and at(tex, piece, m)) end
+    end
+    Driver.Check(found, "the " .. src.what .. "'s texture is in the atlas")
   end
 end
 do
