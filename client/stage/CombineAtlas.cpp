@@ -1,6 +1,7 @@
 #include "stage/CombineAtlas.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/Debug.h"
 #include "engine/render/TextureAtlas.h"
@@ -44,6 +45,10 @@ std::unique_ptr<CombineAtlas> PackRendererTextures(const std::vector<Renderer*>&
     Material* first = renderers[0]->sharedMaterial();
     out->material = first ? std::make_unique<Material>(*first) : std::make_unique<Material>();
     out->material->SetName(owner + " combined");
+    // The first piece's other maps (a normal map, ...) follow its own coordinates, not the
+    // atlas's: they are left out.
+    for (const auto& [name, texture] : first ? first->textures() : std::map<std::string, Ref<Texture>>{})
+        if (name != "_MainTex") out->material->SetTexture(name, nullptr);
     out->material->SetMainTexture(out->texture.get());
     return out;
 }

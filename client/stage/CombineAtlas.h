@@ -1,6 +1,7 @@
 // The atlas step of both mesh combiners: the main textures of the renderers' shared
 // materials packed into one 1024 x 1024 texture 10 pixels apart, a material made from the
-// first one's shader and properties with the atlas as "_MainTex", and per renderer the
+// first one's shader and properties with the atlas as "_MainTex" (and without the first one's
+// other texture maps, which do not follow the atlas's coordinates), and per renderer the
 // rectangle of each of its materials in the atlas; and the remapping of a mesh's first
 // texture coordinates into them. A renderer with several materials (an avatar's merged
 // parts) packs each one, and each sub-mesh is remapped into the rectangle of the material it

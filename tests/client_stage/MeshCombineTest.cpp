@@ -155,6 +155,8 @@ TEST_F(MeshCombineTest, APieceOfTwoMaterialsPacksBothAndEachSubMeshTakesItsOwn) 
     auto hair = Solid(32, 32, {120, 60, 20, 255}), shirt = Solid(48, 24, {0, 200, 0, 255}),
          skin = Solid(16, 16, {250, 210, 180, 255});
     GameObject* piece = Piece(root->transform(), "Outfit", outfit.get(), hair.get(), {bone});
+    auto strands = Solid(8, 8, {128, 128, 255, 255});
+    materials.back()->SetTexture("_BumpMap", strands.get());
     materials.push_back(std::make_unique<Material>("Unlit/Texture"));
     materials.back()->SetMainTexture(shirt.get());
     auto* pr = piece->GetComponent<SkinnedMeshRenderer>();
@@ -168,6 +170,8 @@ TEST_F(MeshCombineTest, APieceOfTwoMaterialsPacksBothAndEachSubMeshTakesItsOwn) 
     ASSERT_EQ(r->sharedMaterials().size(), 1u);
     auto* atlas = dynamic_cast<Texture2D*>(r->sharedMaterial()->mainTexture());
     ASSERT_TRUE(atlas);
+    EXPECT_EQ(r->sharedMaterial()->GetTexture("_BumpMap"), nullptr)
+        << "the hair's normal map does not follow the atlas";
     Mesh* mesh = r->sharedMesh();
     ASSERT_EQ(mesh->subMeshCount(), 3);
     // Each sub-mesh's quad, from its (0, 0) corner to its (1, 1) corner (triangle indices 0
