@@ -253,6 +253,8 @@ FrameRenderer::~FrameRenderer() {
     if (m_envDiffuse) m_device.DestroyTexture(m_envDiffuse);
     for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
     if (m_effectQuad) m_device.DestroyMesh(m_effectQuad);
+    if (m_layerTarget) m_device.DestroyTarget(m_layerTarget);
+    if (m_layerTexture) m_device.DestroyTexture(m_layerTexture);
 }
 
 void FrameRenderer::CollectGarbage() {
@@ -573,7 +575,35 @@ void FrameRenderer::Flush(bool maySkip) {
         m_commands.clear();
         return;
     }
-    for (const Command& c : m_commands) {
+    if (m_comparing) maySkip = false;
+    // The stage as the frame before drew it, with nothing it uses uploaded since.
+    bool stageSame = maySkip && cacheSceneLayer && m_lastValid && !m_stageDirty && w == m_lastWidth &&
+                     h == m_lastHeight && m_stageEnd == m_lastStageEnd && StageCacheable() &&
+                     std::equal(m_commands.begin(), m_commands.begin() + ptrdiff_t(m_stageEnd),
+                                m_lastCommands.begin());
+    size_t from = 0;
+    if (stageSame && m_layerValid && w == m_layerWidth && h == m_layerHeight) {
+        gfx::PassDesc pass;
+        pass.viewport = {0, 0, w, h};
+        pass.clearDepth = true;  // and the stencil, as the stage's first clear left them
+        m_device.BeginPass(pass);
+        gfx::DrawItem d;
+        d.program = m_device.Program("Unlit/Texture");
+        d.mesh = ViewportQuad();
+        d.indexCount = 6;
+        d.textures[0] = m_layerTexture;
+        d.depthTest = d.depthWrite = false;
+        if (d.program && d.mesh) {
+            m_device.Draw(d);
+            from = m_stageEnd;
+            m_stats.fromLayer = true;
+        }
+    }
+    bool layer = m_stats.fromLayer;
+    for (size_t i = from; i <= m_commands.size(); ++i) {
+        if (i == m_stageEnd && stageSame && !layer) layer = SaveLayer(w, h);
+        if (i == m_commands.size()) break;
+        const Command& c = m_commands[i];
         switch (c.kind) {
             case Command::Kind::Pass:
                 m_device.BeginPass(c.pass);
@@ -586,16 +616,67 @@ void FrameRenderer::Flush(bool maySkip) {
                 break;
         }
     }
+    if (!m_comparing) m_layerValid = layer;
     m_lastValid = maySkip;
     m_lastWidth = w, m_lastHeight = h;
+    m_lastStageEnd = m_stageEnd;
     std::swap(m_commands, m_lastCommands);
     m_commands.clear();
+}
+
+bool FrameRenderer::StageCacheable() const {
+    if (m_stageEnd == 0 || m_stageEnd >= m_commands.size()) return false;
+    for (size_t i = 0; i < m_stageEnd; ++i) {
+        const Command& c = m_commands[i];
+        if (c.kind != Command::Kind::Pass || c.pass.target != 0) continue;
+        return c.pass.clearColor && c.pass.clearDepth &&
+               c.pass.viewport == gfx::IntRect{0, 0, Screen::width(), Screen::height()};
+    }
+    return false;
+}
+
+bool FrameRenderer::SaveLayer(int w, int h) {
+    if (m_layerRefused) return false;
+    if (!m_layerTarget || m_layerWidth != w || m_layerHeight != h) {
+        if (m_layerTarget) m_device.DestroyTarget(m_layerTarget);
+        if (m_layerTexture) m_device.DestroyTexture(m_layerTexture);
+        m_layerTarget = 0;
+        m_layerTexture = m_device.CreateTexture(w, h, gfx::PixelFormat::RGBA8, nullptr);
+        if (!m_layerTexture) return false;
+        m_device.SetSampling(m_layerTexture, false, false);
+        m_layerTarget = m_device.CreateTarget(m_layerTexture, w, h);
+        m_layerWidth = w, m_layerHeight = h;
+    }
+    if (m_layerTarget && m_device.CopyScreen(m_layerTarget)) return true;
+    // A device that cannot copy its screen draws every stage in full.
+    m_layerRefused = true;
+    if (m_layerTarget) m_device.DestroyTarget(m_layerTarget);
+    if (m_layerTexture) m_device.DestroyTexture(m_layerTexture);
+    m_layerTarget = m_layerTexture = 0;
+    m_layerWidth = m_layerHeight = 0;
+    return false;
+}
+
+uint32_t FrameRenderer::ViewportQuad() {
+    if (!m_effectQuad) {
+        gfx::Vertex v[4];
+        const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = Vector3(corners[i] * 2.0f - Vector2(1), 0);
+            v[i].uv0 = corners[i];
+        }
+        const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+        m_effectQuad = m_device.CreateMesh();
+        m_device.UpdateMesh(m_effectQuad, v, 4, idx, 6, false);
+    }
+    return m_effectQuad;
 }
 
 void FrameRenderer::BeginFrame() {
     m_stats = {};
     m_commands.clear();
     m_dirty = false;
+    m_stageEnd = 0;
     ++m_frame;
     m_shadowLight = -1;
     m_uiMeshUsed = 0;
@@ -627,6 +708,8 @@ void FrameRenderer::Render() {
         Pass(pass);
     }
     for (Camera* cam : cameras) RenderCamera(cam);
+    m_stageEnd = m_commands.size();
+    m_stageDirty = m_dirty;
 
     std::vector<Canvas*> overlays;
     for (Canvas* c : Canvas::allCanvases())
@@ -649,11 +732,14 @@ void FrameRenderer::RenderForComparison() {
     std::vector<Command> last = m_lastCommands;
     bool valid = m_lastValid, skip = skipUnchangedFrames;
     int w = m_lastWidth, h = m_lastHeight;
+    size_t stageEnd = m_lastStageEnd;
     skipUnchangedFrames = false;
+    m_comparing = true;
     Render();
+    m_comparing = false;
     skipUnchangedFrames = skip;
     m_lastCommands = std::move(last);
-    m_lastValid = valid, m_lastWidth = w, m_lastHeight = h;
+    m_lastValid = valid, m_lastWidth = w, m_lastHeight = h, m_lastStageEnd = stageEnd;
 }
 
 void FrameRenderer::DrawGUI(int W, int H) {
@@ -758,19 +844,7 @@ void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
         if (!d.program) continue;
-        if (!m_effectQuad) {
-            // The viewport in clip space, uv0 from its lower left.
-            gfx::Vertex v[4];
-            const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (int i = 0; i < 4; ++i) {
-                v[i].position = Vector3(corners[i] * 2.0f - Vector2(1), 0);
-                v[i].uv0 = corners[i];
-            }
-            const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-            m_effectQuad = m_device.CreateMesh();
-            m_device.UpdateMesh(m_effectQuad, v, 4, idx, 6, false);
-        }
-        d.mesh = m_effectQuad;
+        d.mesh = ViewportQuad();
         d.indexCount = 6;
         d.textures[0] = TextureFor(mat->mainTexture());
         d.blend = gfx::BlendMode::Alpha;

@@ -22,6 +22,13 @@
 // A frame is recorded first and issued at the end of Render: when it equals the frame
 // before (passes, lights, draws) and nothing was uploaded for it, nothing is issued and
 // stats().skipped is set (the screen still shows that frame; a window skips its swap).
+// The stage (every camera's passes, before the overlay canvases) is cached as a layer: when
+// its commands equal those of the frame before and nothing it uses was uploaded, its colour
+// is copied from an off-screen texture kept from an earlier frame (the screen's size, resolved
+// when multisampled; overlays test no depth) and only the overlays and GUI are issued over it
+// (stats().fromLayer). A stage is kept once two frames in a row draw it alike; a changed
+// stage, a new screen size, RenderSingleCamera and Invalidate drop it. A new device means a
+// new renderer, so a lost device takes its layer with it.
 //
 // Skinned meshes are skinned on the CPU (SkinnedMeshRenderer::UpdateSkin) once a frame they
 // are drawn, into world space, and drawn like mesh renderers.
@@ -84,6 +91,7 @@ public:
         int culled = 0;  // renderers and systems a camera's frustum left out
         int shadowCasters = 0;
         bool skipped = false;  // the frame equalled the one before and was not drawn again
+        bool fromLayer = false;  // the stage was copied from the cached layer, not drawn
     };
     const Stats& stats() const { return m_stats; }
 
@@ -99,7 +107,9 @@ public:
     // Unchanged frames are not drawn again (off for measuring draws).
     bool skipUnchangedFrames = true;
     // The next frame is drawn even when unchanged (a window shown again after being hidden).
-    void Invalidate() { m_lastValid = false; }
+    void Invalidate() { m_lastValid = m_layerValid = false; }
+    // The unchanged stage under changing overlays is copied from a cached layer (off for measuring).
+    bool cacheSceneLayer = true;
     // Cheaper programs where they show the same: flat meshes light their ambient per vertex,
     // receivers below every caster read the shadow map's coverage, a receiver runs shadow code
     // only where other casters' shadows can fall. Off: the full programs (benchmarks compare).
@@ -141,6 +151,13 @@ private:
     void Issue(const gfx::DrawItem& item);
     void SetFrameLights(const gfx::Lights& lights);
     void Flush(bool maySkip);
+    // Whether the recorded stage can be cached: it starts the screen with a full clear and
+    // overlays or GUI follow it.
+    bool StageCacheable() const;
+    // Copies the screen into the layer (created at the screen's size); false when it cannot.
+    bool SaveLayer(int width, int height);
+    // The full-viewport quad (clip space, uv0 from the lower left) of image effects and the layer.
+    uint32_t ViewportQuad();
     void EnsureEnvironment();
     void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
     // The camera's particle systems as transparent items.
@@ -192,6 +209,13 @@ private:
     Stats m_stats;
     std::vector<Command> m_commands, m_lastCommands;
     bool m_lastValid = false, m_dirty = false;
+    size_t m_stageEnd = 0, m_lastStageEnd = 0;  // commands of the stage (this frame's, the last's)
+    bool m_stageDirty = false;                  // something the stage uses was uploaded
+    bool m_comparing = false;                   // RenderForComparison: the layer is left alone
+    uint32_t m_layerTexture = 0, m_layerTarget = 0;
+    int m_layerWidth = 0, m_layerHeight = 0;
+    bool m_layerValid = false;    // the layer holds the stage of m_lastCommands
+    bool m_layerRefused = false;  // the device cannot copy its screen
     int m_lastWidth = 0, m_lastHeight = 0;
     std::vector<std::vector<gfx::Vertex>> m_uiLastVertices;  // what each UI mesh holds
     std::vector<std::vector<uint32_t>> m_uiLastIndices;

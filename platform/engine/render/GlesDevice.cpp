@@ -629,6 +629,27 @@ bool GlesDevice::ReadPixels(uint32_t target, IntRect r, std::vector<Color32>& ou
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GlesDevice::CopyScreen(uint32_t target) {
+    auto it = m->targets.find(target);
+    if (it == m->targets.end() || !m->screen.width) return false;
+    const TargetInfo& t = it->second;
+    if (t.width != m->screen.width || t.height != m->screen.height) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (m->colorWrite != 1) {
+        m->colorWrite = 1;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->screen.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+    bool sc = m->scissor == 1;
+    if (sc) glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (sc) glEnable(GL_SCISSOR_TEST);
+    m->boundFbo = ~0u;
+    return glGetError() == GL_NO_ERROR;
+}
+
 void GlesDevice::Present() {
     if (m->present && m->samples && m->screen.width) {
         // A window drawn multisampled: resolved, then copied into its own framebuffer.

@@ -39,6 +39,7 @@ public:
     void SetLights(const Lights& lights) override;
     void Draw(const DrawItem& item) override;
     bool ReadPixels(uint32_t target, IntRect region, std::vector<Color32>& out) override;
+    bool CopyScreen(uint32_t target) override;
     void Present() override;
 
     // Samples of the screen (0: not multisampled).

@@ -149,6 +149,9 @@ public:
     virtual void Draw(const DrawItem& item) = 0;
     // RGBA pixels of a region of a target, rows from the bottom; false when it cannot be read.
     virtual bool ReadPixels(uint32_t target, IntRect region, std::vector<Color32>& out) = 0;
+    // Copies the screen's colour (resolved when multisampled) into a target of the screen's
+    // size, now, between the draws issued before and after; false when it cannot.
+    virtual bool CopyScreen(uint32_t /*target*/) { return false; }
     // Ends the frame (a window swaps its buffers).
     virtual void Present() = 0;
 };
