@@ -262,6 +262,7 @@ TEST_F(LookProbeTest, AnUnchangedStageIsCopiedFromItsLayerUnderChangingOverlays)
     for (Color c : {Color(0, 1, 1), Color(1, 0, 1), Color(1, 1, 0)}) {
         button->SetColor(c);
         ASSERT_TRUE(Take(shot));
+        EXPECT_TRUE(Near(shot.At(ui.x, ui.y), ToColor32(c), 2)) << "each frame's UI shows";
     }
     EXPECT_TRUE(renderer->stats().fromLayer);
     EXPECT_TRUE(Near(shot.At(ui.x, ui.y), Color32{255, 255, 0, 255}, 2)) << "the changed UI shows";
@@ -304,6 +305,22 @@ TEST_F(LookProbeTest, AnUnchangedStageIsCopiedFromItsLayerUnderChangingOverlays)
     EXPECT_TRUE(Near(shot.At(ui.x, ui.y), Color32{255, 255, 255, 255}, 2));
     EXPECT_GT(int(shot.At(moved.x, moved.y).r), int(bg.r) + 60);
     EXPECT_TRUE(Near(shot.At(old.x, old.y), bg, 2));
+    // A figure walking behind the still cubes: the stage up to it comes from the layer with its
+    // depth, so the cube in front still hides it.
+    Material* flat = Keep(std::make_unique<Material>("Unlit/Texture"));
+    flat->SetColor(Color(1, 0.5f, 0));
+    flat->renderQueue = 3000;
+    GameObject* walker = Object("Walker", Keep(MakeQuad({1.2f, 0.5f})), flat, {0.6f, -0.8f, 1});
+    for (float x : {0.6f, 0.65f, 0.7f}) {
+        walker->transform()->SetPosition({x, -0.8f, 1});
+        ASSERT_TRUE(Take(shot));
+    }
+    EXPECT_TRUE(renderer->stats().fromLayer);
+    Vector2Int front = Pixel(cam, {1, -0.8f, 0}), beside = Pixel(cam, {0.25f, -0.8f, 0});
+    EXPECT_TRUE(Near(shot.At(beside.x, beside.y), Color32{255, 128, 0, 255}, 3)) << "the figure at its place";
+    Color32 cube = shot.At(front.x, front.y);
+    EXPECT_GT(int(cube.g), int(cube.r) + 40) << "the cube in front of it";
+    if (testing::Test::HasFailure()) WriteArtifact(shot, "layer-walker");
 }
 
 }  // namespace

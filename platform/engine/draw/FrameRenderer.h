@@ -22,13 +22,15 @@
 // A frame is recorded first and issued at the end of Render: when it equals the frame
 // before (passes, lights, draws) and nothing was uploaded for it, nothing is issued and
 // stats().skipped is set (the screen still shows that frame; a window skips its swap).
-// The stage (every camera's passes, before the overlay canvases) is cached as a layer: when
-// its commands equal those of the frame before and nothing it uses was uploaded, its colour
-// is copied from an off-screen texture kept from an earlier frame (the screen's size, resolved
-// when multisampled; overlays test no depth) and only the overlays and GUI are issued over it
-// (stats().fromLayer). A stage is kept once two frames in a row draw it alike; a changed
-// stage, a new screen size, RenderSingleCamera and Invalidate drop it. A new device means a
-// new renderer, so a lost device takes its layer with it.
+// The stage is cached as a layer: the leading cameras whose commands equal the frame before's,
+// with nothing uploaded for them, and after which the screen's depth is cleared again or not
+// tested (later cameras clear it, overlays and the GUI test none), are kept once two frames
+// in a row draw them alike: the screen after them is copied into an off-screen texture of
+// its size (resolved when multisampled). While they stay alike that texture is drawn into
+// the screen and only the commands after them are issued (stats().fromLayer: the UI camera
+// and overlays over a still stage). Any change of those cameras' commands, an upload for
+// them, a new screen size, RenderSingleCamera and Invalidate drop the layer; a new device
+// means a new renderer, so a lost device takes its layer with it.
 //
 // Skinned meshes are skinned on the CPU (SkinnedMeshRenderer::UpdateSkin) once a frame they
 // are drawn, into world space, and drawn like mesh renderers.
@@ -151,10 +153,13 @@ private:
     void Issue(const gfx::DrawItem& item);
     void SetFrameLights(const gfx::Lights& lights);
     void Flush(bool maySkip);
-    // Whether the recorded stage can be cached: it starts the screen with a full clear and
-    // overlays or GUI follow it.
-    bool StageCacheable() const;
-    // Copies the screen into the layer (created at the screen's size); false when it cannot.
+    // The last place at or before `limit` in the recorded commands where the screen can be
+    // kept as the layer (0: none).
+    size_t LayerCut(size_t limit) const;
+    // Whether a recorded draw uses a mesh or texture uploaded for this frame.
+    bool UsesUpload(const Command& c) const;
+    // Copies the screen into the layer (created at the screen's size) at m_layerCut, with its
+    // depth when the commands after it test depth; false when it cannot.
     bool SaveLayer(int width, int height);
     // The full-viewport quad (clip space, uv0 from the lower left) of image effects and the layer.
     uint32_t ViewportQuad();
@@ -209,12 +214,13 @@ private:
     Stats m_stats;
     std::vector<Command> m_commands, m_lastCommands;
     bool m_lastValid = false, m_dirty = false;
-    size_t m_stageEnd = 0, m_lastStageEnd = 0;  // commands of the stage (this frame's, the last's)
-    bool m_stageDirty = false;                  // something the stage uses was uploaded
+    std::vector<uint32_t> m_uploadedMeshes, m_uploadedTextures;  // this frame's
+    size_t m_layerCut = 0;  // the commands the layer holds the screen after
+    uint32_t m_layer = 0;
+    bool m_layerDepth = false;  // the layer holds depth too
     bool m_comparing = false;                   // RenderForComparison: the layer is left alone
-    uint32_t m_layerTexture = 0, m_layerTarget = 0;
     int m_layerWidth = 0, m_layerHeight = 0;
-    bool m_layerValid = false;    // the layer holds the stage of m_lastCommands
+    bool m_layerValid = false;    // the layer holds the screen after m_lastCommands before m_layerCut
     bool m_layerRefused = false;  // the device cannot copy its screen
     int m_lastWidth = 0, m_lastHeight = 0;
     std::vector<std::vector<gfx::Vertex>> m_uiLastVertices;  // what each UI mesh holds
