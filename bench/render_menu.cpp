@@ -169,7 +169,8 @@ void BM_Repair_Frame(benchmark::State& state, const char* kind) {
         return state.SkipWithError(r.error.c_str());
     client::SetDriveHooks({&client::DriverScript::Start, &client::DriverScript::Finish});
     const char* layer = std::getenv("VORNIX_BENCH_LAYER");
-    MeasureFrames(state, root, RepairScript(kind), 0, kRepairMeasured, !layer || std::strcmp(layer, "0") != 0);
+    MeasureFrames(state, root, RepairScript(kind), 0, kRepairMeasured,
+                  !layer || std::strcmp(layer, "0") != 0);
     client::SetDriveHooks({});
     fs::remove_all(root);
 }

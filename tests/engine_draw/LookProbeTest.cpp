@@ -253,8 +253,8 @@ TEST_F(LookProbeTest, AnUnchangedStageIsCopiedFromItsLayerUnderChangingOverlays)
     Image* button = MakeGraphic("Button", canvas->transform(), {20, 20}, {0, 0}, Color(0, 0, 1));
     // Half see-through over the red cube: blends over the copied stage as over the drawn one.
     Vector2Int redAt = Pixel(cam, {-1, 0.8f, 0});
-    MakeGraphic("Veil", canvas->transform(), {8, 8}, {float(redAt.x) - kSize / 2.0f, float(redAt.y) - kSize / 2.0f},
-                Color(1, 1, 1, 0.5f));
+    MakeGraphic("Veil", canvas->transform(), {8, 8},
+                {float(redAt.x) - kSize / 2.0f, float(redAt.y) - kSize / 2.0f}, Color(1, 1, 1, 0.5f));
     const Vector3 points[] = {{-1, 0.8f, 0}, {-0.8f, 0.6f, 0}, {1, -0.8f, 0}, {1, 1, 0}, {-1.5f, -1.5f, 0}};
     const Vector2Int ui{kSize / 2, kSize / 2};
     // Two frames draw the stage alike (the second keeps it), the third copies it.

@@ -660,7 +660,8 @@ size_t FrameRenderer::LayerCut(size_t limit) const {
     bool cleared = false, onScreen = false;
     size_t lastOffscreen = 0;
     for (size_t i = 0; i < n; ++i)
-        if (m_commands[i].kind == Command::Kind::Pass && m_commands[i].pass.target != 0) lastOffscreen = i + 1;
+        if (m_commands[i].kind == Command::Kind::Pass && m_commands[i].pass.target != 0)
+            lastOffscreen = i + 1;
     for (size_t i = 0; i < n && i < limit; ++i) {
         const Command& c = m_commands[i];
         if (c.kind == Command::Kind::Pass && c.pass.target == 0) {

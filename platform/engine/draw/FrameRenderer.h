@@ -92,7 +92,7 @@ public:
         int particleQuads = 0;
         int culled = 0;  // renderers and systems a camera's frustum left out
         int shadowCasters = 0;
-        bool skipped = false;  // the frame equalled the one before and was not drawn again
+        bool skipped = false;    // the frame equalled the one before and was not drawn again
         bool fromLayer = false;  // the stage was copied from the cached layer, not drawn
     };
     const Stats& stats() const { return m_stats; }
@@ -218,7 +218,7 @@ private:
     size_t m_layerCut = 0;  // the commands the layer holds the screen after
     uint32_t m_layer = 0;
     bool m_layerDepth = false;  // the layer holds depth too
-    bool m_comparing = false;                   // RenderForComparison: the layer is left alone
+    bool m_comparing = false;   // RenderForComparison: the layer is left alone
     int m_layerWidth = 0, m_layerHeight = 0;
     bool m_layerValid = false;    // the layer holds the screen after m_lastCommands before m_layerCut
     bool m_layerRefused = false;  // the device cannot copy its screen
