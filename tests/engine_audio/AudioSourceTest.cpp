@@ -61,6 +61,50 @@ TEST_F(AudioSourceTest, PlaysPausesAndEndsOnTheFrameClock) {
     EXPECT_FALSE(src->isPlaying());
 }
 
+// A mono 16-bit WAV file of `n` frames at 48 kHz, every sample `v`.
+std::vector<uint8_t> WavBytes(int n, int16_t v) {
+    std::vector<uint8_t> w;
+    auto u32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; ++i) w.push_back(uint8_t(x >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t x) { w.push_back(uint8_t(x)), w.push_back(uint8_t(x >> 8)); };
+    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    tag("RIFF"), u32(36 + uint32_t(n) * 2), tag("WAVE");
+    tag("fmt "), u32(16), u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
+    tag("data"), u32(uint32_t(n) * 2);
+    for (int i = 0; i < n; ++i) u16(uint16_t(v));
+    return w;
+}
+
+// The null device keeps a clip's time from its header without decoding it; a device that
+// records the sound decodes it at the play.
+TEST_F(AudioSourceTest, OnTheNullDeviceClipsPlayWithoutBeingDecoded) {
+    std::string err;
+    auto clip = AudioClip::FromEncoded(WavBytes(4800, 8000), "short", &err);  // 0.1 s
+    ASSERT_TRUE(clip) << err;
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    src->SetClip(clip.get());
+    src->Play();
+    Frames(3);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.05f, 0.001f);
+    Frames(4);
+    EXPECT_FALSE(src->isPlaying());
+    src->SetLoop(true);
+    src->Play();
+    Frames(20);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_FALSE(clip->isDecoded());
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Audio::Open({AudioOutput::Kind::Wav, (dir / "mix.wav").string(), 48000}));
+    src->Play();
+    EXPECT_TRUE(clip->isDecoded());
+    EXPECT_TRUE(src->isPlaying());
+    Audio::Close();
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsSkippedWithOneErrorLine) {
     // A WAV header that promises samples the data does not hold.
     std::vector<uint8_t> bad = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
