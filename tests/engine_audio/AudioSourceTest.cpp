@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
@@ -102,6 +105,61 @@ TEST_F(AudioSourceTest, OnTheNullDeviceClipsPlayWithoutBeingDecoded) {
     EXPECT_TRUE(clip->isDecoded());
     EXPECT_TRUE(src->isPlaying());
     Audio::Close();
+    EXPECT_TRUE(log.errors().empty());
+}
+
+// Clips of the common formats take their layout and length from their own header reader;
+// libsndfile, reading the same bytes, agrees, and decodes as many frames. Files it writes
+// itself: WAV of several sample formats, Ogg Vorbis.
+TEST_F(AudioSourceTest, ClipHeadersAgreeWithWhatTheDecoderReads) {
+    testsupport::TempDir dir;
+    struct Case {
+        int format, channels, rate, frames;
+    } cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 801},
+                 {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100, 4410},
+                 {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 100},
+                 {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 33},
+                 {SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 48000, 2000},
+                 {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 44100},
+                 {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 22050, 12345}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.frames));
+        const std::string path = (dir / "clip").string();
+        SF_INFO info{};
+        info.samplerate = c.rate, info.channels = c.channels, info.format = c.format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(f) << sf_strerror(nullptr);
+        std::vector<float> tone(size_t(c.frames) * size_t(c.channels));
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(float(i) * 0.05f);
+        sf_writef_float(f, tone.data(), c.frames);
+        sf_close(f);
+        SF_INFO read{};
+        f = sf_open(path.c_str(), SFM_READ, &read);
+        ASSERT_TRUE(f);
+        sf_close(f);
+
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 44u);
+        std::string err;
+        auto clip = AudioClip::FromEncoded(bytes, "clip", &err);
+        ASSERT_TRUE(clip) << err;
+        EXPECT_EQ(clip->channels(), read.channels);
+        EXPECT_EQ(clip->frequency(), read.samplerate);
+        EXPECT_EQ(clip->samples(), read.frames);
+        EXPECT_FALSE(clip->isDecoded());
+        EXPECT_EQ(clip->GetData().size(), size_t(read.frames) * size_t(read.channels));
+        EXPECT_EQ(clip->samples(), read.frames);
+
+        // Cut short: the WAV header's length follows the bytes there are; the decoder agrees.
+        if ((c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG) {
+            auto cut = AudioClip::FromEncoded({bytes.begin(), bytes.end() - 7}, "cut", &err);
+            ASSERT_TRUE(cut) << err;
+            const int frames = cut->samples();
+            EXPECT_EQ(cut->GetData().size() / size_t(c.channels), size_t(frames));
+        }
+    }
+    EXPECT_FALSE(AudioClip::FromEncoded({'O', 'g', 'g', 'S', 0, 2}, "short", nullptr));
     EXPECT_TRUE(log.errors().empty());
 }
 
