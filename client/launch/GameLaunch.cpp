@@ -146,11 +146,13 @@ engine::Routine GameLaunch::InitAppVersion() {
     co_await ReadBuiltinFile(BuildUtils::AppVersionFileName, text);
     // A copy of the built-in file, written again at every boot: put in place in one step,
     // without waiting for the disk, and only when it differs.
-    const std::string copy = engine::files::Join(
-        engine::files::Join(engine::Application::persistentDataPath(), AssetBundleConfig::AssetBundlesFolderName),
-        BuildUtils::AppVersionFileName);
+    const std::string copy =
+        engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(),
+                                                AssetBundleConfig::AssetBundlesFolderName),
+                            BuildUtils::AppVersionFileName);
     if (engine::files::ReadText(copy) != text)
-        if (std::string error = engine::files::SafeWrite(copy, text.data(), text.size(), false); !error.empty())
+        if (std::string error = engine::files::SafeWrite(copy, text.data(), text.size(), false);
+            !error.empty())
             engine::Debug::LogError(error);
     ChannelManager::instance()->appVersion = text;
 }

@@ -286,7 +286,8 @@ class OnDemandTextureTest : public testsupport::EngineTest {};
 TEST_F(OnDemandTextureTest, PixelsAreDecodedAtTheirFirstRead) {
     Texture2D src(5, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) src.SetPixel32(x, y, {uint8_t(x * 50), uint8_t(y * 80), 7, uint8_t(255 - x)});
+        for (int x = 0; x < 5; ++x)
+            src.SetPixel32(x, y, {uint8_t(x * 50), uint8_t(y * 80), 7, uint8_t(255 - x)});
     const Bytes png = src.EncodeToPNG();
     using Read = std::function<void(Texture2D&)>;
     const Read reads[] = {
@@ -294,7 +295,9 @@ TEST_F(OnDemandTextureTest, PixelsAreDecodedAtTheirFirstRead) {
         [](Texture2D& t) { (void)t.GetPixel32(1, 1); },
         [](Texture2D& t) { (void)t.GetPixelBilinear(0.5f, 0.5f); },
         [](Texture2D& t) { (void)t.EncodeToPNG(); },
-        [](Texture2D& t) { t.SetPixel32(0, 0, {1, 2, 3, 4}); },
+        [](Texture2D& t) {
+            t.SetPixel32(0, 0, {1, 2, 3, 4});
+        },
         [](Texture2D& t) { (void)Texture2D(t).GetPixels32(); },  // a copy decodes its own
     };
     for (const Read& read : reads) {

@@ -79,8 +79,8 @@ TEST(MixerTest, ASilentPlayKeepsTheTimeOfTheSamplePlay) {
         SCOPED_TRACE(c.frames);
         Mixer m(48000);
         int sound = m.AllocVoice(), silent = m.AllocVoice();
-        uint64_t ps = m.Start(sound, Samples(std::vector<float>(size_t(c.frames), 0.0f)), 1, c.frequency, 3, 1.0f,
-                              c.loop);
+        uint64_t ps = m.Start(sound, Samples(std::vector<float>(size_t(c.frames), 0.0f)), 1, c.frequency, 3,
+                              1.0f, c.loop);
         uint64_t pq = m.StartSilent(silent, c.frames, c.frequency, 3, c.loop);
         ASSERT_NE(pq, 0u);
         for (int block : {100, 1, 333, 1024, 2000, 5}) {

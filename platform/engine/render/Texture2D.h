@@ -45,7 +45,8 @@ public:
     // The same checks of the header, but the pixels are decoded when first read (a draw, a
     // pixel query, an encode): a texture nothing looks at costs its PNG bytes only. Data
     // that fails then logs one error line and leaves the pixels transparent black.
-    static std::unique_ptr<Texture2D> FromPNGOnDemand(std::vector<uint8_t>&& png, std::string* error = nullptr);
+    static std::unique_ptr<Texture2D> FromPNGOnDemand(std::vector<uint8_t>&& png,
+                                                      std::string* error = nullptr);
     // Whether the pixels are still to be decoded.
     bool pixelsPending() const { return m_png != nullptr; }
     // PNG bytes; `fast` trades size for speed (screenshots).
