@@ -277,16 +277,18 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
             throw std::logic_error("Lua binding: bind " + c->parent->qualified + " before " + c->qualified);
         lua_pop(L, 1);
     }
-    auto fresh = [L] {
-        lua_newtable(L);
+    // The two metatables are made at their full size (the keys set below), so filling them
+    // never grows them.
+    auto fresh = [L](int fields = 0) {
+        lua_createtable(L, 0, fields);
         return lua_gettop(L);
     };
-    s->mt = fresh();
+    s->mt = fresh(12);
     s->methods = fresh();
     s->getters = fresh();
     s->setters = fresh();
     s->cls = fresh();
-    s->clsMeta = fresh();
+    s->clsMeta = fresh(8);
     s->sgetters = fresh();
     s->ssetters = fresh();
 
