@@ -57,6 +57,11 @@ private:
 
 class SkinMeshCombine : public MeshCombiner {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("Combine", &SkinMeshCombine::Combine);
+    }
+
     SkinMeshCombine() = default;
     SkinMeshCombine(const SkinMeshCombine&) = default;
     ~SkinMeshCombine() override;
@@ -71,7 +76,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Field("shadowCastingMode", &StaticMeshCombine::shadowCastingMode)
-            .Field("receiveShadows", &StaticMeshCombine::receiveShadows);
+            .Field("receiveShadows", &StaticMeshCombine::receiveShadows)
+            .Method("Combine", &StaticMeshCombine::Combine);
     }
 
     StaticMeshCombine() = default;
