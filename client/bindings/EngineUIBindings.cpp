@@ -48,7 +48,6 @@ std::vector<Vector3> Corners(RectTransform& rt, bool world) {
 void RegisterEngineUI(lua_State* L) {
     lua::Class<RectTransform, Transform>(L, "Engine", "RectTransform")
         .Describe()
-        .Property("rect", &RectTransform::rect)
         .Method("GetWorldCorners", [](RectTransform& rt) { return Corners(rt, true); })
         .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); })
         .Method("SetSizeWithCurrentAnchors",
@@ -59,9 +58,7 @@ void RegisterEngineUI(lua_State* L) {
                 [](RectTransform& rt, int edge, float inset, float size) {
                     rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset,
                                                      size);
-                })
-        .Enum("Axis", RectTransform::kAxisNames)
-        .Enum("Edge", RectTransform::kEdgeNames);
+                });
 
     // Out-parameters of the engine's API become extra results: ok, localPoint = ...
     lua::Class<RectTransformUtility>(L, "Engine", "RectTransformUtility")
@@ -84,9 +81,7 @@ void RegisterEngineUI(lua_State* L) {
         .Static("WorldToScreenPoint",
                 [](Camera* cam, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
 
-    lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour")
-        .Property("rectTransform", &UIBehaviour::rectTransform)
-        .Method("IsActive", &UIBehaviour::IsActive);
+    lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour").Describe();
 
     lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas").Describe();
     lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
@@ -100,17 +95,9 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<Image, Graphic>(L, "Engine", "Image").Describe();
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage").Describe();
-    lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic")
-        .Describe()
-        .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
-        .Property("Skeleton", [](SkeletonGraphic& g) { return g.player().sharedSkeleton(); })
-        .Property("valid", &SkeletonGraphic::valid)
-        .Method("Step", &SkeletonGraphic::Step);
+    lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic").Describe();
 
-    lua::Class<Text, Graphic>(L, "Engine", "Text")
-        .Describe()
-        .Property("preferredWidth", [](Text& t) { return t.preferredWidth(); })
-        .Property("preferredHeight", [](Text& t) { return t.preferredHeight(); });
+    lua::Class<Text, Graphic>(L, "Engine", "Text").Describe();
     lua::Enum(L, "Engine", "TextAnchor", kTextAnchorNames);
     lua::Enum(L, "Engine", "HorizontalWrapMode", kHorizontalWrapModeNames);
     lua::Enum(L, "Engine", "VerticalWrapMode", kVerticalWrapModeNames);
@@ -123,9 +110,10 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable").Describe();
 
     lua::Class<Button, Selectable>(L, "Engine", "Button")
-        .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
-        .Method("Press", &Button::Press);
+        .Describe()
+        .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; });
 
+    // isOn and value notify their listeners here; templates set them without notifying.
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
         .Describe()
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)

@@ -37,7 +37,10 @@ public:
             .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
                       &RectTransform::SetAnchoredPosition3D)
             .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
-            .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax);
+            .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+            .Property("rect", &RectTransform::rect)
+            .Enum("Axis", kAxisNames)
+            .Enum("Edge", kEdgeNames);
     }
 
     enum class Axis { Horizontal = 0, Vertical = 1 };
