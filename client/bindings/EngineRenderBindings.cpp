@@ -30,7 +30,14 @@ void RegisterEngineRender(lua_State* L) {
     lua::Class<Texture2D, Texture>(L, "Engine", "Texture2D").Describe();
 
     lua::Enum(L, "Engine", "ShadowCastingMode", kShadowCastingModeNames);
-    lua::Class<SkinnedMeshRenderer, Behaviour>(L, "Engine", "SkinnedMeshRenderer").Describe();
+    lua::Class<SkinnedMeshRenderer, Behaviour>(L, "Engine", "SkinnedMeshRenderer")
+        .Describe()
+        // The main texture of shared material i, or nil.
+        .Method("GetMainTexture", [](SkinnedMeshRenderer& r, int i) -> Texture2D* {
+            auto mats = r.sharedMaterials();
+            if (i < 0 || size_t(i) >= mats.size() || !mats[size_t(i)]) return nullptr;
+            return dynamic_cast<Texture2D*>(mats[size_t(i)]->mainTexture());
+        });
 }
 
 }  // namespace client::bindings
