@@ -18,34 +18,31 @@ namespace client::bindings {
 using namespace engine;
 
 void RegisterEnginePhysics(lua_State* L) {
-    lua::Class<LayerMask>(L, "Engine", "LayerMask")
-        .Describe()
-        .RawStatic("GetMask", [](lua_State* Ls) -> int {
-            int r = lua::Protect(Ls, "LayerMask.GetMask", [&] {
-                int mask = 0;
-                for (int i = 1; i <= lua_gettop(Ls); ++i) {
-                    if (!lua_isstring(Ls, i))
-                        throw lua::ArgError{i, "string expected, got " + lua::TypeOf(Ls, i)};
-                    int l = LayerMask::NameToLayer(lua_tostring(Ls, i));
-                    if (l >= 0) mask |= LayerMask::ShiftedBit(l);
-                }
-                lua_pushinteger(Ls, mask);
-                return 1;
-            });
-            return r < 0 ? lua_error(Ls) : r;
+    lua::Class<LayerMask>(L, "Engine", "LayerMask").Describe().RawStatic("GetMask", [](lua_State* Ls) -> int {
+        int r = lua::Protect(Ls, "LayerMask.GetMask", [&] {
+            int mask = 0;
+            for (int i = 1; i <= lua_gettop(Ls); ++i) {
+                if (!lua_isstring(Ls, i))
+                    throw lua::ArgError{i, "string expected, got " + lua::TypeOf(Ls, i)};
+                int l = LayerMask::NameToLayer(lua_tostring(Ls, i));
+                if (l >= 0) mask |= LayerMask::ShiftedBit(l);
+            }
+            lua_pushinteger(Ls, mask);
+            return 1;
         });
+        return r < 0 ? lua_error(Ls) : r;
+    });
 
     lua::Class<RaycastHit>(L, "Engine", "RaycastHit").Describe();
 
     lua::Class<Physics>(L, "Engine", "Physics")
         .Describe()
-        .Static("Raycast",
-                [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
-                    RaycastHit hit;
-                    bool ok = Physics::Raycast(ray, hit, d.value_or(Physics::Infinity),
-                                               mask.value_or(Physics::DefaultRaycastLayers));
-                    return std::make_tuple(ok, hit);
-                });
+        .Static("Raycast", [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
+            RaycastHit hit;
+            bool ok = Physics::Raycast(ray, hit, d.value_or(Physics::Infinity),
+                                       mask.value_or(Physics::DefaultRaycastLayers));
+            return std::make_tuple(ok, hit);
+        });
 
     lua::Class<Collider, Behaviour>(L, "Engine", "Collider")
         .Describe()

@@ -49,37 +49,22 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<RectTransform, Transform>(L, "Engine", "RectTransform")
         .Describe()
         .Method("GetWorldCorners", [](RectTransform& rt) { return Corners(rt, true); })
-        .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); })
-        .Method("SetSizeWithCurrentAnchors",
-                [](RectTransform& rt, int axis, float size) {
-                    rt.SetSizeWithCurrentAnchors(RectTransform::Axis(axis & 1), size);
-                })
-        .Method("SetInsetAndSizeFromParentEdge",
-                [](RectTransform& rt, int edge, float inset, float size) {
-                    rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset,
-                                                     size);
-                });
+        .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); });
 
     // Out-parameters of the engine's API become extra results: ok, localPoint = ...
     lua::Class<RectTransformUtility>(L, "Engine", "RectTransformUtility")
+        .Describe()
         .Static("ScreenPointToLocalPointInRectangle",
                 [](RectTransform& rt, Vector2 sp, Camera* cam) {
                     Vector2 local;
                     bool ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(&rt, sp, cam, local);
                     return std::make_tuple(ok, local);
                 })
-        .Static("ScreenPointToWorldPointInRectangle",
-                [](RectTransform& rt, Vector2 sp, Camera* cam) {
-                    Vector3 world;
-                    bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
-                    return std::make_tuple(ok, world);
-                })
-        .Static("RectangleContainsScreenPoint",
-                [](RectTransform& rt, Vector2 sp, std::optional<Camera*> cam) {
-                    return RectTransformUtility::RectangleContainsScreenPoint(&rt, sp, cam.value_or(nullptr));
-                })
-        .Static("WorldToScreenPoint",
-                [](Camera* cam, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
+        .Static("ScreenPointToWorldPointInRectangle", [](RectTransform& rt, Vector2 sp, Camera* cam) {
+            Vector3 world;
+            bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
+            return std::make_tuple(ok, world);
+        });
 
     lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour").Describe();
 
@@ -109,9 +94,9 @@ void RegisterEngineUI(lua_State* L) {
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable").Describe();
 
-    lua::Class<Button, Selectable>(L, "Engine", "Button")
-        .Describe()
-        .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; });
+    lua::Class<Button, Selectable>(L, "Engine", "Button").Describe().Property("onClick", [](Button& b) {
+        return ButtonClickedEvent{Ref<Button>(&b)};
+    });
 
     // isOn and value notify their listeners here; templates set them without notifying.
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")

@@ -44,10 +44,11 @@ void RegisterGameServerClient(lua_State* L) {
     // The state changes arrive as integers (Game.NetWorkState).
     lua::Class<GameServerClient>(L, "Game", "GameServerClient")
         .Describe()
-        .Method("AddNetWorkStateChanged",
-                [](GameServerClient& c, std::function<void(int)> fn) {
-                    return c.NetWorkStateChangedEvent.Add([fn = std::move(fn)](NetWorkState s) { fn(int(s)); });
-                })
+        .Method(
+            "AddNetWorkStateChanged",
+            [](GameServerClient& c, std::function<void(int)> fn) {
+                return c.NetWorkStateChangedEvent.Add([fn = std::move(fn)](NetWorkState s) { fn(int(s)); });
+            })
         .Method("RemoveNetWorkStateChanged",
                 [](GameServerClient& c, int id) { return c.NetWorkStateChangedEvent.Remove(id); });
 }
@@ -72,14 +73,13 @@ void RegisterHjTcpNetwork(lua_State* L) {
                 [](HjNetworkBase& n, const std::string& bytes) {
                     n.SendMessage(StreamBufferPool::DeepCopy(AsBytes(bytes)));
                 })
-        .Method("Dispose",
-                [](HjNetworkBase& n) {
-                    n.Dispose();
-                    // Nothing is delivered to a disposed client's script: let the handlers go.
-                    n.OnConnect = nullptr;
-                    n.OnClosed = nullptr;
-                    n.ReceivePkgHandle = nullptr;
-                });
+        .Method("Dispose", [](HjNetworkBase& n) {
+            n.Dispose();
+            // Nothing is delivered to a disposed client's script: let the handlers go.
+            n.OnConnect = nullptr;
+            n.OnClosed = nullptr;
+            n.ReceivePkgHandle = nullptr;
+        });
 
     lua::Class<HjTcpNetwork, HjNetworkBase>(L, "Game", "HjTcpNetwork").Describe();
 }

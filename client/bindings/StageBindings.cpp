@@ -62,12 +62,11 @@ void RegisterStage(lua_State* L) {
     lua::Class<RayCastObject>(L, "Game", "RayCastObject")
         .Describe()
         // (hit, point): point is (0, 0, 0) when nothing is hit.
-        .Static("RaycastMousePoint",
-                [] {
-                    Vector3 p;
-                    bool ok = RayCastObject::RaycastMousePoint(p);
-                    return std::make_tuple(ok, p);
-                });
+        .Static("RaycastMousePoint", [] {
+            Vector3 p;
+            bool ok = RayCastObject::RaycastMousePoint(p);
+            return std::make_tuple(ok, p);
+        });
 
     // Templates set the flag bEnableMove; scripts set EnableMove. The stage callback is no
     // template field.

@@ -30,7 +30,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.StaticProperty("Instance", [] { return Instance(); })
-            .Static("LogToMainThread", [](LOG_TYPE type, std::string msg) { LogToMainThread(type, std::move(msg)); })
+            .Static("LogToMainThread",
+                    [](LOG_TYPE type, std::string msg) { LogToMainThread(type, std::move(msg)); })
             .Method("Dispose", &LoggerHelper::Dispose)
             .Method("CheckReport", &LoggerHelper::CheckReport);
     }

@@ -12,8 +12,9 @@ class MyDebug : public engine::GUIBehaviour {
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Static("Add", &MyDebug::Add).StaticProperty(
-            "isShow", [] { return isShow; }, [](bool v) { isShow = v; });
+        m.Static("Add", &MyDebug::Add)
+            .StaticProperty(
+                "isShow", [] { return isShow; }, [](bool v) { isShow = v; });
     }
 
     MyDebug() = default;

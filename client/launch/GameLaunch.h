@@ -22,11 +22,9 @@ public:
     // The updater (a class only declared here) is bound beside.
     template <class M>
     static void Describe(M& m) {
-        m.Static("GetLanguage",
-                 [](const std::string& id, std::optional<bool> bArbCheck) {
-                     return GetLanguage(id, bArbCheck.value_or(true));
-                 })
-            .Property("bootFinished", &GameLaunch::bootFinished);
+        m.Static("GetLanguage", [](const std::string& id, std::optional<bool> bArbCheck) {
+             return GetLanguage(id, bArbCheck.value_or(true));
+         }).Property("bootFinished", &GameLaunch::bootFinished);
     }
 
     // The language table (ui/LanguageTable.h), by the names the boot, the updater and Lua use.

@@ -59,11 +59,11 @@ public:
             .Method("Init",
                     [](GameServerClient& c, const std::string& host, int port,
                        std::optional<std::function<void()>> cb) { c.Init(host, port, cb.value_or(nullptr)); })
-            .Method("Connect", [](GameServerClient& c, Action handshake) { return c.Connect(std::move(handshake)); })
+            .Method("Connect",
+                    [](GameServerClient& c, Action handshake) { return c.Connect(std::move(handshake)); })
             .Method("Request",
-                    [](GameServerClient& c, const std::string& route, const std::string& body, Action action) {
-                        return c.Request(route, std::string_view(body), std::move(action));
-                    })
+                    [](GameServerClient& c, const std::string& route, const std::string& body,
+                       Action action) { return c.Request(route, std::string_view(body), std::move(action)); })
             .Method("Notify", [](GameServerClient& c, const std::string& route,
                                  const std::string& body) { return c.Notify(route, std::string_view(body)); })
             .Method("On", [](GameServerClient& c, const std::string& name,

@@ -30,8 +30,8 @@ public:
             .Method("OpenPersonalPrivacySettingsWindow", &QuilloSDKHelper::OpenPersonalPrivacySettingsWindow)
             .Method("CheckDeviceRealName", &QuilloSDKHelper::CheckDeviceRealName)
             .Method("LoadRewardAd",
-                    [](QuilloSDKHelper& h, std::string rewardName, std::string androidAdId, std::string iOSAdId,
-                       std::optional<std::function<void(std::string, std::string)>> cb) {
+                    [](QuilloSDKHelper& h, std::string rewardName, std::string androidAdId,
+                       std::string iOSAdId, std::optional<std::function<void(std::string, std::string)>> cb) {
                         AdCallBack call;
                         if (cb)
                             call = [f = std::move(*cb)](const std::string& name, const std::string& word) {

@@ -22,7 +22,8 @@ public:
         m.Field("m_callback", &AnimationClipHandle::m_callback)
             .Property("m_animator", [](AnimationClipHandle& h) { return h.m_animator.get(); })
             .Static("Create",
-                    [](engine::GameObject* callObj, engine::Animator* animator, std::optional<Callback> callback) {
+                    [](engine::GameObject* callObj, engine::Animator* animator,
+                       std::optional<Callback> callback) {
                         return Create(callObj, animator, callback.value_or(Callback{}));
                     })
             .Method("InitAnimator",

@@ -38,17 +38,18 @@ public:
                     })
             .Static("GetPersianText", [](const std::string& s) { return GetPersianText(s); })
             .Static("FitAlignment", [](Text* label, bool rtl) { return FitAlignment(label, rtl); })
-            .Static("SetText",
-                    [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
-                        return SetText(label, text, autoRtl, forcePersian);
-                    })
+            .Static("SetText", [](Text* label, const std::string& text, bool autoRtl,
+                                  bool forcePersian) { return SetText(label, text, autoRtl, forcePersian); })
             .Static("SetTextAndWrap",
                     [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
                         return SetTextAndWrap(label, text, autoRtl, forcePersian);
                     })
-            .Static("SetArabicText", [](Text* label, const std::string& text) { return SetArabicText(label, text); })
-            .Static("GetTextAndWrap", [](Text* label, const std::string& text) { return GetTextAndWrap(label, text); })
-            .Static("GetArabicText", [](Text* label, const std::string& text) { return GetArabicText(label, text); });
+            .Static("SetArabicText",
+                    [](Text* label, const std::string& text) { return SetArabicText(label, text); })
+            .Static("GetTextAndWrap",
+                    [](Text* label, const std::string& text) { return GetTextAndWrap(label, text); })
+            .Static("GetArabicText",
+                    [](Text* label, const std::string& text) { return GetArabicText(label, text); });
     }
 
     static bool IsNullOrEmpty(std::string_view text) { return text.empty(); }

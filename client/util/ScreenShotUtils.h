@@ -30,9 +30,10 @@ public:
                     [](engine::Rect rect, std::optional<std::string> name) {
                         return CaptureScreenshotTexture(rect, name.value_or(""));
                     })
-            .Static("CaptureCamera", [](engine::Camera* camera, engine::Rect rect, std::optional<std::string> name) {
-                return CaptureCamera(camera, rect, name.value_or(""));
-            });
+            .Static("CaptureCamera",
+                    [](engine::Camera* camera, engine::Rect rect, std::optional<std::string> name) {
+                        return CaptureCamera(camera, rect, name.value_or(""));
+                    });
     }
 
     // Writes the next rendered frame to `filename` + ".png" in the data folder.

@@ -32,9 +32,10 @@ public:
             .Property("dialog", &NoticeTip::dialog)
             .Property("isShowing", &NoticeTip::isShowing)
             .Method("ShowOneButtonTip",
-                    [](NoticeTip& t, const std::string& title, const std::string& text, const std::string& button,
-                       std::optional<std::function<void()>> callback) {
-                        t.ShowOneButtonTip(title, text, button, callback ? *callback : std::function<void()>());
+                    [](NoticeTip& t, const std::string& title, const std::string& text,
+                       const std::string& button, std::optional<std::function<void()>> callback) {
+                        t.ShowOneButtonTip(title, text, button,
+                                           callback ? *callback : std::function<void()>());
                     })
             .Method("DestroySelf", &NoticeTip::DestroySelf);
     }

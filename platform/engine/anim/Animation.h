@@ -61,11 +61,13 @@ public:
             .Field("playAutomatically", &Animation::playAutomatically)
             .Field("wrapMode", &Animation::wrapMode)
             .Property("isPlaying", &Animation::isPlaying)
-            .Method("Play", [](Animation& a, std::optional<std::string> n) { return n ? a.Play(*n) : a.Play(); })
+            .Method("Play",
+                    [](Animation& a, std::optional<std::string> n) { return n ? a.Play(*n) : a.Play(); })
             .Method("CrossFade", [](Animation& a, const std::string& n,
                                     std::optional<float> f) { a.CrossFade(n, f.value_or(0.3f)); })
             .Method("Stop", [](Animation& a, std::optional<std::string> n) { n ? a.Stop(*n) : a.Stop(); })
-            .Method("Rewind", [](Animation& a, std::optional<std::string> n) { n ? a.Rewind(*n) : a.Rewind(); })
+            .Method("Rewind",
+                    [](Animation& a, std::optional<std::string> n) { n ? a.Rewind(*n) : a.Rewind(); })
             .Method("IsPlaying", &Animation::IsPlaying)
             .Method("GetState", &Animation::GetState)
             .Method("AddClip", &Animation::AddClip)

@@ -55,13 +55,13 @@ public:
             .Field("speed", &Animator::speed)
             .Property("layerCount", &Animator::layerCount)
             .Method("CrossFade",
-                    [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
-                        a.CrossFade(s, d, l.value_or(-1), t.value_or(kKeepTime));
-                    })
-            .Method("CrossFadeInFixedTime",
-                    [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
-                        a.CrossFadeInFixedTime(s, d, l.value_or(-1), t.value_or(kKeepTime));
-                    })
+                    [](Animator& a, const std::string& s, float d, std::optional<int> l,
+                       std::optional<float> t) { a.CrossFade(s, d, l.value_or(-1), t.value_or(kKeepTime)); })
+            .Method(
+                "CrossFadeInFixedTime",
+                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
+                    a.CrossFadeInFixedTime(s, d, l.value_or(-1), t.value_or(kKeepTime));
+                })
             .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
             .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
             .Method("IsInTransition", &Animator::IsInTransition)

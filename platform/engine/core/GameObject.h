@@ -22,7 +22,8 @@ public:
 
     template <class M>
     static void Describe(M& m) {
-        m.Constructor([](std::optional<std::string> name) { return Create(name.value_or("New Game Object")); })
+        m.Constructor(
+             [](std::optional<std::string> name) { return Create(name.value_or("New Game Object")); })
             .Property("transform", &GameObject::transform)
             .Property("gameObject", [](GameObject& g) { return &g; })
             .Property("activeSelf", &GameObject::activeSelf)

@@ -118,7 +118,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
-            .StaticProperty("runInBackground", &Application::runInBackground, &Application::SetRunInBackground)
+            .StaticProperty("runInBackground", &Application::runInBackground,
+                            &Application::SetRunInBackground)
             .StaticProperty("platform", &Application::platform)
             .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
             .StaticProperty("isEditor", [] { return false; })

@@ -272,10 +272,11 @@ public:
             .Property("particleCount", &ParticleSystem::particleCount)
             .Property("time", &ParticleSystem::time)
             .Method("Play", [](ParticleSystem& p, std::optional<bool> c) { p.Play(c.value_or(true)); })
-            .Method("Stop",
-                    [](ParticleSystem& p, std::optional<bool> c, std::optional<ParticleSystemStopBehavior> b) {
-                        p.Stop(c.value_or(true), b.value_or(ParticleSystemStopBehavior::StopEmitting));
-                    })
+            .Method(
+                "Stop",
+                [](ParticleSystem& p, std::optional<bool> c, std::optional<ParticleSystemStopBehavior> b) {
+                    p.Stop(c.value_or(true), b.value_or(ParticleSystemStopBehavior::StopEmitting));
+                })
             .Method("Pause", [](ParticleSystem& p, std::optional<bool> c) { p.Pause(c.value_or(true)); })
             .Method("Clear", [](ParticleSystem& p, std::optional<bool> c) { p.Clear(c.value_or(true)); })
             .Method("Emit", &ParticleSystem::Emit)

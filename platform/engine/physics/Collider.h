@@ -165,10 +165,14 @@ public:
             .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
             .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
             .Property("position", &Rigidbody::position)
-            .Method("AddForce", [](Rigidbody& r, Vector3 f,
-                                   std::optional<ForceMode> mode) { r.AddForce(f, mode.value_or(ForceMode::Force)); })
-            .Method("AddTorque", [](Rigidbody& r, Vector3 t,
-                                    std::optional<ForceMode> mode) { r.AddTorque(t, mode.value_or(ForceMode::Force)); })
+            .Method("AddForce",
+                    [](Rigidbody& r, Vector3 f, std::optional<ForceMode> mode) {
+                        r.AddForce(f, mode.value_or(ForceMode::Force));
+                    })
+            .Method("AddTorque",
+                    [](Rigidbody& r, Vector3 t, std::optional<ForceMode> mode) {
+                        r.AddTorque(t, mode.value_or(ForceMode::Force));
+                    })
             .Method("MovePosition", &Rigidbody::MovePosition)
             .Method("MoveRotation", &Rigidbody::MoveRotation)
             .Method("IsSleeping", &Rigidbody::IsSleeping)

@@ -19,8 +19,9 @@ struct LayerMask {
     // GetMask(name, ...) is bound beside (any number of names).
     template <class M>
     static void Describe(M& m) {
-        m.Static("NameToLayer", [](const std::string& n) { return NameToLayer(n); })
-            .Static("LayerToName", &LayerMask::LayerToName);
+        m.Static("NameToLayer", [](const std::string& n) {
+             return NameToLayer(n);
+         }).Static("LayerToName", &LayerMask::LayerToName);
     }
 
     // The layer named `name`, or -1 when no layer has that name (the empty name included).

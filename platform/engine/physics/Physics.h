@@ -71,7 +71,8 @@ public:
                         return RaycastAll(ray, d.value_or(Infinity), mask.value_or(DefaultRaycastLayers));
                     })
             .StaticProperty("gravity", &Physics::gravity, &Physics::SetGravity)
-            .StaticProperty("queriesHitTriggers", &Physics::queriesHitTriggers, &Physics::SetQueriesHitTriggers)
+            .StaticProperty("queriesHitTriggers", &Physics::queriesHitTriggers,
+                            &Physics::SetQueriesHitTriggers)
             .StaticProperty("autoSimulation", &Physics::autoSimulation, &Physics::SetAutoSimulation)
             .Static("SyncTransforms", &Physics::SyncTransforms)
             .Static("Simulate", &Physics::Simulate);

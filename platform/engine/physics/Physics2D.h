@@ -4,8 +4,8 @@
 #pragma once
 
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"

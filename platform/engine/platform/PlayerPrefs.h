@@ -15,11 +15,12 @@ class PlayerPrefs {
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Static("GetInt", [](const std::string& k, std::optional<int> d) { return GetInt(k, d.value_or(0)); })
-            .Static("GetFloat",
-                    [](const std::string& k, std::optional<float> d) { return GetFloat(k, d.value_or(0.0f)); })
-            .Static("GetString",
-                    [](const std::string& k, std::optional<std::string> d) { return GetString(k, d.value_or("")); })
+        m.Static("GetInt",
+                 [](const std::string& k, std::optional<int> d) { return GetInt(k, d.value_or(0)); })
+            .Static("GetFloat", [](const std::string& k,
+                                   std::optional<float> d) { return GetFloat(k, d.value_or(0.0f)); })
+            .Static("GetString", [](const std::string& k,
+                                    std::optional<std::string> d) { return GetString(k, d.value_or("")); })
             .Static("SetInt", [](const std::string& k, int v) { SetInt(k, v); })
             .Static("SetFloat", [](const std::string& k, float v) { SetFloat(k, v); })
             .Static("SetString", [](const std::string& k, const std::string& v) { SetString(k, v); })

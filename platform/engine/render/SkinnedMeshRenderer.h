@@ -20,10 +20,12 @@ public:
         m.Property("bones", &SkinnedMeshRenderer::bones, &SkinnedMeshRenderer::SetBones)
             .Property("rootBone", &SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::SetRootBone)
             .Field("sortingOrder", &SkinnedMeshRenderer::sortingOrder)
-            .Property("vertexCount",
-                      [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->vertexCount() : 0; })
-            .Property("subMeshCount",
-                      [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->subMeshCount() : 0; })
+            .Property(
+                "vertexCount",
+                [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->vertexCount() : 0; })
+            .Property(
+                "subMeshCount",
+                [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->subMeshCount() : 0; })
             .Property("materialCount", [](SkinnedMeshRenderer& r) { return int(r.sharedMaterials().size()); })
             .Method("UpdateSkin", &SkinnedMeshRenderer::UpdateSkin)
             // The world position of vertex i of the last skinning (UpdateSkin); (0, 0, 0) past the end.

@@ -81,7 +81,8 @@ public:
             .Property("pointerDrag", &P::pointerDrag)
             .Property("pressEventCamera", &P::pressEventCamera)
             .Property("enterEventCamera", &P::enterEventCamera)
-            .Property("pointerCurrentRaycastObject", [](P& e) { return e.pointerCurrentRaycast.gameObject(); })
+            .Property("pointerCurrentRaycastObject",
+                      [](P& e) { return e.pointerCurrentRaycast.gameObject(); })
             .Method("IsPointerMoving", &P::IsPointerMoving)
             .Method("IsScrolling", &P::IsScrolling);
     }

@@ -45,8 +45,9 @@ class LayoutUtility {
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Static("GetPreferredWidth", [](RectTransform& rt) { return GetPreferredWidth(&rt); })
-            .Static("GetPreferredHeight", [](RectTransform& rt) { return GetPreferredHeight(&rt); });
+        m.Static("GetPreferredWidth", [](RectTransform& rt) {
+             return GetPreferredWidth(&rt);
+         }).Static("GetPreferredHeight", [](RectTransform& rt) { return GetPreferredHeight(&rt); });
     }
 
     static float GetMinSize(RectTransform* rect, int axis);
@@ -62,8 +63,9 @@ class LayoutRebuilder {
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Static("ForceRebuildLayoutImmediate", [](RectTransform& rt) { ForceRebuildLayoutImmediate(&rt); })
-            .Static("MarkLayoutForRebuild", [](RectTransform& rt) { MarkLayoutForRebuild(&rt); });
+        m.Static("ForceRebuildLayoutImmediate", [](RectTransform& rt) {
+             ForceRebuildLayoutImmediate(&rt);
+         }).Static("MarkLayoutForRebuild", [](RectTransform& rt) { MarkLayoutForRebuild(&rt); });
     }
 
     static void ForceRebuildLayoutImmediate(RectTransform* layoutRoot);
