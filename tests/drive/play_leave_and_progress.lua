@@ -104,6 +104,21 @@ Driver.Seconds(1.5)
 local cam = Engine.Camera.main
 local view = G.payoff.view
 Driver.Check(cam.gameObject.transform.parent == st and drive.near(cam.orthographicSize, view.size, 0.01), "the camera frames the phone: " .. cam.orthographicSize)
+-- Confetti: coloured pieces strewn down the view (not a line of dots across it).
+local low, high, colours, pieces = math.huge, -math.huge, {}, 0
+for _, ps in ipairs(G.payoff.confetti:GetComponentsInChildren(Engine.ParticleSystem)) do
+  local list = ps:GetParticles()
+  for i = 1, #list do
+    local y = cam:WorldToScreenPoint(ps:GetParticleWorldPosition(i - 1)).y
+    low, high, pieces = math.min(low, y), math.max(high, y), pieces + 1
+    local c = list[i].color
+    colours[string.format("%.1f %.1f %.1f", c.r, c.g, c.b)] = true
+  end
+end
+local kinds = 0
+for _ in pairs(colours) do kinds = kinds + 1 end
+Driver.Check(pieces >= 50 and high - low >= Engine.Screen.height * 0.4 and kinds >= 4,
+  "confetti down the view: " .. pieces .. " pieces over " .. (high - low) .. " px in " .. kinds .. " colours")
 local top = cam:WorldToScreenPoint(r.phone.transform:TransformPoint(Engine.Vector3(0, 0.72, 0)))
 local bottom = cam:WorldToScreenPoint(r.phone.transform:TransformPoint(Engine.Vector3(0, -0.72, 0)))
 local h = math.abs(top.y - bottom.y)
