@@ -31,7 +31,7 @@ def pixel(x, y):
     d = math.hypot(max(dx, 0.0), max(dy, 0.0)) + min(max(dx, dy), 0.0) - ROUND
     alpha = max(0.0, min(1.0, 0.5 - d))
     if alpha <= 0:
-        return (0, 0, 0, 0)
+        return (255, 255, 255, 0)  # white: filtering never darkens the edge
     shade = 225 + int(30 * (1 - abs(y + 0.5 - SIZE / 2) / HALF_H))
     shade = max(0, min(255, shade))
     return (shade, shade, shade, int(255 * alpha + 0.5))
