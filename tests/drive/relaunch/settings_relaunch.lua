@@ -55,6 +55,7 @@ if Engine.PlayerPrefs.GetString("Settings-Language", "") == "" then
   Driver.Check(label(chip) ~= "تعمیر تراشه", "the Persian is in joined forms, not as typed")
   -- The web translation of the hint: no service is set here, and the hint line says so.
   tap(rows:Find("TranslateButton"))
+  Driver.Check(G.menu.transform:Find("Hint").gameObject.activeInHierarchy, "the hint line shows over the panel")
   local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text
   Driver.Check(hint == Lang.Tr("Translation: no service is set, or it did not answer") and hint ~= "Translation: no service is set, or it did not answer",
     "no translation service, said in Persian: " .. hint)
