@@ -66,4 +66,9 @@ if Engine.PlayerPrefs.GetString("Settings-Language", "") == "" then
 else
   Driver.Check(audio.MusicMute and not audio.SoundMute and not haptics.vibrate, "second launch: music and vibration off")
   Driver.Check(Lang.current == "fa" and label(chip) == persianChip, "second launch: Persian: " .. label(chip))
+  -- The menu's line names the next repair in Persian, pattern and name shaped as one line.
+  G.SetHint(G.NEXT_HINT, "Chip repair")
+  local line = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text
+  Driver.Check(line == Game.ArabicUtilities.GetPersianText("بعدی: تعمیر تراشه") and G.hint == "Next: Chip repair",
+    "the next repair in Persian: " .. line)
 end
