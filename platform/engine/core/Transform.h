@@ -49,6 +49,13 @@ public:
         Moved();
     }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
+    // SetLocalPosition for a pass that moves many transforms: the pass raises the change
+    // version once (RaiseChangeVersion) after its writes, before other code runs.
+    void SetLocalPositionInPass(Vector3 p) {
+        m_localPosition = p;
+        m_dirty = true;
+        if (!m_children.empty()) MarkChildrenDirty();
+    }
     // Sets those of the local position, rotation and scale that are given (null: kept as
     // they are) in one write: the transform and its descendants are marked dirty once.
     // `q` must be of unit length and is stored as given (SetLocalRotation normalizes): the
@@ -103,6 +110,7 @@ public:
     // Raised (incremented) whenever any transform's placement or parent changes; lets
     // systems that mirror transforms (physics) skip their sync when nothing moved.
     static uint64_t changeVersion() { return s_changeVersion; }
+    static void RaiseChangeVersion() { ++s_changeVersion; }
 
 protected:
     // Hook for subclasses (rectangles) when the hierarchy changes.

@@ -84,7 +84,9 @@ void World::RunBehaviours(Call call) {
         if (--iterating == 0) CompactBehaviours();
         return;
     }
+    constexpr size_t kAhead = 8;  // behaviours lie apart in memory: fetch the one 8 entries on
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(behaviours[i + kAhead].b());
         const Entry e = behaviours[i];
         MonoBehaviour* b = e.b();
         if (!b || (e.lacks() & skip)) continue;
