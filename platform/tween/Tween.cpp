@@ -23,8 +23,8 @@ enum Flags : uint8_t {
     kPaused = 4,
     kUnscaled = 8,
     kRelative = 16,
-    kSlow = 32,    // every frame through the full step: an update callback, an owner of its own
-    kWhole = 64,   // writes a whole (local) position: one field on a root or for a local move
+    kSlow = 32,   // every frame through the full step: an update callback, an owner of its own
+    kWhole = 64,  // writes a whole (local) position: one field on a root or for a local move
 };
 
 // The short steps: started, playing, past the delay, inside a loop, nothing to call.
@@ -54,7 +54,7 @@ struct Record {
     ObjectId target;
     float from[4];
     float change[4];  // before the start: the end value given
-    float elapsed;  // time spent after the delay
+    float elapsed;    // time spent after the delay
     float duration;
     float invDuration;  // 1 / duration, 0 for none
     uint8_t op;         // the short step this tween takes (Op and its bits), kOpNone for the full step
@@ -403,9 +403,7 @@ void Run(Record& r) {
         r.op = kOpNone;
         return;
     }
-    uint8_t op = !(r.flags & kWhole)                    ? kOpWrite
-                 : r.channel == Channel::LocalPosition ? kOpLocal
-                                                       : kOpRoot;
+    uint8_t op = !(r.flags & kWhole) ? kOpWrite : r.channel == Channel::LocalPosition ? kOpLocal : kOpRoot;
     if (r.loopType == LoopType::Yoyo && (r.completedLoops & 1)) op |= kOpBack;
     if (r.loopType == LoopType::Incremental) op |= kOpAdds;
     r.op = op;
@@ -557,9 +555,9 @@ void Update(float dt, float unscaledDt) {
                         const uint8_t kind = op & kOpKind;
                         if (kind == kOpLocal || (kind == kOpRoot && !static_cast<Transform*>(o)->parent())) {
                             const float k = eased + float(add);
-                            static_cast<Transform*>(o)->SetLocalPositionInPass(Vector3(r.from[0] + r.change[0] * k,
-                                                               r.from[1] + r.change[1] * k,
-                                                               r.from[2] + r.change[2] * k));
+                            static_cast<Transform*>(o)->SetLocalPositionInPass(
+                                Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
+                                        r.from[2] + r.change[2] * k));
                             moved = true;
                         } else {
                             Write(r, o, eased, add);
@@ -642,7 +640,7 @@ TweenPtr Tween::SetTarget(const Object* target) {
             x.hasOwner = target != nullptr;
             x.owner = id;
             r->flags |= kSlow;
-        r->op = kOpNone;
+            r->op = kOpNone;
         }
     }
     return Self();
