@@ -45,15 +45,16 @@ struct Extra {
     ObjectId owner;
     bool hasOwner = false;
     int id = 0;
+    engine::Quaternion rotationFrom{1, 0, 0, 0}, rotationTo{1, 0, 0, 0};  // the Rotation channel
 };
 
 // One tween. Built-in channels write their target (a checked handle) straight; the
-// start value and the change are kept as up to four floats. The fields the short step
-// reads come first.
+// start value and the change are kept as up to three floats (the quaternions of the
+// Rotation channel in Extra). The fields the short step reads come first.
 struct Record {
     ObjectId target;
-    float from[4];
-    float change[4];  // before the start: the end value given
+    float from[3];
+    float change[3];  // before the start: the end value given
     float elapsed;    // time spent after the delay
     float duration;
     float invDuration;  // 1 / duration, 0 for none
@@ -71,7 +72,7 @@ struct Record {
     uint32_t handle;
     Extra* extra;
 };
-static_assert(sizeof(Record) <= 88);
+static_assert(sizeof(Record) <= 80);
 
 constexpr uint32_t kChunkShift = 8;
 constexpr uint32_t kChunk = 1u << kChunkShift;
@@ -213,15 +214,6 @@ void Put(float* f, Vector3 v) {
     f[1] = v.y;
     f[2] = v.z;
 }
-engine::Quaternion Q(const float* f) {
-    return engine::Quaternion(f[0], f[1], f[2], f[3]);
-}
-void PutQ(float* f, engine::Quaternion q) {
-    f[0] = q.w;
-    f[1] = q.x;
-    f[2] = q.y;
-    f[3] = q.z;
-}
 
 // Reads the start value (when the delay is over).
 void Begin(Record& r, Object* o) {
@@ -258,7 +250,7 @@ void Begin(Record& r, Object* o) {
             break;
         }
         case Channel::Rotation:
-            if (o) PutQ(r.from, static_cast<Transform*>(o)->rotation());
+            if (o && r.extra) r.extra->rotationFrom = static_cast<Transform*>(o)->rotation();
             break;
         case Channel::Intensity:
             if (o) {
@@ -321,7 +313,9 @@ void Begin(Record& r, Object* o) {
             static_cast<Transform*>(o)->SetRotation(engine::math::Euler(vector()));
             break;
         case Channel::Rotation:
-            static_cast<Transform*>(o)->SetRotation(glm::slerp(Q(r.from), Q(r.change), k));
+            if (r.extra)
+                static_cast<Transform*>(o)->SetRotation(
+                    glm::slerp(r.extra->rotationFrom, r.extra->rotationTo, k));
             break;
         case Channel::Intensity:
             static_cast<engine::Light*>(o)->intensity = r.from[0] + r.change[0] * k;
@@ -507,7 +501,10 @@ TweenPtr AddChannel(Channel channel, const Object* target, engine::Vector4 end, 
     r.change[0] = end.x;
     r.change[1] = end.y;
     r.change[2] = end.z;
-    r.change[3] = end.w;
+    if (channel == Channel::Rotation) {
+        r.extra = new Extra();
+        r.extra->rotationTo = engine::Quaternion(end.x, end.y, end.z, end.w);
+    }
     r.axis = int8_t(axis);
     r.mode = mode;
     if (axis < 0 && (channel == Channel::LocalPosition || channel == Channel::Position)) r.flags |= kWhole;

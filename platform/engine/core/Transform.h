@@ -53,8 +53,8 @@ public:
     // version once (RaiseChangeVersion) after its writes, before other code runs.
     void SetLocalPositionInPass(Vector3 p) {
         m_localPosition = p;
-        m_dirty = true;
-        if (!m_children.empty()) MarkChildrenDirty();
+        m_transformDirty = true;
+        if (m_children && !m_children->empty()) MarkChildrenDirty();
     }
     // Sets those of the local position, rotation and scale that are given (null: kept as
     // they are) in one write: the transform and its descendants are marked dirty once.
@@ -95,9 +95,9 @@ public:
     Transform* parent() const { return m_parent; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
-    int childCount() const { return int(m_children.size()); }
+    int childCount() const { return m_children ? int(m_children->size()) : 0; }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return m_children; }
+    const std::vector<Transform*>& children() const { return m_children ? *m_children : kNoChildren; }
     // Direct child by name, or a descendant by "a/b/c" path.
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
@@ -127,21 +127,24 @@ private:
     // The placement changed: this and its descendants are dirty.
     void Moved() {
         ++s_changeVersion;
-        m_dirty = true;
-        if (!m_children.empty()) MarkChildrenDirty();
+        m_transformDirty = true;
+        if (m_children && !m_children->empty()) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
 
-    // What a placement write touches first, side by side.
-    mutable bool m_dirty = true;
-    Transform* m_parent = nullptr;
+    std::vector<Transform*>& Children();  // made on the first child
+
+    // What a placement write touches first, side by side (the dirty mark is in Component).
     Vector3 m_localPosition{0, 0, 0};
-    std::vector<Transform*> m_children;
-    Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
+    Transform* m_parent = nullptr;
+    // Most transforms are leaves: the list is made for the first child, and kept.
+    std::unique_ptr<std::vector<Transform*>> m_children;
+    Quaternion m_localRotation{1, 0, 0, 0};
     // Allocated on the first read: most transforms never have their world matrix read.
     mutable std::unique_ptr<Matrix4x4> m_localToWorld;
     static inline uint64_t s_changeVersion = 0;
+    static inline const std::vector<Transform*> kNoChildren;
 };
 
 }  // namespace engine

@@ -137,6 +137,8 @@ void World::RunStarts() {
         MonoBehaviour* b = r.get();
         return !b || b->m_started || b->m_loopIndex >= 0;
     });
+    // A scene's worth of starts leaves a long empty list behind: give it back.
+    if (pendingStart.empty() && pendingStart.capacity() > 256) pendingStart.shrink_to_fit();
 }
 
 void World::ProcessDestroys() {
