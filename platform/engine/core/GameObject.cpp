@@ -85,7 +85,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 Scene* GameObject::scene() const {
     const Transform* r = m_transform->root();
-    return r->gameObject()->m_scene;
+    return r->gameObject()->rootScene();
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
@@ -299,8 +299,8 @@ void World::DestroyImmediateImpl(Object* obj) {
             Transform* t = g->m_transform;
             if (t->m_parent)
                 t->m_parent->DetachChild(t);
-            else if (g->m_scene)
-                g->m_scene->RemoveRoot(g);
+            else if (Scene* s = g->rootScene())
+                s->RemoveRoot(g);
         }
         for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
             GameObject* g = it->get();

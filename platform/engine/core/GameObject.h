@@ -109,6 +109,7 @@ private:
     Transform* ReplaceTransform(std::unique_ptr<Transform> t, const ComponentType* type);
     void UpdateActiveInHierarchy();
     void RemoveComponent(Component* c);
+    Scene* rootScene() const;  // the scene this object is a root of, or null
 
     // Tags are few: each is kept once, for the whole run, and named by its index.
     static uint16_t InternTag(std::string tag);
@@ -124,12 +125,12 @@ private:
     bool m_activeInHierarchy : 1 = true;
     bool m_destroyPending : 1 = false;
     bool m_destroying : 1 = false;
+    uint8_t m_scene = 0;   // index of the scene of the root object (0: none)
     uint16_t m_tag = 0;    // "Untagged"
     int m_rootIndex = -1;  // index in the scene's root list while a root
     const Name* m_name;
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
-    Scene* m_scene = nullptr;  // the scene of the root object
 };
 
 template <class T, class... Args>

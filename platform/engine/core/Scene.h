@@ -12,7 +12,10 @@ namespace engine {
 
 class Scene {
 public:
-    explicit Scene(std::string name) : m_name(std::move(name)) {}
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
     const std::string& name() const { return m_name; }
     // Root objects in creation order.
     std::vector<GameObject*> GetRootGameObjects() const;
@@ -27,7 +30,10 @@ private:
     void AddRoot(GameObject* go);
     void RemoveRoot(GameObject* go);
     void Compact();
+    // Scenes are few: root objects name theirs by a small index (0: none).
+    static Scene* FromIndex(uint8_t index);
 
+    uint8_t m_index = 0;
     std::string m_name;
     std::vector<GameObject*> m_roots;  // may hold nullptr holes
     int m_rootCount = 0;

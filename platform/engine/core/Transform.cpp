@@ -169,7 +169,7 @@ Transform* Transform::Find(std::string_view path) const {
 int Transform::GetSiblingIndex() const {
     if (!m_parent) {
         GameObject* go = gameObject();
-        Scene* s = go ? go->m_scene : nullptr;
+        Scene* s = go ? go->rootScene() : nullptr;
         if (!s) return 0;
         int i = 0;
         for (GameObject* r : s->m_roots) {
@@ -249,8 +249,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     if (m_parent) {
         m_parent->DetachChild(this);
-    } else if (go->m_scene) {
-        go->m_scene->RemoveRoot(go);
+    } else if (Scene* s = go->rootScene()) {
+        s->RemoveRoot(go);
     }
     if (parent) {
         parent->AttachChild(this, -1);
