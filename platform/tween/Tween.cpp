@@ -550,7 +550,8 @@ void Update(float dt, float unscaledDt) {
                         const float eased = EvaluateInline(ease, (op & kOpBack) ? 1 - u : u);
                         const int add = (op & kOpAdds) ? loop : 0;
                         const uint8_t kind = op & kOpKind;
-                        if (kind == kOpLocal || (kind == kOpRoot && !static_cast<Transform*>(o)->parent())) {
+                        if (kind == kOpLocal ||
+                            (kind == kOpRoot && !static_cast<Transform*>(o)->hasParent())) {
                             const float k = eased + float(add);
                             static_cast<Transform*>(o)->SetLocalPositionInPass(
                                 Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,

@@ -117,10 +117,13 @@ private:
     bool m_destroyed : 1 = false;
 
 protected:
-    // Flags of two subclasses, packed with those above: Behaviour's switch and Transform's
-    // dirty mark (its world matrix is stale).
+    // Flags of two subclasses, packed with those above: Behaviour's switch; Transform's
+    // dirty mark (its world matrix is stale) and whether it has a parent and children, so
+    // a placement write reads no more than the byte it marks.
     bool m_behaviourEnabled : 1 = true;
     mutable bool m_transformDirty : 1 = true;
+    bool m_transformHasParent : 1 = false;
+    bool m_transformHasChildren : 1 = false;
 
 private:
     uint16_t m_type = 0;  // index of the component's type (0: none)

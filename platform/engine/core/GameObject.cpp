@@ -306,7 +306,8 @@ void World::DestroyImmediateImpl(Object* obj) {
             GameObject* g = it->get();
             if (!g) continue;
             g->m_transform->m_children.reset();
-            g->m_transform->m_parent = nullptr;
+            g->m_transform->ChildrenChanged();
+            g->m_transform->LinkParent(nullptr);
             // Components in reverse order; the transform (first) last.
             while (!g->m_components.empty()) g->m_components.pop_back();
             delete g;

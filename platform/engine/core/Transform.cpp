@@ -211,12 +211,13 @@ void Transform::DetachChildren() {
 }
 
 void Transform::AttachChild(Transform* child, int index) {
-    child->m_parent = this;
+    child->LinkParent(this);
     auto& v = Children();
     if (index < 0 || index > int(v.size()))
         v.push_back(child);
     else
         v.insert(v.begin() + index, child);
+    ChildrenChanged();
 }
 
 void Transform::DetachChild(Transform* child) {
@@ -224,12 +225,15 @@ void Transform::DetachChild(Transform* child) {
         auto it = std::find(m_children->begin(), m_children->end(), child);
         if (it != m_children->end()) m_children->erase(it);
     }
-    child->m_parent = nullptr;
+    ChildrenChanged();
+    child->LinkParent(nullptr);
 }
 
 void Transform::MoveChildrenTo(Transform* other) {
-    for (Transform* c : children()) c->m_parent = other;
+    for (Transform* c : children()) c->LinkParent(other);
     other->m_children = std::move(m_children);
+    other->ChildrenChanged();
+    ChildrenChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

@@ -54,7 +54,7 @@ public:
     void SetLocalPositionInPass(Vector3 p) {
         m_localPosition = p;
         m_transformDirty = true;
-        if (m_children && !m_children->empty()) MarkChildrenDirty();
+        if (m_transformHasChildren) MarkChildrenDirty();
     }
     // Sets those of the local position, rotation and scale that are given (null: kept as
     // they are) in one write: the transform and its descendants are marked dirty once.
@@ -93,6 +93,7 @@ public:
 
     // Hierarchy.
     Transform* parent() const { return m_parent; }
+    bool hasParent() const { return m_transformHasParent; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const { return m_children ? int(m_children->size()) : 0; }
@@ -128,11 +129,16 @@ private:
     void Moved() {
         ++s_changeVersion;
         m_transformDirty = true;
-        if (m_children && !m_children->empty()) MarkChildrenDirty();
+        if (m_transformHasChildren) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
 
     std::vector<Transform*>& Children();  // made on the first child
+    void LinkParent(Transform* p) {
+        m_parent = p;
+        m_transformHasParent = p != nullptr;
+    }
+    void ChildrenChanged() { m_transformHasChildren = m_children && !m_children->empty(); }
 
     // What a placement write touches first, side by side (the dirty mark is in Component).
     Vector3 m_localPosition{0, 0, 0};
