@@ -444,6 +444,16 @@ void Run(Record& r) {
         Run(r);
 }
 
+// The full step, guarded: a failing tween is logged and killed.
+[[gnu::noinline]] void FullStep(Record& r, float dt) {
+    try {
+        Advance(r, dt);
+    } catch (const std::exception& ex) {
+        engine::Debug::LogException(std::string("Tween update failed: ") + ex.what());
+        Finish(r, false);
+    }
+}
+
 void EnsureHooked() {
     Store& s = TweenStore();
     if (s.hooked) return;
@@ -541,7 +551,7 @@ void Update(float dt, float unscaledDt) {
                     const float loopStart = loop ? r.duration * float(loop) : 0.0f;
                     // The registry never shrinks, so a slot once handed out stays in range.
                     const engine::detail::ObjectSlot& slot = engine::detail::g_objectSlots[r.target.slot];
-                    if (e < loopStart + r.duration && slot.generation == r.target.generation) {
+                    if (e < loopStart + r.duration && slot.generation == r.target.generation) [[likely]] {
                         Object* o = slot.object;
                         r.elapsed = e;
                         float u = (e - loopStart) * r.invDuration;
@@ -569,12 +579,7 @@ void Update(float dt, float unscaledDt) {
                     Transform::RaiseChangeVersion();
                     moved = false;
                 }
-                try {
-                    Advance(r, d);
-                } catch (const std::exception& ex) {
-                    engine::Debug::LogException(std::string("Tween update failed: ") + ex.what());
-                    Finish(r, false);
-                }
+                FullStep(r, d);
             }
         }
     }
