@@ -12,7 +12,18 @@ namespace engine {
 
 class Scene {
 public:
-    explicit Scene(std::string name) : m_name(std::move(name)) {}
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("name", &Scene::name)
+            .Property("rootCount", &Scene::rootCount)
+            .Property("isLoaded", &Scene::isLoaded)
+            .Method("GetRootGameObjects", &Scene::GetRootGameObjects);
+    }
+
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
     const std::string& name() const { return m_name; }
     // Root objects in creation order.
     std::vector<GameObject*> GetRootGameObjects() const;
@@ -27,7 +38,10 @@ private:
     void AddRoot(GameObject* go);
     void RemoveRoot(GameObject* go);
     void Compact();
+    // Scenes are few: root objects name theirs by a small index (0: none).
+    static Scene* FromIndex(uint8_t index);
 
+    uint8_t m_index = 0;
     std::string m_name;
     std::vector<GameObject*> m_roots;  // may hold nullptr holes
     int m_rootCount = 0;
@@ -37,6 +51,13 @@ enum class LoadSceneMode { Single };
 
 class SceneManager {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("LoadScene", [](const std::string& name) { LoadScene(name); })
+            .Static("GetActiveScene", [] { return &GetActiveScene(); })
+            .Static("HasScene", [](const std::string& name) { return HasScene(name); });
+    }
+
     // Builds a scene's objects when it is loaded; registered by the application.
     using SceneBuilder = std::function<void()>;
     static void RegisterScene(const std::string& name, SceneBuilder builder);
