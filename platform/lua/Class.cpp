@@ -279,6 +279,18 @@ int Guard(lua_State* L, int (*body)(lua_State*, void*), int firstArg, bool metho
     return r < 0 ? lua_error(L) : r;
 }
 
+void* SelfPointerOf(lua_State* L, const ClassInfo* want) {
+    try {
+        return ToPointerOf(L, 1, want, false);
+    } catch (const ArgError&) {
+        throw SelfError{TypeOf(L, 1)};
+    }
+}
+
+void ThrowCount(int given, int min, int max) {
+    throw CountError{given, min, max};
+}
+
 void ThrowNoOverload(lua_State* L, int firstArg) {
     std::string types = "(";
     for (int i = firstArg; i <= lua_gettop(L); ++i) {

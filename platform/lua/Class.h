@@ -225,14 +225,13 @@ constexpr bool HasSelf(SelfMode m) {
     return m == SelfMode::Member || m == SelfMode::LambdaSelf;
 }
 
+// The object at index 1 as a `want` (see ToPointerOf); a wrong one raises SelfError.
+void* SelfPointerOf(lua_State* L, const ClassInfo* want);
 template <class T>
 T* GetSelf(lua_State* L) {
-    try {
-        return ToPointer<T>(L, 1, false);
-    } catch (const ArgError&) {
-        throw SelfError{TypeOf(L, 1)};
-    }
+    return FromPointerOf<T>(SelfPointerOf(L, &ClassOf<T>()));
 }
+[[noreturn, gnu::cold]] void ThrowCount(int given, int min, int max);
 
 template <class Tuple>
 struct TupleTail {
@@ -306,7 +305,7 @@ struct Binding {
         constexpr int maxA = int(sizeof...(P)), minA = MinArgs<P...>();
         SelfT* self = nullptr;
         if constexpr (HasSelf(M)) self = GetSelf<SelfT>(L);
-        if (given < minA || (M != SelfMode::Meta && given > maxA)) throw CountError{given, minA, maxA};
+        if (given < minA || (M != SelfMode::Meta && given > maxA)) ThrowCount(given, minA, maxA);
         std::tuple<typename Arg<P>::Stored...> a{Arg<P>::Get(L, kFirst + int(I))...};
         if constexpr (std::is_void_v<R>) {
             Invoke(f, self, a, seq);
