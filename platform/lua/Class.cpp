@@ -1,6 +1,5 @@
 #include "lua/Class.h"
 
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -405,14 +404,16 @@ void ClassBuilder::RawSet(const char* name) {
     lua_rawset(L, s.cls);
 }
 
-void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data,
-                               size_t size, const Signature* const* sigs) {
+void* ClassBuilder::NewData(size_t size) {
+    return lua_newuserdatauv(L, size, 0);
+}
+
+void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk,
+                               const Signature* const* sigs) {
     std::string shown = kind == MemberKind::Constructor ? info.name
                         : kind == MemberKind::Method    ? info.name + ":" + name
                                                         : info.name + "." + name;
-    void* mem = lua_newuserdatauv(L, size, 0);
-    std::memcpy(mem, data, size);
-    static_cast<FnHeader*>(mem)->name = Intern(shown);
+    static_cast<FnHeader*>(lua_touserdata(L, -1))->name = Intern(shown);
     lua_pushcclosure(L, thunk, 1);
     switch (kind) {
         case MemberKind::Constructor:
@@ -441,9 +442,8 @@ void ClassBuilder::AddRaw(MemberKind kind, const char* name, lua_CFunction f) {
     Record(kind, name);
 }
 
-void ClassBuilder::AddAccessor(const char* name, const Accessor* a, size_t size, bool isStatic, TypeFn type) {
-    auto* ud = static_cast<Accessor*>(lua_newuserdatauv(L, size, 0));
-    std::memcpy(static_cast<void*>(ud), a, size);
+void ClassBuilder::AddAccessor(const char* name, bool isStatic, TypeFn type) {
+    auto* ud = static_cast<Accessor*>(lua_touserdata(L, -1));
     ud->name = Intern(info.name + "." + name);
     int idx = lua_gettop(L);
     lua_pushvalue(L, idx);

@@ -284,36 +284,43 @@ struct Binding {
     }
     static bool Matches(lua_State* L) { return MatchesImpl(L, static_cast<LuaParams*>(nullptr)); }
 
-    template <class Tuple, size_t... I>
-    static decltype(auto) Invoke(F& f, [[maybe_unused]] SelfT* self, Tuple& a, std::index_sequence<I...>) {
-        if constexpr (M == SelfMode::Member) {
-            return (self->*f)(Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-        } else if constexpr (M == SelfMode::LambdaSelf) {
-            using P0 = std::tuple_element_t<0, AllArgs>;
-            if constexpr (std::is_pointer_v<std::remove_cvref_t<P0>>)
-                return f(self, Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-            else
-                return f(*self, Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-        } else {
-            return f(Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
+    // Calls f with the arguments read in order (a braced constructor call evaluates them left
+    // to right) and passes them as parameters, so that none is kept in a tuple in memory.
+    template <class... P>
+    struct Caller {
+        int results;
+        Caller(lua_State* L, F& f, [[maybe_unused]] SelfT* self, typename Arg<P>::Stored... a) {
+            if constexpr (std::is_void_v<R>) {
+                Invoke(f, self, a...);
+                results = 0;
+            } else {
+                decltype(auto) r = Invoke(f, self, a...);
+                results = PushResult<R>(L, r);
+            }
         }
-    }
+        static decltype(auto) Invoke(F& f, [[maybe_unused]] SelfT* self, typename Arg<P>::Stored&... a) {
+            if constexpr (M == SelfMode::Member) {
+                return (self->*f)(Arg<P>::Unwrap(a)...);
+            } else if constexpr (M == SelfMode::LambdaSelf) {
+                using P0 = std::tuple_element_t<0, AllArgs>;
+                if constexpr (std::is_pointer_v<std::remove_cvref_t<P0>>)
+                    return f(self, Arg<P>::Unwrap(a)...);
+                else
+                    return f(*self, Arg<P>::Unwrap(a)...);
+            } else {
+                return f(Arg<P>::Unwrap(a)...);
+            }
+        }
+    };
 
     template <class... P, size_t... I>
-    static int CallImpl(lua_State* L, F& f, std::tuple<P...>*, std::index_sequence<I...> seq) {
+    static int CallImpl(lua_State* L, F& f, std::tuple<P...>*, std::index_sequence<I...>) {
         int given = lua_gettop(L) - kFirst + 1;
         constexpr int maxA = int(sizeof...(P)), minA = MinArgs<P...>();
         SelfT* self = nullptr;
         if constexpr (HasSelf(M)) self = GetSelf<SelfT>(L);
         if (given < minA || (M != SelfMode::Meta && given > maxA)) ThrowCount(given, minA, maxA);
-        std::tuple<typename Arg<P>::Stored...> a{Arg<P>::Get(L, kFirst + int(I))...};
-        if constexpr (std::is_void_v<R>) {
-            Invoke(f, self, a, seq);
-            return 0;
-        } else {
-            decltype(auto) r = Invoke(f, self, a, seq);
-            return PushResult<R>(L, r);
-        }
+        return Caller<P...>{L, f, self, Arg<P>::Get(L, kFirst + int(I))...}.results;
     }
     static int Call(lua_State* L, F& f) {
         return CallImpl(L, f, static_cast<LuaParams*>(nullptr),
@@ -685,10 +692,12 @@ public:
     ClassBuilder(const ClassBuilder&) = delete;
     ClassBuilder& operator=(const ClassBuilder&) = delete;
 
-    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data, size_t size,
-                     const Signature* const* sigs);
+    // Pushes the userdata a function (FnData) or an accessor is built in, for the next
+    // AddFunction or AddAccessor.
+    void* NewData(size_t size);
+    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const Signature* const* sigs);
     void AddRaw(MemberKind kind, const char* name, lua_CFunction f);
-    void AddAccessor(const char* name, const Accessor* a, size_t size, bool isStatic, TypeFn type);
+    void AddAccessor(const char* name, bool isStatic, TypeFn type);
     void AddConstant(const char* name, TypeFn type);  // the value on the top of the stack
     void AddEnum(const char* name, const EnumItem* items, size_t n);
     void AddDoc(const char* text, const char* luaType);
@@ -843,8 +852,9 @@ private:
     Class& Add(MemberKind kind, const char* name, const F& f) {
         static_assert(std::is_trivially_copyable_v<F>,
                       "bind functions, member pointers or lambdas without owning captures");
-        detail::FnData<F> d{{nullptr, detail::Dispatcher<M, F>::SelfClass()}, f};
-        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, &d, sizeof d, detail::SignaturesOf<M, F>::kList);
+        new (m_b.NewData(sizeof(detail::FnData<F>)))
+            detail::FnData<F>{{nullptr, detail::Dispatcher<M, F>::SelfClass()}, f};
+        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, detail::SignaturesOf<M, F>::kList);
         return *this;
     }
 
@@ -853,13 +863,13 @@ private:
     Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
         static_assert(std::is_trivially_copyable_v<A>,
                       "bind functions, member pointers or lambdas without owning captures");
-        A a{};
-        a.g = getter;
-        a.s = setter;
-        a.get = &A::Get;
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) a.set = &A::Set;
-        if (!isStatic) a.self = &ClassOf<T>();
-        m_b.AddAccessor(name, &a, sizeof a, isStatic, detail::TypeDescOf<typename A::Value>());
+        auto* a = new (m_b.NewData(sizeof(A))) A{};
+        a->g = getter;
+        a->s = setter;
+        a->get = &A::Get;
+        if constexpr (!std::is_same_v<S, std::nullptr_t>) a->set = &A::Set;
+        if (!isStatic) a->self = &ClassOf<T>();
+        m_b.AddAccessor(name, isStatic, detail::TypeDescOf<typename A::Value>());
         return *this;
     }
 

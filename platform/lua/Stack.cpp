@@ -166,6 +166,14 @@ Function Conv<Function>::Get(lua_State* L, int idx) {
     return Function(L, idx, true);
 }
 
+namespace detail {
+std::shared_ptr<const Function> GetCallback(lua_State* L, int idx) {
+    Function fn = Conv<Function>::Get(L, idx);
+    if (!fn.valid()) return nullptr;
+    return std::make_shared<const Function>(std::move(fn));
+}
+}  // namespace detail
+
 ClassRef Conv<ClassRef>::Get(lua_State* L, int idx) {
     if (const ClassInfo* c = ClassTableClass(L, idx)) return {c};
     throw ArgError{idx, "class expected (such as Engine.Transform), got " + TypeOf(L, idx)};

@@ -346,14 +346,14 @@ struct Conv<std::vector<uint8_t>> {
 
 template <class T, class A>
 struct Conv<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
-    static void Push(lua_State* L, const std::vector<T, A>& v) {
+    [[gnu::noinline]] static void Push(lua_State* L, const std::vector<T, A>& v) {
         lua_createtable(L, int(v.size()), 0);
         for (size_t i = 0; i < v.size(); ++i) {
             Conv<T>::Push(L, v[i]);
             lua_rawseti(L, -2, lua_Integer(i + 1));
         }
     }
-    static std::vector<T, A> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static std::vector<T, A> Get(lua_State* L, int idx) {
         idx = lua_absindex(L, idx);
         if (!lua_istable(L, idx)) ThrowExpected(L, idx, "table");
         std::vector<T, A> out;
@@ -377,7 +377,7 @@ template <class M>
 struct MapConv {
     using K = typename M::key_type;
     using V = typename M::mapped_type;
-    static void Push(lua_State* L, const M& m) {
+    [[gnu::noinline]] static void Push(lua_State* L, const M& m) {
         lua_createtable(L, 0, int(m.size()));
         for (auto& [k, v] : m) {
             Conv<K>::Push(L, k);
@@ -385,7 +385,7 @@ struct MapConv {
             lua_rawset(L, -3);
         }
     }
-    static M Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static M Get(lua_State* L, int idx) {
         idx = lua_absindex(L, idx);
         if (!lua_istable(L, idx)) ThrowExpected(L, idx, "table");
         M out;
@@ -416,7 +416,7 @@ struct Conv<std::optional<T>> {
         else
             lua_pushnil(L);
     }
-    static std::optional<T> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static std::optional<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return std::nullopt;
         return Conv<T>::Get(L, idx);
     }
@@ -443,7 +443,7 @@ struct Conv<T*, std::enable_if_t<std::is_class_v<T>>> {
 template <class T>
 struct Conv<engine::Ref<T>> {
     static void Push(lua_State* L, const engine::Ref<T>& r) { Conv<T*>::Push(L, r.get()); }
-    static engine::Ref<T> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static engine::Ref<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return {};
         Box* b = nullptr;
         const ClassInfo* c = BoxClass(L, idx, &b);
@@ -467,7 +467,7 @@ struct Conv<std::shared_ptr<T>> {
             PushShared(L, std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(p)),
                        const_cast<std::remove_const_t<T>*>(p.get()), &ClassOf<std::remove_const_t<T>>());
     }
-    static std::shared_ptr<T> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static std::shared_ptr<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
         T* p = ToPointer<std::remove_const_t<T>>(L, idx, false);
         Box* b = nullptr;
@@ -513,25 +513,35 @@ void LogLuaException(const Status& s);
 
 // Lua functions as C++ callbacks. A failing call is logged; a callback whose environment
 // has been disposed does nothing (and returns a default value).
+namespace detail {
+// The function at idx, shared by the copies of the std::function made from it (null for nil).
+std::shared_ptr<const Function> GetCallback(lua_State* L, int idx);
+template <class R, class... A>
+struct Callback {
+    std::shared_ptr<const Function> fn;
+    R operator()(A... args) const {
+        if constexpr (std::is_void_v<R>) {
+            if (!fn->valid()) return;
+            Status s = fn->Invoke(args...);
+            if (!s) LogLuaException(s);
+        } else {
+            std::decay_t<R> r{};
+            if (!fn->valid()) return r;
+            Status s = fn->Call(r, args...);
+            if (!s) LogLuaException(s);
+            return r;
+        }
+    }
+};
+}  // namespace detail
+
 template <class R, class... A>
 struct Conv<std::function<R(A...)>> {
     static void Push(lua_State* L, const std::function<R(A...)>& f);
-    static std::function<R(A...)> Get(lua_State* L, int idx) {
-        Function fn = Conv<Function>::Get(L, idx);
-        if (!fn.valid()) return {};
-        return [fn = std::move(fn)](A... args) -> R {
-            if constexpr (std::is_void_v<R>) {
-                if (!fn.valid()) return;
-                Status s = fn.Invoke(args...);
-                if (!s) LogLuaException(s);
-            } else {
-                std::decay_t<R> r{};
-                if (!fn.valid()) return r;
-                Status s = fn.Call(r, args...);
-                if (!s) LogLuaException(s);
-                return r;
-            }
-        };
+    [[gnu::noinline]] static std::function<R(A...)> Get(lua_State* L, int idx) {
+        std::shared_ptr<const Function> fn = detail::GetCallback(L, idx);
+        if (!fn) return {};
+        return detail::Callback<R, A...>{std::move(fn)};
     }
     static bool Is(lua_State* L, int idx) { return Conv<Function>::Is(L, idx); }
 };
