@@ -371,11 +371,18 @@ struct FnHeader {
     const char* name;
     const ClassInfo* self;  // the class of `self` for error messages (null for free functions)
 };
+// Where a callable or a getter and setter of type F sit in a userdata after a header of
+// `after` bytes, and F read from there (the builder copies them in without the templates).
 template <class F>
-struct FnData {
-    FnHeader h;
-    F fn;
-};
+constexpr size_t AlignUp(size_t after) {
+    return (after + alignof(F) - 1) / alignof(F) * alignof(F);
+}
+template <class F>
+const F& StoredAt(const void* data, size_t offset) {
+    return *std::launder(reinterpret_cast<const F*>(static_cast<const char*>(data) + offset));
+}
+template <class F>
+inline constexpr size_t kFnOffset = AlignUp<F>(sizeof(FnHeader));
 
 // Runs body(L, data) for a bound function, turning a C++ exception into the Lua error
 // "bad argument #2 to 'Transform:Find' (...)" (one ladder for calls and property access).
@@ -383,7 +390,7 @@ int Guard(lua_State* L, int (*body)(lua_State*, void*), int firstArg, bool metho
 
 template <SelfMode M, class F>
 int Body(lua_State* L, void* data) {
-    return Dispatcher<M, F>::Run(L, static_cast<FnData<F>*>(data)->fn);
+    return Dispatcher<M, F>::Run(L, const_cast<F&>(StoredAt<F>(data, kFnOffset<F>)));
 }
 
 template <SelfMode M, class F>
@@ -437,32 +444,28 @@ struct SetterValue {
 
 template <class T, class S>
 void CallSetter(const S& s, T* self, lua_State* L, int idx) {
-    using V = typename SetterValue<T, S>::type;
-    auto v = Arg<V>::Get(L, idx);
+    using V = typename SetterValue<T, S>::type;  // the value is passed on as read, without a copy
     if constexpr (std::is_member_function_pointer_v<S>)
-        (self->*s)(std::move(v));
+        (self->*s)(Arg<V>::Get(L, idx));
     else if constexpr (std::is_member_object_pointer_v<S>)
-        (self->*s) = std::move(v);
+        (self->*s) = Arg<V>::Get(L, idx);
     else if constexpr (std::is_invocable_v<const S&, T&, V>)
-        s(*self, std::move(v));
+        s(*self, Arg<V>::Get(L, idx));
     else
-        s(self, std::move(v));
+        s(self, Arg<V>::Get(L, idx));
 }
 
 template <class T, class G, class S>
-struct PropAccessor : Accessor {
-    G g;
-    S s;
+struct PropAccessor {
     using Value = decltype(CallGetter<T>(std::declval<const G&>(), std::declval<T*>()));
+    static constexpr size_t kG = AlignUp<G>(sizeof(Accessor)), kS = AlignUp<S>(kG + sizeof(G));
     static int Get(lua_State* L, const Accessor* a) {
-        auto* p = static_cast<const PropAccessor*>(a);
         T* self = GetSelf<T>(L);
-        decltype(auto) v = CallGetter<T>(p->g, self);
+        decltype(auto) v = CallGetter<T>(StoredAt<G>(a, kG), self);
         return PushResult<Value>(L, v);
     }
     static void Set(lua_State* L, const Accessor* a, int valueIdx) {
-        auto* p = static_cast<const PropAccessor*>(a);
-        CallSetter<T>(p->s, GetSelf<T>(L), L, valueIdx);
+        CallSetter<T>(StoredAt<S>(a, kS), GetSelf<T>(L), L, valueIdx);
     }
 };
 
@@ -479,25 +482,40 @@ struct StaticSetterValue {
 };
 
 template <class G, class S>
-struct StaticAccessor : Accessor {
-    G g;
-    S s;
+struct StaticAccessor {
     using Value = decltype(CallStaticGetter(std::declval<const G&>()));
+    static constexpr size_t kG = AlignUp<G>(sizeof(Accessor)), kS = AlignUp<S>(kG + sizeof(G));
     static int Get(lua_State* L, const Accessor* a) {
-        decltype(auto) v = CallStaticGetter(static_cast<const StaticAccessor*>(a)->g);
+        decltype(auto) v = CallStaticGetter(StoredAt<G>(a, kG));
         return PushResult<Value>(L, v);
     }
     static void Set(lua_State* L, const Accessor* a, int valueIdx) {
-        auto* p = static_cast<const StaticAccessor*>(a);
+        const S& s = StoredAt<S>(a, kS);
         if constexpr (std::is_pointer_v<S> && !std::is_function_v<std::remove_pointer_t<S>>) {
             using V = std::remove_cvref_t<std::remove_pointer_t<S>>;
-            *p->s = Arg<V>::Get(L, valueIdx);
+            *s = Arg<V>::Get(L, valueIdx);
         } else {
             using V = typename StaticSetterValue<S>::type;
-            p->s(Arg<V>::Get(L, valueIdx));
+            s(Arg<V>::Get(L, valueIdx));
         }
     }
 };
+
+// A stored accessor's layout and functions, as constant data for the builder.
+struct AccessorKind {
+    int (*get)(lua_State* L, const Accessor* a);
+    void (*set)(lua_State* L, const Accessor* a, int valueIdx);
+    size_t gOffset, gSize, sOffset, sSize;
+};
+template <class A, class S>
+constexpr auto SetterOf() -> void (*)(lua_State*, const Accessor*, int) {
+    if constexpr (std::is_same_v<S, std::nullptr_t>)
+        return nullptr;
+    else
+        return &A::Set;
+}
+template <class A, class G, class S>
+inline constexpr AccessorKind kAccessorKind{&A::Get, SetterOf<A, S>(), A::kG, sizeof(G), A::kS, sizeof(S)};
 
 // Stack slots of a class being bound.
 struct ClassSlots {
@@ -683,6 +701,14 @@ std::string MemberTypeText(const ClassApi& c, const MemberApi& m);
 
 namespace detail {
 
+// Names the class, links it to its base and registers its type.
+ClassInfo& InitClass(ClassInfo& info, const char* name, const char* ns, const ClassInfo* parent,
+                     void* (*toParent)(void*));
+template <class T, class Base>
+void* ToBase(void* p) {
+    return static_cast<Base*>(static_cast<T*>(p));
+}
+
 // The non-template part of the builder (Class.cpp): stores functions, accessors and
 // enumerations in the class's tables and records them in the API description.
 class ClassBuilder {
@@ -692,12 +718,14 @@ public:
     ClassBuilder(const ClassBuilder&) = delete;
     ClassBuilder& operator=(const ClassBuilder&) = delete;
 
-    // Pushes the userdata a function (FnData) or an accessor is built in, for the next
-    // AddFunction or AddAccessor.
-    void* NewData(size_t size);
-    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const Signature* const* sigs);
+    // A bound function: `thunk` closed over a userdata holding a FnHeader and a copy of the
+    // callable (fnSize bytes at fn), at fnOffset.
+    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const Signature* const* sigs,
+                     const ClassInfo* self, const void* fn, size_t fnSize, size_t fnOffset);
     void AddRaw(MemberKind kind, const char* name, lua_CFunction f);
-    void AddAccessor(const char* name, bool isStatic, TypeFn type);
+    // A property: an Accessor followed by copies of the getter and the setter.
+    void AddAccessor(const char* name, const AccessorKind& kind, const void* getter, const void* setter,
+                     const ClassInfo* self, TypeFn type);
     void AddConstant(const char* name, TypeFn type);  // the value on the top of the stack
     void AddEnum(const char* name, const EnumItem* items, size_t n);
     void AddDoc(const char* text, const char* luaType);
@@ -824,16 +852,12 @@ public:
 
 private:
     static ClassInfo& Init(const char* name, const char* ns) {
-        ClassInfo& info = ClassOf<T>();
-        info.name = name;
-        info.qualified = std::string(ns) + "." + name;
         if constexpr (!std::is_void_v<Base>) {
             static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
-            info.parent = &ClassOf<Base>();
-            info.toParent = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+            return detail::InitClass(ClassOf<T>(), name, ns, &ClassOf<Base>(), &detail::ToBase<T, Base>);
+        } else {
+            return detail::InitClass(ClassOf<T>(), name, ns, nullptr, nullptr);
         }
-        RegisterClassType(&info);
-        return info;
     }
 
     template <class F>
@@ -852,24 +876,18 @@ private:
     Class& Add(MemberKind kind, const char* name, const F& f) {
         static_assert(std::is_trivially_copyable_v<F>,
                       "bind functions, member pointers or lambdas without owning captures");
-        new (m_b.NewData(sizeof(detail::FnData<F>)))
-            detail::FnData<F>{{nullptr, detail::Dispatcher<M, F>::SelfClass()}, f};
-        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, detail::SignaturesOf<M, F>::kList);
+        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, detail::SignaturesOf<M, F>::kList,
+                        detail::Dispatcher<M, F>::SelfClass(), &f, sizeof(F), detail::kFnOffset<F>);
         return *this;
     }
 
     // Stores a property accessor of type A (writable when a setter is given).
     template <class A, class G, class S>
     Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
-        static_assert(std::is_trivially_copyable_v<A>,
+        static_assert(std::is_trivially_copyable_v<G> && std::is_trivially_copyable_v<S>,
                       "bind functions, member pointers or lambdas without owning captures");
-        auto* a = new (m_b.NewData(sizeof(A))) A{};
-        a->g = getter;
-        a->s = setter;
-        a->get = &A::Get;
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) a->set = &A::Set;
-        if (!isStatic) a->self = &ClassOf<T>();
-        m_b.AddAccessor(name, isStatic, detail::TypeDescOf<typename A::Value>());
+        m_b.AddAccessor(name, detail::kAccessorKind<A, G, S>, &getter, &setter,
+                        isStatic ? nullptr : &ClassOf<T>(), detail::TypeDescOf<typename A::Value>());
         return *this;
     }
 
