@@ -187,8 +187,12 @@ constexpr int MinArgs() {
 }
 
 // Pushes a result of declared type R; returns the number of Lua values.
+// Scalars are taken by value, so that they need no place in memory.
 template <class R>
-int PushResult(lua_State* L, const std::remove_reference_t<R>& r) {
+using ResultParam = std::conditional_t<std::is_scalar_v<std::remove_cvref_t<R>>, std::remove_cvref_t<R>,
+                                       const std::remove_reference_t<R>&>;
+template <class R>
+int PushResult(lua_State* L, ResultParam<R> r) {
     using D = std::remove_cvref_t<R>;
     if constexpr (IsTuple<D>::value) {
         std::apply([L](const auto&... v) { (Push(L, v), ...); }, r);
@@ -289,13 +293,18 @@ struct Binding {
     template <class... P>
     struct Caller {
         int results;
-        Caller(lua_State* L, F& f, [[maybe_unused]] SelfT* self, typename Arg<P>::Stored... a) {
+        Caller(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a) : results(Run(L, f, self, a...)) {}
+        // With one argument there is no order to keep: no object at all.
+        static int Direct(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a) {
+            return Run(L, f, self, a...);
+        }
+        static int Run(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored&... a) {
             if constexpr (std::is_void_v<R>) {
                 Invoke(f, self, a...);
-                results = 0;
+                return 0;
             } else {
                 decltype(auto) r = Invoke(f, self, a...);
-                results = PushResult<R>(L, r);
+                return PushResult<R>(L, r);
             }
         }
         static decltype(auto) Invoke(F& f, [[maybe_unused]] SelfT* self, typename Arg<P>::Stored&... a) {
@@ -320,7 +329,10 @@ struct Binding {
         SelfT* self = nullptr;
         if constexpr (HasSelf(M)) self = GetSelf<SelfT>(L);
         if (given < minA || (M != SelfMode::Meta && given > maxA)) ThrowCount(given, minA, maxA);
-        return Caller<P...>{L, f, self, Arg<P>::Get(L, kFirst + int(I))...}.results;
+        if constexpr (sizeof...(P) <= 1)
+            return Caller<P...>::Direct(L, f, self, Arg<P>::Get(L, kFirst + int(I))...);
+        else
+            return Caller<P...>{L, f, self, Arg<P>::Get(L, kFirst + int(I))...}.results;
     }
     static int Call(lua_State* L, F& f) {
         return CallImpl(L, f, static_cast<LuaParams*>(nullptr),
