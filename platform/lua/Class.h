@@ -162,6 +162,13 @@ struct Arg {
         else
             return Conv<D>::Get(L, idx);
     }
+    // The argument as the parameter takes it: a value read straight into the parameter.
+    static decltype(auto) Pass(lua_State* L, int idx) {
+        if constexpr (kRef)
+            return static_cast<P>(*ToPointer<D>(L, idx, false));
+        else
+            return Conv<D>::Get(L, idx);
+    }
     static bool Is(lua_State* L, int idx) {
         if constexpr (kRef)
             return IsInstance<D>(L, idx);
@@ -288,24 +295,25 @@ struct Binding {
     }
     static bool Matches(lua_State* L) { return MatchesImpl(L, static_cast<LuaParams*>(nullptr)); }
 
+    // A callable bound as a method that takes the object as T*.
+    static constexpr bool SelfByPointer() {
+        if constexpr (M == SelfMode::LambdaSelf)
+            return std::is_pointer_v<std::remove_cvref_t<std::tuple_element_t<0, AllArgs>>>;
+        else
+            return false;
+    }
+
     // Calls f with the arguments read in order (a braced constructor call evaluates them left
     // to right) and passes them as parameters, so that none is kept in a tuple in memory.
     template <class... P>
     struct Caller {
         int results;
         Caller(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a) : results(Run(L, f, self, a...)) {}
-        // With one argument there is no order to keep: no object at all.
-        static int Direct(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a) {
-            return Run(L, f, self, a...);
-        }
         static int Run(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored&... a) {
-            if constexpr (std::is_void_v<R>) {
-                Invoke(f, self, a...);
-                return 0;
-            } else {
-                decltype(auto) r = Invoke(f, self, a...);
-                return PushResult<R>(L, r);
-            }
+            if constexpr (std::is_void_v<R>)
+                return Invoke(f, self, a...), 0;
+            else
+                return PushResult<R>(L, Invoke(f, self, a...));
         }
         static decltype(auto) Invoke(F& f, [[maybe_unused]] SelfT* self, typename Arg<P>::Stored&... a) {
             if constexpr (M == SelfMode::Member) {
@@ -329,9 +337,31 @@ struct Binding {
         SelfT* self = nullptr;
         if constexpr (HasSelf(M)) self = GetSelf<SelfT>(L);
         if (given < minA || (M != SelfMode::Meta && given > maxA)) ThrowCount(given, minA, maxA);
-        if constexpr (sizeof...(P) <= 1)
-            return Caller<P...>::Direct(L, f, self, Arg<P>::Get(L, kFirst + int(I))...);
-        else
+        if constexpr (sizeof...(P) <= 1) {
+            // With one argument there is no order to keep: it is read straight into the parameter.
+            constexpr bool kVoid = std::is_void_v<R>;
+            if constexpr (M == SelfMode::Member) {
+                if constexpr (kVoid)
+                    return (self->*f)(Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, (self->*f)(Arg<P>::Pass(L, kFirst + int(I))...));
+            } else if constexpr (SelfByPointer()) {
+                if constexpr (kVoid)
+                    return f(self, Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, f(self, Arg<P>::Pass(L, kFirst + int(I))...));
+            } else if constexpr (M == SelfMode::LambdaSelf) {
+                if constexpr (kVoid)
+                    return f(*self, Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, f(*self, Arg<P>::Pass(L, kFirst + int(I))...));
+            } else {
+                if constexpr (kVoid)
+                    return f(Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, f(Arg<P>::Pass(L, kFirst + int(I))...));
+            }
+        } else
             return Caller<P...>{L, f, self, Arg<P>::Get(L, kFirst + int(I))...}.results;
     }
     static int Call(lua_State* L, F& f) {
@@ -472,9 +502,7 @@ struct PropAccessor {
     using Value = decltype(CallGetter<T>(std::declval<const G&>(), std::declval<T*>()));
     static constexpr size_t kG = AlignUp<G>(sizeof(Accessor)), kS = AlignUp<S>(kG + sizeof(G));
     static int Get(lua_State* L, const Accessor* a) {
-        T* self = GetSelf<T>(L);
-        decltype(auto) v = CallGetter<T>(StoredAt<G>(a, kG), self);
-        return PushResult<Value>(L, v);
+        return PushResult<Value>(L, CallGetter<T>(StoredAt<G>(a, kG), GetSelf<T>(L)));
     }
     static void Set(lua_State* L, const Accessor* a, int valueIdx) {
         CallSetter<T>(StoredAt<S>(a, kS), GetSelf<T>(L), L, valueIdx);
@@ -498,8 +526,7 @@ struct StaticAccessor {
     using Value = decltype(CallStaticGetter(std::declval<const G&>()));
     static constexpr size_t kG = AlignUp<G>(sizeof(Accessor)), kS = AlignUp<S>(kG + sizeof(G));
     static int Get(lua_State* L, const Accessor* a) {
-        decltype(auto) v = CallStaticGetter(StoredAt<G>(a, kG));
-        return PushResult<Value>(L, v);
+        return PushResult<Value>(L, CallStaticGetter(StoredAt<G>(a, kG)));
     }
     static void Set(lua_State* L, const Accessor* a, int valueIdx) {
         const S& s = StoredAt<S>(a, kS);
