@@ -44,6 +44,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("diag", bindings::RegisterDiag, L);
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
+    Run("ui", bindings::RegisterUISprites, L);
     Run("repair", bindings::RegisterRepair, L);
     Run("update", bindings::RegisterUpdate, L);
     Run("launch", bindings::RegisterLaunch, L);

@@ -45,7 +45,8 @@ void RegisterStage(
     lua_State* L);  // stage: InputUtils, RayCastObject, stage cameras, finger guides, characters
 void RegisterRepair(lua_State* L);  // repair: the repair modules and their canvases
 void RegisterUI(
-    lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, sprites, fade, guide mask)
+    lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, fade, guide mask)
+void RegisterUISprites(lua_State* L);  // ui: the sprite players and their state records
 void RegisterUpdate(lua_State* L);      // update: BuildUtils, AssetbundleUpdater
 void RegisterLaunch(lua_State* L);      // launch: GameLaunch
 void RegisterDatastruct(lua_State* L);  // datastruct: StreamBufferPool, StreamBuffer, BinaryReader/Writer

@@ -1,6 +1,6 @@
 // The client's UI toolkit for the scripts: ArabicUtilities (right-to-left and Persian texts on
-// labels), TextEffect, CustomScrollRect, EventTriggerListener, the sprite players,
-// UIRootScript, UIUtils, SceneFadeInOut and GuideMask.
+// labels), TextEffect, CustomScrollRect, EventTriggerListener, UIRootScript, UIUtils,
+// SceneFadeInOut and GuideMask; UISpritesBindings.cpp binds the sprite players.
 #include <any>
 #include <functional>
 #include <optional>
@@ -14,7 +14,6 @@
 #include "ui/EventTriggerListener.h"
 #include "ui/GuideMask.h"
 #include "ui/SceneFadeInOut.h"
-#include "ui/SpriteAnimation.h"
 #include "ui/TextEffect.h"
 #include "ui/UIRootScript.h"
 #include "ui/UIUtils.h"
@@ -116,51 +115,6 @@ void RegisterToolkit(lua_State* L) {
     ListenerCallback<&EventTriggerListener::onUpdateSelect>(listener, "onUpdateSelect");
     ListenerCallback<&EventTriggerListener::onDeselect>(listener, "onDeselect");
     ListenerCallback<&EventTriggerListener::onSubmit>(listener, "onSubmit");
-
-    // State records are value copies: change one, then assign the player's whole list.
-    lua::Class<SpriteAnimationData>(L, "Game", "SpriteAnimationData")
-        .Constructor([] { return SpriteAnimationData{}; })
-        .Field("m_stateName", &SpriteAnimationData::m_stateName)
-        .Field("m_frameRate", &SpriteAnimationData::m_frameRate)
-        .Field("m_isLoop", &SpriteAnimationData::m_isLoop)
-        .Field("m_sprites", &SpriteAnimationData::m_sprites)
-        .Property("FrameTime", &SpriteAnimationData::FrameTime)
-        .Method("InitData", &SpriteAnimationData::InitData)
-        .Method("SetFrameRate", &SpriteAnimationData::SetFrameRate);
-    lua::Class<SpriteAnimationDataXL>(L, "Game", "SpriteAnimationDataXL")
-        .Constructor([] { return SpriteAnimationDataXL{}; })
-        .Field("m_stateName", &SpriteAnimationDataXL::m_stateName)
-        .Field("m_frameRate", &SpriteAnimationDataXL::m_frameRate)
-        .Field("m_sprites", &SpriteAnimationDataXL::m_sprites)
-        .Property("FrameTime", &SpriteAnimationDataXL::FrameTime)
-        .Method("InitData", &SpriteAnimationDataXL::InitData);
-    lua::Class<SpriteEffectData>(L, "Game", "SpriteEffectData")
-        .Constructor([] { return SpriteEffectData{}; })
-        .Field("m_stateName", &SpriteEffectData::m_stateName)
-        .Field("m_frameRate", &SpriteEffectData::m_frameRate)
-        .Field("m_isLoop", &SpriteEffectData::m_isLoop)
-        .Field("m_defaultSprite", &SpriteEffectData::m_defaultSprite)
-        .Field("m_sprites", &SpriteEffectData::m_sprites)
-        .Property("FrameTime", &SpriteEffectData::FrameTime)
-        .Method("InitData", &SpriteEffectData::InitData)
-        .Method("SetFrameRate", &SpriteEffectData::SetFrameRate);
-    lua::Class<UISpriteAnimationManager, MonoBehaviour>(L, "Game", "UISpriteAnimationManager")
-        .Describe()
-        .Method("Play", &UISpriteAnimationManager::Play)
-        .Method("Stop", &UISpriteAnimationManager::Stop);
-    lua::Class<UISpriteAnimation, MonoBehaviour>(L, "Game", "UISpriteAnimation")
-        .Describe()
-        .Method("Play", [](UISpriteAnimation& a, const std::string& name,
-                           std::optional<int> loop) { a.Play(name, loop.value_or(0)); })
-        .Method("Stop", &UISpriteAnimation::Stop);
-    lua::Class<UISpriteEffectManager, MonoBehaviour>(L, "Game", "UISpriteEffectManager")
-        .Describe()
-        .Method("Play", &UISpriteEffectManager::Play)
-        .Method("Stop", &UISpriteEffectManager::Stop);
-    lua::Class<SpriteElement, MonoBehaviour>(L, "Game", "SpriteElement")
-        .Describe()
-        .Property("Picked", &SpriteElement::Picked)
-        .Field("onMouseClick", &SpriteElement::onMouseClick);
 
     lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe();
 
