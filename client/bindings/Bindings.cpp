@@ -27,6 +27,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine/particles", bindings::RegisterEngineParticles, L);
     Run("engine/assets", bindings::RegisterEngineAssets, L);
     Run("engine/ui", bindings::RegisterEngineUI, L);
+    Run("engine/ui", bindings::RegisterEngineUIControls, L);
     Run("engine/ui", bindings::RegisterEngineUIEvents, L);
     Run("engine/platform", bindings::RegisterEnginePlatform, L);
     Run("engine/input", bindings::RegisterEngineInput, L);

@@ -22,7 +22,8 @@ void RegisterEngineAnim(lua_State* L);    // engine/anim: curves, clips, control
                                           // LookAtConstraint, skeletons
 void RegisterEngineParticles(lua_State* L);  // engine/particles: ParticleSystem and its modules
 void RegisterEngineAssets(lua_State* L);     // engine/assets: TextAsset, AssetBundle
-void RegisterEngineUI(lua_State* L);         // engine/ui: rectangles, canvases, graphics, controls
+void RegisterEngineUI(lua_State* L);         // engine/ui: rectangles, canvases, graphics
+void RegisterEngineUIControls(lua_State* L);  // engine/ui: selectables, buttons, toggles, sliders
 void RegisterEngineUIEvents(lua_State* L);  // engine/ui: event system, scroll views, masks, layouts, dissolve
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
