@@ -47,6 +47,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("ui", bindings::RegisterUI, L);
     Run("ui", bindings::RegisterUISprites, L);
     Run("repair", bindings::RegisterRepair, L);
+    Run("repair", bindings::RegisterRepairParts, L);
     Run("update", bindings::RegisterUpdate, L);
     Run("launch", bindings::RegisterLaunch, L);
     Run("datastruct", bindings::RegisterDatastruct, L);

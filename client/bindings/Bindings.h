@@ -44,7 +44,8 @@ void RegisterSdk(lua_State* L);     // sdk: QuilloSDKHelper, AndroidSDKHelper
 void RegisterDiag(lua_State* L);    // diag: LoggerHelper, DebuggerLog, MyDebug
 void RegisterStage(
     lua_State* L);  // stage: InputUtils, RayCastObject, stage cameras, finger guides, characters
-void RegisterRepair(lua_State* L);  // repair: the repair modules and their canvases
+void RegisterRepair(lua_State* L);       // repair: the repair modules
+void RegisterRepairParts(lua_State* L);  // repair: the modules' parts, canvases and events
 void RegisterUI(
     lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, fade, guide mask)
 void RegisterUISprites(lua_State* L);  // ui: the sprite players and their state records
