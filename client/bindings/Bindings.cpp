@@ -21,6 +21,7 @@ void Run(const char* module, void (*fn)(lua_State*), lua_State* L) {
 
 void RegisterLuaBindings(lua_State* L) {
     // Order matters: a folder binds only after the folders whose classes it extends.
+    Run("engine/core", bindings::RegisterEngineCoreVectors, L);
     Run("engine/core", bindings::RegisterEngineCore, L);
     Run("engine/render", bindings::RegisterEngineRender, L);
     Run("engine/anim", bindings::RegisterEngineAnim, L);

@@ -15,8 +15,9 @@ void RegisterLuaBindings(lua_State* L);
 
 namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
+void RegisterEngineCoreVectors(lua_State* L);  // engine/core: Vector2, Vector3, Vector4, Quaternion
 void RegisterEngineCore(
-    lua_State* L);  // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
+    lua_State* L);  // engine/core: Color, Rect, objects, scenes, Time, Application, Screen, Debug
 void RegisterEngineRender(lua_State* L);  // engine/render: Camera, Ray, Light, Texture2D, SkinnedMeshRenderer
 void RegisterEngineAnim(lua_State* L);    // engine/anim: curves, clips, controllers, Animator, Animation,
                                           // LookAtConstraint, skeletons
