@@ -47,6 +47,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
     Run("ui", bindings::RegisterUISprites, L);
+    Run("ui", bindings::RegisterUIListener, L);
     Run("repair", bindings::RegisterRepair, L);
     Run("repair", bindings::RegisterRepairParts, L);
     Run("update", bindings::RegisterUpdate, L);

@@ -50,6 +50,7 @@ void RegisterRepairParts(lua_State* L);  // repair: the modules' parts, canvases
 void RegisterUI(
     lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, fade, guide mask)
 void RegisterUISprites(lua_State* L);  // ui: the sprite players and their state records
+void RegisterUIListener(lua_State* L);  // ui: EventTriggerListener
 void RegisterUpdate(lua_State* L);      // update: BuildUtils, AssetbundleUpdater
 void RegisterLaunch(lua_State* L);      // launch: GameLaunch
 void RegisterDatastruct(lua_State* L);  // datastruct: StreamBufferPool, StreamBuffer, BinaryReader/Writer

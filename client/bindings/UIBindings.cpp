@@ -1,8 +1,6 @@
 // The client's UI toolkit for the scripts: ArabicUtilities (right-to-left and Persian texts on
-// labels), TextEffect, CustomScrollRect, EventTriggerListener, UIRootScript, UIUtils,
-// SceneFadeInOut and GuideMask; UISpritesBindings.cpp binds the sprite players.
-#include <any>
-#include <functional>
+// labels), TextEffect, CustomScrollRect, UIRootScript, UIUtils, SceneFadeInOut and GuideMask;
+// UIListenerBindings.cpp binds EventTriggerListener, UISpritesBindings.cpp the sprite players.
 #include <optional>
 #include <string>
 
@@ -11,7 +9,6 @@
 #include "lua/Class.h"
 #include "ui/ArabicUtilities.h"
 #include "ui/CustomScrollRect.h"
-#include "ui/EventTriggerListener.h"
 #include "ui/GuideMask.h"
 #include "ui/SceneFadeInOut.h"
 #include "ui/TextEffect.h"
@@ -24,97 +21,11 @@ namespace {
 
 using namespace engine;
 
-// A Lua value kept by C++ as "any object": nil is none.
-std::any ToAny(const lua::Value& v) {
-    if (!v.valid() || v.type() == LUA_TNIL) return {};
-    return v;
-}
-lua::Value FromAny(const std::any& a) {
-    const lua::Value* v = std::any_cast<lua::Value>(&a);
-    return v ? *v : lua::Value{};
-}
-
-// A script callback of the listener: (object, data, event data), pointer events as such.
-EventTriggerListener::VoidDelegate WrapListener(std::optional<lua::Function> f) {
-    if (!f || !f->valid()) return {};
-    return [f = *f](GameObject* go, const std::any& data, BaseEventData& e) {
-        if (auto* p = dynamic_cast<PointerEventData*>(&e))
-            f.Invoke(go, FromAny(data), p);
-        else
-            f.Invoke(go, FromAny(data), &e);
-    };
-}
-
-template <auto Member>
-void ListenerCallback(lua::Class<EventTriggerListener, EventTrigger>& c, const char* name) {
-    c.Property(
-        name, [](const EventTriggerListener& l) { return bool(l.*Member); },
-        [](EventTriggerListener& l, std::optional<lua::Function> f) {
-            l.*Member = WrapListener(std::move(f));
-        });
-}
-
 void RegisterToolkit(lua_State* L) {
     lua::Class<TextEffect, UIBehaviour>(L, "Game", "TextEffect").Describe();
     lua::Enum(L, "Game", "GradientType", kGradientTypeNames);
 
     lua::Class<CustomScrollRect, ScrollRect>(L, "Game", "CustomScrollRect").Describe();
-
-    lua::Class<EventTriggerListener, EventTrigger> listener(L, "Game", "EventTriggerListener");
-    listener
-        .Static("Get",
-                [](GameObject* go, std::optional<lua::Value> datas) {
-                    return EventTriggerListener::Get(go, datas ? ToAny(*datas) : std::any{});
-                })
-        .Static("SetScroll", &EventTriggerListener::SetScroll)
-        .Static("AddScroll", &EventTriggerListener::AddScroll)
-        .Static("SetDatas",
-                [](GameObject* go, int kind, std::optional<lua::Value> datas) {
-                    return EventTriggerListener::SetDatas(go, kind, datas ? ToAny(*datas) : std::any{});
-                })
-        .Static("ClearScroll", &EventTriggerListener::ClearScroll)
-        .Property(
-            "_datas", [](const EventTriggerListener& l) { return FromAny(l._datas); },
-            [](EventTriggerListener& l, lua::Value v) { l._datas = ToAny(v); })
-        .Method("OnPointerClick", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerClick(e); })
-        .Method("OnPointerDown", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerDown(e); })
-        .Method("OnPointerEnter", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerEnter(e); })
-        .Method("OnPointerExit", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerExit(e); })
-        .Method("OnPointerUp", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerUp(e); })
-        .Method("OnBeginDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnBeginDrag(e); })
-        .Method("OnDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnDrag(e); })
-        .Method("OnEndDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnEndDrag(e); })
-        .Method("OnScroll", [](EventTriggerListener& l, PointerEventData& e) { l.OnScroll(e); })
-        .Method("OnSelect", [](EventTriggerListener& l, BaseEventData& e) { l.OnSelect(e); })
-        .Method("OnUpdateSelected", [](EventTriggerListener& l, BaseEventData& e) { l.OnUpdateSelected(e); })
-        .Method("OnDeselect", [](EventTriggerListener& l, BaseEventData& e) { l.OnDeselect(e); })
-        .Method("OnSubmit", [](EventTriggerListener& l, BaseEventData& e) { l.OnSubmit(e); })
-        .Constant("TYPE_CLICK_DATA", EventTriggerListener::TYPE_CLICK_DATA)
-        .Constant("TYPE_DOWN_DATA", EventTriggerListener::TYPE_DOWN_DATA)
-        .Constant("TYPE_ENTER_DATA", EventTriggerListener::TYPE_ENTER_DATA)
-        .Constant("TYPE_EXIT_DATA", EventTriggerListener::TYPE_EXIT_DATA)
-        .Constant("TYPE_UP_DATA", EventTriggerListener::TYPE_UP_DATA)
-        .Constant("TYPE_BEGIN_DRAG_DATA", EventTriggerListener::TYPE_BEGIN_DRAG_DATA)
-        .Constant("TYPE_DRAG_DATA", EventTriggerListener::TYPE_DRAG_DATA)
-        .Constant("TYPE_END_DRAG_DATA", EventTriggerListener::TYPE_END_DRAG_DATA)
-        .Constant("TYPE_SCROLL_DATA", EventTriggerListener::TYPE_SCROLL_DATA)
-        .Constant("TYPE_SELECT_DATA", EventTriggerListener::TYPE_SELECT_DATA)
-        .Constant("TYPE_UPDATE_SELECT_DATA", EventTriggerListener::TYPE_UPDATE_SELECT_DATA)
-        .Constant("TYPE_DESELECT_DATA", EventTriggerListener::TYPE_DESELECT_DATA)
-        .Constant("TYPE_SUBMIT_DATA", EventTriggerListener::TYPE_SUBMIT_DATA);
-    ListenerCallback<&EventTriggerListener::onClick>(listener, "onClick");
-    ListenerCallback<&EventTriggerListener::onDown>(listener, "onDown");
-    ListenerCallback<&EventTriggerListener::onEnter>(listener, "onEnter");
-    ListenerCallback<&EventTriggerListener::onExit>(listener, "onExit");
-    ListenerCallback<&EventTriggerListener::onUp>(listener, "onUp");
-    ListenerCallback<&EventTriggerListener::onBeginDrag>(listener, "onBeginDrag");
-    ListenerCallback<&EventTriggerListener::onDrag>(listener, "onDrag");
-    ListenerCallback<&EventTriggerListener::onEndDrag>(listener, "onEndDrag");
-    ListenerCallback<&EventTriggerListener::onScroll>(listener, "onScroll");
-    ListenerCallback<&EventTriggerListener::onSelect>(listener, "onSelect");
-    ListenerCallback<&EventTriggerListener::onUpdateSelect>(listener, "onUpdateSelect");
-    ListenerCallback<&EventTriggerListener::onDeselect>(listener, "onDeselect");
-    ListenerCallback<&EventTriggerListener::onSubmit>(listener, "onSubmit");
 
     lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe();
 
