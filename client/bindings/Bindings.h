@@ -21,9 +21,9 @@ void RegisterEngineCore(
 void RegisterEngineRender(lua_State* L);  // engine/render: Camera, Ray, Light, Texture2D, SkinnedMeshRenderer
 void RegisterEngineAnim(lua_State* L);    // engine/anim: curves, clips, controllers, Animator, Animation,
                                           // LookAtConstraint, skeletons
-void RegisterEngineParticles(lua_State* L);  // engine/particles: ParticleSystem and its modules
-void RegisterEngineAssets(lua_State* L);     // engine/assets: TextAsset, AssetBundle
-void RegisterEngineUI(lua_State* L);         // engine/ui: rectangles, canvases, graphics
+void RegisterEngineParticles(lua_State* L);   // engine/particles: ParticleSystem and its modules
+void RegisterEngineAssets(lua_State* L);      // engine/assets: TextAsset, AssetBundle
+void RegisterEngineUI(lua_State* L);          // engine/ui: rectangles, canvases, graphics
 void RegisterEngineUIControls(lua_State* L);  // engine/ui: selectables, buttons, toggles, sliders
 void RegisterEngineUIEvents(lua_State* L);  // engine/ui: event system, scroll views, masks, layouts, dissolve
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
@@ -49,7 +49,7 @@ void RegisterRepair(lua_State* L);       // repair: the repair modules
 void RegisterRepairParts(lua_State* L);  // repair: the modules' parts, canvases and events
 void RegisterUI(
     lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, fade, guide mask)
-void RegisterUISprites(lua_State* L);  // ui: the sprite players and their state records
+void RegisterUISprites(lua_State* L);   // ui: the sprite players and their state records
 void RegisterUIListener(lua_State* L);  // ui: EventTriggerListener
 void RegisterUpdate(lua_State* L);      // update: BuildUtils, AssetbundleUpdater
 void RegisterLaunch(lua_State* L);      // launch: GameLaunch

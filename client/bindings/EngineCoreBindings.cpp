@@ -1,8 +1,9 @@
 // engine/core for the scripts. Value types (Color, Rect; the vectors and the quaternion in
-// EngineCoreVectorsBindings.cpp): Lua holds copies; arithmetic works with the usual operators. Engine objects (Object,
-// GameObject, Component, Behaviour, MonoBehaviour, Transform, Scene, SceneManager): scripts
-// hold them through weak handles; a destroyed object raises a Lua error when used, and
-// Engine.Object.IsNull tells whether one is gone. Time, Application, Screen and Debug.
+// EngineCoreVectorsBindings.cpp): Lua holds copies; arithmetic works with the usual operators.
+// Engine objects (Object, GameObject, Component, Behaviour, MonoBehaviour, Transform, Scene,
+// SceneManager): scripts hold them through weak handles; a destroyed object raises a Lua error
+// when used, and Engine.Object.IsNull tells whether one is gone. Time, Application, Screen and
+// Debug.
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -455,7 +455,7 @@ void ClassBuilder::AddRaw(MemberKind kind, const char* name, lua_CFunction f) {
 }
 
 void ClassBuilder::AddAccessor(const char* name, const AccessorKind& kind, const void* getter,
-                              const void* setter, const ClassInfo* self, TypeFn type) {
+                               const void* setter, const ClassInfo* self, TypeFn type) {
     const bool isStatic = self == nullptr;
     void* mem = lua_newuserdatauv(L, kind.sOffset + kind.sSize, 0);
     auto* ud = new (mem) Accessor{kind.get, kind.set, Intern(info.name + "." + name), self};

@@ -308,7 +308,8 @@ struct Binding {
     template <class... P>
     struct Caller {
         int results;
-        Caller(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a) : results(Run(L, f, self, a...)) {}
+        Caller(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a)
+            : results(Run(L, f, self, a...)) {}
         static int Run(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored&... a) {
             if constexpr (std::is_void_v<R>)
                 return Invoke(f, self, a...), 0;

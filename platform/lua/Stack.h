@@ -278,8 +278,9 @@ struct Conv<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool
     static T Get(lua_State* L, int idx) {
         using Lim = std::numeric_limits<lua_Integer>;
         constexpr bool kNarrow = sizeof(T) < sizeof(lua_Integer);
-        constexpr lua_Integer kMin =
-            std::is_unsigned_v<T> ? 0 : kNarrow ? lua_Integer(std::numeric_limits<T>::min()) : Lim::min();
+        constexpr lua_Integer kMin = std::is_unsigned_v<T> ? 0
+                                     : kNarrow             ? lua_Integer(std::numeric_limits<T>::min())
+                                                           : Lim::min();
         constexpr lua_Integer kMax = kNarrow ? lua_Integer(std::numeric_limits<T>::max()) : Lim::max();
         return T(detail::GetInteger(L, idx, kMin, kMax));
     }
@@ -573,8 +574,9 @@ int ProtectCall(lua_State* L, const char* name, int (*body)(void*), void* ctx) n
 template <class F>
 int Protect(lua_State* L, const char* name, F&& body) noexcept {
     using B = std::remove_reference_t<F>;
-    return detail::ProtectCall(L, name, [](void* b) -> int { return (*static_cast<B*>(b))(); },
-                               const_cast<void*>(static_cast<const void*>(&body)));
+    return detail::ProtectCall(
+        L, name, [](void* b) -> int { return (*static_cast<B*>(b))(); },
+        const_cast<void*>(static_cast<const void*>(&body)));
 }
 void PushErrorMessage(lua_State* L, const char* name, const std::string& message, bool where = true);
 
