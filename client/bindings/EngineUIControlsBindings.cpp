@@ -38,10 +38,11 @@ void RegisterEngineUIControls(lua_State* L) {
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable").Describe();
 
-    lua::Class<Button, Selectable>(L, "Engine", "Button")
-        .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
-        .Method("Press", &Button::Press);
+    lua::Class<Button, Selectable>(L, "Engine", "Button").Describe().Property("onClick", [](Button& b) {
+        return ButtonClickedEvent{Ref<Button>(&b)};
+    });
 
+    // isOn and value notify their listeners here; templates set them without notifying.
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
         .Describe()
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)

@@ -29,16 +29,7 @@ void RegisterToolkit(lua_State* L) {
 
     lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe();
 
-    lua::Class<UIUtils>(L, "Game", "UIUtils")
-        .StaticField("tempVector2", &UIUtils::tempVector2)
-        .Static("ForceRebuildLayout", &UIUtils::ForceRebuildLayout)
-        .Static("SetWidth", &UIUtils::SetWidth)
-        .Static("PlayAnimation", &UIUtils::PlayAnimation)
-        .Static("PlaySkeletonUIAnimation", &UIUtils::PlaySkeletonUIAnimation)
-        .Static("World2UI", &UIUtils::World2UI)
-        .Static("UIPos2UIPos", &UIUtils::UIPos2UIPos)
-        .Static("Screen2UIPos", &UIUtils::Screen2UIPos)
-        .Static("SetLookAtConstraint", &UIUtils::SetLookAtConstraint);
+    lua::Class<UIUtils>(L, "Game", "UIUtils").Describe();
 
     lua::Class<SceneFadeInOut, MonoBehaviour>(L, "Game", "SceneFadeInOut").Describe();
 
@@ -64,42 +55,7 @@ void RegisterToolkit(lua_State* L) {
 
 void RegisterUI(lua_State* L) {
     RegisterToolkit(L);
-    using engine::Text;
-
-    lua::Class<ArabicUtilities>(L, "Game", "ArabicUtilities")
-        .Static("IsNullOrEmpty", [](std::optional<std::string> s) { return !s || s->empty(); })
-        .Static("HasRtl", [](const std::string& s) { return ArabicUtilities::HasRtl(s); })
-        .Static("IsRtl", [](std::optional<std::string> s) { return s && ArabicUtilities::IsRtl(*s); })
-        .Static("CleanForPersian",
-                [](std::optional<std::string> s) -> std::optional<std::string> {
-                    if (!s) return std::nullopt;
-                    return ArabicUtilities::CleanForPersian(*s);
-                })
-        .Static("Persian",
-                [](std::optional<std::string> s) -> std::optional<std::string> {
-                    if (!s) return std::nullopt;
-                    return ArabicUtilities::Persian(*s);
-                })
-        .Static("GetPersianText", [](const std::string& s) { return ArabicUtilities::GetPersianText(s); })
-        .Static("FitAlignment",
-                [](Text* label, bool rtl) { return ArabicUtilities::FitAlignment(label, rtl); })
-        .Static("SetText",
-                [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
-                    return ArabicUtilities::SetText(label, text, autoRtl, forcePersian);
-                })
-        .Static("SetTextAndWrap",
-                [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
-                    return ArabicUtilities::SetTextAndWrap(label, text, autoRtl, forcePersian);
-                })
-        .Static(
-            "SetArabicText",
-            [](Text* label, const std::string& text) { return ArabicUtilities::SetArabicText(label, text); })
-        .Static(
-            "GetTextAndWrap",
-            [](Text* label, const std::string& text) { return ArabicUtilities::GetTextAndWrap(label, text); })
-        .Static("GetArabicText", [](Text* label, const std::string& text) {
-            return ArabicUtilities::GetArabicText(label, text);
-        });
+    lua::Class<ArabicUtilities>(L, "Game", "ArabicUtilities").Describe();
 }
 
 }  // namespace client::bindings
