@@ -25,6 +25,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("engine/core", bindings::RegisterEngineCore, L);
     Run("engine/render", bindings::RegisterEngineRender, L);
     Run("engine/anim", bindings::RegisterEngineAnim, L);
+    Run("engine/anim", bindings::RegisterEngineAnimSkeleton, L);
     Run("engine/particles", bindings::RegisterEngineParticles, L);
     Run("engine/assets", bindings::RegisterEngineAssets, L);
     Run("engine/ui", bindings::RegisterEngineUI, L);

@@ -20,11 +20,12 @@ void RegisterEngineCore(
     lua_State* L);  // engine/core: Color, Rect, objects, scenes, Time, Application, Screen, Debug
 void RegisterEngineRender(lua_State* L);  // engine/render: Camera, Ray, Light, Texture2D, SkinnedMeshRenderer
 void RegisterEngineAnim(lua_State* L);    // engine/anim: curves, clips, controllers, Animator, Animation,
-                                          // LookAtConstraint, skeletons
-void RegisterEngineParticles(lua_State* L);   // engine/particles: ParticleSystem and its modules
-void RegisterEngineAssets(lua_State* L);      // engine/assets: TextAsset, AssetBundle
-void RegisterEngineUI(lua_State* L);          // engine/ui: rectangles, canvases, graphics
-void RegisterEngineUIControls(lua_State* L);  // engine/ui: selectables, buttons, toggles, sliders
+                                          // LookAtConstraint
+void RegisterEngineAnimSkeleton(lua_State* L);  // engine/anim: skeletons, their states and tracks
+void RegisterEngineParticles(lua_State* L);     // engine/particles: ParticleSystem and its modules
+void RegisterEngineAssets(lua_State* L);        // engine/assets: TextAsset, AssetBundle
+void RegisterEngineUI(lua_State* L);            // engine/ui: rectangles, canvases, graphics
+void RegisterEngineUIControls(lua_State* L);    // engine/ui: selectables, buttons, toggles, sliders
 void RegisterEngineUIEvents(lua_State* L);  // engine/ui: event system, scroll views, masks, layouts, dissolve
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
