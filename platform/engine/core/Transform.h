@@ -78,6 +78,13 @@ public:
         Moved();
     }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
+    // SetLocalPosition for a pass that moves many transforms: the pass raises the change
+    // version once (RaiseChangeVersion) after its writes, before other code runs.
+    void SetLocalPositionInPass(Vector3 p) {
+        m_localPosition = p;
+        m_transformDirty = true;
+        if (m_transformHasChildren) MarkChildrenDirty();
+    }
     // Sets those of the local position, rotation and scale that are given (null: kept as
     // they are) in one write: the transform and its descendants are marked dirty once.
     // `q` must be of unit length and is stored as given (SetLocalRotation normalizes): the
@@ -115,11 +122,12 @@ public:
 
     // Hierarchy.
     Transform* parent() const { return m_parent; }
+    bool hasParent() const { return m_transformHasParent; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
-    int childCount() const { return int(m_children.size()); }
+    int childCount() const { return m_children ? int(m_children->size()) : 0; }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return m_children; }
+    const std::vector<Transform*>& children() const { return m_children ? *m_children : kNoChildren; }
     // Direct child by name, or a descendant by "a/b/c" path.
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
@@ -132,6 +140,7 @@ public:
     // Raised (incremented) whenever any transform's placement or parent changes; lets
     // systems that mirror transforms (physics) skip their sync when nothing moved.
     static uint64_t changeVersion() { return s_changeVersion; }
+    static void RaiseChangeVersion() { ++s_changeVersion; }
 
 protected:
     // Hook for subclasses (rectangles) when the hierarchy changes.
@@ -148,21 +157,29 @@ private:
     // The placement changed: this and its descendants are dirty.
     void Moved() {
         ++s_changeVersion;
-        m_dirty = true;
-        if (!m_children.empty()) MarkChildrenDirty();
+        m_transformDirty = true;
+        if (m_transformHasChildren) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
 
-    // What a placement write touches first, side by side.
-    mutable bool m_dirty = true;
-    Transform* m_parent = nullptr;
+    std::vector<Transform*>& Children();  // made on the first child
+    void LinkParent(Transform* p) {
+        m_parent = p;
+        m_transformHasParent = p != nullptr;
+    }
+    void ChildrenChanged() { m_transformHasChildren = m_children && !m_children->empty(); }
+
+    // What a placement write touches first, side by side (the dirty mark is in Component).
     Vector3 m_localPosition{0, 0, 0};
-    std::vector<Transform*> m_children;
-    Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
+    Transform* m_parent = nullptr;
+    // Most transforms are leaves: the list is made for the first child, and kept.
+    std::unique_ptr<std::vector<Transform*>> m_children;
+    Quaternion m_localRotation{1, 0, 0, 0};
     // Allocated on the first read: most transforms never have their world matrix read.
     mutable std::unique_ptr<Matrix4x4> m_localToWorld;
     static inline uint64_t s_changeVersion = 0;
+    static inline const std::vector<Transform*> kNoChildren;
 };
 
 }  // namespace engine
