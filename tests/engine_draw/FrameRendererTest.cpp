@@ -411,6 +411,109 @@ TEST_F(FrameRendererTest, CamerasDrawOnlyWhatMeetsTheirFrustumAndMask) {
     }
 }
 
+// The renderer keeps its list of drawables and their world boxes from frame to frame: each
+// change after a first frame (which cached the boxes: the cube in view under a holder at
+// the origin, a second cube out of view) shows in the next.
+TEST_F(FrameRendererTest, TheKeptListAndBoxesFollowChangesAfterCaching) {
+    auto cube = MakeCube();
+    Mesh far("Far");  // a triangle far to the right
+    far.vertices = {{99, 0, 0}, {100, 0, 0}, {100, 1, 0}};
+    far.SetTriangles({0, 1, 2});
+    Material opaque("Unlit/Texture");
+    struct Scene {
+        GameObject *cube, *holder, *aside;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Scene&)> change;
+        size_t draws;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](const Scene&) {}, 1},
+        {"moved out of view",
+         [](const Scene& s) {
+             s.cube->transform()->SetPosition({30, 0, 0});
+         },
+         0},
+        {"moved by its parent",
+         [](const Scene& s) {
+             s.holder->transform()->SetPosition({0, 30, 0});
+         },
+         0},
+        {"re-parented under the one out of view",
+         [](const Scene& s) { s.cube->transform()->SetParent(s.aside->transform(), false); }, 0},
+        {"the one out of view moved into view",
+         [](const Scene& s) {
+             s.aside->transform()->SetPosition({2, 0, 0});
+         },
+         2},
+        {"renderer disabled", [](const Scene& s) { s.cube->GetComponent<MeshRenderer>()->SetEnabled(false); },
+         0},
+        {"object deactivated", [](const Scene& s) { s.cube->SetActive(false); }, 0},
+        {"its parent deactivated", [](const Scene& s) { s.holder->SetActive(false); }, 0},
+        {"renderer destroyed", [](const Scene& s) { DestroyImmediate(s.cube->GetComponent<MeshRenderer>()); },
+         0},
+        {"mesh filter destroyed",
+         [](const Scene& s) { DestroyImmediate(s.cube->GetComponent<MeshFilter>()); }, 0},
+        {"object destroyed", [](const Scene& s) { DestroyImmediate(s.cube); }, 0},
+        {"the mesh changed",
+         [&](const Scene&) {
+             for (Vector3& v : cube->vertices) v.x += 30;
+             cube->MarkChanged();
+         },
+         0},
+        {"another mesh set", [&](const Scene& s) { s.cube->GetComponent<MeshFilter>()->SetSharedMesh(&far); },
+         0},
+        {"its layer left the mask", [](const Scene& s) { s.cube->SetLayer(4); }, 0},
+        {"a renderer added in view",
+         [&](const Scene&) { AddMesh(GameObject::Create("New"), cube.get(), &opaque); }, 2},
+    };
+    const std::vector<Vector3> vertices = cube->vertices;
+    renderer->skipUnchangedFrames = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeCamera("Camera", Color::black())->SetCullingMask(~(1 << 4));
+        cube->vertices = vertices;
+        cube->MarkChanged();
+        Scene s;
+        s.holder = GameObject::Create("Holder");
+        s.cube = GameObject::Create("Cube", s.holder->transform());
+        AddMesh(s.cube, cube.get(), &opaque);
+        s.aside = GameObject::Create("Aside");
+        s.aside->transform()->SetPosition({0, 50, 0});
+        AddMesh(s.aside, cube.get(), &opaque);
+        Draw();
+        ASSERT_EQ(Draws().size(), 1u);
+        ASSERT_EQ(renderer->stats().culled, 1);
+        c.change(s);
+        Draw();
+        EXPECT_EQ(Draws().size(), c.draws);
+        PlayerLoop::ResetWorld();
+    }
+}
+
+// Objects at the same distance draw in hierarchy order, which follows a change of it.
+TEST_F(FrameRendererTest, TransparentTiesFollowTheHierarchyOrder) {
+    MakeCamera("Camera", Color::black());
+    auto cube = MakeCube();
+    Material first("Unlit/Texture"), second("Unlit/Texture");
+    first.renderQueue = second.renderQueue = 3000;
+    first.SetColor("_Color", Color::red());
+    second.SetColor("_Color", Color::green());
+    Transform* root = GameObject::Create("Root")->transform();
+    GameObject* a = GameObject::Create("A", root);
+    AddMesh(a, cube.get(), &first);
+    AddMesh(GameObject::Create("B", root), cube.get(), &second);
+    renderer->skipUnchangedFrames = false;
+    Draw();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].uniforms.color, Vector4(1, 0, 0, 1));
+    a->transform()->SetAsLastSibling();
+    Draw();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].uniforms.color, Vector4(0, 1, 0, 1)) << "B first now";
+}
+
 TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
     Camera* cam = MakeCamera("Camera", Color(0, 0, 0));
     (void)cam;

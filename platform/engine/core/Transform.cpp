@@ -20,6 +20,7 @@ void Transform::MarkDirty() {
     ++s_changeVersion;
     if (m_dirty) return;  // invariant: a dirty transform's descendants are dirty too
     m_dirty = true;
+    ++m_version;  // a clean transform turning dirty: reads since the last version see the change
     for (Transform* c : m_children) c->MarkDirty();
 }
 
@@ -184,6 +185,7 @@ void Transform::SetSiblingIndex(int index) {
     v.erase(it);
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, this);
+    ++s_hierarchyVersion;
     m_parent->OnHierarchyChanged();
 }
 
@@ -205,6 +207,7 @@ void Transform::DetachChildren() {
 }
 
 void Transform::AttachChild(Transform* child, int index) {
+    ++s_hierarchyVersion;
     child->m_parent = this;
     if (index < 0 || index > int(m_children.size()))
         m_children.push_back(child);
@@ -213,12 +216,14 @@ void Transform::AttachChild(Transform* child, int index) {
 }
 
 void Transform::DetachChild(Transform* child) {
+    ++s_hierarchyVersion;
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it != m_children.end()) m_children.erase(it);
     child->m_parent = nullptr;
 }
 
 void Transform::MoveChildrenTo(Transform* other) {
+    ++s_hierarchyVersion;  // the object's transform is replaced
     for (Transform* c : m_children) c->m_parent = other;
     other->m_children = std::move(m_children);
     m_children.clear();

@@ -103,6 +103,12 @@ public:
     // Raised (incremented) whenever any transform's placement or parent changes; lets
     // systems that mirror transforms (physics) skip their sync when nothing moved.
     static uint64_t changeVersion() { return s_changeVersion; }
+    // Raised whenever a transform's parent, its place among its siblings or a scene's roots
+    // change: lists kept in hierarchy order are rebuilt only then.
+    static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
+    // Raised whenever this transform's world placement may have changed (it or an ancestor
+    // moved, or it was re-parented): a cache of something placed by it compares versions.
+    uint32_t version() const { return m_version; }
 
 protected:
     // Hook for subclasses (rectangles) when the hierarchy changes.
@@ -111,6 +117,7 @@ protected:
 
 private:
     friend class GameObject;
+    friend class Scene;
     friend struct World;
     void AttachChild(Transform* child, int index);
     void DetachChild(Transform* child);
@@ -119,6 +126,7 @@ private:
     // The placement changed: this and its descendants are dirty.
     void Moved() {
         ++s_changeVersion;
+        ++m_version;
         m_dirty = true;
         if (!m_children.empty()) MarkChildrenDirty();
     }
@@ -126,6 +134,7 @@ private:
 
     // What a placement write touches first, side by side.
     mutable bool m_dirty = true;
+    uint32_t m_version = 0;
     Transform* m_parent = nullptr;
     Vector3 m_localPosition{0, 0, 0};
     std::vector<Transform*> m_children;
@@ -134,6 +143,7 @@ private:
     // Allocated on the first read: most transforms never have their world matrix read.
     mutable std::unique_ptr<Matrix4x4> m_localToWorld;
     static inline uint64_t s_changeVersion = 0;
+    static inline uint64_t s_hierarchyVersion = 0;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -59,6 +60,18 @@ struct FrameRenderer::MeshEntry {
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
     Bounds bounds;                                         // of the vertices uploaded, in the mesh's space
     bool tangents = false, uv2 = false;                    // the mesh has them
+};
+
+// A mesh renderer with its object's first mesh filter, and what its world box was made from.
+struct FrameRenderer::MeshSlot {
+    MeshRenderer* renderer = nullptr;
+    MeshFilter* filter = nullptr;
+    Transform* transform = nullptr;
+    GameObject* object = nullptr;
+    const Mesh* mesh = nullptr;  // this frame's, when it has something to draw
+    const MeshEntry* entry = nullptr;
+    ObjectId meshId;
+    uint32_t meshVersion = 0, transformVersion = 0;
 };
 
 struct FrameRenderer::ParticleEntry {
@@ -124,12 +137,7 @@ struct FrameRenderer::UIStream {
     std::vector<gfx::Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
-    struct MeshSource {
-        MeshRenderer* renderer;
-        MeshFilter* filter;  // the object's first
-    };
-    std::vector<MeshSource> renderers;  // of the frame
-    std::vector<SkinnedMeshRenderer*> skinned;
+    std::vector<SkinnedMeshRenderer*> skinned;  // of the frame
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
     std::vector<MeshItem> opaque, transparent;
@@ -443,17 +451,18 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     return &e;
 }
 
-void FrameRenderer::CollectScene() {
-    gfx::Lights l;
-    l.ambient = ToVector(ambientLight);
-    m_ui->renderers.clear();
-    m_ui->skinned.clear();
-    m_ui->sprites.clear();
-    m_ui->particles.clear();
+void FrameRenderer::GatherScene() {
+    m_registryVersion = RenderRegistry::version();
+    m_hierarchyVersion = Transform::hierarchyVersion();
+    m_meshSlots.clear();
+    m_sceneSkinned.clear();
+    m_sceneSprites.clear();
+    m_sceneParticles.clear();
+    m_sceneLights.clear();
     ForEachGameObject(
         [&](GameObject* go) {
             MeshFilter* filter = nullptr;
-            const size_t firstRenderer = m_ui->renderers.size();
+            const size_t firstSlot = m_meshSlots.size();
             for (auto& c : go->components()) {
                 uint16_t role = RoleOf(c.get());
                 if (role & kMeshFilter) {
@@ -463,43 +472,92 @@ void FrameRenderer::CollectScene() {
                 if (!(role & (kMeshRenderer | kLight | kSprite | kParticles | kSkinned))) continue;
                 if (role & kSkinned) {
                     auto* r = static_cast<SkinnedMeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->skinned.push_back(r);
+                    if (r->enabled()) m_sceneSkinned.push_back(r);
                 } else if (role & kParticles) {
                     auto* p = static_cast<ParticleSystem*>(c.get());
-                    if (p->isActiveAndEnabled() && p->particleCount() > 0) m_ui->particles.push_back(p);
+                    if (p->isActiveAndEnabled()) m_sceneParticles.push_back(p);
                 } else if (role & kSprite) {
                     auto* r = static_cast<SpriteRenderer*>(c.get());
-                    if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
+                    if (r->enabled()) m_sceneSprites.push_back(r);
                 } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->renderers.push_back({r, nullptr});
-                } else if (auto* light = static_cast<Light*>(c.get());
-                           light->enabled() && l.count < gfx::Lights::kMax) {
-                    Transform* t = light->transform();
-                    int i = l.count++;
-                    if (m_shadowLight < 0 && light->type == LightType::Directional &&
-                        light->shadows != LightShadows::None && light->shadowStrength > 0) {
-                        m_shadowLight = i;
-                        m_shadowStrength = std::min(light->shadowStrength, 1.0f);
+                    if (r->enabled()) {
+                        MeshSlot& s = m_meshSlots.emplace_back();
+                        s.renderer = r;
+                        s.transform = go->transform();
+                        s.object = go;
                     }
-                    Color col = light->color;
-                    l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity,
-                                         col.b * light->intensity, light->range);
-                    if (light->type == LightType::Directional)
-                        l.position[i] = Vector4(t->forward(), 0);
-                    else
-                        l.position[i] = Vector4(t->position(), 1);
-                    l.spot[i] = light->type == LightType::Spot
-                                    ? Vector4(t->forward(), std::cos(glm::radians(light->spotAngle * 0.5f)))
-                                    : Vector4(0, 0, 1, -2);
+                } else if (auto* light = static_cast<Light*>(c.get()); light->enabled()) {
+                    m_sceneLights.push_back(light);
                 }
             }
-            if (!filter) m_ui->renderers.resize(firstRenderer);  // nothing to draw
-            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i)
-                m_ui->renderers[i].filter = filter;
+            if (!filter) m_meshSlots.resize(firstSlot);  // nothing to draw
+            for (size_t i = firstSlot; i < m_meshSlots.size(); ++i) m_meshSlots[i].filter = filter;
             return true;
         },
         false);
+    m_meshBoxes.assign(m_meshSlots.size(), Bounds());
+    m_meshLayers.assign(m_meshSlots.size(), 0);
+}
+
+void FrameRenderer::RefreshMeshBoxes() {
+    for (size_t i = 0; i < m_meshSlots.size(); ++i) {
+        MeshSlot& s = m_meshSlots[i];
+        const Mesh* mesh = s.filter->sharedMesh();
+        if (!mesh || mesh->vertices.empty()) {
+            s.mesh = nullptr;
+            s.entry = nullptr;
+            m_meshLayers[i] = 0;
+            continue;
+        }
+        if (!s.entry || mesh->id() != s.meshId || mesh->version() != s.meshVersion ||
+            s.transform->version() != s.transformVersion) {
+            s.entry = MeshFor(mesh);
+            s.meshId = mesh->id();
+            s.meshVersion = mesh->version();
+            s.transformVersion = s.transform->version();
+            m_meshBoxes[i] = TransformBounds(s.entry->bounds, s.transform->localToWorldMatrix());
+        }
+        s.mesh = mesh;
+        m_meshLayers[i] = 1u << (s.object->layer() & 31);
+    }
+}
+
+void FrameRenderer::CollectScene() {
+    if (m_registryVersion != RenderRegistry::version() || m_hierarchyVersion != Transform::hierarchyVersion())
+        GatherScene();
+    m_ui->skinned.clear();
+    m_ui->sprites.clear();
+    m_ui->particles.clear();
+    for (SkinnedMeshRenderer* r : m_sceneSkinned)
+        if (r->enabled()) m_ui->skinned.push_back(r);
+    for (SpriteRenderer* r : m_sceneSprites)
+        if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
+    for (ParticleSystem* p : m_sceneParticles)
+        if (p->isActiveAndEnabled() && p->particleCount() > 0) m_ui->particles.push_back(p);
+    RefreshMeshBoxes();
+    gfx::Lights l;
+    l.ambient = ToVector(ambientLight);
+    for (Light* light : m_sceneLights) {
+        if (!light->enabled() || l.count >= gfx::Lights::kMax) continue;
+        Transform* t = light->transform();
+        int i = l.count++;
+        if (m_shadowLight < 0 && light->type == LightType::Directional &&
+            light->shadows != LightShadows::None && light->shadowStrength > 0) {
+            m_shadowLight = i;
+            m_shadowStrength = std::min(light->shadowStrength, 1.0f);
+        }
+        Color col = light->color;
+        l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity, col.b * light->intensity,
+                             light->range);
+        if (light->type == LightType::Directional)
+            l.position[i] = Vector4(t->forward(), 0);
+        else
+            l.position[i] = Vector4(t->position(), 1);
+        l.spot[i] = light->type == LightType::Spot
+                        ? Vector4(t->forward(), std::cos(glm::radians(light->spotAngle * 0.5f)))
+                        : Vector4(0, 0, 1, -2);
+    }
     // Directional lights first: pixels out of reach of every point and spot light loop over
     // those alone.
     gfx::Lights sorted = l;
@@ -841,9 +899,8 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
     m_planes = cam->frustumPlanes();
     // Out of view, a renderer may still cast a shadow into it.
     const bool shadowLight = m_shadowLight >= 0 && shadowMapSize > 0;
-    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at, const Bounds& local,
+    auto draw = [&](Renderer* r, const MeshEntry* me, const Matrix4x4& model, Vector3 at, const Bounds& local,
                     bool inView) {
-        const MeshEntry* me = MeshFor(mesh);
         if (!me) return;
         std::vector<Material*> mats = r->sharedMaterials();
         if (mats.empty()) return;
@@ -939,14 +996,15 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
     };
     const uint32_t mask = uint32_t(cam->cullingMask());
     auto seen = [mask](const Component* c) { return ((mask >> (c->gameObject()->layer() & 31)) & 1) != 0; };
-    for (auto [r, mf] : s.renderers) {
-        if (!seen(r)) continue;
-        const MeshEntry* me = MeshFor(mf->sharedMesh());
-        if (!me) continue;
-        const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        bool inView = InView(TransformBounds(me->bounds, model));
+    // A flat pass over the slots' cached boxes.
+    for (size_t i = 0; i < m_meshSlots.size(); ++i) {
+        if (!(mask & m_meshLayers[i])) continue;
+        bool inView = InView(m_meshBoxes[i]);
+        const MeshSlot& slot = m_meshSlots[i];
+        MeshRenderer* r = slot.renderer;
         if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
-        draw(r, mf->sharedMesh(), model, Vector3(model[3]), mf->sharedMesh()->bounds(), inView);
+        const Matrix4x4& model = slot.transform->localToWorldMatrix();
+        draw(r, slot.entry, model, Vector3(model[3]), slot.mesh->bounds(), inView);
     }
     // Skinned meshes are skinned into world space once a frame (the first camera that sees
     // them); the test before skinning uses the box the bones can carry the mesh to.
@@ -955,7 +1013,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
         bool inView = InView(SkinnedBounds(*r));
         if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
         if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
-        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
+        draw(r, MeshFor(&r->skinnedMesh()), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
              r->skinnedMesh().bounds(), inView);
     }
     CollectParticles(cam, viewProj);

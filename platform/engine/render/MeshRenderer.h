@@ -44,6 +44,9 @@ public:
     // World-space bounds of what is drawn.
     virtual Bounds bounds() const { return {}; }
 
+protected:
+    void OnActiveEnabled(bool on, bool objectDeactivated) override;  // registers (RenderRegistry.h)
+
 private:
     std::vector<Ref<Material>> m_shared;
     std::vector<std::unique_ptr<Material>> m_own;
