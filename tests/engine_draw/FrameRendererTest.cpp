@@ -6,6 +6,7 @@
 #include "engine/render/NullDevice.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/StaticBatching.h"
 
 namespace drawtest {
 namespace {
@@ -512,6 +513,102 @@ TEST_F(FrameRendererTest, TransparentTiesFollowTheHierarchyOrder) {
     Draw();
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(Draws()[0].uniforms.color, Vector4(0, 1, 0, 1)) << "B first now";
+}
+
+// Static batching: four cubes in a row and a fifth far out of view share one material,
+// a sixth has another, all under one root; after Combine the pieces in view that follow
+// each other in the batch are one draw, each change after it shows in the next frame.
+TEST_F(FrameRendererTest, StaticBatchesDrawNeighbouringPiecesInOneDraw) {
+    auto cube = MakeCube();
+    auto other = MakeCube(0.5f);
+    Material a("Unlit/Texture"), b("Unlit/Texture");
+    b.SetColor(Color::red());
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* root, const std::vector<GameObject*>& pieces)> change;
+        std::vector<uint32_t> drawsOfA;  // index counts
+        size_t draws;
+    };
+    const uint32_t k = 36;  // a cube's indices
+    const std::vector<Case> cases = {
+        {"combined", [](GameObject*, const std::vector<GameObject*>&) {}, {4 * k}, 2},
+        {"a piece disabled",
+         [](GameObject*, const std::vector<GameObject*>& p) {
+             p[1]->GetComponent<MeshRenderer>()->SetEnabled(false);
+         },
+         {k, 2 * k},
+         3},
+        {"a piece's object deactivated",
+         [](GameObject*, const std::vector<GameObject*>& p) { p[0]->SetActive(false); },
+         {3 * k},
+         2},
+        {"a piece destroyed",
+         [](GameObject*, const std::vector<GameObject*>& p) { DestroyImmediate(p[2]); },
+         {2 * k, k},
+         3},
+        {"the root moved",
+         [](GameObject* root, const std::vector<GameObject*>&) {
+             root->transform()->SetPosition({0, 1, 0});
+         },
+         {4 * k},
+         2},
+        {"a piece moved against the root",
+         [](GameObject*, const std::vector<GameObject*>& p) {
+             p[1]->transform()->SetPosition({-1.5f, 0.5f, 0});
+         },
+         {k, 2 * k, k},
+         4},
+        {"a piece given another material",
+         [&](GameObject*, const std::vector<GameObject*>& p) {
+             p[3]->GetComponent<MeshRenderer>()->SetSharedMaterial(&b);
+         },
+         {3 * k},
+         3},
+        {"a piece given another mesh",
+         [&](GameObject*, const std::vector<GameObject*>& p) {
+             p[0]->GetComponent<MeshFilter>()->SetSharedMesh(other.get());
+         },
+         {k, 3 * k},
+         3},
+        {"a copy of a piece",
+         [](GameObject*, const std::vector<GameObject*>& p) { Instantiate(p[0]); },
+         {4 * k, k},
+         3},
+    };
+    renderer->skipUnchangedFrames = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeCamera("Camera", Color::black());
+        GameObject* root = GameObject::Create("Root");
+        std::vector<GameObject*> pieces;
+        for (float x : {-3.0f, -1.5f, 0.0f, 1.5f, 40.0f}) {
+            GameObject* go = GameObject::Create("Piece", root->transform());
+            go->transform()->SetPosition({x, 0, 0});
+            AddMesh(go, cube.get(), &a);
+            pieces.push_back(go);
+        }
+        GameObject* red = GameObject::Create("Red", root->transform());
+        red->transform()->SetPosition({0, -2, 0});
+        AddMesh(red, cube.get(), &b);
+        EXPECT_EQ(StaticBatchingUtility::Combine(root), 6);
+        EXPECT_EQ(StaticBatchingUtility::Combine(root), 0) << "combined once";
+        c.change(root, pieces);
+        Draw();
+        auto draws = Draws();
+        EXPECT_EQ(draws.size(), c.draws);
+        std::vector<uint32_t> ofA;
+        for (auto& d : draws)
+            if (d.uniforms.color == Vector4(1, 1, 1, 1)) ofA.push_back(d.indexCount);
+        std::sort(ofA.begin(), ofA.end());
+        std::vector<uint32_t> expected = c.drawsOfA;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ofA, expected);
+        EXPECT_EQ(renderer->stats().culled, 1) << "the far piece by its own box";
+        EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [&](const gfx::DrawItem& d) {
+            return d.indexCount > k && d.uniforms.model == root->transform()->localToWorldMatrix();
+        })) << "a batch placed by the root";
+        PlayerLoop::ResetWorld();
+    }
 }
 
 TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/StaticBatching.h"
 
 namespace engine {
 
