@@ -134,9 +134,9 @@ private:
 
     // What a placement write touches first, side by side.
     mutable bool m_dirty = true;
-    uint32_t m_version = 0;
     Transform* m_parent = nullptr;
     Vector3 m_localPosition{0, 0, 0};
+    uint32_t m_version = 0;  // in the padding before the vector
     std::vector<Transform*> m_children;
     Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
