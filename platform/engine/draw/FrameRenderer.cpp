@@ -1052,6 +1052,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
         const MeshSlot& slot = m_meshSlots[i];
         MeshRenderer* r = slot.renderer;
         if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
+        if (!r->isActiveAndEnabled()) continue;
         if (slot.batched) {
             s.pieces.push_back({uint32_t(i), inView});
             continue;
