@@ -64,6 +64,13 @@ void RegisterEngineRender(lua_State* L) {
         .Property("subMeshCount",
                   [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->subMeshCount() : 0; })
         .Property("materialCount", [](SkinnedMeshRenderer& r) { return int(r.sharedMaterials().size()); })
+        // The main texture of shared material i, or nil.
+        .Method("GetMainTexture",
+                [](SkinnedMeshRenderer& r, int i) -> Texture2D* {
+                    auto mats = r.sharedMaterials();
+                    if (i < 0 || size_t(i) >= mats.size() || !mats[size_t(i)]) return nullptr;
+                    return dynamic_cast<Texture2D*>(mats[size_t(i)]->mainTexture());
+                })
         .Method("UpdateSkin", &SkinnedMeshRenderer::UpdateSkin)
         // The world position of vertex i of the last skinning (UpdateSkin); (0, 0, 0) past the end.
         .Method("GetSkinnedVertex", [](SkinnedMeshRenderer& r, int i) {

@@ -99,7 +99,9 @@ void BindCharacters(lua_State* L) {
             return it == a._avatarParts.end() ? nullptr : it->second._partObj.get();
         });
     lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine")
-        .Method("Combine", &SkinMeshCombine::Combine);
+        .Method("Combine", &SkinMeshCombine::Combine)
+        .Property("atlas", &SkinMeshCombine::atlas)
+        .Method("GetAtlasRect", &SkinMeshCombine::AtlasRect);
     lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine")
         .Describe()
         .Method("Combine", &StaticMeshCombine::Combine);

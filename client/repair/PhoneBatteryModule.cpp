@@ -39,6 +39,9 @@ void PhoneBatteryModule::ReadyBattery(const std::string& damageTexture) {
     m_goodBattery = good;
     SetMainTexture(battery->gameObject(),
                    damageTexture.empty() ? nullptr : LoadTexture("ReadyBattery", damageTexture));
+    // The damaged cell is swollen: its template's "Swell" (the puffed pouch) shows; the good
+    // copy keeps it hidden.
+    if (Transform* swell = battery->Find("Swell")) swell->gameObject()->SetActive(true);
 }
 
 void PhoneBatteryModule::BackOff() {

@@ -28,6 +28,14 @@ class MeshCombiner : public engine::MonoBehaviour {
 public:
     // Runs the merge now (Start does it once); later calls do nothing.
     void Combine();
+    // The atlas of the merge (null before it, or when it packed nothing), and the rectangle
+    // (normalised) of material `material` of piece `piece` in it (empty when there is none).
+    engine::Texture2D* atlas() const { return m_atlas ? m_atlas->texture.get() : nullptr; }
+    engine::Rect AtlasRect(int piece, int material) const {
+        if (!m_atlas || piece < 0 || size_t(piece) >= m_atlas->rects.size()) return {};
+        const auto& r = m_atlas->rects[size_t(piece)];
+        return material >= 0 && size_t(material) < r.size() ? r[size_t(material)] : engine::Rect{};
+    }
 
 protected:
     MeshCombiner() = default;

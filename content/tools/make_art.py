@@ -1,27 +1,38 @@
 #!/usr/bin/env python3
-"""Writes the sample game's models and textures (Python and numpy only).
+"""Writes the sample game's models and textures (Python with numpy and Pillow, the DejaVu
+fonts: python3-numpy, python3-pil and fonts-dejavu-core in scripts/setup).
 
-    /usr/bin/python3 content/tools/make_art.py
+    /usr/bin/python3 content/tools/make_art.py [--out DIR]
 
-The phone, its parts, the workbench mat, the trays and the tools: meshes (.obj)
-next to their templates, textures under Textures/, all below
-content/Assets/AssetsPackage. The output is deterministic: running it again
-gives the same files.
+The phone, its parts, the trays, the tools, the hand and the shop's worker as
+binary glTF models (.glb, written by glb_writer.py) next to their templates, and
+the textures that scripts and hand-made materials load by path under Textures/,
+all below content/Assets/AssetsPackage (docs/content.md, "The sample art"). The
+output is deterministic: running it again gives the same files.
 """
 import math
 import os
 import struct
+import sys
 import zlib
 
 import numpy as np
+from PIL import Image, ImageDraw, ImageFont
 
+from glb_writer import Glb, rest_matrix
+
+# Where it writes: the content's assets, or the folder after --out (to compare with them).
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Assets", "AssetsPackage")
+if len(sys.argv) == 3 and sys.argv[1] == "--out":
+    ROOT = sys.argv[2]
+elif len(sys.argv) > 1:
+    sys.exit("usage: make_art.py [--out DIR]")
 RNG = np.random.default_rng(31)
 
 # ---------------------------------------------------------------- PNG ----
 
 
-def write_png(rel, img, mirror=False):
+def png_bytes(img, mirror=False):
     """img: H x W x 4 float array in 0..1, row 0 at the top of the picture.
 
     mirror flips it left to right: for faces the stage camera sees from the phone's back."""
@@ -36,11 +47,25 @@ def write_png(rel, img, mirror=False):
         return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return png + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+TEXTURES = {}  # name -> PNG bytes, for the models
+# Textures that scripts and hand-made materials load by path: also written as Textures/<name>.png.
+TEXTURE_FILES = ("chip_good", "battery_damage", "phone_glass", "bench_mat")
+
+
+def texture(name, img, mirror=False):
+    TEXTURES[name] = png_bytes(img, mirror)
+    if name in TEXTURE_FILES:
+        write_file("Textures/%s.png" % name, TEXTURES[name])
+
+
+def write_file(rel, data):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(data)
 
 
 def canvas(w, h, rgb, a=1.0):
@@ -60,9 +85,9 @@ def rrect_mask(w, h, x0, y0, x1, y1, r, soft=1.0):
     y, x = np.mgrid[0:h, 0:w] + 0.5
     cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
     hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
-    dx = np.maximum(np.abs(x - cx) - hx, 0)
-    dy = np.maximum(np.abs(y - cy) - hy, 0)
-    d = np.sqrt(dx * dx + dy * dy) - r
+    qx, qy = np.abs(x - cx) - hx, np.abs(y - cy) - hy
+    dx, dy = np.maximum(qx, 0), np.maximum(qy, 0)
+    d = np.sqrt(dx * dx + dy * dy) + np.minimum(np.maximum(qx, qy), 0) - r  # negative inside
     return np.clip(0.5 - d / soft, 0, 1)
 
 
@@ -96,49 +121,31 @@ def noise(w, h, scale, octaves=3):
     return out / (2 - 2 ** (1 - octaves))
 
 
-# A 5 x 7 font for printed markings.
-FONT = {
-    "A": "01110100011000111111100011000110001", "B": "11110100011000111110100011000111110",
-    "C": "01110100011000010000100001000101110", "D": "11110100011000110001100011000111110",
-    "E": "11111100001000011110100001000011111", "F": "11111100001000011110100001000010000",
-    "G": "01110100011000010111100011000101111", "H": "10001100011000111111100011000110001",
-    "I": "01110001000010000100001000010001110", "K": "10001100101010011000101001001010001",
-    "L": "10000100001000010000100001000011111", "M": "10001110111010110101100011000110001",
-    "N": "10001110011010110011100011000110001", "O": "01110100011000110001100011000101110",
-    "P": "11110100011000111110100001000010000", "R": "11110100011000111110101001001010001",
-    "S": "01111100001000001110000010000111110", "T": "11111001000010000100001000010000100",
-    "U": "10001100011000110001100011000101110", "V": "10001100011000110001100010101000100",
-    "W": "10001100011000110101101011010101010", "X": "10001100010101000100010101000110001",
-    "Y": "10001100010101000100001000010000100", "Z": "11111000010001000100010001000011111",
-    "0": "01110100011001110101110011000101110", "1": "00100011000010000100001000010001110",
-    "2": "01110100010000100010001000100011111", "3": "11110000010000101110000010000111110",
-    "4": "00010001100101010010111110001000010", "5": "11111100001111000001000011000101110",
-    "6": "00110010001000011110100011000101110", "7": "11111000010001000100010000100001000",
-    "8": "01110100011000101110100011000101110", "9": "01110100011000101111000010001001100",
-    "-": "00000000000000011111000000000000000", ".": "00000000000000000000000000110001100",
-    "+": "00000001000010011111001000010000000",
-}
-
-
-def text(img, s, x, y, px, rgb, alpha=1.0):
-    """Draws s with its top-left at pixel (x, y), each font dot px pixels."""
-    h, w = img.shape[:2]
-    m = np.zeros((h, w))
-    cx = x
-    for ch in s:
-        bits = FONT.get(ch)
-        if bits:
-            for i, b in enumerate(bits):
-                if b == "1":
-                    r, c = divmod(i, 5)
-                    y0, x0 = int(round(y + r * px)), int(round(cx + c * px))
-                    m[max(0, y0):max(0, y0 + int(math.ceil(px))), max(0, x0):max(0, x0 + int(math.ceil(px)))] = 1
-        cx += 6 * px
-    paint(img, m, rgb, alpha)
+# Printed markings: DejaVu Sans Bold (fonts-dejavu-core), anti-aliased, each text in the box
+# a 7-unit-tall capital line of px pixels a unit gives it (text_width(s, px) wide).
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+SUPERSAMPLE = 4
 
 
 def text_width(s, px):
     return len(s) * 6 * px - px
+
+
+def text(img, s, x, y, px, rgb, alpha=1.0):
+    """Draws s with its capitals' top-left at pixel (x, y), 7 * px tall, centred in (and shrunk
+    to fit) its box text_width(s, px) wide."""
+    h, w = img.shape[:2]
+    k = SUPERSAMPLE
+    cap, box = 7 * px * k, text_width(s, px) * k
+    ref = ImageFont.truetype(FONT_FILE, 100)
+    size = cap * 100 / (ref.getbbox("H")[3] - ref.getbbox("H")[1])
+    size = min(size, size * box / ImageFont.truetype(FONT_FILE, max(1, int(round(size)))).getlength(s))
+    font = ImageFont.truetype(FONT_FILE, max(1, int(round(size))))
+    canvas_ = Image.new("L", (w * k, h * k), 0)
+    left = x * k + (box - font.getlength(s)) / 2
+    ImageDraw.Draw(canvas_).text((round(left), round(y * k + cap)), s, fill=255, font=font, anchor="ls")
+    m = np.asarray(canvas_, float).reshape(h, k, w, k).mean(axis=(1, 3)) / 255.0
+    paint(img, m, rgb, alpha)
 
 
 # --------------------------------------------------------------- meshes ----
@@ -212,26 +219,24 @@ class Mesh:
         for k in range(seg):
             self.face(ci, ring[(k + 1) % seg], ring[k])
 
-    def write(self, rel, comment, scale=(1, 1, 1)):
-        """scale divides the positions: a mesh for a parent with that localScale."""
+    def store(self, name, comment, scale=(1, 1, 1)):
+        """Keeps the mesh as MESHES[name] for the models; scale divides the positions: a mesh
+        for a parent with that localScale."""
         s = np.asarray(scale, float)
-        self.v = [tuple(np.asarray(p, float) / s) for p in self.v]
-        self.vn = [tuple(np.asarray(n) * s / (np.linalg.norm(np.asarray(n) * s) or 1)) for n in self.vn]
-        path = os.path.join(ROOT, rel)
-        with open(path, "w") as f:
-            f.write("# %s\n# Written by content/tools/make_art.py.\n" % comment)
-            f.write("o %s\n" % os.path.splitext(os.path.basename(rel))[0])
-            for p in self.v:
-                f.write("v %.5g %.5g %.5g\n" % tuple(p))
-            for t in self.vt:
-                f.write("vt %.5g %.5g\n" % tuple(t))
-            for n in self.vn:
-                f.write("vn %.4g %.4g %.4g\n" % tuple(n))
-            for name, faces in self.groups:
-                if len(self.groups) > 1:
-                    f.write("g %s\n" % name)
-                for fc in faces:
-                    f.write("f " + " ".join("%d/%d/%d" % (i, i, i) for i in fc) + "\n")
+        pos = np.asarray(self.v, float) / s
+        nrm = np.asarray(self.vn, float) * s
+        nrm /= np.maximum(np.linalg.norm(nrm, axis=1, keepdims=True), 1e-12)
+        groups = []
+        for gname, faces in self.groups:
+            used = sorted({i for fc in faces for i in fc})
+            remap = {old: k for k, old in enumerate(used)}
+            tris = [(remap[fc[0]], remap[fc[k]], remap[fc[k + 1]]) for fc in faces for k in range(1, len(fc) - 1)]
+            idx = np.asarray(used) - 1
+            groups.append((gname, pos[idx], nrm[idx], np.asarray(self.vt, float)[idx], tris))
+        MESHES[name] = (comment, groups)
+
+
+MESHES = {}  # name -> (what it is, [(group, positions, normals, uv, triangles)])
 
 
 def rrect_outline(hx, hy, r, seg=6):
@@ -300,7 +305,7 @@ def phone_body():
     frame = [f for name, fs in m.groups if name != "glass" for f in fs]
     glass = [f for name, fs in m.groups if name == "glass" for f in fs]
     m.groups = [("frame", frame), ("glass", glass)]
-    m.write("Models/Phone/phone_body.obj", "Phone body: a rounded, bevelled slab 0.72 x 1.44 x 0.08; sub-meshes frame and glass")
+    m.store("phone_body", "Phone body: a rounded, bevelled slab 0.72 x 1.44 x 0.08; sub-meshes frame and glass")
 
 
 def phone_textures():
@@ -314,12 +319,12 @@ def phone_textures():
     wave = 0.5 + 0.5 * np.sin(u * 6.0 + t * 9.0)
     img[..., :3] += 0.12 * wave[..., None]
     paint(img, disc(w, h, w * 0.8, h * 0.75, 46, 30), (1.0, 0.85, 0.7), 0.5)
-    text(img, "12-30", (w - text_width("12-30", 4)) / 2, 44, 4, (1, 1, 1))
+    text(img, "12:30", (w - text_width("12:30", 4)) / 2, 44, 4, (1, 1, 1))
     text(img, "VORNIX", (w - text_width("VORNIX", 2)) / 2, 82, 2, (1, 1, 1), 0.85)
     # Status bar and home bar.
     paint(img, rrect_mask(w, h, 0, 0, w, 12, 0), (0, 0, 0), 0.25)
     paint(img, rrect_mask(w, h, w * 0.35, h - 10, w * 0.65, h - 7, 1.5), (1, 1, 1), 0.9)
-    write_png("Textures/phone_screen.png", img)
+    texture("phone_screen", img)
 
     # Glass over the screen: clear, with a faint diagonal reflection.
     w, h = 64, 128
@@ -327,7 +332,7 @@ def phone_textures():
     img = canvas(w, h, (1, 1, 1), 0.0)
     band = np.exp(-((u * 0.9 + t * 0.45 - 0.55) ** 2) / 0.004) + 0.5 * np.exp(-((u * 0.9 + t * 0.45 - 0.72) ** 2) / 0.001)
     img[..., 3] = 0.24 * np.clip(band, 0, 1) * (1 - t * 0.5)
-    write_png("Textures/phone_glass.png", img)
+    texture("phone_glass", img)
 
     # Back cover: satin pastel with a soft sheen and the maker's mark (seen from -Z).
     w, h = 128, 256
@@ -340,7 +345,7 @@ def phone_textures():
     # Frame edge (darker) so the cover reads as a separate part.
     edge = 1 - rrect_mask(w, h, 3, 3, w - 3, h - 3, 14, 1.5)
     paint(img, edge, (0.40, 0.45, 0.52))
-    write_png("Textures/phone_back.png", img, mirror=True)
+    texture("phone_back", img, mirror=True)
 
     # Camera module: dark glass plate, two lenses and a flash.
     w = h = 64
@@ -350,7 +355,7 @@ def phone_textures():
         paint(img, disc(w, h, cx, cy, 6), (0.08, 0.10, 0.22))
         paint(img, disc(w, h, cx - 2, cy - 2, 2), (0.7, 0.75, 0.9))
     paint(img, disc(w, h, 44, 20, 5), (0.95, 0.9, 0.7))
-    write_png("Textures/phone_camera.png", img)
+    texture("phone_camera", img)
 
 
 def chip_texture(burnt, seed):
@@ -365,9 +370,9 @@ def chip_texture(burnt, seed):
     m = body[..., None]
     img[..., :3] = img[..., :3] * (1 - m) + epoxy[..., :3] * m
     # Markings (seen from -Z) and a pin-1 dot.
-    text(img, "VX-A7", 30, 42, 3, (0.82, 0.84, 0.86))
-    text(img, "2716", 30, 68, 2, (0.65, 0.67, 0.70))
-    text(img, "K3", 30, 90, 2, (0.65, 0.67, 0.70))
+    for line, y, px, rgb in (("VX-A7", 42, 2.6, (0.82, 0.84, 0.86)), ("2716", 68, 2, (0.65, 0.67, 0.70)),
+                             ("K3", 90, 2, (0.65, 0.67, 0.70))):
+        text(img, line, 64 - text_width(line, px) / 2, y, px, rgb)
     paint(img, disc(w, h, 100, 28, 4), (0.3, 0.3, 0.32))
     if burnt:
         cx, cy = 64 + rng.uniform(-8, 8), 64 + rng.uniform(-8, 8)
@@ -385,8 +390,8 @@ def chip_texture(burnt, seed):
 
 
 def chips():
-    write_png("Textures/chip_good.png", chip_texture(False, 1), mirror=True)
-    write_png("Textures/chip_broken.png", chip_texture(True, 2), mirror=True)
+    texture("chip_good", chip_texture(False, 1), mirror=True)
+    texture("chip_broken", chip_texture(True, 2), mirror=True)
     # A quad flat package in the unit cube: the top (-Z) over uv [0.125, 0.875], gull-wing pins.
     m = Mesh()
     m.group("chip")
@@ -404,7 +409,7 @@ def chips():
             else:
                 lo, hi = (c - pin / 2, -0.5, 0.0), (c + pin / 2, -0.4, 0.5)
             m.box(lo, hi, uv=(0.03, 0.5 if side < 2 else 0.97))
-    m.write("Models/Phone/chip.obj", "A chip in the unit cube: a package with pins on four sides; top facing -Z")
+    m.store("chip", "A chip in the unit cube: a package with pins on four sides; top facing -Z")
 
 
 def battery():
@@ -422,15 +427,15 @@ def battery():
         m = label[..., None]
         img[..., :3] = img[..., :3] * (1 - m) + lab[..., :3] * m
         text(img, "VORNIX", (w - text_width("VORNIX", 3)) / 2, 50, 3, (1, 1, 1))
-        text(img, "LI-ION", (w - text_width("LI-ION", 2)) / 2, 82, 2, (0.9, 0.95, 1))
+        text(img, "Li-ion", (w - text_width("Li-ion", 2)) / 2, 82, 2, (0.9, 0.95, 1))
         text(img, "3.85V", (w - text_width("3.85V", 2)) / 2, 100, 2, (0.9, 0.95, 1))
-        text(img, "4000MAH", (w - text_width("4000MAH", 2)) / 2, 118, 2, (0.9, 0.95, 1))
+        text(img, "4000mAh", (w - text_width("4000mAh", 2)) / 2, 118, 2, (0.9, 0.95, 1))
         # Flex connector tab at the top.
         paint(img, rrect_mask(w, h, 50, 6, 78, 24, 2), (0.85, 0.55, 0.15))
         paint(img, rrect_mask(w, h, 54, 9, 74, 19, 1), (0.75, 0.75, 0.78))
         return img
 
-    write_png("Textures/battery.png", base(), mirror=True)
+    texture("battery", base(), mirror=True)
     img = base()
     yy, xx = np.mgrid[0:h, 0:w] + 0.5
     # Swelling: a bulge lit from the top left, wrinkles along the label, scorch marks.
@@ -445,7 +450,7 @@ def battery():
     paint(img, scorch, (0.12, 0.07, 0.03), 0.85)
     paint(img, rrect_mask(w, h, 18, h - 36, w - 18, h - 14, 3), (0.95, 0.75, 0.05))
     text(img, "DAMAGED", (w - text_width("DAMAGED", 2)) / 2, h - 31, 2, (0.1, 0.05, 0.0))
-    write_png("Textures/battery_damage.png", img, mirror=True)
+    texture("battery_damage", img, mirror=True)
 
     # A pouch cell in the unit cube with rounded corners; the -Z face over the whole texture.
     m = Mesh()
@@ -453,7 +458,34 @@ def battery():
     profile = [(0.08, -0.5), (0.02, -0.3), (0.0, 0.0), (0.0, 0.5)]
     rounded_slab(m, 0.5, 0.5, 0.1, profile, cap_front=None, cap_back="top", uv=(0.02, 0.98))
     m.groups = [("battery", [f for _, fs in m.groups for f in fs])]
-    m.write("Models/Phone/battery.obj", "A pouch battery in the unit cube, rounded and bevelled; the label faces -Z")
+    m.store("battery", "A pouch battery in the unit cube, rounded and bevelled; the label faces -Z")
+
+    # The damaged cell's swelling: a puffed pillow over the whole cell whose edges bow outwards,
+    # written for Phone_battery's scale 0.5 x 0.7 x 0.012 (built in the parent's units, rising
+    # 0.04 towards -Z over the label face).
+    S = (0.5, 0.7, 0.012)
+    a, b, top, rise = 0.5 * S[0], 0.5 * S[1], -0.5 * S[2], 0.04
+    nx, ny = 24, 32
+    U, V = np.meshgrid(np.linspace(-1, 1, nx + 1), np.linspace(-1, 1, ny + 1), indexing="ij")
+    X = a * U * (1 + 0.07 * (1 - V * V))
+    Y = b * V * (1 + 0.05 * (1 - U * U))
+    puff = (np.clip(1 - np.abs(U) ** 3, 0, 1) * np.clip(1 - np.abs(V) ** 3, 0, 1)) ** 0.6
+    crease = 0.08 * np.sin(U * 9 + V * 4) * puff * (1 - puff)  # soft creases where the foil strains
+    Z = top - rise * (puff + crease)
+    P3 = np.stack([X, Y, Z], axis=-1)
+    du, dv = np.gradient(P3, axis=0), np.gradient(P3, axis=1)
+    N = np.cross(du, dv)
+    N *= np.where(N[..., 2:3] > 0, -1.0, 1.0)  # facing -Z
+    m = Mesh()
+    m.group("swell")
+    P = {}
+    for i in range(nx + 1):
+        for j in range(ny + 1):
+            P[i, j] = m.vert(tuple(P3[i, j]), (0.5 - U[i, j] / 2, 0.5 + V[i, j] / 2), N[i, j])
+    for i in range(nx):
+        for j in range(ny):
+            m.face(P[i + 1, j], P[i, j], P[i, j + 1], P[i + 1, j + 1])
+    m.store("battery_swell", "The damaged battery's swollen pouch (for Phone_battery's scale 0.5 x 0.7 x 0.012)", scale=S)
 
 
 def board():
@@ -487,7 +519,7 @@ def board():
     paint(img, rrect_mask(w, h, w - 8, h / 2 - 8, w, h / 2, 0), (0.7, 0.72, 0.75))
     paint(img, rrect_mask(w, h, w - 8, h / 2, w, h / 2 + 8, 0), (0.08, 0.08, 0.09))
     img[..., 3] = 1
-    write_png("Textures/phone_board.png", img, mirror=True)
+    texture("phone_board", img, mirror=True)
 
     hx, hy = 0.34, 0.70
     steel = (1 - 4 / w, 0.5 + 4 / h)       # v rises upward: row h/2-4 from the top
@@ -510,7 +542,7 @@ def board():
             px = x0 + (x1 - x0) * (k + 0.5) / 6 if (x1 - x0) > (y1 - y0) else (x0 + x1) / 2
             py = (y0 + y1) / 2 if (x1 - x0) > (y1 - y0) else y0 + (y1 - y0) * (k + 0.5) / 6
             m.box((px - 0.006, py - 0.006, -0.0095), (px + 0.006, py + 0.006, -0.008), uv=steel)
-    m.write("Models/Phone/phone_board.obj", "The logic board: a plate facing -Z with screws and connectors")
+    m.store("phone_board", "The logic board: a plate facing -Z with screws and connectors")
 
 
 def back_cover():
@@ -522,7 +554,7 @@ def back_cover():
     profile = [(0.012, 0.0), (0.003, 0.004), (0.0, 0.012), (0.0, 0.03)]
     rounded_slab(m, 0.36, 0.72, 0.09, profile, cap_back="outer", uv=(0.02, 0.5))
     m.groups = [("cover", [f for _, fs in m.groups for f in fs])]
-    m.write("Models/Phone/phone_backcover.obj", "The back cover: a rounded shell facing -Z (for a parent scaled 0.72 x 1.44)",
+    m.store("phone_backcover", "The back cover: a rounded shell facing -Z (for a parent scaled 0.72 x 1.44)",
             scale=(0.72, 1.44, 1))
 
 
@@ -538,7 +570,7 @@ def camera():
         m.cylinder((0.035, cy), 0.042, -0.02, -0.012, (0.05, 0.5), seg=20,
                    cap_uv=(20 / 64, 1 - (64 - ty * 64) / 64), cap_r=10 / 64 * 1.0)
     m.v = [(p[0] + 0.19, p[1] + 0.50, p[2]) for p in m.v]
-    m.write("Models/Phone/phone_camera.obj", "The camera bump: a plinth with two lenses, facing -Z (for a parent scaled 0.72 x 1.44)",
+    m.store("phone_camera", "The camera bump: a plinth with two lenses, facing -Z (for a parent scaled 0.72 x 1.44)",
             scale=(0.72, 1.44, 1))
 
 
@@ -577,13 +609,40 @@ def stage():
     paint(img, bold.astype(float), (0.40, 0.62, 0.58), 0.25)
     ticks = ((yy < 6) & (xx % 8 == 0)) | ((xx < 6) & (yy % 8 == 0))
     paint(img, ticks.astype(float), (0.85, 0.95, 0.9), 0.8)
-    write_png("Textures/bench_mat.png", img)
-    # Parts tray: moulded grey plastic with a raised rim.
-    w, h = 128, 64
-    img = canvas(w, h, (0.30, 0.33, 0.38))
-    paint(img, 1 - rrect_mask(w, h, 5, 5, w - 5, h - 5, 6, 1.5), (0.48, 0.52, 0.58))
-    paint(img, 1 - rrect_mask(w, h, 8, 8, w - 8, h - 8, 5, 2.5), (0.22, 0.24, 0.28), 0.6)
-    write_png("Textures/tray.png", img)
+    texture("bench_mat", img)
+
+
+def tray():
+    """A moulded parts tray: rounded outer walls, a flat rim and a recessed pocket, in the unit
+    cube for the trays' scale 1.6 x 0.1 x 0.9 (built in those units: 1.6 x 0.9, 0.1 high)."""
+    hx, hz, r = 0.8, 0.45, 0.08
+    m = Mesh()
+    m.group("tray")
+    rounded_slab(m, hx, hz, r, [(0.012, -0.05), (0.0, -0.04), (0.0, 0.044), (0.004, 0.05)])
+    # The rim: a flat ring on top, between the outer and the inner wall.
+    outline = rrect_outline(hx, hz, r)
+    for j in range(len(outline)):
+        (p0, n0), (p1, n1) = outline[j], outline[(j + 1) % len(outline)]
+        ring = [(p0[0] - n0[0] * ins, p0[1] - n0[1] * ins) for ins in (0.004, 0.05)]
+        ring += [(p1[0] - n1[0] * ins, p1[1] - n1[1] * ins) for ins in (0.05, 0.004)]
+        i = [m.vert((x, y, 0.05), (0.5, 0.5), (0, 0, 1)) for x, y in ring]
+        m.face(i[0], i[3], i[2], i[1])
+    # The pocket: walls facing inwards (a slab turned inside out) and its floor.
+    inner = Mesh()
+    inner.group("walls")
+    rounded_slab(inner, hx, hz, r, [(0.062, -0.02), (0.05, 0.05)])
+    floor = Mesh()
+    floor.group("skip")
+    rounded_slab(floor, hx, hz, r, [(0.07, -0.03), (0.062, -0.02)], cap_front="floor")
+    for sub, faces, flipped in ((inner, inner.groups[0][1], True),
+                                (floor, [f for g, fs in floor.groups if g == "floor" for f in fs], False)):
+        for fc in faces:
+            idx = [m.vert(sub.v[k - 1], sub.vt[k - 1], -sub.vn[k - 1] if flipped else sub.vn[k - 1]) for k in fc]
+            m.face(*(idx[::-1] if flipped else idx))
+    # Up: the slab's Z (its height) becomes Y.
+    m.v = [(x, z, -y) for x, y, z in m.v]
+    m.vn = [(n[0], n[2], -n[1]) for n in m.vn]
+    m.store("tray", "A parts tray (for a parent scaled 1.6 x 0.1 x 0.9)", scale=(1.6, 0.1, 0.9))
 
 
 def spray_can():
@@ -598,21 +657,21 @@ def spray_can():
         text(img, "SCREEN", x, 62, 1.6, (0.25, 0.35, 0.5))
     paint(img, (t < 0.10).astype(float), (0.80, 0.82, 0.86))  # shoulder and valve cup
     paint(img, (t > 0.95).astype(float), (0.70, 0.72, 0.76))
-    write_png("Textures/spray_can.png", img)
+    texture("spray_can", img)
     # Body: parent scale 0.16 x 0.5; radius 0.075, y from -0.25 to 0.25 with a domed shoulder.
     m = Mesh()
     m.group("can")
     prof = [(0.0, -0.25), (0.07, -0.25), (0.075, -0.24), (0.075, 0.17), (0.068, 0.2), (0.05, 0.225),
             (0.03, 0.24), (0.028, 0.25), (0.0, 0.25)]
     lathe(m, prof, seg=24, v_range=(-0.25, 0.25))
-    m.write("Repair/SprayTool/spray_can.obj", "The spray can's body, along Y (for a parent scaled 0.16 x 0.5)",
+    m.store("spray_can", "The spray can's body, along Y (for a parent scaled 0.16 x 0.5)",
             scale=(0.16, 0.5, 1))
     # Nozzle cap: parent scale 0.1 x 0.06.
     m = Mesh()
     m.group("nozzle")
     lathe(m, [(0.0, -0.03), (0.035, -0.03), (0.035, 0.02), (0.028, 0.03), (0.0, 0.03)], uv=(0.5, 0.99), seg=16)
     m.box((-0.008, 0.0, -0.05), (0.008, 0.014, -0.03), uv=(0.5, 0.02))
-    m.write("Repair/SprayTool/spray_nozzle.obj", "The spray can's nozzle cap (for a parent scaled 0.1 x 0.06)",
+    m.store("spray_nozzle", "The spray can's nozzle cap (for a parent scaled 0.1 x 0.06)",
             scale=(0.1, 0.06, 1))
 
 
@@ -627,49 +686,67 @@ def cloth():
     paint(img, hem, (0.90, 0.55, 0.10))
     stitch = (hem < 0.5) & (1 - rrect_mask(w, h, 10, 10, w - 10, h - 10, 3) > 0.5) & (((xx + yy) // 4) % 2 == 0)
     paint(img, stitch.astype(float) * (1 - rrect_mask(w, h, 12, 12, w - 12, h - 12, 3)), (1, 0.95, 0.8))
-    write_png("Textures/cloth.png", img)
-    # A folded square of cloth, 0.3 x 0.3 (parent scale), gentle folds toward the camera (-Z).
+    texture("cloth", img)
+    # A folded pad of cloth, 0.3 x 0.3 (parent scale), puffed towards the camera (-Z), with soft
+    # pleats and an uneven edge; smooth normals.
     m = Mesh()
     m.group("cloth")
-    n = 12
+    n = 20
+    U, V = np.meshgrid(np.linspace(-1, 1, n + 1), np.linspace(-1, 1, n + 1), indexing="ij")
+    X = 0.15 * U + 0.006 * np.sin(V * 7 + 1)
+    Y = 0.15 * V + 0.006 * np.sin(U * 6 + 2)
+    edge = np.clip(1 - np.abs(U) ** 6, 0, 1) * np.clip(1 - np.abs(V) ** 6, 0, 1)
+    Z = -0.022 * edge ** 0.5 - 0.006 * np.sin(U * 9 + V * 2.5) * edge - 0.004 * np.cos(V * 11 - U * 3) * edge
+    P3 = np.stack([X, Y, Z], axis=-1)
+    N = np.cross(np.gradient(P3, axis=0), np.gradient(P3, axis=1))
+    N *= np.where(N[..., 2:3] > 0, -1.0, 1.0)
     P = {}
-    for i in range(n + 1):
-        for j in range(n + 1):
-            x, y = -0.15 + 0.3 * i / n, -0.15 + 0.3 * j / n
-            z = -0.012 * math.sin(x * 40 + 1) * math.cos(y * 25) - 0.01 * (1 - (x / 0.15) ** 2)
-            P[i, j] = (x, y, z)
-    for i in range(n):
-        for j in range(n):
-            a, b, c, d = P[i, j], P[i + 1, j], P[i + 1, j + 1], P[i, j + 1]
-            e1, e2 = np.subtract(b, a), np.subtract(d, a)
-            nn = -np.cross(e1, e2)
-            m.face(*[m.vert(p, (0.5 + p[0] / 0.3, 0.5 + p[1] / 0.3), nn) for p in (a, d, c, b)])
-    m.write("Repair/Clean/cloth.obj", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
+    for a in range(n + 1):
+        for b in range(n + 1):
+            P[a, b] = m.vert(tuple(P3[a, b]), (0.5 + U[a, b] / 2, 0.5 + V[a, b] / 2), N[a, b])
+    for a in range(n):
+        for b in range(n):
+            m.face(P[a + 1, b], P[a, b], P[a, b + 1], P[a + 1, b + 1])
+    m.store("cloth", "A folded microfiber cloth facing -Z (for a parent scaled 0.3 x 0.3)",
             scale=(0.3, 0.3, 1))
 
 
 def brush():
-    # Head (parent scale 0.32 x 0.22): a metal ferrule and a block of bristle tufts.
+    # Head (parent scale 0.32 x 0.22): a metal ferrule and two rows of bristle tufts, dark at
+    # the root and light at the tips (the texture's right half runs from root to tip upwards).
     w = h = 32
     img = canvas(w, h, (0.95, 0.35, 0.28))
+    u, t = grid(w, h)
+    img[..., :3] = np.array([1.0, 0.66, 0.48]) * (1 - t[..., None]) + np.array([0.70, 0.20, 0.16]) * t[..., None]
     paint(img, rrect_mask(w, h, 0, 0, w / 2, h, 0), (0.52, 0.54, 0.58))  # ferrule steel at u < 0.5
-    write_png("Textures/brush.png", img)
-    steel, bristle = (0.25, 0.5), (0.75, 0.5)
+    texture("brush", img)
+    steel = (0.25, 0.5)
     m = Mesh()
     m.group("head")
-    m.box((-0.11, -0.11, -0.02), (0.11, -0.04, 0.02), uv=steel)
+
+    def add(mesh):
+        pos, nrm, uv, tris = mesh
+        base = len(m.v) + 1
+        for q, n, tx in zip(pos, nrm, uv):
+            m.vert(tuple(q), tx, n)
+        for a, b, c in tris:
+            m.face(a + base, b + base, c + base)
+
+    pos, nrm, uv, tris = flip(capsule(0, 0, -0.09, 0.09, 0.026, lambda a, v: steel, seg=14))
+    add(([(-q[1], q[0] - 0.075, q[2] * 0.8) for q in pos], [(-n[1], n[0], n[2] / 0.8) for n in nrm], uv, tris))
     rng = np.random.default_rng(7)
-    for k in range(11):
-        x = -0.10 + 0.2 * (k + 0.5) / 11
-        top = 0.10 + 0.012 * rng.standard_normal()
-        m.box((x - 0.0095, -0.04, -0.016), (x + 0.0095, top, 0.016), uv=bristle)
-    m.write("Repair/Clean/brush_head.obj", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
+    for row, z in enumerate((0.007, -0.007)):
+        for k in range(12):
+            x = -0.1 + 0.2 * (k + 0.5) / 12 + 0.004 * row
+            top = 0.085 + 0.01 * rng.standard_normal()
+            add(flip(capsule(x, z, -0.05, top, 0.0105, lambda a, v: (0.75, 0.04 + 0.92 * v), seg=8)))
+    m.store("brush_head", "The brush's head: ferrule and bristle tufts (for a parent scaled 0.32 x 0.22)",
             scale=(0.32, 0.22, 1))
     m = Mesh()
     m.group("handle")
     lathe(m, [(0.0, -0.2), (0.025, -0.2), (0.032, -0.17), (0.03, 0.0), (0.022, 0.16), (0.025, 0.2), (0.0, 0.2)],
           uv=(0.5, 0.5), seg=16)
-    m.write("Repair/Clean/brush_handle.obj", "The brush's turned handle, along Y (for a parent scaled 0.1 x 0.4)",
+    m.store("brush_handle", "The brush's turned handle, along Y (for a parent scaled 0.1 x 0.4)",
             scale=(0.1, 0.4, 1))
 
 
@@ -677,7 +754,7 @@ def charge_cable():
     w = h = 16
     img = canvas(w, h, (0.93, 0.93, 0.95))
     paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.72, 0.74, 0.78))
-    write_png("Textures/plug.png", img)
+    texture("plug", img)
     body, metal = (0.25, 0.5), (0.75, 0.5)
     # Plug (parent scale 0.14 x 0.26 x 0.05): a rounded overmould, a metal shell at +Y, strain relief.
     m = Mesh()
@@ -687,19 +764,19 @@ def charge_cable():
     m.box((-0.045, 0.06, -0.013), (0.045, 0.13, 0.013), uv=metal)
     m.box((-0.03, 0.075, -0.0135), (0.03, 0.12, -0.012), uv=body)
     lathe(m, [(0.03, -0.13), (0.036, -0.1)], uv=body, seg=16)
-    m.write("Repair/ChargeScreen/plug.obj", "The charging plug: overmould and metal shell (for a parent scaled 0.14 x 0.26 x 0.05)",
+    m.store("plug", "The charging plug: overmould and metal shell (for a parent scaled 0.14 x 0.26 x 0.05)",
             scale=(0.14, 0.26, 0.05))
     m = Mesh()
     m.group("cord")
     lathe(m, [(0.5, -0.5), (0.5, 0.5)], uv=(0.5, 0.5), seg=12)
-    m.write("Repair/ChargeScreen/cord.obj", "A round cord of unit length and diameter along Y", scale=(1, 1, 1))
+    m.store("cord", "A round cord of unit length and diameter along Y", scale=(1, 1, 1))
 
 
 def uv_lamp():
     w = h = 32
     img = canvas(w, h, (0.12, 0.12, 0.15))
     paint(img, rrect_mask(w, h, w / 2, 0, w, h, 0), (0.55, 0.20, 0.85))  # purple bezel at u > 0.5
-    write_png("Textures/uv_lamp.png", img)
+    texture("uv_lamp", img)
     # Lamp (parent scale 0.42 x 0.1 x 0.06): a torch along X, its head (violet bezel) at -X.
     m = Mesh()
     m.group("lamp")
@@ -711,7 +788,7 @@ def uv_lamp():
         lathe(m, [(0.031, y), (0.031, y + 0.015)], uv=(0.75, 0.5), seg=16)
     m.v = [(-y, x, z) for x, y, z in m.v]  # turn the Y axis onto -X
     m.vn = [(-n[1], n[0], n[2]) for n in m.vn]
-    m.write("Repair/LockScreen/uv_lamp.obj", "The UV lamp: a torch along X (for a parent scaled 0.42 x 0.1 x 0.06)",
+    m.store("uv_lamp", "The UV lamp: a torch along X (for a parent scaled 0.42 x 0.1 x 0.06)",
             scale=(0.42, 0.1, 0.06))
 
 
@@ -723,13 +800,13 @@ def scanner():
         paint(img, rrect_mask(w, h, x, 14, x + 5, 50, 2), (0.08, 0.08, 0.10))  # grip ridges
     text(img, "VX SCAN", 20, 22, 3, (0.85, 0.88, 0.9))
     paint(img, disc(w, h, 150, 32, 5), (0.3, 1.0, 0.5))
-    write_png("Textures/scanner.png", img, mirror=True)
+    texture("scanner", img, mirror=True)
     # Body (parent scale 1 x 0.2 x 0.08): a rounded bar, its face (-Z) over the texture.
     m = Mesh()
     m.group("scanner")
     rounded_slab(m, 0.5, 0.1, 0.06, [(0.012, -0.04), (0.0, -0.028), (0.0, 0.04)], cap_back="face", uv=(0.02, 0.5))
     m.groups = [("scanner", [f for _, fs in m.groups for f in fs])]
-    m.write("Repair/Scanner/scanner.obj", "The scanner: a rounded bar facing -Z (for a parent scaled 1 x 0.2 x 0.08)",
+    m.store("scanner", "The scanner: a rounded bar facing -Z (for a parent scaled 1 x 0.2 x 0.08)",
             scale=(1.0, 0.2, 0.08))
 
 
@@ -750,30 +827,429 @@ def hand():
         m.vn += sub.vn
         m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
     m.groups = [("palm", [f for _, fs in m.groups for f in fs])]
-    m.write("Repair/Hand/hand_palm.obj", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
+    m.store("hand_palm", "The palm with the two curled fingers (for a parent scaled 0.3 x 0.34)",
             scale=(0.3, 0.34, 1))
-    # The lamp hand's fist: the palm and four knuckles closed over the lamp's tail (at -X).
+    # The lamp hand's fist: a rounded palm and four curled fingers closed over the lamp's tail (at -X).
     m = Mesh()
     m.group("fist")
-    rounded_slab(m, 0.15, 0.17, 0.065, prof(0.03), cap_front="front", cap_back="back", uv=(0.5, 0.5))
+
+    def add(mesh):
+        pos, nrm, uv, tris = mesh
+        base = len(m.v) + 1
+        for q, n, t in zip(pos, nrm, uv):
+            m.vert(tuple(q), t, n)
+        for a, b, c in tris:
+            m.face(a + base, b + base, c + base)
+
+    add(flip(ellipsoid((0.01, 0, 0.005), (0.15, 0.17, 0.06), lambda d: (0.5, 0.5))))
     for k in range(4):
-        sub = Mesh()
-        sub.group("k")
-        rounded_slab(sub, 0.045, 0.034, 0.03, prof(0.028), cap_front="front", cap_back="back", uv=(0.5, 0.5))
-        base = len(m.v)
-        m.v += [(px - 0.14, py + 0.125 - 0.07 * k, pz - 0.012) for px, py, pz in sub.v]
-        m.vt += sub.vt
-        m.vn += sub.vn
-        m.groups[0][1].extend(tuple(i + base for i in f) for _, fs in sub.groups for f in fs)
-    m.groups = [("fist", [f for _, fs in m.groups for f in fs])]
-    m.write("Repair/Hand/hand_fist.obj", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
+        y = 0.125 - 0.07 * k
+        pos, nrm, uv, tris = flip(capsule(0, 0, 0, 0.105 - 0.008 * (k == 3), 0.033, lambda a, v: (0.5, 0.5)))
+        add(([(-q[1] - 0.07, q[0] + y, q[2] * 0.85 - 0.015) for q in pos],
+             [(-n[1], n[0], n[2] / 0.85) for n in nrm], uv, tris))
+    m.store("hand_fist", "The lamp hand's fist (for a parent scaled 0.3 x 0.34)", scale=(0.3, 0.34, 1))
     for name, hx, hy in (("hand_index", 0.035, 0.09), ("hand_middle", 0.035, 0.1), ("hand_thumb", 0.07, 0.035)):
         m = Mesh()
         m.group("finger")
         rounded_slab(m, hx, hy, min(hx, hy) * 0.97, prof(0.026), cap_front="front", cap_back="back", uv=(0.5, 0.5))
         m.groups = [("finger", [f for _, fs in m.groups for f in fs])]
-        m.write("Repair/Hand/%s.obj" % name, "A finger, rounded and bevelled (for a parent scaled %g x %g)" % (2 * hx, 2 * hy),
+        m.store(name, "A finger, rounded and bevelled (for a parent scaled %g x %g)" % (2 * hx, 2 * hy),
                 scale=(2 * hx, 2 * hy, 1))
+
+
+# --------------------------------------------------------------- models ----
+
+
+def prims(name, materials):
+    """The stored mesh's groups as glTF primitives: one material for all, or one per group."""
+    groups = MESHES[name][1]
+    if isinstance(materials, str):
+        materials = [materials] * len(groups)
+    return [(p, n, uv, t, mat) for (_, p, n, uv, t), mat in zip(groups, materials)]
+
+
+def quad_mesh():
+    """A unit quad in the XY plane facing -Z, uv over the whole texture."""
+    m = Mesh()
+    m.group("quad")
+    m.quad([(-0.5, -0.5, 0), (-0.5, 0.5, 0), (0.5, 0.5, 0), (0.5, -0.5, 0)], [(0, 0), (0, 1), (1, 1), (1, 0)], (0, 0, -1))
+    return m
+
+
+def model_phone():
+    g = Glb()
+    g.material("Frame", color=(0.692, 0.711, 0.787, 1), metallic=0.9, roughness=0.3)
+    g.material("Glass", color=(0.02, 0.02, 0.025, 1), metallic=0.0, roughness=0.08)
+    g.material("Back", image=TEXTURES["phone_back"], image_name="phone_back", roughness=0.35)
+    g.material("Camera", image=TEXTURES["phone_camera"], image_name="phone_camera", metallic=0.3, roughness=0.15)
+    g.material("Board", image=TEXTURES["phone_board"], image_name="phone_board", metallic=0.1, roughness=0.45)
+    g.material("Battery", image=TEXTURES["battery"], image_name="battery", metallic=0.2, roughness=0.5)
+    g.material("Chip", image=TEXTURES["chip_broken"], image_name="chip_broken", roughness=0.55)
+    g.material("Screen", image=TEXTURES["phone_screen"], image_name="phone_screen", unlit=True)
+    quad_mesh().store("screen", "The screen: a unit quad facing -Z")
+    body = g.mesh("PhoneBody", prims("phone_body", ["Frame", "Glass"]))
+    g.node("Body", mesh=body)
+    back = g.node("Phone_back", mesh=g.mesh("BackCover", prims("phone_backcover", "Back")), position=(0, 0, -0.07),
+                  scale=(0.72, 1.44, 1))
+    g.node("Phone_camera", mesh=g.mesh("Camera", prims("phone_camera", "Camera")), parent=back)
+    g.node("Phone_board", mesh=g.mesh("Board", prims("phone_board", "Board")), position=(0, 0, -0.0405))
+    g.node("Phone_screen", mesh=g.mesh("Screen", prims("screen", "Screen")), position=(0, 0, 0.041),
+           euler=(0, 180, 0), scale=(0.68, 1.36, 1))
+    g.node("Phone_battery", mesh=g.mesh("Battery", prims("battery", "Battery")), position=(0, -0.25, -0.047),
+           scale=(0.5, 0.7, 0.012))
+    chip = g.mesh("Chip", prims("chip", "Chip"))
+    for k, x in enumerate((-0.2, 0, 0.2)):
+        g.node("Chip%d" % (k + 1), mesh=chip, position=(x, 0.45, -0.047), scale=(0.16, 0.16, 0.012))
+    g.write(os.path.join(ROOT, "Models/Phone/Phone.glb"))
+
+    # The damaged battery: the pouch under a puffed pillow (Phone_battery's "Swell" shows it).
+    g = Glb()
+    g.material("BatteryDamaged", image=TEXTURES["battery_damage"], image_name="battery_damage", metallic=0.2,
+               roughness=0.5)
+    cell = g.node("Battery", mesh=g.mesh("Battery", prims("battery", "BatteryDamaged")), scale=(0.5, 0.7, 0.012))
+    g.node("Swell", mesh=g.mesh("Swell", prims("battery_swell", "BatteryDamaged")), parent=cell)
+    g.write(os.path.join(ROOT, "Models/Phone/BatterySwollen.glb"))
+
+
+def model_tools():
+    g = Glb()
+    g.material("Can", image=TEXTURES["spray_can"], image_name="spray_can", metallic=0.6, roughness=0.3)
+    g.node("Body", mesh=g.mesh("SprayCan", prims("spray_can", "Can")), scale=(0.16, 0.5, 1))
+    g.node("Trigger", mesh=g.mesh("Nozzle", prims("spray_nozzle", "Can")), position=(0, 0.32, 0), scale=(0.1, 0.06, 1))
+    g.write(os.path.join(ROOT, "Repair/SprayTool/SprayCan.glb"))
+
+    g = Glb()
+    g.material("Bristles", image=TEXTURES["brush"], image_name="brush", metallic=0.2, roughness=0.6)
+    g.material("Wood", color=(0.171, 0.073, 0.033, 1), roughness=0.5)
+    g.node("Head", mesh=g.mesh("BrushHead", prims("brush_head", "Bristles")), scale=(0.32, 0.22, 1))
+    g.node("Handle", mesh=g.mesh("BrushHandle", prims("brush_handle", "Wood")), position=(0, -0.3, -0.01),
+           scale=(0.1, 0.4, 1))
+    g.write(os.path.join(ROOT, "Repair/Clean/Brush.glb"))
+
+    g = Glb()
+    g.material("Microfiber", image=TEXTURES["cloth"], image_name="cloth", roughness=0.9)
+    g.node("Cloth", mesh=g.mesh("Cloth", prims("cloth", "Microfiber")), scale=(0.3, 0.3, 1))
+    g.write(os.path.join(ROOT, "Repair/Clean/Cloth.glb"))
+
+    g = Glb()
+    g.material("Plug", image=TEXTURES["plug"], image_name="plug", metallic=0.3, roughness=0.35)
+    g.material("Cable", color=(0.828, 0.828, 0.869, 1), roughness=0.6)
+    g.node("Plug", mesh=g.mesh("Plug", prims("plug", "Plug")), scale=(0.14, 0.26, 0.05))
+    g.node("Cord", mesh=g.mesh("Cord", prims("cord", "Cable")), position=(0, -2.13, 0), scale=(0.05, 4, 0.05))
+    g.write(os.path.join(ROOT, "Repair/ChargeScreen/ChargeCable.glb"))
+
+    g = Glb()
+    g.material("LampBody", image=TEXTURES["uv_lamp"], image_name="uv_lamp", metallic=0.5, roughness=0.35)
+    g.node("Lamp", mesh=g.mesh("UVLamp", prims("uv_lamp", "LampBody")), scale=(0.42, 0.1, 0.06))
+    g.write(os.path.join(ROOT, "Repair/LockScreen/UVLamp.glb"))
+
+    g = Glb()
+    g.material("Scanner", image=TEXTURES["scanner"], image_name="scanner", metallic=0.1, roughness=0.4)
+    g.node("Body", mesh=g.mesh("Scanner", prims("scanner", "Scanner")), scale=(1.0, 0.2, 0.08))
+    g.write(os.path.join(ROOT, "Repair/Scanner/Scanner.glb"))
+
+    g = Glb()
+    g.material("Plastic", color=(0.085, 0.10, 0.13, 1), roughness=0.55)
+    g.node("Tray", mesh=g.mesh("Tray", prims("tray", "Plastic")), position=(0, -0.05, 0), scale=(1.6, 0.1, 0.9))
+    g.write(os.path.join(ROOT, "Repair/Tray.glb"))
+
+    # The hand: one skinned mesh over the joints Palm, Index, Middle and Thumb as
+    # Repair/Hand.prefab places them (its clips bend them), nails on the side the camera sees;
+    # and the lamp hand's rigid fist and thumb.
+    g = Glb()
+    g.material("Skin", color=(0.748, 0.367, 0.214, 1), roughness=0.6)
+    g.material("Nail", color=(0.86, 0.55, 0.50, 1), roughness=0.3)
+    joints = (("Palm", (0, 0, 0), (0, 0, 0)), ("Index", (-0.06, 0.17, 0), (5, 0, 0)),
+              ("Middle", (0.04, 0.17, 0), (5, 0, 0)), ("Thumb", (-0.15, -0.02, 0), (0, 0, 20)))
+    rests = [rest_matrix(p, e) for _, p, e in joints]
+    skin, nails = Part(), Part()
+    # The palm (with its two curled fingers) on the Palm joint, in the hand's units.
+    for _, pos, nrm, uv, tris in MESHES["hand_palm"][1]:
+        sc = np.array([0.3, 0.34, 1.0])
+        n = nrm / sc
+        skin.add(pos * sc, n / np.linalg.norm(n, axis=1, keepdims=True), uv, tris, lambda q: [(0, 1.0)])
+
+    def finger(k, length, r, along_x=False):
+        """A capsule finger from the joint's knuckle; the base blends into the palm."""
+        rest = rests[k]
+
+        def place(mesh, flat=0.8):
+            pos, nrm, uv, tris = flip(mesh)
+            pos = np.asarray(pos) * [1, 1, flat]
+            nrm = np.asarray(nrm) / [1, 1, flat]
+            if along_x:  # lay the finger along -X (a quarter turn about Z)
+                pos, nrm = pos[:, [1, 0, 2]] * [-1, 1, 1], nrm[:, [1, 0, 2]] * [-1, 1, 1]
+            along = -pos[:, 0] if along_x else pos[:, 1]
+            world = (rest @ np.c_[pos, np.ones(len(pos))].T).T[:, :3]
+            wn = (rest[:3, :3] @ nrm.T).T
+            return world, wn / np.linalg.norm(wn, axis=1, keepdims=True), uv, tris, along
+
+        pos, nrm, uv, tris, along = place(capsule(0, 0, 0.0, length - r, r, lambda a, v: (0.5, 0.5)))
+        table = {tuple(np.round(q, 6)): a for q, a in zip(pos, along)}
+        skin.add(pos, nrm, uv, tris, lambda q: blend(table[tuple(np.round(q, 6))], -0.01, 0.05, 0, k))
+        pos, nrm, uv, tris, _ = place(ellipsoid((0, length - r - 0.004, -r * 0.98), (r * 0.62, r * 0.8, r * 0.22),
+                                                lambda d: (0.5, 0.5), seg=12, rings=6), flat=1.0)
+        nails.add(pos, nrm, uv, tris, lambda q: [(k, 1.0)])
+
+    finger(1, 0.18, 0.033)
+    finger(2, 0.2, 0.033)
+    finger(3, 0.14, 0.034, along_x=True)
+    nodes = []
+    for name, pos, euler in joints:
+        nodes.append(g.node(name, position=pos, euler=euler, parent=nodes[0] if nodes else None))
+    hand_skin = g.skin("HandSkin", nodes, rests)
+    g.node("Hand", mesh=g.mesh("Hand", [skin.primitive("Skin"), nails.primitive("Nail")], skinned=True),
+           skin=hand_skin)
+    lamp = g.node("LampHand", position=(0.8, 0, 0))
+    g.node("Fist", mesh=g.mesh("Fist", prims("hand_fist", "Skin")), parent=lamp, position=(0.32, -0.05, 0),
+           scale=(0.3, 0.34, 1))
+    g.node("Thumb", mesh=g.mesh("Thumb", prims("hand_thumb", "Skin")), parent=lamp, position=(0.14, 0.02, -0.001),
+           euler=(0, 0, 20), scale=(0.14, 0.07, 1))
+    g.write(os.path.join(ROOT, "Repair/Hand/Hand.glb"))
+
+
+# --------------------------------------------------------------- worker ----
+# The shop's worker (Characters/): a rounded body skinned to Hips (0, 0.3), Spine (0, 0.5) and
+# Head (0, 0.7), facing -Z, about 1 unit tall; hair and shirt parts that the avatar swaps.
+
+BONES = (("Hips", (0, 0.3, 0)), ("Spine", (0, 0.5, 0)), ("Head", (0, 0.7, 0)))
+
+
+class Part:
+    """Vertices with uv and bone weights (joint indices into the part's own skin)."""
+
+    def __init__(self):
+        self.p, self.n, self.uv, self.j, self.w, self.t = [], [], [], [], [], []
+
+    def add(self, pos, nrm, uv, tris, weights):
+        """weights(position) -> [(joint, weight), ...]."""
+        base = len(self.p)
+        for q, n, t in zip(pos, nrm, uv):
+            self.p.append(q)
+            self.n.append(n)
+            self.uv.append(t)
+            jw = (list(weights(q)) + [(0, 0.0)] * 4)[:4]
+            self.j.append([k for k, _ in jw])
+            self.w.append([x for _, x in jw])
+        self.t += [(a + base, b + base, c + base) for a, b, c in tris]
+
+    def primitive(self, material):
+        return (self.p, self.n, self.uv, self.t, material, self.j, self.w)
+
+
+def ellipsoid(c, r, uvf, seg=20, rings=14, polar=None):
+    """An ellipsoid at c with radii r, facing out; polar(azimuth) limits it to a cap from the
+    top pole (radians from +Y). uvf(unit direction) gives the uv of a point."""
+    pos, nrm, uv, tris = [], [], [], []
+    for i in range(rings + 1):
+        for k in range(seg + 1):
+            az = 2 * math.pi * k / seg
+            lim = polar(az) if polar else math.pi
+            th = lim * i / rings
+            d = np.array([math.sin(th) * math.sin(az), math.cos(th), -math.sin(th) * math.cos(az)])
+            pos.append(tuple(np.asarray(c) + d * r))
+            n = d / np.asarray(r, float)
+            nrm.append(tuple(n / np.linalg.norm(n)))
+            uv.append(uvf(d))
+    for i in range(rings):
+        for k in range(seg):
+            a, b = i * (seg + 1) + k, i * (seg + 1) + k + 1
+            c2, d2 = a + seg + 1, b + seg + 1
+            tris += [(a, c2, b), (b, c2, d2)]
+    return pos, nrm, uv, tris
+
+
+def capsule(x, z, y0, y1, r, uvf, seg=16):
+    """A vertical capsule around (x, z) from y0 to y1 (the caps' centres), facing out."""
+    prof = []
+    for k in range(7):
+        a = math.pi / 2 * k / 6
+        prof.append((r * math.sin(a), y0 - r * math.cos(a)))
+    for k in range(7):
+        a = math.pi / 2 * k / 6
+        prof.append((r * math.cos(a), y1 + r * math.sin(a)))
+    pos, nrm, uv, tris = [], [], [], []
+    for i, (pr, py) in enumerate(prof):
+        # the normal from the centre of the nearer cap (or straight out on the cylinder)
+        cy = y0 if py < y0 else y1 if py > y1 else py
+        for k in range(seg + 1):
+            az = 2 * math.pi * k / seg
+            d = (math.sin(az), 0.0, -math.cos(az))
+            q = (x + pr * d[0], py, z + pr * d[2])
+            n = np.array([q[0] - x, py - cy, q[2] - z])
+            pos.append(q)
+            nrm.append(tuple(n / (np.linalg.norm(n) or 1)))
+            uv.append(uvf(k / seg, (py - y0 + r) / (y1 - y0 + 2 * r)))
+    for i in range(len(prof) - 1):
+        for k in range(seg):
+            a, b = i * (seg + 1) + k, i * (seg + 1) + k + 1
+            tris += [(a, b, a + seg + 1), (b, b + seg + 1, a + seg + 1)]
+    return pos, nrm, uv, tris
+
+
+def flip(mesh):
+    """Triangles wound the engine's way (clockwise seen from outside)."""
+    p, n, uv, t = mesh
+    return p, n, uv, [(a, c, b) for a, b, c in t]
+
+
+def blend(y, lo, hi, a, b):
+    """Weights on joints a and b across y from lo (all a) to hi (all b)."""
+    t = min(max((y - lo) / (hi - lo), 0.0), 1.0)
+    t = t * t * (3 - 2 * t)
+    return [(a, 1 - t), (b, t)] if 0 < t < 1 else [(a if t == 0 else b, 1.0)]
+
+
+def normal_map(height, strength):
+    """A tangent-space normal map (linear; x along +u, y along +v, which runs up the picture)
+    of a height field given with row 0 at the top, its slopes times strength per texel."""
+    h, w = height.shape
+    du = np.gradient(height, axis=1) * w
+    dv = -np.gradient(height, axis=0) * h
+    n = np.stack([-strength * du, -strength * dv, np.ones_like(height)], axis=-1)
+    n /= np.linalg.norm(n, axis=-1, keepdims=True)
+    img = np.ones((h, w, 4))
+    img[..., :3] = n * 0.5 + 0.5
+    return img
+
+
+def worker_textures():
+    """Body atlas (128 x 128): the face over the left 64 x 64 of the top, colour swatches below."""
+    w = h = 128
+    img = canvas(w, h, (0.98, 0.80, 0.66))  # skin
+    img[..., :3] *= (0.97 + 0.05 * noise(w, h, 6))[..., None]
+    # Face (top-left 64 x 64, seen from the front): eyes with a catch light, brows, a smile, cheeks.
+    for ex in (22, 42):
+        paint(img, disc(w, h, ex, 28, 5.2), (1, 1, 1))
+        paint(img, disc(w, h, ex + 0.6, 28.6, 3.6), (0.22, 0.14, 0.09))
+        paint(img, disc(w, h, ex - 0.8, 27, 1.3), (1, 1, 1))
+        paint(img, rrect_mask(w, h, ex - 5, 18.5, ex + 5, 20.5, 1), (0.35, 0.22, 0.14))
+    for ex in (14, 50):
+        paint(img, disc(w, h, ex, 38, 5, 4), (0.95, 0.50, 0.45), 0.45)
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+    smile = np.clip(1.2 - np.abs(np.hypot(xx - 32, (yy - 34) * 1.1) - 10), 0, 1) * (yy > 38) * (np.abs(xx - 32) < 9)
+    paint(img, smile, (0.55, 0.20, 0.18))
+    paint(img, disc(w, h, 32, 34.5, 2.2, 1.5), (0.90, 0.62, 0.50), 0.8)  # the nose's highlight
+    # Swatches: 32 x 32 squares in the bottom half (x from 0: trousers, shoes, scarf, undershirt).
+    for k, rgb in enumerate(((0.16, 0.22, 0.40), (0.28, 0.17, 0.10), (0.10, 0.38, 0.90), (0.86, 0.88, 0.92))):
+        paint(img, rrect_mask(w, h, k * 32 - 2, 62, k * 32 + 34, 130, 2), rgb)
+    img[64:, :, :3] *= (0.94 + 0.08 * noise(w, 64, 3))[..., None]
+    texture("worker_body", img)
+
+    def hair(name, rgb):
+        w2 = h2 = 64
+        im = canvas(w2, h2, rgb)
+        u, t = grid(w2, h2)
+        strands = 0.5 + 0.5 * np.sin(u * 2 * math.pi * 9 + 2.5 * noise(w2, h2, 12))
+        im[..., :3] *= (0.78 + 0.3 * strands)[..., None]
+        im[..., :3] *= (1.1 - 0.3 * t)[..., None]  # lighter on top
+        texture(name, im)
+        texture(name + "_normal", normal_map(strands, 0.012))  # the strands' grooves
+
+    hair("worker_hair1", (0.42, 0.25, 0.13))
+    hair("worker_hair2", (0.16, 0.12, 0.12))
+    # Shirt: green and white stripes around the body, a pocket and a badge; u around, v up.
+    w, h = 128, 128
+    u, t = grid(w, h)
+    img = canvas(w, h, (0.96, 0.97, 0.95))
+    stripe = ((t * 9) % 1.0) < 0.5
+    paint(img, stripe.astype(float), (0.20, 0.66, 0.38))
+    img[..., :3] *= (0.94 + 0.06 * noise(w, h, 4))[..., None]
+    # Front (u near 0 and 1 faces -Z): a pocket on the left breast and a round badge on the right.
+    paint(img, rrect_mask(w, h, 106, 28, 124, 48, 2.5), (0.12, 0.45, 0.25))
+    paint(img, rrect_mask(w, h, 107.5, 31, 122.5, 46.5, 1.5), (0.97, 0.97, 0.95))
+    paint(img, disc(w, h, 12, 38, 7), (1.0, 0.62, 0.12))
+    paint(img, rrect_mask(w, h, 8.5, 32.5, 15.5, 43.5, 1.5), (1, 1, 1))  # the shop's mark: a small phone
+    paint(img, rrect_mask(w, h, 10, 34, 14, 41, 0.5), (1.0, 0.62, 0.12))
+    # Sleeves' and hem's darker cuffs (bottom rows).
+    paint(img, (t > 0.94).astype(float), (0.12, 0.45, 0.25))
+    texture("worker_shirt1", img)
+
+
+def worker_model():
+    worker_textures()
+    swatch = lambda k: (k * 0.25 + 0.125, 0.25)  # the body atlas' swatches (v up)
+    skin = (0.75, 0.75)  # a skin texel right of the face
+
+    def face_uv(d):
+        # The front half of the head (z < 0) over the face square; the rest on plain skin.
+        if d[2] < -0.05:
+            return (0.25 + d[0] * 0.23, 0.75 + d[1] * 0.23)
+        return (0.75, 0.8)
+
+    body = Part()
+    head_w = lambda q: [(2, 1.0)]
+    hips_w = lambda q: [(0, 1.0)]
+    # Legs (trousers) and shoes on the hips; the torso from hips to spine; arms on the spine.
+    for x in (-0.065, 0.065):
+        body.add(*flip(capsule(x, 0.0, 0.1, 0.28, 0.056, lambda a, v: swatch(0))), hips_w)
+        body.add(*flip(ellipsoid((x * 1.1, 0.035, -0.025), (0.062, 0.038, 0.092), lambda d: swatch(1), seg=14,
+                                 rings=8)), hips_w)
+    body.add(*flip(ellipsoid((0, 0.45, 0), (0.145, 0.2, 0.1), lambda d: swatch(3))),
+             lambda q: blend(q[1], 0.36, 0.56, 0, 1))
+    body.add(*flip(ellipsoid((0, 0.3, 0), (0.128, 0.07, 0.088), lambda d: swatch(0), seg=24, rings=10)),
+             lambda q: [(0, 1.0)])  # the trousers' seat, joining legs and torso
+    for x in (-0.185, 0.185):
+        body.add(*flip(capsule(x, 0.0, 0.33, 0.55, 0.042, lambda a, v: skin)), lambda q: [(1, 1.0)])
+    # Neck under a blue scarf, the head with its face, ears.
+    body.add(*flip(capsule(0, 0.0, 0.62, 0.72, 0.045, lambda a, v: skin)), lambda q: blend(q[1], 0.64, 0.7, 1, 2))
+    body.add(*flip(ellipsoid((0, 0.695, 0), (0.08, 0.055, 0.078), lambda d: swatch(2), seg=16, rings=8)),
+             lambda q: blend(q[1], 0.64, 0.7, 1, 2))
+    body.add(*flip(ellipsoid((0, 0.875, 0), (0.14, 0.145, 0.13), face_uv, seg=24, rings=16)), head_w)
+    for x in (-0.138, 0.138):
+        body.add(*flip(ellipsoid((x, 0.87, 0.005), (0.022, 0.034, 0.02), lambda d: skin, seg=10, rings=6)), head_w)
+
+    def skinned(name, part, material, joints, image):
+        g = Glb()
+        bump = TEXTURES.get(image + "_normal")
+        g.material(material, image=TEXTURES[image], image_name=image, roughness=0.7, normal=bump)
+        root = g.node("Root")
+        nodes, parent = [], root
+        for bone, (x, y, z) in BONES:
+            py = y - (nodes and BONES[len(nodes) - 1][1][1] or 0)
+            parent = g.node(bone, position=(0, py, 0), parent=parent)
+            nodes.append(parent)
+        chosen = [nodes[k] for k in joints]
+        skin = g.skin(name + "Skin", chosen, [BONES[k][1] for k in joints])
+        g.node(name, mesh=g.mesh(name, [part.primitive(material)], skinned=True), skin=skin)
+        return g
+
+    skinned("Body", body, "Body", (0, 1, 2), "worker_body").write(os.path.join(ROOT, "Characters/Avatar/Worker.glb"))
+
+    # Hair 1: a short cut with a side quiff; hair 2: a cap of dark hair with a bun.
+    def cap(front, side, back):
+        def polar(az):
+            c = math.cos(az)  # 1 at the front (-Z), -1 at the back
+            return (front * (1 + c) / 2 + back * (1 - c) / 2) if c < 0 else (front * c + side * (1 - c))
+        return polar
+
+    h1 = Part()
+    h1.add(*flip(ellipsoid((0, 0.885, 0.004), (0.152, 0.155, 0.142), lambda d: (0.5 + d[0] * 0.45, 0.5 + d[1] * 0.45),
+                           seg=24, rings=10, polar=cap(0.95, 1.45, 1.9))), lambda q: [(0, 1.0)])
+    h1.add(*flip(ellipsoid((-0.05, 1.0, -0.06), (0.085, 0.045, 0.07), lambda d: (0.3, 0.9), seg=14, rings=8)),
+           lambda q: [(0, 1.0)])
+    skinned("Hair1", h1, "Hair1", (2,), "worker_hair1").write(os.path.join(ROOT, "Characters/Parts/Hair1.glb"))
+
+    h2 = Part()
+    h2.add(*flip(ellipsoid((0, 0.885, 0.004), (0.15, 0.153, 0.14), lambda d: (0.5 + d[0] * 0.45, 0.5 + d[1] * 0.45),
+                           seg=24, rings=10, polar=cap(1.05, 1.6, 2.1))), lambda q: [(0, 1.0)])
+    h2.add(*flip(ellipsoid((0, 1.045, 0.04), (0.07, 0.06, 0.065), lambda d: (0.5 + d[0] * 0.4, 0.5 + d[1] * 0.4),
+                           seg=16, rings=10)), lambda q: [(0, 1.0)])
+    skinned("Hair2", h2, "Hair2", (2,), "worker_hair2").write(os.path.join(ROOT, "Characters/Parts/Hair2.glb"))
+
+    # Shirt: a shell over the torso and short sleeves, u around the body (0 at the front).
+    sh = Part()
+    wrap = lambda d: ((math.atan2(d[0], -d[2]) / (2 * math.pi)) % 1.0, 0.1 + 0.8 * (d[1] + 1) / 2)
+    torso = ellipsoid((0, 0.45, 0), (0.158, 0.212, 0.112), wrap, seg=24, rings=14, polar=lambda az: 2.75)
+    sh.add(*flip(torso), lambda q: blend(q[1], 0.36, 0.56, 0, 1))
+    for x in (-0.185, 0.185):
+        sleeve = capsule(x, 0.0, 0.49, 0.55, 0.052, lambda a, v: (0.3 + 0.4 * a, 0.05 + 0.9 * v), seg=14)
+        keep = [k for k, q in enumerate(sleeve[0]) if q[1] >= 0.45]
+        remap = {o: k for k, o in enumerate(keep)}
+        tris = [tuple(remap[i] for i in t) for t in sleeve[3] if all(i in remap for i in t)]
+        sleeve = ([sleeve[0][k] for k in keep], [sleeve[1][k] for k in keep], [sleeve[2][k] for k in keep], tris)
+        sh.add(*flip(sleeve), lambda q: [(1, 1.0)])
+    skinned("Shirt1", sh, "Shirt1", (0, 1), "worker_shirt1").write(os.path.join(ROOT, "Characters/Parts/Shirt1.glb"))
 
 
 def main():
@@ -785,6 +1261,7 @@ def main():
     back_cover()
     camera()
     stage()
+    tray()
     spray_can()
     cloth()
     brush()
@@ -792,6 +1269,9 @@ def main():
     uv_lamp()
     scanner()
     hand()
+    model_phone()
+    model_tools()
+    worker_model()
 
 
 if __name__ == "__main__":

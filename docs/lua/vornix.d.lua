@@ -1856,6 +1856,10 @@ function Engine.SkeletonTrackEntry:IsComplete() end
 Engine.SkinnedMeshRenderer = {}
 
 ---@param p1 integer
+---@return Engine.Texture2D
+function Engine.SkinnedMeshRenderer:GetMainTexture(p1) end
+
+---@param p1 integer
 ---@return Engine.Vector3
 function Engine.SkinnedMeshRenderer:GetSkinnedVertex(p1) end
 
@@ -4094,9 +4098,15 @@ Game.SkeletonUIAnimator = {}
 function Game.SkeletonUIAnimator:PlayAnim(p1, p2) end
 
 ---@class Game.SkinMeshCombine : Engine.MonoBehaviour
+---@field atlas Engine.Texture2D # Read-only.
 Game.SkinMeshCombine = {}
 
 function Game.SkinMeshCombine:Combine() end
+
+---@param p1 integer
+---@param p2 integer
+---@return Engine.Rect
+function Game.SkinMeshCombine:GetAtlasRect(p1, p2) end
 
 ---@class Game.SpriteAnimationData
 ---@overload fun(): Game.SpriteAnimationData

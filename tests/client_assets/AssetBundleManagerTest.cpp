@@ -11,7 +11,10 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "support/LocalHttpServer.h"
 
 using namespace client;
@@ -405,8 +408,9 @@ TEST_F(ManagerTest, EverySampleTemplateLoadsWithItsTextures) {
     std::vector<std::string> templates;
     for (const std::string& package : mgr()->curAssetsPathMapping()->GetAllAssetBundleNames())
         for (const std::string& path : mgr()->curAssetsPathMapping()->GetAllPath(package))
-            if (path.ends_with(".prefab")) templates.push_back(path);
+            if (path.ends_with(".prefab") || path.ends_with(".glb")) templates.push_back(path);
     EXPECT_NE(std::find(templates.begin(), templates.end(), "Models/Phone/Phone.prefab"), templates.end());
+    EXPECT_NE(std::find(templates.begin(), templates.end(), "Models/Phone/Phone.glb"), templates.end());
     for (const std::string& path : templates) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(Run(mgr()->Cleanup()));
@@ -415,6 +419,83 @@ TEST_F(ManagerTest, EverySampleTemplateLoadsWithItsTextures) {
         EXPECT_NE(mgr()->LoadAsset(path), nullptr);
         EXPECT_FALSE(log.Contains("is not loaded"));
     }
+}
+
+// The sample's models are glTF files imported by the packer: the templates' named parts draw
+// the imported meshes (with tangents, so normal maps apply) and materials, and a model file
+// loads as a template of its own with its nodes by name.
+TEST_F(ManagerTest, SampleTemplatesDrawTheMeshesOfTheirGltfModels) {
+    const std::filesystem::path builtin = testsupport::BuildDir() / "data/builtin";
+    engine::Application::SetBuiltinPath(builtin.string());
+    Initialize();
+    struct Part {
+        const char* templ;
+        const char* child;
+        const char* model;  // the .glb whose mesh the child draws
+        const char* mesh;
+    };
+    const Part parts[] = {
+        {"Models/Phone/Phone.prefab", "", "Models/Phone/Phone.glb", "PhoneBody"},
+        {"Models/Phone/Phone.prefab", "Phone_back", "Models/Phone/Phone.glb", "BackCover"},
+        {"Models/Phone/Phone.prefab", "Phone_back/Phone_camera", "Models/Phone/Phone.glb", "Camera"},
+        {"Models/Phone/Phone.prefab", "Phone_board", "Models/Phone/Phone.glb", "Board"},
+        {"Models/Phone/Phone.prefab", "Phone_screen", "Models/Phone/Phone.glb", "Screen"},
+        {"Models/Phone/Phone.prefab", "Phone_battery", "Models/Phone/Phone.glb", "Battery"},
+        {"Models/Phone/Phone.prefab", "Phone_battery/Swell", "Models/Phone/BatterySwollen.glb", "Swell"},
+        {"Models/Phone/Phone.prefab", "Chip2", "Models/Phone/Phone.glb", "Chip"},
+        {"Repair/Hand.prefab", "Palm/Back", "Repair/Hand/Hand.glb", "Hand"},
+        {"Repair/UVHand.prefab", "Lamp", "Repair/LockScreen/UVLamp.glb", "UVLamp"},
+        {"Repair/ChipBox.prefab", "Tray", "Repair/Tray.glb", "Tray"},
+        {"Repair/SprayTool.prefab", "Body", "Repair/SprayTool/SprayCan.glb", "SprayCan"},
+        {"Repair/Brush.prefab", "Head", "Repair/Clean/Brush.glb", "BrushHead"},
+        {"Repair/WipeTool.prefab", "Cloth", "Repair/Clean/Cloth.glb", "Cloth"},
+        {"Repair/ChargeCable.prefab", "Plug", "Repair/ChargeScreen/ChargeCable.glb", "Plug"},
+        {"Repair/Scanner.prefab", "Body", "Repair/Scanner/Scanner.glb", "Scanner"},
+        {"Characters/Avatar.prefab", "Body", "Characters/Avatar/Worker.glb", "Body"},
+        {"Characters/Parts/Hair1.prefab", "Hair1Mesh", "Characters/Parts/Hair1.glb", "Hair1"},
+        {"Characters/Parts/Shirt1.prefab", "Shirt1Mesh", "Characters/Parts/Shirt1.glb", "Shirt1"},
+    };
+    for (const Part& p : parts) {
+        SCOPED_TRACE(std::string(p.templ) + " " + p.child);
+        engine::GameObject* copy = engine::InstantiateObject(mgr()->LoadAsset(p.templ));
+        ASSERT_NE(copy, nullptr);
+        engine::Transform* t = *p.child ? copy->transform()->Find(p.child) : copy->transform();
+        ASSERT_NE(t, nullptr);
+        engine::Mesh* mesh = nullptr;
+        engine::Material* material = nullptr;
+        if (auto* f = t->gameObject()->GetComponent<engine::MeshFilter>()) mesh = f->sharedMesh();
+        if (auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>()) material = r->sharedMaterial();
+        if (auto* s = t->gameObject()->GetComponent<engine::SkinnedMeshRenderer>()) {
+            mesh = s->sharedMesh();
+            material = s->sharedMaterial();
+            EXPECT_FALSE(mesh && mesh->boneWeights.empty()) << "skinned";
+        }
+        const std::string parts = std::string(p.model) + ".parts/";
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh, mgr()->GetAssetCache(parts + "Meshes/" + p.mesh + ".skinmesh"));
+        EXPECT_EQ(mesh->tangents.size(), mesh->vertices.size());
+        ASSERT_NE(material, nullptr);
+        engine::DestroyImmediate(copy);
+    }
+    // The phone's model file itself, as a modelling tool would hand it over.
+    engine::GameObject* phone = engine::InstantiateObject(mgr()->LoadAsset("Models/Phone/Phone.glb"));
+    ASSERT_NE(phone, nullptr);
+    for (const char* name : {"Body", "Phone_back/Phone_camera", "Phone_board", "Phone_screen",
+                             "Phone_battery", "Chip1", "Chip2", "Chip3"}) {
+        engine::Transform* t = phone->transform()->Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        auto* r = t->gameObject()->GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(r && r->sharedMaterial()) << name;
+    }
+    EXPECT_NE(phone->transform()
+                  ->Find("Chip1")
+                  ->gameObject()
+                  ->GetComponent<engine::MeshRenderer>()
+                  ->sharedMaterial()
+                  ->mainTexture(),
+              nullptr);
+    for (const std::string& e : log.errors()) EXPECT_EQ(e.find(".glb"), std::string::npos) << e;
+    EXPECT_FALSE(log.Contains("is not loaded"));
 }
 
 // A content server on 127.0.0.1 that records the paths it was asked for.

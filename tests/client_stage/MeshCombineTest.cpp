@@ -143,6 +143,55 @@ TEST_F(MeshCombineTest, SkinnedPiecesShareOneAtlasWithTheirCoordinatesRemapped) 
     EXPECT_EQ(m1->uv[2], Vector2(1, 1));
 }
 
+TEST_F(MeshCombineTest, APieceOfTwoMaterialsPacksBothAndEachSubMeshTakesItsOwn) {
+    // An avatar's outfit: two quads in one mesh, one sub-mesh and one material each.
+    GameObject* root = GameObject::Create("Worker");
+    Transform* bone = Child(root->transform(), "Bone");
+    auto outfit = Quad("outfit", 1), body = Quad("body", 1);
+    outfit->vertices.insert(outfit->vertices.end(), {{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {0, 3, 0}});
+    outfit->uv.insert(outfit->uv.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    outfit->boneWeights.resize(8, outfit->boneWeights[0]);
+    outfit->SetTriangles({4, 7, 6, 6, 5, 4}, 1);
+    auto hair = Solid(32, 32, {120, 60, 20, 255}), shirt = Solid(48, 24, {0, 200, 0, 255}),
+         skin = Solid(16, 16, {250, 210, 180, 255});
+    GameObject* piece = Piece(root->transform(), "Outfit", outfit.get(), hair.get(), {bone});
+    auto strands = Solid(8, 8, {128, 128, 255, 255});
+    materials.back()->SetTexture("_BumpMap", strands.get());
+    materials.push_back(std::make_unique<Material>("Unlit/Texture"));
+    materials.back()->SetMainTexture(shirt.get());
+    auto* pr = piece->GetComponent<SkinnedMeshRenderer>();
+    pr->SetSharedMaterials({pr->sharedMaterial(), materials.back().get()});
+    Piece(root->transform(), "Body", body.get(), skin.get(), {bone});
+    root->AddComponent<client::SkinMeshCombine>();
+    Frames(1);
+
+    auto* r = root->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->sharedMaterials().size(), 1u);
+    auto* atlas = dynamic_cast<Texture2D*>(r->sharedMaterial()->mainTexture());
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(r->sharedMaterial()->GetTexture("_BumpMap"), nullptr)
+        << "the hair's normal map does not follow the atlas";
+    Mesh* mesh = r->sharedMesh();
+    ASSERT_EQ(mesh->subMeshCount(), 3);
+    // Each sub-mesh's quad, from its (0, 0) corner to its (1, 1) corner (triangle indices 0
+    // and 2), lies on its own material's colour.
+    const Color32 want[] = {{120, 60, 20, 255}, {0, 200, 0, 255}, {250, 210, 180, 255}};
+    auto corners = [&](int s) {
+        const auto& t = mesh->GetTriangles(s);
+        return std::pair(mesh->uv[size_t(t[0])], mesh->uv[size_t(t[2])]);
+    };
+    for (int s = 0; s < 3; ++s) {
+        auto [a, c] = corners(s);
+        Vector2 mid = (a + c) * 0.5f;
+        EXPECT_EQ(atlas->GetPixel32(int(mid.x * 1024), int(mid.y * 1024)), want[s]) << "sub-mesh " << s;
+    }
+    auto [a, c] = corners(1);
+    Vector2 size = c - a;
+    EXPECT_NEAR(size.x, 48.0f / 1024, 1e-6f);
+    EXPECT_NEAR(size.y, 24.0f / 1024, 1e-6f);
+}
+
 TEST_F(MeshCombineTest, StaticPiecesMergeInWorldSpaceAndAnOversizedAtlasChangesNothing) {
     GameObject* root = GameObject::Create("Model");
     auto quad = Quad("q", 0);

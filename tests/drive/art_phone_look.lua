@@ -1,7 +1,7 @@
 -- The sample phone's look, drawn from the menu's stage and probed at known points: the
 -- camera bump's lens is darker than the back cover; with the cover off a broken chip is
 -- burnt (scorched warm) where a good chip is clean (neutral); turned over, the screen is
--- bright and its glass border dark.
+-- bright and its glass border dark. The phone's glTF model, drawn on its own, looks the same.
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -61,6 +61,26 @@ local screen, bezel = probe(t, Engine.Vector3(0, -0.2, 0.05)), probe(t, Engine.V
 Driver.Check(luma(screen) > 0.45, "the screen is lit " .. fmt(screen))
 -- Glossy black glass reflects the studio a little under the lit shader.
 Driver.Check(luma(bezel) < 0.3 and luma(bezel) < luma(screen) - 0.2, "the glass border is dark " .. fmt(bezel))
+
+-- The phone's model file itself (as a modelling tool hands it over) in the phone's place: its
+-- nodes by name, drawn with their own materials: the lens darker than the cover, the broken
+-- chip scorched.
+local model = Game.AssetBundleManager.Instance:LoadAsset("Models/Phone/Phone.glb", "GameObject")
+Driver.Check(model ~= nil, "the phone's model loads as a template")
+local glb = Engine.Object.Instantiate(model, phone.transform.parent)
+glb.transform.localPosition = phone.transform.localPosition
+glb.transform.localEulerAngles = Engine.Vector3(90, 0, 0)
+Engine.Object.Destroy(phone)
+phone = glb
+Driver.Frames(1)
+t = shot()
+cover, lens = probe(t, Engine.Vector3(-0.1, -0.3, -0.075)), probe(t, Engine.Vector3(0.225, 0.555, -0.09))
+Driver.Check(luma(cover) > luma(lens) + 0.25, "the model's lens " .. fmt(lens) .. " is darker than its cover " .. fmt(cover))
+glb.transform:Find("Phone_back").gameObject:SetActive(false)
+Driver.Frames(1)
+t = shot()
+burnt = probe(t, Engine.Vector3(-0.2, 0.45, -0.06))
+Driver.Check(burnt[1] > burnt[3] + 0.1, "the model's chip is scorched " .. fmt(burnt))
 
 Engine.Object.Destroy(placed.stage)
 Driver.Frames(1)

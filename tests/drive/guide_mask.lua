@@ -41,7 +41,7 @@ tap(second)
 Driver.Frames(1)
 Driver.Check(G.repair ~= nil and G.repair.kind == G.REPAIR_LIST[2].kind, "without the mask the button works")
 G.repair.Finish()
-Driver.Frames(2)
+drive.toMenu(G)
 
 -- Shown again: a tap inside the hole reaches the first button.
 G.StartGuide()

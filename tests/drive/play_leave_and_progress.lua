@@ -77,11 +77,35 @@ Driver.Check(text("Stars") == "\u{2605}\u{2605}\u{2605}" and text("Coins") == "+
 Driver.Check(G.payoff.confetti ~= nil, "confetti")
 Driver.Check(G.payoff.coin ~= nil and G.payoff.coin.m_curStateName == "spin", "the coin spins (the sprite player)")
 Driver.Check(G.payoff.worker ~= nil and G.payoff.worker.sgp ~= nil, "the worker cheers (the UI skeleton animator)")
+-- Over the repaired phone: the repair's stage stays with the phone alone (its tools gone), the
+-- stage camera glides to frame it below the panel, and its charged screen (dark) is where the
+-- fresh phone of the menu would show its light cover.
+Driver.Check(not G.menu.transform:Find("Buttons").gameObject.activeInHierarchy and G.stage == r.stage, "the stage stays, the menu is away")
+Driver.Frames(1)
+local st = r.stage.transform
+for i = 0, st.childCount - 1 do
+  local name = st:GetChild(i).gameObject.name
+  Driver.Check(r.fixtures[name] or name == "PhoneHolder" or name == "Confetti(Clone)", "only the phone is left: " .. name)
+end
+Driver.Check(r.holder.transform.childCount == 1 and not r.phone:IsNull(), "the phone alone in its holder")
+Driver.Seconds(1.5)
+local cam = Engine.Camera.main
+local view = G.payoff.view
+Driver.Check(cam.gameObject.transform.parent == st and drive.near(cam.orthographicSize, view.size, 0.01), "the camera frames the phone: " .. cam.orthographicSize)
+local top = cam:WorldToScreenPoint(r.phone.transform:TransformPoint(Engine.Vector3(0, 0.72, 0)))
+local bottom = cam:WorldToScreenPoint(r.phone.transform:TransformPoint(Engine.Vector3(0, -0.72, 0)))
+local h = math.abs(top.y - bottom.y)
+Driver.Check(h >= Engine.Screen.height * 0.45 and math.max(top.y, bottom.y) < Engine.Screen.height * 0.62, "the phone below the panel: " .. h)
+local shot = Game.ScreenShotUtils.CaptureCamera(cam, Engine.Rect(0, 0, Engine.Screen.width, Engine.Screen.height))
+local mid = cam:WorldToScreenPoint(r.phone.transform.position)
+Driver.Check(drive.darkShare(shot, mid.x, mid.y, h * 0.12, h * 0.03) >= 6 / 9, "the charged phone's screen")
+Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes by itself")
+Driver.Frames(1)
+Driver.Check(G.menu.transform:Find("Buttons").gameObject.activeInHierarchy and G.stage ~= r.stage, "then the menu, over a fresh phone")
 local button = G.MenuButton("ChargeButton")
 Driver.Check(button:Find("Done").gameObject.activeInHierarchy, "the charge is done on the menu")
 Driver.Check(button:Find("Stars").gameObject:GetComponent(Engine.Text).text == "\u{2605}\u{2605}\u{2605}", "with its stars")
 Driver.Check(coins() == "Coins: 30", "the coins grew: " .. coins())
-Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes by itself")
 local saved = Game.ConfigUtils.LoadJsonFile("saves/progress.json", true)
 Driver.Check(saved and saved:find('"coins":30', 1, true) and saved:find('"charge":3', 1, true), "saved: " .. tostring(saved))
 

@@ -44,7 +44,9 @@ Driver.TouchEnd(0)
 Driver.Seconds(0.5)
 shot("06-payoff")
 Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff goes")
-Driver.Frames(2)
+-- The menu opens from black.
+Driver.Check(Driver.Until(function() return not Game.SceneFadeInOut.Instance.m_bOpen end, 300), "the menu is open")
+Driver.Frames(1)
 shot("07-menu-progress")
 
 G.OpenSettings()

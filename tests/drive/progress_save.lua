@@ -24,18 +24,25 @@ Driver.Check(type(name) == "string" and #name > 0, "a random name: " .. tostring
 Driver.Check(G.progress.finished.chip == nil and G.progress.settings.sound == true, "a first launch starts afresh")
 Driver.Check(C.LoadJsonFile(SAVE, true) == nil, "no save yet")
 
+-- Each finish shows its payoff; the next repair may start over it.
 local function finish(kind)
   G.StartRepair(kind)
   Driver.Frames(2)
   Driver.Check(G.repair ~= nil and G.repair.kind == kind, kind .. " started")
   G.repair.Finish()
   Driver.Frames(1)
-  Driver.Check(G.repair == nil, kind .. " finished, back to the menu")
+  Driver.Check(G.repair == nil and G.payoff ~= nil, kind .. " finished, its payoff shows")
 end
 
 finish("chip")
 finish("chip")
 finish("battery")
+-- Escape ends the payoff at once: the menu.
+Driver.KeyDown(Engine.KeyCode.Escape)
+Driver.Frames(1)
+Driver.KeyUp(Engine.KeyCode.Escape)
+Driver.Frames(1)
+Driver.Check(G.payoff == nil and G.menu.transform:Find("Buttons").gameObject.activeInHierarchy, "Escape: the menu")
 local stored = C.LoadJsonFile(SAVE, false)
 Driver.Check(stored ~= nil and not stored:find("chip") and stored:match("^[%w+/=]+$"), "the save is enciphered")
 local text = C.LoadJsonFile(SAVE, true)

@@ -74,7 +74,8 @@ local function finish(r, m, reached)
   Driver.Check(not running.gameObject.activeSelf and not anim.activeSelf and label.activeSelf and icon.activeSelf,
     "the full battery shows")
   Driver.Frames(1)
-  Driver.Check(G.repair == nil and hint.text == "Repair done!", "back to the menu: " .. hint.text)
+  Driver.Check(G.repair == nil and hint.text == "Repair done!", "done: " .. hint.text)
+  drive.toMenu(G)
   Driver.Check(line:IsNull(), "the cable is gone")
 end
 

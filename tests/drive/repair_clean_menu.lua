@@ -1,7 +1,8 @@
 -- The sample game's three cleanings played from the menu by touches alone: "Screen
 -- cleaning", "Phone cleaning" and "Back cleaning", each dragged over its surface until its
 -- words arrive, with CleanValue falling as the strokes go on (the menu's progress bar
--- filling), a hint per word, and back to the menu at the end.
+-- filling), a hint per word, and back to the menu at the end. The spray can hisses at each
+-- press (a timed event of its "spray_press" clip).
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -60,6 +61,7 @@ local function backToMenu(r, words, toolPath)
   Driver.Check(Driver.Until(function() return G.repair == nil end, 300), "the repair ended: " .. joined(r.words))
   Driver.Frames(1)
   Driver.Check(joined(r.words) == words, "the words in order: " .. joined(r.words))
+  drive.toMenu(G)
   Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Repair done!", "back to the menu: " .. hint.text)
   Driver.Check(G.menu.transform:Find("CleanProgress(Clone)") == nil, "the progress bar went")
   Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/" .. toolPath) == nil, "the tool went with the stage")
@@ -91,7 +93,17 @@ screen = r.phone.transform:Find("Phone_screen")
 untilStep(r, Step.SPARY_STEP, "the spray is in")
 Driver.Frames(1)
 Driver.Check(r.module.CleanValue > 0.9, "nothing sprayed yet: " .. r.module.CleanValue)
+local sounds = {}
+local play = G.PlaySound
+G.PlaySound = function(path)
+  sounds[#sounds + 1] = path
+  play(path)
+end
 scrub(r, screen, "SparyScreenOK")
+G.PlaySound = play
+local hisses = select(2, table.concat(sounds, " "):gsub("Audio/Spray.wav", ""))
+Driver.Check(hisses >= 1 and #r.clipWords == hisses and r.clipWords[1] == "SprayHiss",
+  "a hiss per press of the spray: " .. table.concat(sounds, " ") .. " / " .. drive.joined(r.clipWords or {}))
 Driver.Check(r.module.Step >= Step.SPARYOK_STEP and hint.text == "Now wipe the foam off", "sprayed: " .. hint.text)
 untilStep(r, Step.CLEAN_STEP, "the cloth is in")
 Driver.Check(screen:Find("Foam(Clone)") ~= nil and screen:Find("SprayLayer") == nil, "the foam layer replaced the spray layer")

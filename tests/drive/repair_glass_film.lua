@@ -212,6 +212,7 @@ Driver.Check(killed == 3 and bubbleWords[#bubbleWords] == "BubbleAllKilled" and 
 Driver.Check(stepAtEnd == Game.ScreenBubbleModule.ModuleStep.END_STEP, "step 2 at the end")
 Driver.Frames(1)
 Driver.Check(G.hint == "Repair done!", "hint: " .. tostring(G.hint))
+drive.toMenu(G)
 
 -- A film laid with no bubble template: no bubbles, "PutDownOK" 2.5 s after the call.
 -- On the menu's idle phone, with the menu's buttons put away (touches on them are UI's).

@@ -1,6 +1,7 @@
 -- The sample game's repair menu: "Chip repair" played through touches, then "Battery
 -- repair" with the mouse (as in the window), from the button to the last word, with a hint
--- per word, and back to the menu each time.
+-- per word, and back to the menu each time. The hand's clips carry timed events: each grab
+-- puffs dust and each release sparkles at the palm, while the clip plays.
 
 local drive = require("lib.repair_drive")
 local G = drive.gameMain()
@@ -35,12 +36,25 @@ local function press(name, label)
 end
 
 -- Plays until the menu is back: each interactive step gets the touch it asks for.
+local moments  -- per clip event: its word and the hand's state when it came
 local function play(targets, hints)
   local module = G.repair.module
+  local r = G.repair
   local seen = {}
+  moments = {}
   down(360, 400)
   up(360, 560)
   local ok = Driver.Until(function()
+    local n = r.clipWords and #r.clipWords or 0
+    if n > #moments then
+      local hand = r.stage.transform:Find("Hand(Clone)")
+      local info = hand and hand.gameObject:GetComponent(Engine.Animator):GetCurrentAnimatorStateInfo(0)
+      local state = info and (info:IsName("grab") and "grab" or info:IsName("release") and "release") or "?"
+      local fx = r.effects[n]
+      local p = hand and hand:Find("Palm").position
+      local at = p and (fx.at - p).magnitude < 0.05 and not fx.object:IsNull() and "palm" or "elsewhere"
+      moments[#moments + 1] = r.clipWords[n] .. "@" .. state .. "@" .. at
+    end
     if G.repair == nil then return true end
     local step = module.m_step
     if step >= 3 and step <= 5 then
@@ -53,6 +67,7 @@ local function play(targets, hints)
   Driver.Check(ok, "the repair ended")
   for _, h in ipairs(hints) do Driver.Check(seen[h], "hint shown: " .. h) end
   Driver.Frames(1)
+  drive.toMenu(G)
   Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Repair done!", "back to the menu: " .. hint.text)
   Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/Hand(Clone)") == nil, "the repair's stage went, with the hand")
   return table.concat(G.lastRepair.words, " ")
@@ -83,6 +98,10 @@ local words = play({
 Driver.Check(words == "BackOffShow BackOffOK 1 ReadyPickUpOK PickUpOK 0 2 ReadyPickUpOK PickUpOK 1 3 ReadyPickUpOK "
   .. "PickUpOK 2 1 ReadyPickBack PickBackOK ReadyPutIn PutInOK 2 ReadyPickBack PickBackOK ReadyPutIn PutInOK 3 ReadyPickBack "
   .. "PickBackOK ReadyPutIn PutInOK PutInShowOK PutBackShellOK", "the chip run from the menu: " .. words)
+local function grips() return table.concat(moments, " ") end
+local grip, laid = "HandGrip@grab@palm", "HandLaid@release@palm"
+Driver.Check(grips() == table.concat({grip, grip, grip, grip, laid, grip, laid, grip, laid}, " "),
+  "a puff as each broken chip and each good one is grabbed, a sparkle as each good one is laid: " .. grips())
 
 -- The battery, with the mouse: the damaged one, the good one in the box, its place.
 mouse = true
@@ -98,3 +117,5 @@ words = play({
 }, {"Tap the damaged battery", "Tap the good battery in the box", "Tap the battery's place"})
 Driver.Check(words == "BackOffShow BackOffOK ReadyPickUpOK PickUpOK ReadyPickBack PickBackOK ReadyPutIn PutInOK PutInShowOK PutBackShellOK",
   "the battery run from the menu: " .. words)
+-- A second repair's hand: the events are on the clips once (no doubled effects).
+Driver.Check(grips() == table.concat({grip, laid, grip, laid}, " "), "the battery's hand, once per clip event: " .. grips())

@@ -33,6 +33,7 @@ protected:
         lower->SetLocalPosition({1, 0, 0});
         mesh.vertices = {{0.5f, 0, 0}, {1.5f, 0, 0}, {1, 0, 0}, {1, 0.2f, 0}};
         mesh.normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+        mesh.tangents = {{1, 0, 0, 1}, {1, 0, 0, -1}, {1, 0, 0, 1}, {1, 0, 0, 1}};
         mesh.SetTriangles({0, 1, 2, 1, 2, 3});
         mesh.boneWeights = {Weights({{0, 1}}), Weights({{1, 1}}), Weights({{0, 0.5f}, {1, 0.5f}}),
                             Weights({{0, 0.25f}, {1, 0.25f}, {0, 0.25f}, {1, 0.25f}})};
@@ -64,6 +65,11 @@ TEST_F(SkinnedArmTest, VerticesFollowTheirBonesByWeight) {
     // Half on each: (1, 0.2) under the upper bone, (0.8, 0) under the turned lower one.
     ExpectNear(V(3), {0.9f, 0.1f, 0});
     ExpectNear(smr->skinnedMesh().normals[1], {-1, 0, 0});
+    // Tangents turn with the bones too (so normal maps follow), keeping their handedness.
+    ASSERT_EQ(smr->skinnedMesh().tangents.size(), 4u);
+    ExpectNear(Vector3(smr->skinnedMesh().tangents[1]), {0, 1, 0});
+    EXPECT_EQ(smr->skinnedMesh().tangents[1].w, -1.0f);
+    ExpectNear(Vector3(smr->skinnedMesh().tangents[0]), {1, 0, 0});
 
     upper->SetLocalEulerAngles({0, 0, 90});  // the whole arm turned up as well
     smr->UpdateSkin();

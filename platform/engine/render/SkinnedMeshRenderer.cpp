@@ -177,6 +177,31 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
     Transform* root = m_rootBone.get();
     const Matrix4x4& fallback = (root ? root : transform())->localToWorldMatrix();
     Skin(*src, m_matrices, fallback, out.vertices.data(), out.normals.empty() ? nullptr : out.normals.data());
+    // Tangents turn with their vertex's blended matrix (so normal maps follow the bones); w,
+    // the handedness, stays.
+    const size_t n = src->vertices.size();
+    if (src->tangents.size() == n) {
+        out.tangents.resize(n);
+        const bool weighted = src->boneWeights.size() == n;
+        const size_t count = m_matrices.size();
+        for (size_t v = 0; v < n; ++v) {
+            glm::mat3 m(0.0f);
+            if (!weighted) {
+                m = glm::mat3(fallback);
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    const size_t b = size_t(unsigned(src->boneWeights[v].boneIndex[k]));
+                    m += glm::mat3(b < count ? m_matrices[b] : fallback) * src->boneWeights[v].weight[k];
+                }
+            }
+            const Vector4 t = src->tangents[v];
+            Vector3 d = m * Vector3(t);
+            const float l2 = glm::dot(d, d);
+            out.tangents[v] = Vector4(l2 > 1e-20f ? d / std::sqrt(l2) : Vector3(t), t.w);
+        }
+    } else {
+        out.tangents.clear();
+    }
     if (out.uv.size() != src->uv.size() || out.subMeshCount() != src->subMeshCount() ||
         out.colors.size() != src->colors.size() || out.uv2.size() != src->uv2.size()) {
         out.uv = src->uv;

@@ -117,6 +117,26 @@ function M.startFromMenu(G, name, label)
   return G.repair
 end
 
+-- Waits until a finished repair's payoff is over and the menu is back.
+function M.toMenu(G)
+  Driver.Check(Driver.Until(function() return G.payoff == nil end, 600), "the payoff is over")
+  Driver.Frames(1)
+  Driver.Check(G.menu.transform:Find("Buttons").gameObject.activeInHierarchy, "the menu is back")
+end
+
+-- The share of a 3 x 3 grid of pixels of `tex` around (x, y), `dx` and `dy` apart, that are
+-- dark (each channel below 0.2): a phone's screen, where its cover or the stage are light.
+function M.darkShare(tex, x, y, dx, dy)
+  local n = 0
+  for i = -1, 1 do
+    for j = -1, 1 do
+      local c = tex:GetPixel(math.floor(x + i * dx), math.floor(y + j * dy))
+      if c.r < 0.2 and c.g < 0.2 and c.b < 0.2 then n = n + 1 end
+    end
+  end
+  return n / 9
+end
+
 -- The number of log lines so far that begin with `prefix`.
 -- With `exact`, only the lines that are `prefix` itself (not LoggerHelper's re-issue of an
 -- error, which appends the stack trace).
