@@ -2,10 +2,13 @@
 // its own draw against the same cubes combined by StaticBatchingUtility::Combine (drawn as
 // one): off-screen through the GLES device (Mesa's software rasterizer without a GPU; the
 // GPU work waited for), and the CPU side of the same two frames on the recording device.
-// The program prints the draws and times of both and the ratios.
+// The program prints the draws, the wall and CPU times of both and the ratios (on the
+// software rasterizer the wall time is mostly rasterizing, which batching does not change).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <memory>
@@ -66,7 +69,17 @@ struct Scene {
     Material material;
 };
 
-int g_draws[2] = {0, 0};  // of the GL frames: unbatched, batched
+// Of the GL frames, unbatched and batched: the draws, and the CPU time a frame of this
+// thread (the frame renderer and the driver's work on it) and of the process (the
+// rasterizer's threads too), in ms.
+int g_draws[2] = {0, 0};
+double g_threadMs[2] = {0, 0}, g_processMs[2] = {0, 0};
+
+double CpuMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
 void GLFrame(benchmark::State& state, bool batched) {
     Scene scene(batched);
@@ -75,10 +88,14 @@ void GLFrame(benchmark::State& state, bool batched) {
     r->skipUnchangedFrames = false;  // every frame is drawn: the draws are what is measured
     Graphics::RenderNow();           // uploads
     glFinish();
+    double thread0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), process0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         Graphics::RenderNow();
         glFinish();
     }
+    double n = double(state.iterations());
+    g_threadMs[batched] = (CpuMs(CLOCK_THREAD_CPUTIME_ID) - thread0) / n;
+    g_processMs[batched] = (CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0) / n;
     g_draws[batched] = r->stats().draws;
     state.counters["draws"] = double(r->stats().draws);
 }
@@ -130,9 +147,13 @@ int main(int argc, char** argv) {
         std::printf("%s: each cube its own draw %.2f %s, static batch %.2f %s: ratio %.1f\n", what, t[each],
                     unit, t[batch], unit, t[each] / t[batch]);
     };
-    if (t.count("BM_GL_EachCubeItsOwnDraw") && t.count("BM_GL_StaticBatch"))
+    if (t.count("BM_GL_EachCubeItsOwnDraw") && t.count("BM_GL_StaticBatch")) {
         std::printf("Draws a frame: %d each cube its own, %d with the static batch\n", g_draws[0],
                     g_draws[1]);
+        std::printf(
+            "CPU a GL frame: this thread %.2f ms against %.2f ms, the process %.2f ms against %.2f ms\n",
+            g_threadMs[0], g_threadMs[1], g_processMs[0], g_processMs[1]);
+    }
     print("Frame off-screen (GL, waited for)", "BM_GL_EachCubeItsOwnDraw", "BM_GL_StaticBatch", "ms");
     print("CPU side (recording device)", "BM_CPU_EachCubeItsOwnDraw", "BM_CPU_StaticBatch", "us");
     return 0;
