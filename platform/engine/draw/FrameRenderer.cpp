@@ -1110,11 +1110,13 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
             for (; b < s.ranges.size(); ++b) {
                 const UIStream::BatchRange& next = s.ranges[b];
                 if (next.batch != head.batch || next.mesh != head.mesh || next.first != end ||
-                    !(forView ? next.view && next.receives == head.receives : next.caster))
+                    !(forView ? next.view && next.receives == head.receives && next.caster == head.caster
+                              : next.caster))
                     break;
                 end += next.count;
                 world.Encapsulate(m_meshBoxes[next.slot]);
             }
+            // The head's renderer stands for the run: its pieces share their shadow settings.
             const Mesh* combined = head.batch->meshes[head.mesh].get();
             if (const MeshEntry* me = MeshFor(combined)) {
                 const Matrix4x4& model = head.batch->root->localToWorldMatrix();
