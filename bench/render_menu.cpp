@@ -3,7 +3,9 @@
 // Render phase of the menu's frames is timed to the end of the GPU work (glFinish): wall time, and the CPU
 // time of the whole process (the rasterizer's threads included), which a busy machine disturbs less. Frames
 // the renderer found unchanged and did not draw again count as drawn frames with their (small) cost, as a
-// window would see them.
+// window would see them. Each drawn frame is drawn once more with the full programs everywhere
+// (FrameRenderer::cheapVariants off, the look before the cheaper variants), timed the same way,
+// and the ratios of the two are reported (a skipped frame counts the same for both).
 #include <GLES3/gl3.h>
 
 #include <time.h>
@@ -70,7 +72,7 @@ Driver.Frames()" +
 // script, else those while the script's "BenchMeasured" object exists.
 void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, const std::string& script,
                    int warmup, int measured) {
-    double total = 0, worst = 0, cpu = 0;
+    double total = 0, worst = 0, cpu = 0, fullTotal = 0, fullCpu = 0;
     int frames = 0, draws = 0, skipped = 0;
     for (auto _ : state) {
         client::LaunchOptions o;
@@ -93,17 +95,35 @@ void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, c
             startCpu = ProcessCpuMs();
         });
         int after = PlayerLoop::AddHook(LoopPhase::Render, 50, [&] {
-            if (!measuring) return;
+            FrameRenderer* r = Graphics::renderer();
+            if (!measuring) {
+                // The full programs built and compiled before the measured frames.
+                if (r && !r->stats().skipped) {
+                    r->cheapVariants = false;
+                    r->RenderForComparison();
+                    r->cheapVariants = true;
+                }
+                return;
+            }
             glFinish();
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            double cpuMs = ProcessCpuMs() - startCpu;
             total += ms, worst = std::max(worst, ms), ++frames;
-            cpu += ProcessCpuMs() - startCpu;
-            if (FrameRenderer* r = Graphics::renderer()) {
-                if (r->stats().skipped)
-                    ++skipped;
-                else
-                    draws = r->stats().draws;
+            cpu += cpuMs;
+            if (!r || r->stats().skipped) {
+                skipped += r != nullptr;
+                fullTotal += ms, fullCpu += cpuMs;
+                return;
             }
+            draws = r->stats().draws;
+            r->cheapVariants = false;
+            auto again = Clock::now();
+            double againCpu = ProcessCpuMs();
+            r->RenderForComparison();
+            glFinish();
+            fullTotal += std::chrono::duration<double, std::milli>(Clock::now() - again).count();
+            fullCpu += ProcessCpuMs() - againCpu;
+            r->cheapVariants = true;
         });
         client::RunClient(o);
         PlayerLoop::RemoveHook(before);
@@ -115,6 +135,10 @@ void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, c
     state.counters["cpu_ms_per_frame"] = cpu / frames;
     state.counters["draws"] = draws;
     state.counters["not_drawn_again"] = double(skipped) / frames;
+    state.counters["full_ms_per_frame"] = fullTotal / frames;
+    state.counters["full_cpu_ms_per_frame"] = fullCpu / frames;
+    state.counters["ratio_wall"] = fullTotal > 0 ? total / fullTotal : 0;
+    state.counters["ratio_cpu"] = fullCpu > 0 ? cpu / fullCpu : 0;
 }
 
 void BM_Menu_Frame(benchmark::State& state) {

@@ -619,15 +619,20 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
     auto rich = MakeCube(1);
     rich->tangents.assign(rich->vertices.size(), Vector4(1, 0, 0, 1));
     rich->uv2.assign(rich->vertices.size(), Vector2(0.5f));
+    auto quad = MakeQuad({1, 1});
     struct Case {
         const char* name;
         std::function<void(Material&)> set;
-        bool richMesh;
+        int mesh;           // 0 the plain cube, 1 the cube with tangents and a second set, 2 a quad
         uint32_t features;  // besides the environment's
         bool transparent;
     };
     const std::vector<Case> cases = {
         {"defaults", [](Material&) {}, false, 0, false},
+        {"a flat mesh", [](Material&) {}, 2, 0, false},
+        {"a flat mesh with a metallic-roughness map is not lit as flat",
+         [&](Material& m) { m.SetTexture("_MetallicRoughnessMap", tex.get()); }, 2,
+         gfx::kFeatureMetallicRoughnessMap, false},
         {"base colour and metallic-roughness maps",
          [&](Material& m) {
              m.SetMainTexture(tex.get());
@@ -657,18 +662,33 @@ TEST_F(FrameRendererTest, LitMaterialsPickTheirProgramFeaturesAndDefaults) {
         Material mat("Standard");
         c.set(mat);
         GameObject* go = GameObject::Create("Thing");
-        go->AddComponent<MeshFilter>()->SetSharedMesh(c.richMesh ? rich.get() : plain.get());
+        go->AddComponent<MeshFilter>()->SetSharedMesh(c.mesh == 2 ? quad.get()
+                                                      : c.mesh    ? rich.get()
+                                                                  : plain.get());
         auto* r = go->AddComponent<MeshRenderer>();
         r->SetSharedMaterial(&mat);
         r->shadowCastingMode = ShadowCastingMode::Off;
+        uint32_t scene =
+            gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
+        // The cheaper variants: flat meshes of constant roughness and metalness lit as flat, the
+        // rest without a normal map and one-sided with their diffuse ambient per vertex.
+        bool flat = c.mesh == 2 && !(c.features & gfx::kFeatureMetallicRoughnessMap);
+        uint32_t cheap = flat ? uint32_t(gfx::kFeatureFlat)
+                         : (c.features & (gfx::kFeatureNormalMap | gfx::kFeatureDoubleSided))
+                             ? 0u
+                             : uint32_t(gfx::kFeatureVertexIrradiance);
         Draw();
+        ASSERT_EQ(Draws().size(), 1u);
+        EXPECT_EQ(device.ProgramFeatures(Draws()[0].program) & ~scene, c.features | cheap);
+        renderer->cheapVariants = false;
+        renderer->Invalidate();  // the frame may be the same
+        Draw();
+        renderer->cheapVariants = true;
         auto draws = Draws();
         ASSERT_EQ(draws.size(), 1u);
         const gfx::DrawItem& d = draws[0];
         EXPECT_EQ(device.ProgramName(d.program), "Standard");
-        uint32_t scene =
-            gfx::kFeatureEnvironment | gfx::kFeatureDirectionalOnly | gfx::kFeatureLightCountMask;
-        EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features);
+        EXPECT_EQ(device.ProgramFeatures(d.program) & ~scene, c.features) << "the full program";
         EXPECT_EQ(d.blend, c.transparent ? gfx::BlendMode::Alpha : gfx::BlendMode::Opaque);
         EXPECT_EQ(d.depthWrite, !c.transparent);
         EXPECT_NE(d.textures[gfx::kSlotEnvSpecular], 0u);
@@ -701,17 +721,25 @@ TEST_F(FrameRendererTest, ShadowCastersFillTheMapBeforeTheCameraDraws) {
     ASSERT_EQ(device.passes.size(), 2u);  // the shadow map, the camera
     const auto& shadow = device.passes[0];
     EXPECT_TRUE(shadow.desc.depthOffset && shadow.desc.clearDepth && shadow.desc.clearColor);
-    EXPECT_EQ(shadow.desc.color, Color(1, 1, 1, 1)) << "the farthest depth";
+    EXPECT_EQ(shadow.desc.color, Color(1, 1, 1, 0)) << "the farthest depth, no coverage";
     ASSERT_EQ(shadow.draws.size(), 2u) << "both cast";
     for (const auto& d : shadow.draws) {
         EXPECT_EQ(device.ProgramName(d.program), "Hidden/ShadowCaster");
     }
     EXPECT_EQ(renderer->stats().shadowCasters, 2);
-    ASSERT_EQ(device.passes[1].draws.size(), 2u);
+    // The floor runs shadow code where the box's shadow can fall; nothing above the box shadows it.
+    int shadowed = 0;
     for (const auto& d : device.passes[1].draws) {
-        EXPECT_TRUE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows);
-        EXPECT_NE(d.textures[gfx::kSlotShadow], 0u);
+        uint32_t f = device.ProgramFeatures(d.program);
+        bool isBox = d.uniforms.model == box->transform()->localToWorldMatrix();
+        if (f & gfx::kFeatureShadows) {
+            EXPECT_TRUE(!isBox && d.scissor);
+        }
+        EXPECT_EQ(d.textures[gfx::kSlotShadow] != 0, bool(f & gfx::kFeatureShadows));
+        EXPECT_FALSE(f & gfx::kFeatureShadowCoverage) << "the floor casts: depths are compared";
+        shadowed += bool(f & gfx::kFeatureShadows);
     }
+    EXPECT_EQ(shadowed, 1);
     EXPECT_EQ(device.lights.shadow.x, 1.0f) << "full strength";
     EXPECT_EQ(device.lights.shadow.w, 0.0f) << "the first light";
     // A light without shadows: no shadow pass, no shadow variant.
@@ -752,10 +780,12 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
         if (d.scissor)
             (device.ProgramFeatures(d.program) & gfx::kFeatureShadows ? shadowed : plain).push_back(d);
         else
-            EXPECT_TRUE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows)
-                << "the box: one shadowed draw";
+            EXPECT_FALSE(device.ProgramFeatures(d.program) & gfx::kFeatureShadows)
+                << "the box: nothing above it casts";
     }
     ASSERT_EQ(shadowed.size(), 1u);
+    EXPECT_TRUE(device.ProgramFeatures(shadowed[0].program) & gfx::kFeatureShadowCoverage)
+        << "the floor lies below every caster and casts nothing: it reads the coverage";
     ASSERT_GE(plain.size(), 2u);
     ASSERT_LE(plain.size(), 4u);
     EXPECT_EQ(plain[0].textures[gfx::kSlotShadow], 0u);
@@ -794,7 +824,7 @@ TEST_F(FrameRendererTest, LargeReceiversDrawShadowCodeOnlyWhereShadowsCanFall) {
         if (f & gfx::kFeatureShadows) {
             EXPECT_EQ(lights, 2u);
             EXPECT_FALSE(f & gfx::kFeatureDirectionalOnly);
-        } else {
+        } else if (d.scissor) {
             EXPECT_EQ(lights, 1u) << "the sun alone";
             EXPECT_TRUE(f & gfx::kFeatureDirectionalOnly);
             ++strips;
@@ -823,7 +853,9 @@ TEST_F(FrameRendererTest, CastersOutOfViewStillFillTheShadowMap) {
     Draw();
     ASSERT_EQ(device.passes.size(), 2u);  // the shadow map, the camera
     EXPECT_EQ(device.passes[0].draws.size(), 2u) << "both cast";
-    EXPECT_EQ(device.passes[1].draws.size(), 1u) << "the camera draws the floor only";
+    for (const auto& d : device.passes[1].draws)
+        EXPECT_EQ(d.uniforms.model, floor->transform()->localToWorldMatrix())
+            << "the camera draws the floor only";
     EXPECT_EQ(renderer->stats().culled, 1);
 }
 

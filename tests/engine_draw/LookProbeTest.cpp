@@ -195,5 +195,51 @@ TEST_F(LookProbeTest, LitMaterialsShadowsEdgesAndEncoding) {
     }
 }
 
+// The cheaper programs (a flat stage lit per vertex and reading the shadow map's coverage;
+// receivers running shadow code only where other casters' shadows fall) draw what the full
+// programs draw: the same pixels at probes on the open stage near and far, in the shadow, and
+// on the box.
+TEST_F(LookProbeTest, CheapVariantsDrawAsTheFullPrograms) {
+    FrameRenderer* renderer = Graphics::renderer();
+    ASSERT_NE(renderer, nullptr);
+    Camera* cam = MakeCamera("Camera", Color(0, 0, 0), {0, 5, -6});
+    cam->transform()->LookAt({0, 0, 0});
+    auto* tex = Keep(std::make_unique<Texture2D>(4, 4, "Checks"));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            tex->SetPixel32(x, y, (x + y) % 2 ? Color32{200, 180, 150, 255} : Color32{120, 140, 170, 255});
+    tex->Apply();
+    Material* floorMat = Lit(Color(1, 1, 1), 0.7f);
+    floorMat->SetTexture("_MainTex", tex);
+    GameObject* stage = Object("Stage", Keep(MakeQuad({10, 10})), floorMat);
+    stage->transform()->SetLocalEulerAngles({90, 0, 0});
+    stage->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
+    Object("Box", Keep(MakeCube(1)), Lit(Color(0.8f, 0.3f, 0.2f), 0.4f), {0, 1.2f, 0});
+    Sun({3, 10, 1}, 1.0f);
+    const Vector3 points[] = {
+        {2.5f, 0, -2.5f}, {-3, 0, 3}, {-0.9f, 0, 0}, {0, 1.7f, 0}, {-0.3f, 1.2f, -0.5f}};
+    Shot cheap, full;
+    ASSERT_TRUE(Take(cheap));
+    renderer->cheapVariants = false;
+    bool taken = Take(full);
+    renderer->cheapVariants = true;
+    ASSERT_TRUE(taken);
+    bool same = true;
+    for (const Vector3& p : points) {
+        Vector2Int px = Pixel(cam, p);
+        Color32 a = cheap.At(px.x, px.y), b = full.At(px.x, px.y);
+        EXPECT_TRUE(Near(a, b, 4)) << "at (" << p.x << ", " << p.y << ", " << p.z << "): " << int(a.r) << ","
+                                   << int(a.g) << "," << int(a.b) << " vs " << int(b.r) << "," << int(b.g)
+                                   << "," << int(b.b);
+        same = same && Near(a, b, 4);
+    }
+    Vector2Int under = Pixel(cam, {-0.9f, 0, 0}), open = Pixel(cam, {2.5f, 0, -2.5f});
+    EXPECT_LT(Luma(cheap.At(under.x, under.y)) + 20, Luma(cheap.At(open.x, open.y))) << "the shadow shows";
+    if (!same) {
+        WriteArtifact(cheap, "look-cheap");
+        WriteArtifact(full, "look-full");
+    }
+}
+
 }  // namespace
 }  // namespace drawtest

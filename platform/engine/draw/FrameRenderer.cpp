@@ -61,6 +61,7 @@ struct FrameRenderer::MeshEntry {
     std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, count
     Bounds bounds;                                         // of the vertices uploaded, in the mesh's space
     bool tangents = false, uv2 = false;                    // the mesh has them
+    bool flat = false;                                     // every normal the same
 };
 
 // A mesh renderer with its object's first mesh filter, and what its world box was made from.
@@ -107,8 +108,9 @@ struct FrameRenderer::MeshItem {
     gfx::DrawItem item;
     int order = 0;  // the renderer's sorting order: lower first
     bool lit = false, receives = false;
-    uint32_t features = 0;  // of a lit item's program
-    Bounds bounds;          // world box of a lit item
+    bool flat = false, casts = false;  // a flat mesh; drawn into the shadow map
+    uint32_t features = 0;             // of a lit item's program
+    Bounds bounds;                     // world box of a lit item
 };
 
 struct FrameRenderer::Clip {
@@ -463,6 +465,9 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     bool hasN = mesh->normals.size() == n, hasUV = mesh->uv.size() == n, hasC = mesh->colors.size() == n;
     e.tangents = mesh->tangents.size() == n;
     e.uv2 = mesh->uv2.size() == n;
+    e.flat = hasN && glm::length(mesh->normals[0]) > 0;
+    for (size_t i = 1; i < n && e.flat; ++i)
+        e.flat = glm::dot(glm::normalize(mesh->normals[i]), glm::normalize(mesh->normals[0])) > 0.9999f;
     for (size_t i = 0; i < n; ++i) {
         v[i].position = mesh->vertices[i];
         v[i].normal = hasN ? mesh->normals[i] : Vector3(0, 0, -1);
@@ -734,6 +739,17 @@ void FrameRenderer::Render() {
     Flush(true);
 }
 
+void FrameRenderer::RenderForComparison() {
+    std::vector<Command> last = m_lastCommands;
+    bool valid = m_lastValid, skip = skipUnchangedFrames;
+    int w = m_lastWidth, h = m_lastHeight;
+    skipUnchangedFrames = false;
+    Render();
+    skipUnchangedFrames = skip;
+    m_lastCommands = std::move(last);
+    m_lastValid = valid, m_lastWidth = w, m_lastHeight = h;
+}
+
 void FrameRenderer::DrawGUI(int W, int H) {
     UIStream& s = *m_ui;
     s.vertices.clear();
@@ -802,15 +818,7 @@ void FrameRenderer::RenderCamera(Camera* cam) {
     lights.ambient.w = gfx::EnvironmentMaps::kScale;
     bool shadows = RenderShadows(cam, viewProj, lights);
     if (!m_ui->opaque.empty() || !m_ui->transparent.empty()) SetFrameLights(lights);
-    if (shadows) {
-        for (auto* list : {&m_ui->opaque, &m_ui->transparent})
-            for (MeshItem& it : *list)
-                if (it.lit && it.receives) {
-                    // Same program with the shadow feature: the device keeps one per variant.
-                    it.item.program = m_device.Program("Standard", it.features | gfx::kFeatureShadows);
-                    it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
-                }
-    }
+    ChooseVariants(shadows);
     SplitLargeItems(pass.viewport, viewProj, shadows);
     Pass(pass);
     m_spriteDepthTest = !pass.clearDepth || !m_ui->opaque.empty();
@@ -994,6 +1002,8 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
             d.uniforms.eye = eyeUniform;
             it.features = f;
             it.receives = r->receiveShadows;
+            it.flat = me->flat && !(f & (gfx::kFeatureMetallicRoughnessMap | gfx::kFeatureNormalMap));
+            it.casts = r->shadowCastingMode != ShadowCastingMode::Off && !blend;
             it.bounds = world;
             d.program = m_device.Program("Standard", f);
         } else {
@@ -1209,7 +1219,7 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
     pass.target = m_shadowTarget;
     pass.viewport = {0, 0, shadowMapSize, shadowMapSize};
     pass.clearColor = pass.clearDepth = true;
-    pass.color = Color(1, 1, 1, 1);  // the farthest depth
+    pass.color = Color(1, 1, 1, 0);  // the farthest depth, no coverage
     pass.depthOffset = true;
     Pass(pass);
     for (const auto& c : s.casters) {
@@ -1227,40 +1237,76 @@ bool FrameRenderer::RenderShadows(Camera* cam, const Matrix4x4& viewProj, gfx::L
         origin(lsMin.x - pad, lsMin.y - pad);
     Vector2 margin(3.0f / float(shadowMapSize));
     lights.shadowRect = Vector4((footMin - origin) / extent - margin, (footMax - origin) / extent + margin);
-    // Where the camera can see shadow: each caster's box (a few texels wider, for the filter
-    // and the offset along the normal) swept along the light through the receivers' heights,
-    // on screen; casters outside the view add what reaches it.
-    float m = 6 * worldTexel;
-    float yLo = s.receivers.min().y - m, yHi = s.receivers.max().y + m;
-    IntRect viewport = ToIntRect(cam->pixelRect());
-    m_shadowScreen = {};
-    for (const auto& c : s.casters) {
-        if (dir.y > -0.05f) {  // light along the floor: shadows reach anywhere
-            m_shadowScreen = viewport;
-            break;
-        }
-        Bounds b = Transformed(c.bounds, view);
-        if (b.max().x < lsMin.x || b.min().x > lsMax.x || b.max().y < lsMin.y || b.min().y > lsMax.y)
-            continue;
+    m_shadowFromAbove = dir.y < -0.05f;
+    m_castersLow = 1e30f;
+    for (const auto& c : s.casters) m_castersLow = std::min(m_castersLow, c.bounds.min().y);
+    m_shadowDir = dir;
+    m_shadowMargin = 6 * worldTexel;  // a few texels, for the filter and the offset along the normal
+    return true;
+}
+
+IntRect FrameRenderer::ShadowRegion(const MeshItem& receiver, const Matrix4x4& viewProj, IntRect viewport) {
+    if (m_shadowDir.y > -0.05f) return viewport;  // light along the floor: shadows reach anywhere
+    // Each other caster's box swept along the light through the receiver's heights, on screen. A
+    // receiver's own shadow is left out (it falls only on its faces turned from the light, which
+    // the light does not reach anyway), as are casters wholly below it.
+    // Without the cheaper variants: every caster through all receivers' heights.
+    const float m = m_shadowMargin;
+    const Bounds& heights = cheapVariants ? receiver.bounds : m_ui->receivers;
+    const float yLo = heights.min().y - m, yHi = heights.max().y + m;
+    const gfx::DrawItem& self = receiver.item;
+    IntRect out;
+    for (const auto& c : m_ui->casters) {
+        bool own = c.item.mesh == self.mesh && c.item.uniforms.model == self.uniforms.model;
+        if (cheapVariants && (own || c.bounds.max().y + m <= yLo)) continue;
         std::array<Vector3, 16> prism;
         Vector3 lo = c.bounds.min() - Vector3(m), hi = c.bounds.max() + Vector3(m);
         for (int i = 0; i < 8; ++i) {
             Vector3 p(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
-            prism[size_t(i)] = p + dir * std::max((yHi - p.y) / dir.y, 0.0f);
-            prism[size_t(i) + 8] = p + dir * std::max((yLo - p.y) / dir.y, 0.0f);
+            prism[size_t(i)] = p + m_shadowDir * std::max((yHi - p.y) / m_shadowDir.y, 0.0f);
+            prism[size_t(i) + 8] = p + m_shadowDir * std::max((yLo - p.y) / m_shadowDir.y, 0.0f);
         }
         IntRect r = ScreenRect(prism, viewProj, viewport);
         if (r.empty()) continue;
-        if (m_shadowScreen.empty()) {
-            m_shadowScreen = r;
+        if (out.empty()) {
+            out = r;
         } else {
-            int x0 = std::min(r.x, m_shadowScreen.x), y0 = std::min(r.y, m_shadowScreen.y);
-            int x1 = std::max(r.x + r.w, m_shadowScreen.x + m_shadowScreen.w);
-            int y1 = std::max(r.y + r.h, m_shadowScreen.y + m_shadowScreen.h);
-            m_shadowScreen = {x0, y0, x1 - x0, y1 - y0};
+            int x0 = std::min(r.x, out.x), y0 = std::min(r.y, out.y);
+            int x1 = std::max(r.x + r.w, out.x + out.w), y1 = std::max(r.y + r.h, out.y + out.h);
+            out = {x0, y0, x1 - x0, y1 - y0};
         }
     }
-    return true;
+    return out;
+}
+
+void FrameRenderer::ChooseVariants(bool shadows) {
+    for (auto* list : {&m_ui->opaque, &m_ui->transparent})
+        for (MeshItem& it : *list) {
+            if (!it.lit) continue;
+            uint32_t f = it.features;
+            if (cheapVariants) {
+                if (it.flat)
+                    f |= gfx::kFeatureFlat;
+                else if (!(f & (gfx::kFeatureNormalMap | gfx::kFeatureDoubleSided)))
+                    f |= gfx::kFeatureVertexIrradiance;
+            }
+            if (f == it.features && !(shadows && it.receives)) continue;
+            uint32_t with = f;
+            if (shadows && it.receives) {
+                with |= gfx::kFeatureShadows;
+                // Below every caster, whatever covers the map lies between it and the light.
+                if (cheapVariants && !it.casts && m_shadowFromAbove && it.bounds.max().y <= m_castersLow)
+                    with |= gfx::kFeatureShadowCoverage;
+                else if (cheapVariants)
+                    with |= gfx::kFeatureShadowOneTap;
+            }
+            // The device keeps one program per variant.
+            uint32_t program = m_device.Program("Standard", with);
+            if (!program) continue;
+            it.features = f;
+            it.item.program = program;
+            if (with & gfx::kFeatureShadows) it.item.textures[gfx::kSlotShadow] = m_shadowTexture;
+        }
 }
 
 void FrameRenderer::SplitLargeItems(IntRect viewport, const Matrix4x4& viewProj, bool shadows) {
@@ -1288,11 +1334,11 @@ void FrameRenderer::SplitLargeItems(IntRect viewport, const Matrix4x4& viewProj,
         bool shadowed = shadows && opaque[i].receives;
         if (!opaque[i].lit || (!shadowed && m_directionalLights == m_lights.count)) continue;
         IntRect costly = reach;
-        if (shadowed) add(costly, m_shadowScreen);
+        if (shadowed) add(costly, ShadowRegion(opaque[i], viewProj, viewport));
         IntRect r = ScreenRect(Corners(opaque[i].bounds), viewProj, viewport);
         IntRect f = Intersect(r, costly);
-        // Worth it when most of the item lies where no shadow and no local light can fall.
-        if (Area(r) == 0 || Area(f) * 2 > Area(r)) continue;
+        // Worth it when a good part of the item lies where no shadow and no local light can fall.
+        if (Area(r) == 0 || (cheapVariants ? Area(f) * 4 > Area(r) * 3 : Area(f) * 2 > Area(r))) continue;
         MeshItem plain = opaque[i];
         plain.item.program = m_device.Program(
             "Standard",

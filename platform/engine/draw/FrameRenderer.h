@@ -68,6 +68,9 @@ public:
     // Draws the whole frame into the screen target (Screen::width x Screen::height).
     // Canvas meshes should be up to date (Canvas::ForceUpdateCanvases).
     void Render();
+    // Draws the frame again as Render does, always, and leaves what the next Render compares
+    // against as it was (benchmarks that time two looks of one frame).
+    void RenderForComparison();
     // Draws one camera (enabled or not) into its target texture or the screen, as in Render.
     void RenderSingleCamera(Camera* camera);
 
@@ -97,6 +100,10 @@ public:
     bool skipUnchangedFrames = true;
     // The next frame is drawn even when unchanged (a window shown again after being hidden).
     void Invalidate() { m_lastValid = false; }
+    // Cheaper programs where they show the same: flat meshes light their ambient per vertex,
+    // receivers below every caster read the shadow map's coverage, a receiver runs shadow code
+    // only where other casters' shadows can fall. Off: the full programs (benchmarks compare).
+    bool cheapVariants = true;
     // Particle quads drawn in one frame at the most (over all cameras); the rest are skipped.
     int maxParticleQuads = 200000;
 
@@ -129,6 +136,11 @@ private:
     // fall draw their full program inside that rectangle only, and around it the one
     // without shadow code that loops over the directional lights alone.
     void SplitLargeItems(gfx::IntRect viewport, const Matrix4x4& viewProj, bool shadows);
+    // The cheaper programs lit items can take: flat meshes light their ambient per vertex;
+    // shadowed receivers below every caster read the map's coverage.
+    void ChooseVariants(bool shadows);
+    // Where on screen other casters' shadows can fall on a receiver (viewport pixels).
+    gfx::IntRect ShadowRegion(const MeshItem& receiver, const Matrix4x4& viewProj, gfx::IntRect viewport);
     void DrawMeshes(Camera* cam, const Matrix4x4& viewProj);
     // Recorded commands, issued by Flush.
     void Pass(const gfx::PassDesc& pass);
@@ -206,7 +218,10 @@ private:
     bool m_spriteDepthTest = true;  // the camera's sprites: false when nothing wrote depth
     float m_shadowStrength = 1;
     uint32_t m_shadowTarget = 0, m_shadowTexture = 0;
-    gfx::IntRect m_shadowScreen;  // where the camera's receivers can be shadowed (viewport pixels)
+    bool m_shadowFromAbove = false;  // the shadow's light points down
+    float m_castersLow = 0;          // the lowest point of the shadow casters (world y)
+    Vector3 m_shadowDir{0, -1, 0};   // the shadow's light direction
+    float m_shadowMargin = 0;        // world units around casters their shadow may reach
     int m_shadowTargetSize = 0;
     std::vector<uint32_t> m_envSpecular;  // by roughness level
     uint32_t m_envDiffuse = 0;

@@ -415,7 +415,7 @@ uint32_t GlesDevice::CreateTarget(uint32_t colorTexture, int width, int height) 
 uint32_t GlesDevice::CreateDepthTarget(int size, uint32_t& depthTexture) {
     depthTexture = 0;
     if (size <= 0) return 0;
-    // Depth packed into RGBA8 by the caster program: nearest RGBA8 fetches are what software
+    // Depth packed into RGBA8 by the caster program: RGBA8 texel fetches are what software
     // rasterizers sample fastest (compared depth textures take their slow path).
     TargetInfo t;
     t.width = t.height = size;
@@ -424,8 +424,9 @@ uint32_t GlesDevice::CreateDepthTarget(int size, uint32_t& depthTexture) {
     glBindTexture(GL_TEXTURE_2D, t.depthTexture);
     m->boundTex[0] = t.depthTexture;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Bilinear for the coverage in alpha; depths are fetched texel by texel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &t.depthStencil);

@@ -70,6 +70,32 @@ out vec2 v_uv0;
 out vec4 v_color;
 out vec3 v_worldPos;
 out vec3 v_normal;
+#if defined(FLAT) && !defined(VERTEX_IRRADIANCE)
+#define VERTEX_IRRADIANCE 1
+#endif
+#ifdef VERTEX_IRRADIANCE
+// The diffuse ambient light changes slowly with the normal: looked up per vertex.
+uniform vec4 u_ambient;
+uniform sampler2D u_tex6;
+out vec3 v_irradiance;
+#endif
+#ifdef FLAT
+// A flat surface of constant roughness: its specular ambient light changes slowly across it
+// and is looked up per vertex too.
+uniform vec4 u_eye;
+uniform vec4 u_params0;
+uniform sampler2D u_tex5;
+out vec3 v_prefiltered;
+out vec2 v_envWeight;
+#endif
+#ifdef VERTEX_IRRADIANCE
+vec2 Octahedral(vec3 d) {
+    d /= abs(d.x) + abs(d.y) + abs(d.z);
+    vec2 p = d.xz;
+    if (d.y < 0.0) p = (1.0 - abs(d.zx)) * vec2(d.x >= 0.0 ? 1.0 : -1.0, d.z >= 0.0 ? 1.0 : -1.0);
+    return p * 0.5 + 0.5;
+}
+#endif
 #ifdef NORMAL_MAP
 out vec4 v_tangent;
 #endif
@@ -96,6 +122,28 @@ void main() {
     vec3 n = normalize(v_normal);
     v_shadowPos = (u_shadowMatrix * vec4(world.xyz + n * u_shadow.z, 1.0)).xyz;
 #endif
+#ifdef FLAT
+    vec3 fn = normalize(v_normal), fv = normalize(u_eye.xyz - world.xyz);
+#ifdef DOUBLE_SIDED
+    if (dot(fn, fv) < 0.0) fn = -fn;  // a plane shows one side to the viewer throughout
+#endif
+    v_normal = fn;
+    float nv = max(dot(fn, fv), 1e-4), roughness = clamp(u_params0.y, 0.045, 1.0);
+    vec4 rr = roughness * vec4(-1.0, -0.0275, -0.572, 0.022) + vec4(1.0, 0.0425, 1.04, -0.04);
+    v_envWeight = vec2(-1.04, 1.04) * (min(rr.x * rr.x, exp2(-9.28 * nv)) * rr.x + rr.y) + rr.zw;
+#ifdef ENVIRONMENT
+    v_prefiltered = textureLod(u_tex5, Octahedral(reflect(-fv, fn)), 0.0).rgb * u_ambient.w;
+#else
+    v_prefiltered = vec3(1.0);
+#endif
+#endif
+#ifdef VERTEX_IRRADIANCE
+#ifdef ENVIRONMENT
+    v_irradiance = textureLod(u_tex6, Octahedral(normalize(v_normal)), 0.0).rgb * u_ambient.w;
+#else
+    v_irradiance = vec3(1.0);
+#endif
+#endif
     gl_Position = u_mvp * vec4(a_position, 1.0);
 }
 )";
@@ -117,6 +165,16 @@ in vec2 v_uvSet2;
 #endif
 #ifdef SHADOWS
 in vec3 v_shadowPos;
+#endif
+#if defined(FLAT) && !defined(VERTEX_IRRADIANCE)
+#define VERTEX_IRRADIANCE 1
+#endif
+#ifdef VERTEX_IRRADIANCE
+in vec3 v_irradiance;
+#endif
+#ifdef FLAT
+in vec3 v_prefiltered;
+in vec2 v_envWeight;
 #endif
 uniform vec4 u_color;
 uniform vec4 u_params0;
@@ -164,6 +222,15 @@ vec2 Octahedral(vec3 d) {
     return p * 0.5 + 0.5;
 }
 #ifdef SHADOWS
+#ifdef SHADOW_COVERAGE
+// A receiver below every caster: shadowed wherever a caster covers the map (its alpha),
+// filtered bilinearly by one fetch.
+float Shadow() {
+    vec3 p = v_shadowPos;
+    vec2 inside = step(u_shadowRect.xy, p.xy) * step(p.xy, u_shadowRect.zw);
+    return 1.0 - u_shadow.x * inside.x * inside.y * texture(u_tex7, p.xy).a;
+}
+#else
 float Shadow() {
     vec3 p = v_shadowPos;
     if (any(lessThan(p.xy, u_shadowRect.xy)) || any(greaterThan(p.xy, u_shadowRect.zw)) || p.z >= 1.0) return 1.0;
@@ -171,15 +238,21 @@ float Shadow() {
     const vec3 unpack = vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0);
     vec2 tc = p.xy * u_shadow.y - 0.5;
     vec2 f = fract(tc);
-    vec2 base = (floor(tc) + 0.5) / u_shadow.y;
-    float t = 1.0 / u_shadow.y;
-    float s00 = step(p.z, dot(texture(u_tex7, base).rgb, unpack));
-    float s10 = step(p.z, dot(texture(u_tex7, base + vec2(t, 0.0)).rgb, unpack));
-    float s01 = step(p.z, dot(texture(u_tex7, base + vec2(0.0, t)).rgb, unpack));
-    float s11 = step(p.z, dot(texture(u_tex7, base + vec2(t, t)).rgb, unpack));
+#ifdef SHADOW_ONE_TAP
+    ivec2 texel = clamp(ivec2(tc + 0.5), ivec2(0), ivec2(int(u_shadow.y) - 1));
+    return 1.0 - u_shadow.x * (1.0 - step(p.z, dot(texelFetch(u_tex7, texel, 0).rgb, unpack)));
+#else
+    ivec2 last = ivec2(int(u_shadow.y) - 1);
+    ivec2 t0 = clamp(ivec2(floor(tc)), ivec2(0), last), t1 = min(t0 + 1, last);
+    float s00 = step(p.z, dot(texelFetch(u_tex7, t0, 0).rgb, unpack));
+    float s10 = step(p.z, dot(texelFetch(u_tex7, ivec2(t1.x, t0.y), 0).rgb, unpack));
+    float s01 = step(p.z, dot(texelFetch(u_tex7, ivec2(t0.x, t1.y), 0).rgb, unpack));
+    float s11 = step(p.z, dot(texelFetch(u_tex7, t1, 0).rgb, unpack));
     float s = mix(mix(s00, s10, f.x), mix(s01, s11, f.x), f.y);
     return 1.0 - u_shadow.x * (1.0 - s);
+#endif
 }
+#endif
 #endif
 
 void main() {
@@ -201,9 +274,13 @@ void main() {
     metallic = clamp(metallic, 0.0, 1.0);
     roughness = clamp(roughness, 0.045, 1.0);
     vec3 v = normalize(u_eye.xyz - v_worldPos);
+#ifdef FLAT
+    vec3 n = v_normal;
+#else
     vec3 n = normalize(v_normal);
 #ifdef DOUBLE_SIDED
     if (dot(n, v) < 0.0) n = -n;
+#endif
 #endif
 #ifdef NORMAL_MAP
     vec3 tn = texture(u_tex2, v_uv0).xyz * 2.0 - 1.0;
@@ -268,18 +345,26 @@ void main() {
     ao = 1.0 + u_params0.w * (texture(u_tex3, v_uv0).r - 1.0);
 #endif
 #endif
+#ifdef FLAT
+    color += (diffuse * v_irradiance + v_prefiltered * (f0 * v_envWeight.x + v_envWeight.y)) * u_ambient.rgb * ao;
+#else
     vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022), c1 = vec4(1.0, 0.0425, 1.04, -0.04);
     vec4 rr = roughness * c0 + c1;
     float a004 = min(rr.x * rr.x, exp2(-9.28 * nv)) * rr.x + rr.y;
     vec2 ab = vec2(-1.04, 1.04) * a004 + rr.zw;
     vec3 specularWeight = f0 * ab.x + ab.y;
 #ifdef ENVIRONMENT
-    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb * u_ambient.w;
     vec3 prefiltered = texture(u_tex5, Octahedral(reflect(-v, n))).rgb * u_ambient.w;
+#ifdef VERTEX_IRRADIANCE
+    vec3 irradiance = v_irradiance;
+#else
+    vec3 irradiance = texture(u_tex6, Octahedral(n)).rgb * u_ambient.w;
+#endif
 #else
     vec3 irradiance = vec3(1.0), prefiltered = vec3(1.0);
 #endif
     color += (diffuse * irradiance + prefiltered * specularWeight) * u_ambient.rgb * ao;
+#endif
     vec3 emission = u_params1.rgb;
 #ifdef EMISSION_MAP
     emission *= ToLinear(texture(u_tex4, v_uv0).rgb);
@@ -319,7 +404,8 @@ void main() {
 #endif
     if (a < u_params1.w) discard;
 #endif
-    // The depth in 24 bits: rgb, most significant first (the clear's white reads as farthest).
+    // The depth in 24 bits: rgb, most significant first (the clear's white reads as
+    // farthest); alpha 1 where a caster covers the map (the clear's is 0).
     vec3 e = fract(min(gl_FragCoord.z, 0.99999) * vec3(1.0, 255.0, 65025.0));
     e -= e.yzz * vec3(1.0 / 255.0, 1.0 / 255.0, 0.0);
     o_color = vec4(e, 1.0);

@@ -14,7 +14,8 @@
 // lights plus the prefiltered environment (u_tex5 specular, the map of the material's
 // roughness, u_tex6 diffuse, both octahedral maps of radiance / u_ambient.w) scaled by
 // u_ambient.rgb, one directional
-// light's shadow map (u_tex7, depth packed in rgb, 2x2 percentage-closer filtered). It lights in linear space
+// light's shadow map (u_tex7, depth packed in rgb, 2x2 percentage-closer filtered; alpha
+// the casters' coverage). It lights in linear space
 // and writes its output once: exposure (u_eye.w), a tone curve that is the identity up to 0.6 and rolls off
 // above, sRGB encoding. Every other built-in program writes its colours unchanged.
 #pragma once
@@ -55,6 +56,18 @@ enum ShaderFeature : uint32_t {
     // Bits 11..13: the number of lights (LIGHTS, 0..4) a lit program loops over.
     kFeatureLightCountShift = 11,
     kFeatureLightCountMask = 7u << 11,
+    // FLAT: a flat mesh of constant roughness and metalness (no metallic-roughness or normal
+    // map): its normal and its ambient light are computed per vertex.
+    kFeatureFlat = 1u << 14,
+    // SHADOW_COVERAGE: with SHADOWS, a receiver that lies below every caster: shadowed where
+    // the map is covered, one bilinear fetch in place of the depth comparisons.
+    kFeatureShadowCoverage = 1u << 15,
+    // VERTEX_IRRADIANCE: the diffuse ambient light looked up per vertex (no normal map, one
+    // side: it follows the mesh's normals, which change slowly across a triangle).
+    kFeatureVertexIrradiance = 1u << 16,
+    // SHADOW_ONE_TAP: with SHADOWS, the nearest texel's depth compared alone (a map texel is
+    // about a screen pixel: the edge stays crisp, not stepped).
+    kFeatureShadowOneTap = 1u << 17,
 };
 // The definitions of a feature set, one line each ("" for none). Inline: the render module
 // builds programs with them and links no engine code.
@@ -71,6 +84,10 @@ inline std::string FeatureDefines(uint32_t features) {
         {kFeatureShadows, "SHADOWS"},
         {kFeatureEnvironment, "ENVIRONMENT"},
         {kFeatureDirectionalOnly, "DIRECTIONAL_ONLY"},
+        {kFeatureFlat, "FLAT"},
+        {kFeatureShadowCoverage, "SHADOW_COVERAGE"},
+        {kFeatureVertexIrradiance, "VERTEX_IRRADIANCE"},
+        {kFeatureShadowOneTap, "SHADOW_ONE_TAP"},
     };
     std::string out;
     for (auto& [bit, name] : kNames)
