@@ -18,6 +18,12 @@ public:
 
     int Sequence = 0;
     std::string AssetName;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.ReadOnlyField("Sequence", &AssetAsyncLoader::Sequence)
+            .ReadOnlyField("AssetName", &AssetAsyncLoader::AssetName);
+    }
     AssetBundleAsyncLoader* assetbundleLoader = nullptr;
     bool isOver = false;
 

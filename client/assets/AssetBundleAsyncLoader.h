@@ -18,6 +18,11 @@ public:
     static size_t PoolSize() { return Pool::Shared().freeCount(); }
 
     int Sequence = 0;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.ReadOnlyField("Sequence", &AssetBundleAsyncLoader::Sequence);
+    }
     std::vector<std::string> waitingList;
     int waitingCount = 0;
     bool isOver = false;

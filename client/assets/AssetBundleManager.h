@@ -78,7 +78,37 @@ public:
             .Method("UnloadAssetBundleDependencies", &A::UnloadAssetBundleDependencies)
             .Doc("Lowers the count of each dependency of a package (nothing is released).")
             .Property("queuedRequestCount", &A::queuedRequestCount)
-            .Property("inFlightRequestCount", &A::inFlightRequestCount);
+            .Property("inFlightRequestCount", &A::inFlightRequestCount)
+            .StaticProperty("Instance", [] { return Instance(); })
+            .StaticField("ManifestBundleName", &A::ManifestBundleName)
+            .StaticProperty("DownloadUrl", &A::DownloadUrl)
+            .Method("LoadAsset",
+                    [](A& a, const std::string& path, std::optional<std::string> type) {
+                        return a.LoadAsset(path, type.value_or(""));
+                    })
+            .Method("LoadAssetAsync",
+                    [](A& a, const std::string& path, std::optional<std::string> type) {
+                        return a.LoadAssetAsync(path, type.value_or(""));
+                    })
+            .Method("RequestAssetFileAsync",
+                    [](A& a, const std::string& path, std::optional<bool> builtinOnly) {
+                        return a.RequestAssetFileAsync(path, builtinOnly.value_or(true));
+                    })
+            .Method("TryUnloadAssetBundle",
+                    [](A& a, const std::string& name, std::optional<bool> all) {
+                        return a.TryUnloadAssetBundle(name, all.value_or(false));
+                    })
+            .Method("UnloadUnusedAssetBundles",
+                    [](A& a, std::optional<bool> resident, std::optional<bool> all) {
+                        a.UnloadUnusedAssetBundles(resident.value_or(false), all.value_or(false));
+                    })
+            .Static("GetAssetFileDiskPath",
+                    [](const std::string& name, std::optional<bool> builtinOnly) {
+                        return GetAssetFileDiskPath(name, builtinOnly.value_or(false));
+                    })
+            .Static("GetAssetFileUrl", [](const std::string& name, std::optional<bool> builtinOnly) {
+                return GetAssetFileUrl(name, builtinOnly.value_or(false));
+            });
     }
 
     ~AssetBundleManager() override;

@@ -24,6 +24,15 @@ struct CryptorError : std::runtime_error {
 
 class CryptorUtils {
 public:
+    // The key and IV stay in C++: scripts pass the ones they use. Base64Decode (nil for text
+    // that is not Base64) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("Decrypt", &CryptorUtils::Decrypt)
+            .Static("EncryptBytes", &CryptorUtils::EncryptBytes)
+            .Static("Base64Encode", &CryptorUtils::Base64Encode);
+    }
+
     using Bytes = std::vector<uint8_t>;
 
     static Bytes Decrypt(const Bytes& src, const std::string& key, const std::string& iv);

@@ -29,6 +29,15 @@ public:
 
     bool isDone() { return IsDone(); }
     float progress() { return Progress(); }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("isDone", &ResourceAsyncOperation::isDone)
+            .Property("progress", &ResourceAsyncOperation::progress)
+            .Method("IsDone", &ResourceAsyncOperation::IsDone)
+            .Method("Progress", &ResourceAsyncOperation::Progress)
+            .Method("Dispose", &ResourceAsyncOperation::Dispose);
+    }
 };
 
 class BaseAssetBundleAsyncLoader : public ResourceAsyncOperation {
@@ -36,6 +45,12 @@ public:
     const std::string& assetbundleName() const { return m_assetbundleName; }
     engine::AssetBundle* assetbundle() const;
     void Dispose() override;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("assetbundleName", &BaseAssetBundleAsyncLoader::assetbundleName)
+            .Property("assetbundle", &BaseAssetBundleAsyncLoader::assetbundle);
+    }
 
 protected:
     std::string m_assetbundleName;
@@ -45,6 +60,11 @@ protected:
 class BaseAssetAsyncLoader : public ResourceAsyncOperation {
 public:
     engine::Object* asset() const { return m_asset.get(); }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("asset", [](const BaseAssetAsyncLoader& l) { return l.asset(); });
+    }
     template <class T>
     T* asset() const {
         return m_asset.As<T>();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/MonoSingleton.h"
@@ -14,6 +15,31 @@ namespace client {
 
 class AudioPlayer : public MonoSingleton<AudioPlayer> {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("Instance", [] { return Instance(); })
+            .Property("musicSource", &AudioPlayer::musicSource)
+            .Property("MusicMute", &AudioPlayer::MusicMute, &AudioPlayer::SetMusicMute)
+            .Property("SoundMute", &AudioPlayer::SoundMute, &AudioPlayer::SetSoundMute)
+            .Property("MusicVolume", &AudioPlayer::MusicVolume, &AudioPlayer::SetMusicVolume)
+            .Property("SoundVolume", &AudioPlayer::SoundVolume, &AudioPlayer::SetSoundVolume)
+            .Property("MusicTime", &AudioPlayer::MusicTime)
+            .Property("soundCount", [](const AudioPlayer& p) { return int(p.soundsAudio().size()); })
+            .Method("StopMusic", &AudioPlayer::StopMusic)
+            .Method("PauseMusic", &AudioPlayer::PauseMusic)
+            .Method("UnPauseMusic", &AudioPlayer::UnPauseMusic)
+            .Method("StopSound", &AudioPlayer::StopSound)
+            .Method("PreLoadMusic", &AudioPlayer::PreLoadMusic)
+            .Method("PlayMusic",
+                    [](AudioPlayer& p, std::optional<std::string> path, std::optional<bool> loop) {
+                        if (path)
+                            p.PlayMusic(*path, loop.value_or(false));
+                        else
+                            p.PlayMusic();
+                    })
+            .Method("PlaySound", &AudioPlayer::PlaySound);
+    }
+
     engine::AudioSource* musicSource() const { return music.get(); }
     bool MusicMute() const { return musicMute; }
     void SetMusicMute(bool mute);

@@ -7,6 +7,16 @@ namespace client {
 
 class VibrationController : public MonoSingleton<VibrationController> {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("Instance", [] { return Instance(); })
+            .Property("vibrate", &VibrationController::vibrate, &VibrationController::SetVibrate)
+            .Method("HapticLightImpact", &VibrationController::HapticLightImpact)
+            .Method("HapticHeavyImpact", &VibrationController::HapticHeavyImpact)
+            .Method("HapticSuccess", &VibrationController::HapticSuccess)
+            .Method("HapticFailure", &VibrationController::HapticFailure);
+    }
+
     // Feedback on or off; true when the singleton is created (the scripts set it from the
     // player's settings; it is not stored here).
     bool vibrate() const { return m_vibrate; }

@@ -43,32 +43,17 @@ void RegisterAssets(lua_State* L) {
         .Property("isDone", &RoutineWait::isDone)
         .Method("Stop", [](RoutineWait& w) { engine::routines::Stop(w.handle); });
 
-    lua::Class<ResourceAsyncOperation>(L, "Game", "ResourceAsyncOperation")
-        .Property("isDone", &ResourceAsyncOperation::isDone)
-        .Property("progress", &ResourceAsyncOperation::progress)
-        .Method("IsDone", &ResourceAsyncOperation::IsDone)
-        .Method("Progress", &ResourceAsyncOperation::Progress)
-        .Method("Dispose", &ResourceAsyncOperation::Dispose);
-
+    lua::Class<ResourceAsyncOperation>(L, "Game", "ResourceAsyncOperation").Describe();
     lua::Class<BaseAssetBundleAsyncLoader, ResourceAsyncOperation>(L, "Game", "BaseAssetBundleAsyncLoader")
-        .Property("assetbundleName", &BaseAssetBundleAsyncLoader::assetbundleName)
-        .Property("assetbundle", &BaseAssetBundleAsyncLoader::assetbundle);
-
+        .Describe();
     lua::Class<AssetBundleAsyncLoader, BaseAssetBundleAsyncLoader>(L, "Game", "AssetBundleAsyncLoader")
-        .ReadOnlyField("Sequence", &AssetBundleAsyncLoader::Sequence);
+        .Describe();
+    lua::Class<BaseAssetAsyncLoader, ResourceAsyncOperation>(L, "Game", "BaseAssetAsyncLoader").Describe();
+    lua::Class<AssetAsyncLoader, BaseAssetAsyncLoader>(L, "Game", "AssetAsyncLoader").Describe();
 
-    lua::Class<BaseAssetAsyncLoader, ResourceAsyncOperation>(L, "Game", "BaseAssetAsyncLoader")
-        .Property("asset", [](const BaseAssetAsyncLoader& l) { return l.asset(); });
-
-    lua::Class<AssetAsyncLoader, BaseAssetAsyncLoader>(L, "Game", "AssetAsyncLoader")
-        .ReadOnlyField("Sequence", &AssetAsyncLoader::Sequence)
-        .ReadOnlyField("AssetName", &AssetAsyncLoader::AssetName);
-
+    // Initialize and Cleanup start routines; MapAssetPath gives its out-parameters as results.
     lua::Class<AssetBundleManager, engine::MonoBehaviour>(L, "Game", "AssetBundleManager")
         .Describe()
-        .StaticProperty("Instance", [] { return AssetBundleManager::Instance(); })
-        .StaticField("ManifestBundleName", &AssetBundleManager::ManifestBundleName)
-        .StaticProperty("DownloadUrl", &AssetBundleManager::DownloadUrl)
         .Method(
             "Initialize",
             [](AssetBundleManager& m) { return StartOn(m, m.Initialize(), "AssetBundleManager.Initialize"); })
@@ -80,40 +65,10 @@ void RegisterAssets(lua_State* L) {
                     bool ok = m.MapAssetPath(assetPath, bundle, asset);
                     return std::make_tuple(ok, bundle, asset);
                 })
-        .Doc("Whether the path is mapped, its package and its asset name.")
-        .Method("LoadAsset",
-                [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
-                    return m.LoadAsset(path, type.value_or(""));
-                })
-        .Method("LoadAssetAsync",
-                [](AssetBundleManager& m, const std::string& path, std::optional<std::string> type) {
-                    return m.LoadAssetAsync(path, type.value_or(""));
-                })
-        .Method("RequestAssetFileAsync",
-                [](AssetBundleManager& m, const std::string& path, std::optional<bool> builtinOnly) {
-                    return m.RequestAssetFileAsync(path, builtinOnly.value_or(true));
-                })
-        .Method("TryUnloadAssetBundle",
-                [](AssetBundleManager& m, const std::string& name, std::optional<bool> all) {
-                    return m.TryUnloadAssetBundle(name, all.value_or(false));
-                })
-        .Method("UnloadUnusedAssetBundles",
-                [](AssetBundleManager& m, std::optional<bool> resident, std::optional<bool> all) {
-                    m.UnloadUnusedAssetBundles(resident.value_or(false), all.value_or(false));
-                })
-        .Static("GetAssetFileDiskPath",
-                [](const std::string& name, std::optional<bool> builtinOnly) {
-                    return AssetBundleManager::GetAssetFileDiskPath(name, builtinOnly.value_or(false));
-                })
-        .Static("GetAssetFileUrl", [](const std::string& name, std::optional<bool> builtinOnly) {
-            return AssetBundleManager::GetAssetFileUrl(name, builtinOnly.value_or(false));
-        });
+        .Doc("Whether the path is mapped, its package and its asset name.");
 
-    // The key and IV stay in C++: scripts pass the ones they use.
     lua::Class<CryptorUtils>(L, "Game", "CryptorUtils")
-        .Static("Decrypt", &CryptorUtils::Decrypt)
-        .Static("EncryptBytes", &CryptorUtils::EncryptBytes)
-        .Static("Base64Encode", &CryptorUtils::Base64Encode)
+        .Describe()
         .Static("Base64Decode", [](const std::string& text) -> std::optional<CryptorUtils::Bytes> {
             CryptorUtils::Bytes out;
             if (!CryptorUtils::Base64Decode(text, out)) return std::nullopt;

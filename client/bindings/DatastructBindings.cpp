@@ -127,7 +127,7 @@ void RegisterDatastruct(lua_State* L) {
         .Method("Dispose", [](LuaStreamBuffer& b) { b.get().Dispose(); });
 
     lua::Class<StreamBufferPool>(L, "Game", "StreamBufferPool")
-        .Constant("BUFFER_POOL_SIZE", StreamBufferPool::BUFFER_POOL_SIZE)
+        .Describe()
         .Static("GetStream",
                 [](int expectedSize, bool canWrite, bool canRead) {
                     auto b = std::make_shared<LuaStreamBuffer>();
@@ -140,9 +140,7 @@ void RegisterDatastruct(lua_State* L) {
                 })
         // Arrays are Lua strings on this side: a pooled copy of a string, for symmetry.
         .Static("DeepCopy",
-                [](const std::string& s) { return PooledCopy(StreamBufferPool::DeepCopy(AsBytes(s))); })
-        .StaticProperty("streamCount", [] { return StreamBufferPool::streamCount(); })
-        .StaticProperty("bufferCount", [] { return StreamBufferPool::bufferCount(); });
+                [](const std::string& s) { return PooledCopy(StreamBufferPool::DeepCopy(AsBytes(s))); });
 }
 
 }  // namespace client::bindings

@@ -23,59 +23,14 @@ namespace {
 
 void BindCurves(lua_State* L) {
     lua::Enum(L, "Engine", "WrapMode", kWrapModeNames);
-    lua::Class<Keyframe>(L, "Engine", "Keyframe")
-        .Constructor([](std::optional<float> t, std::optional<float> v, std::optional<float> in,
-                        std::optional<float> out) {
-            return Keyframe(t.value_or(0.0f), v.value_or(0.0f), in.value_or(0.0f), out.value_or(0.0f));
-        })
-        .Field("time", &Keyframe::time)
-        .Field("value", &Keyframe::value)
-        .Field("inTangent", &Keyframe::inTangent)
-        .Field("outTangent", &Keyframe::outTangent);
+    lua::Class<Keyframe>(L, "Engine", "Keyframe").Describe();
     lua::Class<AnimationCurve>(L, "Engine", "AnimationCurve")
-        .Constructor([](std::optional<std::vector<Keyframe>> keys) {
-            return AnimationCurve(keys.value_or(std::vector<Keyframe>{}));
-        })
-        .Property(
-            "keys", [](AnimationCurve& c) { return c.keys(); },
-            [](AnimationCurve& c, std::vector<Keyframe> k) { c.SetKeys(std::move(k)); })
-        .Property("length", &AnimationCurve::length)
-        .Field("preWrapMode", &AnimationCurve::preWrapMode)
-        .Field("postWrapMode", &AnimationCurve::postWrapMode)
-        .Method("Evaluate", [](AnimationCurve& c, float t) { return c.Evaluate(t); })
+        .Describe()
         .Method("AddKey", lua::Overloads([](AnimationCurve& c, float t, float v) { return c.AddKey(t, v); },
-                                         [](AnimationCurve& c, const Keyframe& k) { return c.AddKey(k); }))
-        .Method("MoveKey", &AnimationCurve::MoveKey)
-        .Method("RemoveKey", &AnimationCurve::RemoveKey)
-        .Static("Linear", &AnimationCurve::Linear)
-        .Static("Constant", &AnimationCurve::Constant)
-        .Static("EaseInOut", &AnimationCurve::EaseInOut);
-    lua::Class<AnimationEvent>(L, "Engine", "AnimationEvent")
-        .Constructor([] { return AnimationEvent(); })
-        .Field("time", &AnimationEvent::time)
-        .Field("functionName", &AnimationEvent::functionName)
-        .Field("stringParameter", &AnimationEvent::stringParameter)
-        .Field("floatParameter", &AnimationEvent::floatParameter)
-        .Field("intParameter", &AnimationEvent::intParameter);
+                                         [](AnimationCurve& c, const Keyframe& k) { return c.AddKey(k); }));
+    lua::Class<AnimationEvent>(L, "Engine", "AnimationEvent").Describe();
     lua::Class<AnimationClip, Object>(L, "Engine", "AnimationClip")
-        .Constructor([](std::optional<std::string> name) {
-            return AnimationClip::Create(name.value_or(std::string()));
-        })
-        .Property("length", &AnimationClip::length, &AnimationClip::SetLength)
-        .Field("frameRate", &AnimationClip::frameRate)
-        .Field("wrapMode", &AnimationClip::wrapMode)
-        .Field("legacy", &AnimationClip::legacy)
-        .Property("isLooping", &AnimationClip::isLooping)
-        .Property(
-            "events", [](AnimationClip& c) { return c.events(); },
-            [](AnimationClip& c, std::vector<AnimationEvent> e) { c.SetEvents(std::move(e)); })
-        // SetCurve(path, typeName or nil, property, curve): a curve without keys removes it.
-        .Method("SetCurve",
-                [](AnimationClip& c, const std::string& path, std::optional<std::string> type,
-                   const std::string& property, const AnimationCurve& curve) {
-                    c.SetCurve(path, type.value_or(std::string()), property, curve);
-                })
-        .Method("ClearCurves", &AnimationClip::ClearCurves)
+        .Describe()
         // AddEvent(evt) or AddEvent(time, functionName[, stringParameter]): the hook for events
         // added at run time; they take effect on the next update of the players.
         .Method("AddEvent", lua::Overloads([](AnimationClip& c, const AnimationEvent& e) { c.AddEvent(e); },
@@ -89,10 +44,10 @@ void BindCurves(lua_State* L) {
                                            }));
 }
 
+// Play takes a state's name or hash; the state names are gathered for scripts.
 void BindAnimator(lua_State* L) {
     lua::Class<AnimatorController, Object>(L, "Engine", "RuntimeAnimatorController")
-        .Property("animationClips", &AnimatorController::animationClips)
-        .Property("layerCount", [](AnimatorController& c) { return int(c.layers.size()); })
+        .Describe()
         .Method("GetStateNames", [](AnimatorController& c, std::optional<int> layer) {
             std::vector<std::string> out;
             size_t l = size_t(std::max(0, layer.value_or(0)));
@@ -100,18 +55,9 @@ void BindAnimator(lua_State* L) {
                 for (auto& s : c.layers[l].states) out.push_back(s.name);
             return out;
         });
-    lua::Class<AnimatorStateInfo>(L, "Engine", "AnimatorStateInfo")
-        .ReadOnlyField("fullPathHash", &AnimatorStateInfo::fullPathHash)
-        .ReadOnlyField("shortNameHash", &AnimatorStateInfo::shortNameHash)
-        .ReadOnlyField("nameHash", &AnimatorStateInfo::nameHash)
-        .ReadOnlyField("normalizedTime", &AnimatorStateInfo::normalizedTime)
-        .ReadOnlyField("length", &AnimatorStateInfo::length)
-        .ReadOnlyField("speed", &AnimatorStateInfo::speed)
-        .ReadOnlyField("loop", &AnimatorStateInfo::loop)
-        .Method("IsName", &AnimatorStateInfo::IsName);
+    lua::Class<AnimatorStateInfo>(L, "Engine", "AnimatorStateInfo").Describe();
     lua::Class<Animator, Behaviour>(L, "Engine", "Animator")
         .Describe()
-        .Property("layerCount", &Animator::layerCount)
         .Method("Play",
                 lua::Overloads(
                     [](Animator& a, const std::string& s, std::optional<int> l, std::optional<float> t) {
@@ -119,78 +65,17 @@ void BindAnimator(lua_State* L) {
                     },
                     [](Animator& a, int hash, std::optional<int> l, std::optional<float> t) {
                         a.Play(hash, l.value_or(-1), t.value_or(Animator::kKeepTime));
-                    }))
-        .Method("CrossFade",
-                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
-                    a.CrossFade(s, d, l.value_or(-1), t.value_or(Animator::kKeepTime));
-                })
-        .Method("CrossFadeInFixedTime",
-                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
-                    a.CrossFadeInFixedTime(s, d, l.value_or(-1), t.value_or(Animator::kKeepTime));
-                })
-        .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
-        .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
-        .Method("IsInTransition", &Animator::IsInTransition)
-        .Method("HasState", &Animator::HasState)
-        .Method("GetLayerName", &Animator::GetLayerName)
-        .Method("GetLayerWeight", &Animator::GetLayerWeight)
-        .Method("SetLayerWeight", &Animator::SetLayerWeight)
-        .Method("SetFloat", &Animator::SetFloat)
-        .Method("GetFloat", &Animator::GetFloat)
-        .Method("SetInteger", &Animator::SetInteger)
-        .Method("GetInteger", &Animator::GetInteger)
-        .Method("SetBool", &Animator::SetBool)
-        .Method("GetBool", &Animator::GetBool)
-        .Method("SetTrigger", &Animator::SetTrigger)
-        .Method("ResetTrigger", &Animator::ResetTrigger)
-        .Method("Rebind", &Animator::Rebind)
-        .Method("Update", &Animator::Update)
-        .Static("StringToHash", &Animator::StringToHash);
+                    }));
 }
 
 void BindAnimation(lua_State* L) {
-    lua::Class<AnimationState, Object>(L, "Engine", "AnimationState")
-        .Property("clip", &AnimationState::clip)
-        .Property("length", &AnimationState::length)
-        .Field("speed", &AnimationState::speed)
-        .Field("time", &AnimationState::time)
-        .Field("weight", &AnimationState::weight)
-        .Field("enabled", &AnimationState::enabled)
-        .Field("wrapMode", &AnimationState::wrapMode)
-        .Property("normalizedTime", &AnimationState::normalizedTime, &AnimationState::SetNormalizedTime);
-    lua::Class<Animation, Behaviour>(L, "Engine", "Animation")
-        .Describe()
-        .Property("isPlaying", &Animation::isPlaying)
-        .Method("Play", [](Animation& a, std::optional<std::string> n) { return n ? a.Play(*n) : a.Play(); })
-        .Method("CrossFade", [](Animation& a, const std::string& n,
-                                std::optional<float> f) { a.CrossFade(n, f.value_or(0.3f)); })
-        .Method("Stop", [](Animation& a, std::optional<std::string> n) { n ? a.Stop(*n) : a.Stop(); })
-        .Method("Rewind", [](Animation& a, std::optional<std::string> n) { n ? a.Rewind(*n) : a.Rewind(); })
-        .Method("IsPlaying", &Animation::IsPlaying)
-        .Method("GetState", &Animation::GetState)
-        .Method("AddClip", &Animation::AddClip)
-        .Method("RemoveClip", &Animation::RemoveClip)
-        .Method("GetClipCount", &Animation::GetClipCount)
-        .Method("Sample", &Animation::Sample);
-    lua::Class<AnimationEventListener, Behaviour>(L, "Engine", "AnimationEventListener")
-        .Describe()
-        .Method("On", &AnimationEventListener::On)
-        .Method("Off", &AnimationEventListener::Off);
-    // Sources as (transform, weight) pairs by index from 0.
-    lua::Class<LookAtConstraint, MonoBehaviour>(L, "Engine", "LookAtConstraint")
-        .Field("constraintActive", &LookAtConstraint::constraintActive)
-        .Field("weight", &LookAtConstraint::weight)
-        .Property("sourceCount", &LookAtConstraint::sourceCount)
-        .Method("AddSource",
-                [](LookAtConstraint& c, Transform* t, std::optional<float> w) {
-                    return c.AddSource({Ref<Transform>(t), w.value_or(1.0f)});
-                })
-        .Method("GetSourceTransform",
-                [](LookAtConstraint& c, int i) { return c.GetSource(i).sourceTransform.get(); })
-        .Method("GetSourceWeight", [](LookAtConstraint& c, int i) { return c.GetSource(i).weight; })
-        .Method("RemoveSource", &LookAtConstraint::RemoveSource);
+    lua::Class<AnimationState, Object>(L, "Engine", "AnimationState").Describe();
+    lua::Class<Animation, Behaviour>(L, "Engine", "Animation").Describe();
+    lua::Class<AnimationEventListener, Behaviour>(L, "Engine", "AnimationEventListener").Describe();
+    lua::Class<LookAtConstraint, MonoBehaviour>(L, "Engine", "LookAtConstraint").Describe();
 }
 
+// Scripts may keep a skeleton or its state past its data: the calls that need the data check it.
 template <class T>
 T& Alive(T& s) {
     if (!s.alive()) throw std::runtime_error("the skeleton's data is gone");
@@ -204,10 +89,7 @@ std::function<void(SkeletonTrackEntry&)> WrapEntry(EntryFn f) {
 }
 
 void BindSkeleton(lua_State* L) {
-    lua::Class<SkeletonData, Object>(L, "Engine", "SkeletonData")
-        .Property("animationNames", &SkeletonData::animationNames)
-        .Method("FindAnimation",
-                [](SkeletonData& d, const std::string& n) { return d.FindAnimation(n) != nullptr; });
+    lua::Class<SkeletonData, Object>(L, "Engine", "SkeletonData").Describe();
     lua::Class<Skeleton>(L, "Engine", "Skeleton")
         .Property(
             "color", [](Skeleton& s) { return s.color; }, [](Skeleton& s, Color c) { s.color = c; })
@@ -218,19 +100,10 @@ void BindSkeleton(lua_State* L) {
                     return Alive(s).SetAttachment(slot, a.value_or(std::string()));
                 })
         .Method("SetToSetupPose", [](Skeleton& s) { Alive(s).SetToSetupPose(); });
-    lua::Class<SkeletonTrackEntry>(L, "Engine", "SkeletonTrackEntry")
-        .Property("animationName", [](SkeletonTrackEntry& e) { return e.animationName(); })
-        .ReadOnlyField("trackIndex", &SkeletonTrackEntry::trackIndex)
-        .Field("loop", &SkeletonTrackEntry::loop)
-        .Field("timeScale", &SkeletonTrackEntry::timeScale)
-        .Field("trackTime", &SkeletonTrackEntry::trackTime)
-        .Field("mixDuration", &SkeletonTrackEntry::mixDuration)
-        .ReadOnlyField("delay", &SkeletonTrackEntry::delay)
-        .Property("animationTime", &SkeletonTrackEntry::animationTime)
-        .Method("IsComplete", &SkeletonTrackEntry::IsComplete);
+    lua::Class<SkeletonTrackEntry>(L, "Engine", "SkeletonTrackEntry").Describe();
     // Callbacks: Start, Complete and End receive the entry; Event (entry, name, string, int, float).
     lua::Class<SkeletonAnimationState>(L, "Engine", "SkeletonAnimationState")
-        .Field("timeScale", &SkeletonAnimationState::timeScale)
+        .Describe()
         .Method("SetAnimation",
                 [](SkeletonAnimationState& s, int track, const std::string& n, std::optional<bool> loop) {
                     return Alive(s).SetAnimation(track, n, loop.value_or(false));
@@ -240,7 +113,6 @@ void BindSkeleton(lua_State* L) {
                    std::optional<float> delay) {
                     return Alive(s).AddAnimation(track, n, loop.value_or(false), delay.value_or(0.0f));
                 })
-        .Method("GetCurrent", &SkeletonAnimationState::GetCurrent)
         .Method("ClearTrack", [](SkeletonAnimationState& s, int t) { Alive(s).ClearTrack(t); })
         .Method("ClearTracks", [](SkeletonAnimationState& s) { Alive(s).ClearTracks(); })
         .Property(
@@ -266,13 +138,7 @@ void BindSkeleton(lua_State* L) {
                       ev.intValue, ev.floatValue);
                 };
             });
-    lua::Class<SkeletonAnimation, MonoBehaviour>(L, "Engine", "SkeletonAnimation")
-        .Describe()
-        .Property("AnimationState", [](SkeletonAnimation& a) { return a.player().sharedState(); })
-        .Property("Skeleton", [](SkeletonAnimation& a) { return a.player().sharedSkeleton(); })
-        .Property("valid", &SkeletonAnimation::valid)
-        .Method("Step", &SkeletonAnimation::Step)
-        .Method("UpdateMesh", &SkeletonAnimation::UpdateMesh);
+    lua::Class<SkeletonAnimation, MonoBehaviour>(L, "Engine", "SkeletonAnimation").Describe();
 }
 
 }  // namespace

@@ -10,21 +10,9 @@
 namespace client::bindings {
 
 void RegisterEngineAssets(lua_State* L) {
-    using engine::AssetBundle;
-    using engine::TextAsset;
-
-    lua::Class<TextAsset, engine::Object>(L, "Engine", "TextAsset")
-        .Property("text", &TextAsset::text)
-        .Property("bytes", &TextAsset::bytes);
-
-    // Object templates: Engine.Object.Instantiate(template[, parent[, worldPositionStays]]).
-    lua::Class<engine::Prefab, engine::Object>(L, "Engine", "Prefab").Property("path", &engine::Prefab::path);
-
-    lua::Class<AssetBundle, engine::Object>(L, "Engine", "AssetBundle")
-        .Property("bundleName", &AssetBundle::bundleName)
-        .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
-        .Method("Contains", &AssetBundle::Contains)
-        .Method("LoadAsset", [](AssetBundle& b, const std::string& name) { return b.LoadAsset(name); });
+    lua::Class<engine::TextAsset, engine::Object>(L, "Engine", "TextAsset").Describe();
+    lua::Class<engine::Prefab, engine::Object>(L, "Engine", "Prefab").Describe();
+    lua::Class<engine::AssetBundle, engine::Object>(L, "Engine", "AssetBundle").Describe();
 }
 
 }  // namespace client::bindings

@@ -116,10 +116,7 @@ int IsNullMethod(lua_State* L) {
 // Objects, components, transforms and scenes.
 void BindObjects(lua_State* L) {
     lua::Class<Object>(L, "Engine", "Object")
-        .Property(
-            "name", [](Object& o) { return o.name(); },
-            [](Object& o, std::string n) { o.SetName(std::move(n)); })
-        .Method("GetInstanceID", &Object::GetInstanceID)
+        .Describe()
         .RawMethod("IsNull", &IsNullMethod)
         .Static("IsNull", [](Ref<Object> o) { return !o; })
         .Static("Destroy",
@@ -175,19 +172,10 @@ void BindObjects(lua_State* L) {
             return out;
         });
 
+    // The component lookups take Lua class tables; persistence is the scene manager's.
     lua::Class<GameObject, Object>(L, "Engine", "GameObject")
-        .Constructor([](std::optional<std::string> name) {
-            return GameObject::Create(name.value_or("New Game Object"));
-        })
-        .Property("transform", &GameObject::transform)
-        .Property("gameObject", [](GameObject& g) { return &g; })
-        .Property("activeSelf", &GameObject::activeSelf)
-        .Property("activeInHierarchy", &GameObject::activeInHierarchy)
-        .Property("layer", &GameObject::layer, &GameObject::SetLayer)
-        .Property("tag", &GameObject::tag, &GameObject::SetTag)
+        .Describe()
         .Property("isPersistent", [](GameObject& g) { return SceneManager::IsPersistent(&g); })
-        .Method("SetActive", &GameObject::SetActive)
-        .Method("CompareTag", &GameObject::CompareTag)
         .Method("AddComponent", [](GameObject& g, ClassRef c) { return AddByClass(g, c); })
         .Method("GetComponent",
                 lua::Overloads([](GameObject& g, ClassRef c) { return FirstOf(g, c.cls); },
@@ -195,18 +183,10 @@ void BindObjects(lua_State* L) {
         .Method("GetComponents", [](GameObject& g, ClassRef c) { return AllOf(g, c.cls); })
         .Method("GetComponentInChildren", &InChildren)
         .Method("GetComponentsInChildren", &AllInChildren)
-        .Method("GetComponentInParent", &InParent)
-        .Static("Find", [](const std::string& nameOrPath) { return GameObject::Find(nameOrPath); })
-        .Static("FindWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
-        .Static("FindGameObjectWithTag", [](const std::string& tag) { return GameObject::FindWithTag(tag); })
-        .Static("FindGameObjectsWithTag",
-                [](const std::string& tag) { return GameObject::FindGameObjectsWithTag(tag); });
+        .Method("GetComponentInParent", &InParent);
 
     lua::Class<Component, Object>(L, "Engine", "Component")
-        .Property("gameObject", &Component::gameObject)
-        .Property("transform", &Component::transform)
-        .Property("tag", &Component::tag)
-        .Method("CompareTag", &Component::CompareTag)
+        .Describe()
         .Method("GetComponent",
                 lua::Overloads([](Component& c, ClassRef k) { return FirstOf(Owner(c), k.cls); },
                                [](Component& c, const std::string& n) { return FirstNamed(Owner(c), n); }))
@@ -221,29 +201,18 @@ void BindObjects(lua_State* L) {
                 })
         .Method("GetComponentInParent", [](Component& c, ClassRef k) { return InParent(Owner(c), k); });
 
-    lua::Class<Behaviour, Component>(L, "Engine", "Behaviour")
-        .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
-        .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
-
-    lua::Class<MonoBehaviour, Behaviour>(L, "Engine", "MonoBehaviour")
-        .Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
+    lua::Class<Behaviour, Component>(L, "Engine", "Behaviour").Describe();
+    lua::Class<MonoBehaviour, Behaviour>(L, "Engine", "MonoBehaviour").Describe();
 
     lua::Enum(L, "Engine", "Space", kSpaceNames);
 
+    // The world placement and the parent are for scripts only: templates give the local one.
     lua::Class<Transform, Component>(L, "Engine", "Transform")
         .Describe()
         .Property("position", &Transform::position, &Transform::SetPosition)
         .Property("rotation", &Transform::rotation, &Transform::SetRotation)
         .Property("eulerAngles", &Transform::eulerAngles, &Transform::SetEulerAngles)
-        .Property("lossyScale", &Transform::lossyScale)
-        .Property("right", &Transform::right)
-        .Property("up", &Transform::up)
-        .Property("forward", &Transform::forward)
         .Property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.SetParent(p, true); })
-        .Property("root", &Transform::root)
-        .Property("childCount", &Transform::childCount)
-        .Method("SetParent", [](Transform& t, Transform* p,
-                                std::optional<bool> stays) { t.SetParent(p, stays.value_or(true)); })
         .Method("GetChild",
                 [](Transform& t, int index) {
                     if (index < 0 || index >= t.childCount())
@@ -252,43 +221,16 @@ void BindObjects(lua_State* L) {
                                                " children)"};
                     return t.GetChild(index);
                 })
-        .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
-        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
-        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
-        .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
-        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
-        .Method("IsChildOf", [](Transform& t, Transform* p) { return t.IsChildOf(p); })
-        .Method("DetachChildren", &Transform::DetachChildren)
-        .Method("TransformPoint", &Transform::TransformPoint)
-        .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
-        .Method("TransformDirection", &Transform::TransformDirection)
-        .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
-        .Method("TransformVector", &Transform::TransformVector)
-        .Method("InverseTransformVector", &Transform::InverseTransformVector)
-        .Method("Translate", [](Transform& t, Vector3 d,
-                                std::optional<Space> s) { t.Translate(d, s.value_or(Space::Self)); })
-        .Method("Rotate",
-                [](Transform& t, Vector3 e, std::optional<Space> s) { t.Rotate(e, s.value_or(Space::Self)); })
         .Method("LookAt", lua::Overloads(
                               [](Transform& t, Transform& target, std::optional<Vector3> up) {
                                   t.LookAt(target.position(), up.value_or(Vector3(0, 1, 0)));
                               },
                               [](Transform& t, Vector3 p, std::optional<Vector3> up) {
                                   t.LookAt(p, up.value_or(Vector3(0, 1, 0)));
-                              }))
-        .Method("SetPositionAndRotation", &Transform::SetPositionAndRotation)
-        .Method("SetLocalPositionAndRotation", &Transform::SetLocalPositionAndRotation);
+                              }));
 
-    lua::Class<Scene>(L, "Engine", "Scene")
-        .Property("name", &Scene::name)
-        .Property("rootCount", &Scene::rootCount)
-        .Property("isLoaded", &Scene::isLoaded)
-        .Method("GetRootGameObjects", &Scene::GetRootGameObjects);
-
-    lua::Class<SceneManager>(L, "Engine", "SceneManager")
-        .Static("LoadScene", [](const std::string& name) { SceneManager::LoadScene(name); })
-        .Static("GetActiveScene", [] { return &SceneManager::GetActiveScene(); })
-        .Static("HasScene", [](const std::string& name) { return SceneManager::HasScene(name); });
+    lua::Class<Scene>(L, "Engine", "Scene").Describe();
+    lua::Class<SceneManager>(L, "Engine", "SceneManager").Describe();
 }
 
 }  // namespace
@@ -318,7 +260,8 @@ float AngleBetween3(const Vector3& a, const Vector3& b) {
     return std::acos(d) * math::Rad2Deg;
 }
 
-// Value types.
+// Value types. The vectors and the quaternion are glm's, with no class of ours to describe
+// them in; constructors with defaults and the operators of every value type are bound here.
 void BindValueTypes(lua_State* L) {
     lua::Class<Vector2>(L, "Engine", "Vector2")
         .Constructor([](std::optional<float> x, std::optional<float> y) { return Vector2(Opt(x), Opt(y)); })
@@ -469,24 +412,7 @@ void BindValueTypes(lua_State* L) {
     lua::Class<Color>(L, "Engine", "Color")
         .Constructor([](std::optional<float> r, std::optional<float> g, std::optional<float> b,
                         std::optional<float> a) { return Color(Opt(r), Opt(g), Opt(b), a.value_or(1.0f)); })
-        .Field("r", &Color::r)
-        .Field("g", &Color::g)
-        .Field("b", &Color::b)
-        .Field("a", &Color::a)
-        .StaticProperty("white", [] { return Color::white(); })
-        .StaticProperty("black", [] { return Color::black(); })
-        .StaticProperty("red", [] { return Color::red(); })
-        .StaticProperty("green", [] { return Color::green(); })
-        .StaticProperty("blue", [] { return Color::blue(); })
-        .StaticProperty("yellow", [] { return Color(1.0f, 0.92156863f, 0.015686275f, 1.0f); })
-        .StaticProperty("cyan", [] { return Color(0, 1, 1, 1); })
-        .StaticProperty("magenta", [] { return Color(1, 0, 1, 1); })
-        .StaticProperty("gray", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
-        .StaticProperty("grey", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
-        .StaticProperty("clear", [] { return Color::clear(); })
-        .Static("Lerp",
-                [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, math::Clamp01(t)); })
-        .Static("LerpUnclamped", [](const Color& a, const Color& b, float t) { return Color::Lerp(a, b, t); })
+        .Describe()
         .Meta("__add", [](const Color& a, const Color& b) { return a + b; })
         .Meta("__sub", [](const Color& a, const Color& b) { return a - b; })
         .Meta("__mul", lua::Overloads([](const Color& a, const Color& b) { return a * b; },
@@ -505,20 +431,7 @@ void BindValueTypes(lua_State* L) {
     lua::Class<Rect>(L, "Engine", "Rect")
         .Constructor([](std::optional<float> x, std::optional<float> y, std::optional<float> w,
                         std::optional<float> h) { return Rect(Opt(x), Opt(y), Opt(w), Opt(h)); })
-        .Field("x", &Rect::x)
-        .Field("y", &Rect::y)
-        .Field("width", &Rect::width)
-        .Field("height", &Rect::height)
-        .Property("xMin", &Rect::xMin)
-        .Property("yMin", &Rect::yMin)
-        .Property("xMax", &Rect::xMax)
-        .Property("yMax", &Rect::yMax)
-        .Property("position", &Rect::position)
-        .Property("size", &Rect::size)
-        .Property("center", &Rect::center)
-        .Method("Contains", [](const Rect& r, const Vector2& p) { return r.Contains(p); })
-        .Method("Overlaps", [](const Rect& r, const Rect& o) { return r.Overlaps(o); })
-        .StaticProperty("zero", [] { return Rect(); })
+        .Describe()
         .Meta("__eq", [](const Rect& a, const Rect& b) { return a == b; })
         .Meta("__tostring", [](const Rect& r) {
             return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", r.x, r.y, r.width,
@@ -582,41 +495,15 @@ int RandomRange(lua_State* L) {
 
 // Time, Application (with the pointer family), Screen, Debug and Random.
 void BindRuntime(lua_State* L) {
-    lua::Class<Time>(L, "Engine", "Time")
-        .StaticProperty("deltaTime", &Time::deltaTime)
-        .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
-        .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::SetFixedDeltaTime)
-        .StaticProperty("time", &Time::time)
-        .StaticProperty("unscaledTime", &Time::unscaledTime)
-        .StaticProperty("fixedTime", &Time::fixedTime)
-        .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
-        .StaticProperty("frameCount", &Time::frameCount)
-        .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
-        .StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
+    lua::Class<Time>(L, "Engine", "Time").Describe();
 
     lua::Enum(L, "Engine", "RuntimePlatform", kRuntimePlatformNames);
     lua::Enum(L, "Engine", "SystemLanguage", kSystemLanguageNames);
 
     lua::Enum(L, "Engine", "PointerFamily", kPointerFamilyNames);
 
-    lua::Class<Application>(L, "Engine", "Application")
-        .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
-        .StaticProperty("runInBackground", &Application::runInBackground, &Application::SetRunInBackground)
-        .StaticProperty("platform", &Application::platform)
-        .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
-        .StaticProperty("isEditor", [] { return false; })
-        .StaticProperty("isHeadless", &Application::isHeadless)
-        .StaticProperty("persistentDataPath", &Application::persistentDataPath)
-        .StaticProperty("streamingAssetsPath", &Application::builtinPath)
-        .StaticProperty("version", &Application::version)
-        .StaticProperty("systemLanguage", &Application::systemLanguage)
-        .Static("Quit", [](std::optional<int> code) { Application::Quit(code.value_or(0)); });
-
-    lua::Class<Screen>(L, "Engine", "Screen")
-        .StaticProperty("width", &Screen::width)
-        .StaticProperty("height", &Screen::height)
-        .StaticProperty("dpi", &Screen::dpi)
-        .Static("SetResolution", [](int w, int h, std::optional<bool>) { Screen::SetResolution(w, h); });
+    lua::Class<Application>(L, "Engine", "Application").Describe();
+    lua::Class<Screen>(L, "Engine", "Screen").Describe();
 
     lua::Class<Debug>(L, "Engine", "Debug")
         .RawStatic("Log", &LogFn<LogType::Log>)
@@ -624,10 +511,7 @@ void BindRuntime(lua_State* L) {
         .RawStatic("LogError", &LogFn<LogType::Error>)
         .RawStatic("LogException", &LogFn<LogType::Exception>);
 
-    lua::Class<Random>(L, "Engine", "Random")
-        .Static("InitState", &Random::InitState)
-        .RawStatic("Range", &RandomRange)
-        .StaticProperty("value", &Random::value);
+    lua::Class<Random>(L, "Engine", "Random").Describe().RawStatic("Range", &RandomRange);
 }
 
 }  // namespace

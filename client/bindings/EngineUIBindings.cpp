@@ -48,45 +48,25 @@ std::vector<Vector3> Corners(RectTransform& rt, bool world) {
 void RegisterEngineUI(lua_State* L) {
     lua::Class<RectTransform, Transform>(L, "Engine", "RectTransform")
         .Describe()
-        .Property("rect", &RectTransform::rect)
         .Method("GetWorldCorners", [](RectTransform& rt) { return Corners(rt, true); })
-        .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); })
-        .Method("SetSizeWithCurrentAnchors",
-                [](RectTransform& rt, int axis, float size) {
-                    rt.SetSizeWithCurrentAnchors(RectTransform::Axis(axis & 1), size);
-                })
-        .Method("SetInsetAndSizeFromParentEdge",
-                [](RectTransform& rt, int edge, float inset, float size) {
-                    rt.SetInsetAndSizeFromParentEdge(RectTransform::Edge(std::clamp(edge, 0, 3)), inset,
-                                                     size);
-                })
-        .Enum("Axis", RectTransform::kAxisNames)
-        .Enum("Edge", RectTransform::kEdgeNames);
+        .Method("GetLocalCorners", [](RectTransform& rt) { return Corners(rt, false); });
 
     // Out-parameters of the engine's API become extra results: ok, localPoint = ...
     lua::Class<RectTransformUtility>(L, "Engine", "RectTransformUtility")
+        .Describe()
         .Static("ScreenPointToLocalPointInRectangle",
                 [](RectTransform& rt, Vector2 sp, Camera* cam) {
                     Vector2 local;
                     bool ok = RectTransformUtility::ScreenPointToLocalPointInRectangle(&rt, sp, cam, local);
                     return std::make_tuple(ok, local);
                 })
-        .Static("ScreenPointToWorldPointInRectangle",
-                [](RectTransform& rt, Vector2 sp, Camera* cam) {
-                    Vector3 world;
-                    bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
-                    return std::make_tuple(ok, world);
-                })
-        .Static("RectangleContainsScreenPoint",
-                [](RectTransform& rt, Vector2 sp, std::optional<Camera*> cam) {
-                    return RectTransformUtility::RectangleContainsScreenPoint(&rt, sp, cam.value_or(nullptr));
-                })
-        .Static("WorldToScreenPoint",
-                [](Camera* cam, Vector3 w) { return RectTransformUtility::WorldToScreenPoint(cam, w); });
+        .Static("ScreenPointToWorldPointInRectangle", [](RectTransform& rt, Vector2 sp, Camera* cam) {
+            Vector3 world;
+            bool ok = RectTransformUtility::ScreenPointToWorldPointInRectangle(&rt, sp, cam, world);
+            return std::make_tuple(ok, world);
+        });
 
-    lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour")
-        .Property("rectTransform", &UIBehaviour::rectTransform)
-        .Method("IsActive", &UIBehaviour::IsActive);
+    lua::Class<UIBehaviour, MonoBehaviour>(L, "Engine", "UIBehaviour").Describe();
 
     lua::Class<Canvas, UIBehaviour>(L, "Engine", "Canvas").Describe();
     lua::Enum(L, "Engine", "RenderMode", kRenderModeNames);
@@ -100,17 +80,9 @@ void RegisterEngineUI(lua_State* L) {
     lua::Class<Image, Graphic>(L, "Engine", "Image").Describe();
 
     lua::Class<RawImage, Graphic>(L, "Engine", "RawImage").Describe();
-    lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic")
-        .Describe()
-        .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
-        .Property("Skeleton", [](SkeletonGraphic& g) { return g.player().sharedSkeleton(); })
-        .Property("valid", &SkeletonGraphic::valid)
-        .Method("Step", &SkeletonGraphic::Step);
+    lua::Class<SkeletonGraphic, Graphic>(L, "Engine", "SkeletonGraphic").Describe();
 
-    lua::Class<Text, Graphic>(L, "Engine", "Text")
-        .Describe()
-        .Property("preferredWidth", [](Text& t) { return t.preferredWidth(); })
-        .Property("preferredHeight", [](Text& t) { return t.preferredHeight(); });
+    lua::Class<Text, Graphic>(L, "Engine", "Text").Describe();
     lua::Enum(L, "Engine", "TextAnchor", kTextAnchorNames);
     lua::Enum(L, "Engine", "HorizontalWrapMode", kHorizontalWrapModeNames);
     lua::Enum(L, "Engine", "VerticalWrapMode", kVerticalWrapModeNames);
@@ -122,10 +94,11 @@ void RegisterEngineUI(lua_State* L) {
 
     lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable").Describe();
 
-    lua::Class<Button, Selectable>(L, "Engine", "Button")
-        .Property("onClick", [](Button& b) { return ButtonClickedEvent{Ref<Button>(&b)}; })
-        .Method("Press", &Button::Press);
+    lua::Class<Button, Selectable>(L, "Engine", "Button").Describe().Property("onClick", [](Button& b) {
+        return ButtonClickedEvent{Ref<Button>(&b)};
+    });
 
+    // isOn and value notify their listeners here; templates set them without notifying.
     lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
         .Describe()
         .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)

@@ -1,7 +1,5 @@
 // The framework for the scripts: the message broadcaster's Lua facade (Game.Messenger), the
 // per-frame updater, web request handles and the notice-tip dialog.
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "bindings/Bindings.h"
@@ -58,43 +56,14 @@ int Broadcast(lua_State* L) {
 
 void RegisterFramework(lua_State* L) {
     lua::Class<Messenger>(L, "Game", "Messenger")
+        .Describe()
         .RawStatic("AddListener", &AddListener)
         .RawStatic("RemoveListener", &RemoveListener)
-        .RawStatic("Broadcast", &Broadcast)
-        .Static("MarkAsPermanent", [](const std::string& name) { Messenger::MarkAsPermanent(name); })
-        .Static("IsPermanent", [](const std::string& name) { return Messenger::IsPermanent(name); })
-        .Static("Cleanup", [] { Messenger::Cleanup(); })
-        .Static("ListenerCount", [](const std::string& name) { return Messenger::ListenerCount(name); });
-
-    lua::Class<framework::LuaUpdater, engine::MonoBehaviour>(L, "Game", "LuaUpdater")
-        .Method("OnDispose", &framework::LuaUpdater::OnDispose)
-        .Property("hasUpdate", &framework::LuaUpdater::hasUpdate)
-        .Property("hasLateUpdate", &framework::LuaUpdater::hasLateUpdate)
-        .Property("hasFixedUpdate", &framework::LuaUpdater::hasFixedUpdate);
-
-    using framework::WebRequestHandle;
-    lua::Class<WebRequestHandle>(L, "Game", "WebRequestHandle")
-        .Property("isDone", &WebRequestHandle::IsDone)
-        .Property("progress", &WebRequestHandle::Progress)
-        .Property("text", &WebRequestHandle::text)
-        .Property("bytes", &WebRequestHandle::bytes)
-        .Property("error", &WebRequestHandle::error)
-        .Property("hasError", &WebRequestHandle::hasError)
-        .Method("Dispose", &WebRequestHandle::Dispose);
-
+        .RawStatic("Broadcast", &Broadcast);
+    lua::Class<framework::LuaUpdater, engine::MonoBehaviour>(L, "Game", "LuaUpdater").Describe();
+    lua::Class<framework::WebRequestHandle>(L, "Game", "WebRequestHandle").Describe();
     lua::Class<framework::ContentManifest>(L, "Game", "ContentManifest").Describe();
-
-    lua::Class<framework::NoticeTip, engine::MonoBehaviour>(L, "Game", "NoticeTip")
-        .StaticProperty("Instance", [] { return framework::NoticeTip::Instance(); })
-        .StaticProperty("HasInstance", [] { return framework::NoticeTip::HasInstance(); })
-        .Property("dialog", &framework::NoticeTip::dialog)
-        .Property("isShowing", &framework::NoticeTip::isShowing)
-        .Method("ShowOneButtonTip",
-                [](framework::NoticeTip& t, const std::string& title, const std::string& text,
-                   const std::string& button, std::optional<std::function<void()>> callback) {
-                    t.ShowOneButtonTip(title, text, button, callback ? *callback : std::function<void()>());
-                })
-        .Method("DestroySelf", &framework::NoticeTip::DestroySelf);
+    lua::Class<framework::NoticeTip, engine::MonoBehaviour>(L, "Game", "NoticeTip").Describe();
 }
 
 }  // namespace client::bindings

@@ -11,12 +11,8 @@ namespace client::bindings {
 
 void RegisterLaunch(lua_State* L) {
     lua::Class<GameLaunch, engine::MonoBehaviour>(L, "Game", "GameLaunch")
-        .Static("GetLanguage",
-                [](const std::string& id, std::optional<bool> bArbCheck) {
-                    return GameLaunch::GetLanguage(id, bArbCheck.value_or(true));
-                })
-        .Property("updater", [](GameLaunch& g) { return g.updater.get(); })
-        .Property("bootFinished", &GameLaunch::bootFinished);
+        .Describe()
+        .Property("updater", [](GameLaunch& g) { return g.updater.get(); });
 }
 
 }  // namespace client::bindings

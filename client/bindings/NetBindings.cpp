@@ -41,40 +41,21 @@ HjNetworkCallback WrapNetworkHandler(lua::Function fn) {
 void RegisterGameServerClient(lua_State* L) {
     lua::Enum(L, "Game", "NetWorkState", kNetWorkStateNames);
 
-    using Action = std::function<void(const Bytes&)>;
+    // The state changes arrive as integers (Game.NetWorkState).
     lua::Class<GameServerClient>(L, "Game", "GameServerClient")
-        .Constructor([] { return std::make_shared<GameServerClient>(); })
-        .Method("Init",
-                [](GameServerClient& c, const std::string& host, int port,
-                   std::optional<std::function<void()>> cb) { c.Init(host, port, cb.value_or(nullptr)); })
-        .Method("Connect",
-                [](GameServerClient& c, Action handshake) { return c.Connect(std::move(handshake)); })
-        .Method("Request",
-                [](GameServerClient& c, const std::string& route, const std::string& body, Action action) {
-                    return c.Request(route, std::string_view(body), std::move(action));
-                })
-        .Method("Notify", [](GameServerClient& c, const std::string& route,
-                             const std::string& body) { return c.Notify(route, std::string_view(body)); })
-        .Method("On", [](GameServerClient& c, const std::string& name,
-                         Action action) { c.On(name, std::move(action)); })
+        .Describe()
         .Method(
             "AddNetWorkStateChanged",
             [](GameServerClient& c, std::function<void(int)> fn) {
                 return c.NetWorkStateChangedEvent.Add([fn = std::move(fn)](NetWorkState s) { fn(int(s)); });
             })
         .Method("RemoveNetWorkStateChanged",
-                [](GameServerClient& c, int id) { return c.NetWorkStateChangedEvent.Remove(id); })
-        .Method("UpdateEvent", &GameServerClient::UpdateEvent)
-        .Method("Disconnect", &GameServerClient::Disconnect)
-        .Method("Dispose", &GameServerClient::Dispose)
-        .Property("netWorkState", [](GameServerClient& c) { return int(c.netWorkState()); })
-        .Property("reqId", &GameServerClient::reqId)
-        .Property("disposed", &GameServerClient::disposed);
+                [](GameServerClient& c, int id) { return c.NetWorkStateChangedEvent.Remove(id); });
 }
 
 void RegisterHjTcpNetwork(lua_State* L) {
     lua::Class<HjNetworkBase>(L, "Game", "HjNetworkBase")
-        .Enum("SOCKSTAT", kSOCKSTATNames)
+        .Describe()
         // Handlers are set like fields; reading one tells whether it is set.
         .Property(
             "OnConnect", [](HjNetworkBase& n) { return bool(n.OnConnect); },
@@ -88,29 +69,19 @@ void RegisterHjTcpNetwork(lua_State* L) {
             [](HjNetworkBase& n, std::function<void(const Bytes&)> fn) {
                 n.ReceivePkgHandle = std::move(fn);
             })
-        .Method("SetHostPort", &HjNetworkBase::SetHostPort)
-        .Method("Connect", &HjNetworkBase::Connect)
         .Method("SendMessage",
                 [](HjNetworkBase& n, const std::string& bytes) {
                     n.SendMessage(StreamBufferPool::DeepCopy(AsBytes(bytes)));
                 })
-        .Method("UpdateNetwork", &HjNetworkBase::UpdateNetwork)
-        .Method("IsConnect", &HjNetworkBase::IsConnect)
-        .Method("Close", &HjNetworkBase::Close)
-        .Method("Dispose",
-                [](HjNetworkBase& n) {
-                    n.Dispose();
-                    // Nothing is delivered to a disposed client's script: let the handlers go.
-                    n.OnConnect = nullptr;
-                    n.OnClosed = nullptr;
-                    n.ReceivePkgHandle = nullptr;
-                })
-        .Property("status", [](HjNetworkBase& n) { return int(n.status()); });
-
-    lua::Class<HjTcpNetwork, HjNetworkBase>(L, "Game", "HjTcpNetwork")
-        .Constructor([](int maxBytesOnceSent, int maxReceiveBuffer) {
-            return std::make_shared<HjTcpNetwork>(maxBytesOnceSent, maxReceiveBuffer);
+        .Method("Dispose", [](HjNetworkBase& n) {
+            n.Dispose();
+            // Nothing is delivered to a disposed client's script: let the handlers go.
+            n.OnConnect = nullptr;
+            n.OnClosed = nullptr;
+            n.ReceivePkgHandle = nullptr;
         });
+
+    lua::Class<HjTcpNetwork, HjNetworkBase>(L, "Game", "HjTcpNetwork").Describe();
 }
 
 }  // namespace

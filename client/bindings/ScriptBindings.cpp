@@ -38,21 +38,7 @@ void RegisterScript(lua_State* L) {
         });
 
     lua::Class<LuaManager, engine::MonoBehaviour>(L, "Game", "LuaManager")
-        .StaticProperty("Instance", [] { return LuaManager::Instance(); })
-        .StaticProperty("HasInstance", [] { return LuaManager::HasInstance(); })
-        .Constant("luaAssetbundleAssetName", LuaManager::luaAssetbundleAssetName)
-        .Constant("luaScriptsFolder", LuaManager::luaScriptsFolder)
-        .Constant("commonMainScriptName", LuaManager::commonMainScriptName)
-        .Constant("gameMainScriptName", LuaManager::gameMainScriptName)
-        .ReadOnlyField("HasGameStart", &LuaManager::HasGameStart)
-        .ReadOnlyField("AssetbundleName", &LuaManager::AssetbundleName)
-        .Method("OnInit", &LuaManager::OnInit)
-        .Method("StartGame", &LuaManager::StartGame)
-        .Method("Restart", &LuaManager::Restart)
-        .Method("ReloadScript", &LuaManager::ReloadScript)
-        .Method("SafeDoString", &LuaManager::SafeDoString)
-        .Method("Dispose", &LuaManager::Dispose)
-        .Method("DestroySelf", &LuaManager::DestroySelf)
+        .Describe()
         .Method("GetLuaEnv", [](LuaManager& m) { return LuaEnvView{m.GetLuaEnvShared()}; })
         // (bytes or nil, the rewritten name)
         .Static("CustomLoader", [](std::string filepath) {

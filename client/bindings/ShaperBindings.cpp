@@ -9,12 +9,7 @@
 namespace client::bindings {
 
 void RegisterShaper(lua_State* L) {
-    lua::Class<shaper::ArabicShaper>(L, "Game", "ArabicShaper")
-        .Static("Fix", [](const std::string& text, std::optional<bool> showTashkeel,
-                          std::optional<bool> useHinduNumbers) {
-            return shaper::ArabicShaper::Fix(text, showTashkeel.value_or(false),
-                                             useHinduNumbers.value_or(false));
-        });
+    lua::Class<shaper::ArabicShaper>(L, "Game", "ArabicShaper").Describe();
 }
 
 }  // namespace client::bindings

@@ -40,103 +40,37 @@ CustomInputEvent::Handler Wrap(LuaHandler f) {
     };
 }
 
-using StringCallback = std::function<void(std::string)>;
-
 void BindCharacters(lua_State* L) {
+    // The callback is no template field.
     lua::Class<NpcAnimator, MonoBehaviour>(L, "Game", "NpcAnimator")
         .Describe()
-        .Field("npcCallBack", &NpcAnimator::npcCallBack)
-        .Method("PlayAnim", &NpcAnimator::PlayAnim)
-        .Method("Move", &NpcAnimator::Move)
-        .Method("RandomMove", &NpcAnimator::RandomMove)
-        .Method("UpdateOrderInLayer", &NpcAnimator::UpdateOrderInLayer);
-
-    lua::Class<SkeletonUIAnimator, MonoBehaviour>(L, "Game", "SkeletonUIAnimator")
-        .Describe()
-        .Method("PlayAnim", &SkeletonUIAnimator::PlayAnim);
-
-    lua::Class<AnimationClipHandle, MonoBehaviour>(L, "Game", "AnimationClipHandle")
-        .Field("m_callback", &AnimationClipHandle::m_callback)
-        .Property("m_animator", [](AnimationClipHandle& h) { return h.m_animator.get(); })
-        .Static("Create",
-                [](GameObject* callObj, Animator* animator, std::optional<StringCallback> callback) {
-                    return AnimationClipHandle::Create(callObj, animator,
-                                                       callback.value_or(StringCallback{}));
-                })
-        .Method("InitAnimator",
-                [](AnimationClipHandle& h, Animator* animator, std::optional<StringCallback> callback) {
-                    h.InitAnimator(animator, callback.value_or(StringCallback{}));
-                })
-        .Method("InitAnimationEvent", &AnimationClipHandle::InitAnimationEvent)
-        .Method("GetClipNames", [](AnimationClipHandle& h) {
-            std::vector<std::string> names;
-            for (auto& [n, c] : h.m_clips) names.push_back(n);
-            return names;
-        });
-
-    lua::Class<AniPath>(L, "Game", "AniPath")
-        .Constructor([](std::optional<std::vector<Vector3>> wps) {
-            return AniPath{wps.value_or(std::vector<Vector3>{})};
-        })
-        .Field("wps", &AniPath::wps);
-    lua::Class<AniCurve, Object>(L, "Game", "AniCurve")
-        .Constructor(
-            [](std::optional<std::string> name) { return AniCurve::Create(name.value_or(std::string())); })
-        .Field("curves", &AniCurve::curves)
-        .Field("path", &AniCurve::path)
-        .Method("ToJson", &AniCurve::ToJson);
-
-    lua::Class<AvatarControll>(L, "Game", "AvatarControll")
-        .Static("CreateNew", &AvatarControll::CreateNew)
-        .Property("_root", [](AvatarControll& a) { return a._root.get(); })
-        .Method("GetPartId", &AvatarControll::GetPartId)
-        .Method("SetPart", &AvatarControll::SetPart)
-        .Method("DelPart", &AvatarControll::DelPart)
-        .Method("UpdateAvatar", &AvatarControll::UpdateAvatar)
-        // The slot's part object while it exists, else nil.
-        .Method("GetPartObj", [](AvatarControll& a, int slot) {
-            auto it = a._avatarParts.find(slot);
-            return it == a._avatarParts.end() ? nullptr : it->second._partObj.get();
-        });
-    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine")
-        .Method("Combine", &SkinMeshCombine::Combine)
-        .Property("atlas", &SkinMeshCombine::atlas)
-        .Method("GetAtlasRect", &SkinMeshCombine::AtlasRect);
-    lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine")
-        .Describe()
-        .Method("Combine", &StaticMeshCombine::Combine);
+        .Field("npcCallBack", &NpcAnimator::npcCallBack);
+    lua::Class<SkeletonUIAnimator, MonoBehaviour>(L, "Game", "SkeletonUIAnimator").Describe();
+    lua::Class<AnimationClipHandle, MonoBehaviour>(L, "Game", "AnimationClipHandle").Describe();
+    lua::Class<AniPath>(L, "Game", "AniPath").Describe();
+    lua::Class<AniCurve, Object>(L, "Game", "AniCurve").Describe();
+    lua::Class<AvatarControll>(L, "Game", "AvatarControll").Describe();
+    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine").Describe();
+    lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine").Describe();
 }
 
 }  // namespace
 
 void RegisterStage(lua_State* L) {
-    lua::Class<InputUtils>(L, "Game", "InputUtils")
-        .Static("OnPress", &InputUtils::OnPress)
-        .Static("OnHeld", &InputUtils::OnHeld)
-        .Static("OnLift", &InputUtils::OnLift)
-        .Static("GetTouchPosition", &InputUtils::GetTouchPosition)
-        .Static("GetTouchDeltaPosition", &InputUtils::GetTouchDeltaPosition)
-        .Static("GetTouchCount", &InputUtils::GetTouchCount)
-        .Static("GetTouchEscape", &InputUtils::GetTouchEscape)
-        .Static("GetDeviceOrientation", &InputUtils::GetDeviceOrientation)
-        .Static("OnUI", &InputUtils::OnUI);
+    lua::Class<InputUtils>(L, "Game", "InputUtils").Describe();
 
     lua::Class<RayCastObject>(L, "Game", "RayCastObject")
-        .StaticProperty("raycastHit", [] { return RayCastObject::raycastHit; })
-        .Static("RaycastMouse", &RayCastObject::RaycastMouse)
+        .Describe()
         // (hit, point): point is (0, 0, 0) when nothing is hit.
-        .Static("RaycastMousePoint",
-                [] {
-                    Vector3 p;
-                    bool ok = RayCastObject::RaycastMousePoint(p);
-                    return std::make_tuple(ok, p);
-                })
-        .Static("RaycastByRay", &RayCastObject::RaycastByRay)
-        .Static("Recast2DObject", &RayCastObject::Recast2DObject)
-        .Static("Recast2DAllObjects", &RayCastObject::Recast2DAllObjects);
+        .Static("RaycastMousePoint", [] {
+            Vector3 p;
+            bool ok = RayCastObject::RaycastMousePoint(p);
+            return std::make_tuple(ok, p);
+        });
 
+    // Templates set the flag bEnableMove; scripts set EnableMove. The stage callback is no
+    // template field.
     lua::Class<GameStageCamera, MonoBehaviour>(L, "Game", "GameStageCamera")
-        .Method("MoveToStage", &GameStageCamera::MoveToStage)
         .Describe()
         .Property("EnableMove", &GameStageCamera::EnableMove, &GameStageCamera::SetEnableMove)
         .Field("onChangeStage", &GameStageCamera::onChangeStage);
@@ -151,6 +85,7 @@ void RegisterStage(lua_State* L) {
 
     lua::Class<UIFingerMove, MonoBehaviour>(L, "Game", "UIFingerMove");
 
+    // Templates give no move time: scripts only.
     lua::Class<FingerMoveTip, MonoBehaviour>(L, "Game", "FingerMoveTip")
         .Describe()
         .Field("moveTime", &FingerMoveTip::moveTime);

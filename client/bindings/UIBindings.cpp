@@ -61,48 +61,21 @@ void RegisterToolkit(lua_State* L) {
 
     lua::Class<CustomScrollRect, ScrollRect>(L, "Game", "CustomScrollRect").Describe();
 
+    // The data are any Lua values; the callbacks are set like fields (below).
     lua::Class<EventTriggerListener, EventTrigger> listener(L, "Game", "EventTriggerListener");
     listener
         .Static("Get",
                 [](GameObject* go, std::optional<lua::Value> datas) {
                     return EventTriggerListener::Get(go, datas ? ToAny(*datas) : std::any{});
                 })
-        .Static("SetScroll", &EventTriggerListener::SetScroll)
-        .Static("AddScroll", &EventTriggerListener::AddScroll)
         .Static("SetDatas",
                 [](GameObject* go, int kind, std::optional<lua::Value> datas) {
                     return EventTriggerListener::SetDatas(go, kind, datas ? ToAny(*datas) : std::any{});
                 })
-        .Static("ClearScroll", &EventTriggerListener::ClearScroll)
         .Property(
             "_datas", [](const EventTriggerListener& l) { return FromAny(l._datas); },
             [](EventTriggerListener& l, lua::Value v) { l._datas = ToAny(v); })
-        .Method("OnPointerClick", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerClick(e); })
-        .Method("OnPointerDown", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerDown(e); })
-        .Method("OnPointerEnter", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerEnter(e); })
-        .Method("OnPointerExit", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerExit(e); })
-        .Method("OnPointerUp", [](EventTriggerListener& l, PointerEventData& e) { l.OnPointerUp(e); })
-        .Method("OnBeginDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnBeginDrag(e); })
-        .Method("OnDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnDrag(e); })
-        .Method("OnEndDrag", [](EventTriggerListener& l, PointerEventData& e) { l.OnEndDrag(e); })
-        .Method("OnScroll", [](EventTriggerListener& l, PointerEventData& e) { l.OnScroll(e); })
-        .Method("OnSelect", [](EventTriggerListener& l, BaseEventData& e) { l.OnSelect(e); })
-        .Method("OnUpdateSelected", [](EventTriggerListener& l, BaseEventData& e) { l.OnUpdateSelected(e); })
-        .Method("OnDeselect", [](EventTriggerListener& l, BaseEventData& e) { l.OnDeselect(e); })
-        .Method("OnSubmit", [](EventTriggerListener& l, BaseEventData& e) { l.OnSubmit(e); })
-        .Constant("TYPE_CLICK_DATA", EventTriggerListener::TYPE_CLICK_DATA)
-        .Constant("TYPE_DOWN_DATA", EventTriggerListener::TYPE_DOWN_DATA)
-        .Constant("TYPE_ENTER_DATA", EventTriggerListener::TYPE_ENTER_DATA)
-        .Constant("TYPE_EXIT_DATA", EventTriggerListener::TYPE_EXIT_DATA)
-        .Constant("TYPE_UP_DATA", EventTriggerListener::TYPE_UP_DATA)
-        .Constant("TYPE_BEGIN_DRAG_DATA", EventTriggerListener::TYPE_BEGIN_DRAG_DATA)
-        .Constant("TYPE_DRAG_DATA", EventTriggerListener::TYPE_DRAG_DATA)
-        .Constant("TYPE_END_DRAG_DATA", EventTriggerListener::TYPE_END_DRAG_DATA)
-        .Constant("TYPE_SCROLL_DATA", EventTriggerListener::TYPE_SCROLL_DATA)
-        .Constant("TYPE_SELECT_DATA", EventTriggerListener::TYPE_SELECT_DATA)
-        .Constant("TYPE_UPDATE_SELECT_DATA", EventTriggerListener::TYPE_UPDATE_SELECT_DATA)
-        .Constant("TYPE_DESELECT_DATA", EventTriggerListener::TYPE_DESELECT_DATA)
-        .Constant("TYPE_SUBMIT_DATA", EventTriggerListener::TYPE_SUBMIT_DATA);
+        .Describe();
     ListenerCallback<&EventTriggerListener::onClick>(listener, "onClick");
     ListenerCallback<&EventTriggerListener::onDown>(listener, "onDown");
     ListenerCallback<&EventTriggerListener::onEnter>(listener, "onEnter");
@@ -118,62 +91,20 @@ void RegisterToolkit(lua_State* L) {
     ListenerCallback<&EventTriggerListener::onSubmit>(listener, "onSubmit");
 
     // State records are value copies: change one, then assign the player's whole list.
-    lua::Class<SpriteAnimationData>(L, "Game", "SpriteAnimationData")
-        .Constructor([] { return SpriteAnimationData{}; })
-        .Field("m_stateName", &SpriteAnimationData::m_stateName)
-        .Field("m_frameRate", &SpriteAnimationData::m_frameRate)
-        .Field("m_isLoop", &SpriteAnimationData::m_isLoop)
-        .Field("m_sprites", &SpriteAnimationData::m_sprites)
-        .Property("FrameTime", &SpriteAnimationData::FrameTime)
-        .Method("InitData", &SpriteAnimationData::InitData)
-        .Method("SetFrameRate", &SpriteAnimationData::SetFrameRate);
-    lua::Class<SpriteAnimationDataXL>(L, "Game", "SpriteAnimationDataXL")
-        .Constructor([] { return SpriteAnimationDataXL{}; })
-        .Field("m_stateName", &SpriteAnimationDataXL::m_stateName)
-        .Field("m_frameRate", &SpriteAnimationDataXL::m_frameRate)
-        .Field("m_sprites", &SpriteAnimationDataXL::m_sprites)
-        .Property("FrameTime", &SpriteAnimationDataXL::FrameTime)
-        .Method("InitData", &SpriteAnimationDataXL::InitData);
-    lua::Class<SpriteEffectData>(L, "Game", "SpriteEffectData")
-        .Constructor([] { return SpriteEffectData{}; })
-        .Field("m_stateName", &SpriteEffectData::m_stateName)
-        .Field("m_frameRate", &SpriteEffectData::m_frameRate)
-        .Field("m_isLoop", &SpriteEffectData::m_isLoop)
-        .Field("m_defaultSprite", &SpriteEffectData::m_defaultSprite)
-        .Field("m_sprites", &SpriteEffectData::m_sprites)
-        .Property("FrameTime", &SpriteEffectData::FrameTime)
-        .Method("InitData", &SpriteEffectData::InitData)
-        .Method("SetFrameRate", &SpriteEffectData::SetFrameRate);
-    lua::Class<UISpriteAnimationManager, MonoBehaviour>(L, "Game", "UISpriteAnimationManager")
-        .Describe()
-        .Method("Play", &UISpriteAnimationManager::Play)
-        .Method("Stop", &UISpriteAnimationManager::Stop);
-    lua::Class<UISpriteAnimation, MonoBehaviour>(L, "Game", "UISpriteAnimation")
-        .Describe()
-        .Method("Play", [](UISpriteAnimation& a, const std::string& name,
-                           std::optional<int> loop) { a.Play(name, loop.value_or(0)); })
-        .Method("Stop", &UISpriteAnimation::Stop);
-    lua::Class<UISpriteEffectManager, MonoBehaviour>(L, "Game", "UISpriteEffectManager")
-        .Describe()
-        .Method("Play", &UISpriteEffectManager::Play)
-        .Method("Stop", &UISpriteEffectManager::Stop);
+    lua::Class<SpriteAnimationData>(L, "Game", "SpriteAnimationData").Describe();
+    lua::Class<SpriteAnimationDataXL>(L, "Game", "SpriteAnimationDataXL").Describe();
+    lua::Class<SpriteEffectData>(L, "Game", "SpriteEffectData").Describe();
+    lua::Class<UISpriteAnimationManager, MonoBehaviour>(L, "Game", "UISpriteAnimationManager").Describe();
+    lua::Class<UISpriteAnimation, MonoBehaviour>(L, "Game", "UISpriteAnimation").Describe();
+    lua::Class<UISpriteEffectManager, MonoBehaviour>(L, "Game", "UISpriteEffectManager").Describe();
+    // The click callback is no template field.
     lua::Class<SpriteElement, MonoBehaviour>(L, "Game", "SpriteElement")
         .Describe()
-        .Property("Picked", &SpriteElement::Picked)
         .Field("onMouseClick", &SpriteElement::onMouseClick);
 
     lua::Class<UIRootScript, MonoBehaviour>(L, "Game", "UIRootScript").Describe();
 
-    lua::Class<UIUtils>(L, "Game", "UIUtils")
-        .StaticField("tempVector2", &UIUtils::tempVector2)
-        .Static("ForceRebuildLayout", &UIUtils::ForceRebuildLayout)
-        .Static("SetWidth", &UIUtils::SetWidth)
-        .Static("PlayAnimation", &UIUtils::PlayAnimation)
-        .Static("PlaySkeletonUIAnimation", &UIUtils::PlaySkeletonUIAnimation)
-        .Static("World2UI", &UIUtils::World2UI)
-        .Static("UIPos2UIPos", &UIUtils::UIPos2UIPos)
-        .Static("Screen2UIPos", &UIUtils::Screen2UIPos)
-        .Static("SetLookAtConstraint", &UIUtils::SetLookAtConstraint);
+    lua::Class<UIUtils>(L, "Game", "UIUtils").Describe();
 
     lua::Class<SceneFadeInOut, MonoBehaviour>(L, "Game", "SceneFadeInOut").Describe();
 
@@ -199,42 +130,7 @@ void RegisterToolkit(lua_State* L) {
 
 void RegisterUI(lua_State* L) {
     RegisterToolkit(L);
-    using engine::Text;
-
-    lua::Class<ArabicUtilities>(L, "Game", "ArabicUtilities")
-        .Static("IsNullOrEmpty", [](std::optional<std::string> s) { return !s || s->empty(); })
-        .Static("HasRtl", [](const std::string& s) { return ArabicUtilities::HasRtl(s); })
-        .Static("IsRtl", [](std::optional<std::string> s) { return s && ArabicUtilities::IsRtl(*s); })
-        .Static("CleanForPersian",
-                [](std::optional<std::string> s) -> std::optional<std::string> {
-                    if (!s) return std::nullopt;
-                    return ArabicUtilities::CleanForPersian(*s);
-                })
-        .Static("Persian",
-                [](std::optional<std::string> s) -> std::optional<std::string> {
-                    if (!s) return std::nullopt;
-                    return ArabicUtilities::Persian(*s);
-                })
-        .Static("GetPersianText", [](const std::string& s) { return ArabicUtilities::GetPersianText(s); })
-        .Static("FitAlignment",
-                [](Text* label, bool rtl) { return ArabicUtilities::FitAlignment(label, rtl); })
-        .Static("SetText",
-                [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
-                    return ArabicUtilities::SetText(label, text, autoRtl, forcePersian);
-                })
-        .Static("SetTextAndWrap",
-                [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
-                    return ArabicUtilities::SetTextAndWrap(label, text, autoRtl, forcePersian);
-                })
-        .Static(
-            "SetArabicText",
-            [](Text* label, const std::string& text) { return ArabicUtilities::SetArabicText(label, text); })
-        .Static(
-            "GetTextAndWrap",
-            [](Text* label, const std::string& text) { return ArabicUtilities::GetTextAndWrap(label, text); })
-        .Static("GetArabicText", [](Text* label, const std::string& text) {
-            return ArabicUtilities::GetArabicText(label, text);
-        });
+    lua::Class<ArabicUtilities>(L, "Game", "ArabicUtilities").Describe();
 }
 
 }  // namespace client::bindings

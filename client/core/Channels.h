@@ -33,6 +33,15 @@ public:
     virtual bool IsInternalChannel() { return false; }
     virtual bool IsGooglePlay() { return false; }
     virtual ChannelType type() const = 0;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("GetBundleID", &BaseChannel::GetBundleID)
+            .Method("GetPackageName", &BaseChannel::GetPackageName)
+            .Method("IsInternalChannel", &BaseChannel::IsInternalChannel)
+            .Method("IsGooglePlay", &BaseChannel::IsGooglePlay)
+            .Property("type", &BaseChannel::type);
+    }
 };
 
 class TestChannel : public BaseChannel {
@@ -71,6 +80,19 @@ public:
     // The channel's answer; true while there is no channel yet.
     bool IsInternalVersion();
     void Dispose() override {}
+
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("instance", [] { return instance(); })
+            .Field("channel", &ChannelManager::channel)
+            .Field("packageName", &ChannelManager::packageName)
+            .Field("appVersion", &ChannelManager::appVersion)
+            .Field("resVersion", &ChannelManager::resVersion)
+            .Method("Init", [](ChannelManager& c, const std::string& packageName) { c.Init(packageName); })
+            .Method("CreateChannel", &ChannelManager::CreateChannel)
+            .Method("IsInternalVersion", &ChannelManager::IsInternalVersion)
+            .Method("Dispose", &ChannelManager::Dispose);
+    }
 };
 
 }  // namespace client

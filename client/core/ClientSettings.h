@@ -5,12 +5,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace client {
 
 class ClientSettings {
 public:
+    // Deployment settings the scripts read (ad placement ids and the like); read only.
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("GetString", [](std::string key, std::optional<std::string> def) {
+            return GetString(key, def.value_or(""));
+        });
+    }
+
     // Loads the settings file; a missing file gives empty settings, a corrupt one logs
     // one error line and gives empty settings.
     static void Load(const std::string& path);

@@ -13,6 +13,14 @@ namespace client {
 
 class CustomDataStructHelper : public MonoSingleton<CustomDataStructHelper> {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("Instance", [] { return Instance(); })
+            .StaticProperty("HasInstance", [] { return HasInstance(); })
+            .Method("Startup", &CustomDataStructHelper::Startup)
+            .Static("ClearPools", [] { ClearPools(); });
+    }
+
     // Pools may register before the singleton exists. Returns an id for UnregisterPool.
     static int RegisterPool(std::string name, std::function<void()> clear);
     static void UnregisterPool(int id);

@@ -16,6 +16,14 @@ public:
     // Byte arrays are no longer kept once more than this many are pooled (so at most 501).
     static constexpr int BUFFER_POOL_SIZE = 500;
 
+    // The streams are handed to Lua as handles that check for recycling (bound beside).
+    template <class M>
+    static void Describe(M& m) {
+        m.Constant("BUFFER_POOL_SIZE", BUFFER_POOL_SIZE)
+            .StaticProperty("streamCount", [] { return streamCount(); })
+            .StaticProperty("bufferCount", [] { return bufferCount(); });
+    }
+
     // expectedSize <= 0 raises "expectedSize must > 0!" (std::invalid_argument).
     static std::unique_ptr<StreamBuffer> GetStream(int expectedSize, bool canWrite, bool canRead);
     // Clears the buffer, rewinds its stream and keeps it (no limit). None, or a disposed

@@ -27,7 +27,18 @@ public:
             .Field("clearBtn", &DebuggerLog::clearBtn)
             .Field("errorTog", &DebuggerLog::errorTog)
             .Field("warningTog", &DebuggerLog::warningTog)
-            .Field("otherTog", &DebuggerLog::otherTog);
+            .Field("otherTog", &DebuggerLog::otherTog)
+            .StaticProperty(
+                "isShow", [] { return isShow; }, [](bool v) { isShow = v; })
+            .Constant("ERROR", ERROR)
+            .Constant("WARNING", WARNING)
+            .Constant("OTHER", OTHER)
+            .Property("msgType", &DebuggerLog::msgType)
+            .Static("EntryCount", [](int category) {
+                return int(category == ERROR     ? errorNames.size()
+                           : category == WARNING ? warningNames.size()
+                                                 : otherNames.size());
+            });
     }
 
     static constexpr int ERROR = 0, WARNING = 1, OTHER = 2;

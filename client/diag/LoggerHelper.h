@@ -26,6 +26,16 @@ struct log_info {
 
 class LoggerHelper : public MonoSingleton<LoggerHelper> {
 public:
+    // Startup is bound beside (on the class and on the instance).
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("Instance", [] { return Instance(); })
+            .Static("LogToMainThread",
+                    [](LOG_TYPE type, std::string msg) { LogToMainThread(type, std::move(msg)); })
+            .Method("Dispose", &LoggerHelper::Dispose)
+            .Method("CheckReport", &LoggerHelper::CheckReport);
+    }
+
     // Any thread. The entry reaches the logger on the next frame of a running LoggerHelper:
     // LOG_ERR at the error level, LOG entries are dropped.
     static void LogToMainThread(LOG_TYPE type, std::string msg);

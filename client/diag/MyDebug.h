@@ -10,6 +10,13 @@ namespace client {
 
 class MyDebug : public engine::GUIBehaviour {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("Add", &MyDebug::Add)
+            .StaticProperty(
+                "isShow", [] { return isShow; }, [](bool v) { isShow = v; });
+    }
+
     MyDebug() = default;
     MyDebug(const MyDebug& o) : engine::GUIBehaviour(o), ScrollPos(o.ScrollPos) {}
 

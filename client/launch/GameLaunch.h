@@ -3,6 +3,7 @@
 // to the content updater (docs/boot.md).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,14 @@ class AssetbundleUpdater;
 
 class GameLaunch : public engine::MonoBehaviour {
 public:
+    // The updater (a class only declared here) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("GetLanguage", [](const std::string& id, std::optional<bool> bArbCheck) {
+             return GetLanguage(id, bArbCheck.value_or(true));
+         }).Property("bootFinished", &GameLaunch::bootFinished);
+    }
+
     // The language table (ui/LanguageTable.h), by the names the boot, the updater and Lua use.
     static std::string GetLanguage(const std::string& idString, bool bArbCheck) {
         return LanguageTable::GetLanguage(idString, bArbCheck);

@@ -51,6 +51,31 @@ public:
     GameServerClient(const GameServerClient&) = delete;
     GameServerClient& operator=(const GameServerClient&) = delete;
 
+    // The state-change event's handles are bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        using Action = std::function<void(const Bytes&)>;
+        m.Constructor([] { return std::make_shared<GameServerClient>(); })
+            .Method("Init",
+                    [](GameServerClient& c, const std::string& host, int port,
+                       std::optional<std::function<void()>> cb) { c.Init(host, port, cb.value_or(nullptr)); })
+            .Method("Connect",
+                    [](GameServerClient& c, Action handshake) { return c.Connect(std::move(handshake)); })
+            .Method("Request",
+                    [](GameServerClient& c, const std::string& route, const std::string& body,
+                       Action action) { return c.Request(route, std::string_view(body), std::move(action)); })
+            .Method("Notify", [](GameServerClient& c, const std::string& route,
+                                 const std::string& body) { return c.Notify(route, std::string_view(body)); })
+            .Method("On", [](GameServerClient& c, const std::string& name,
+                             Action action) { c.On(name, std::move(action)); })
+            .Method("UpdateEvent", &GameServerClient::UpdateEvent)
+            .Method("Disconnect", &GameServerClient::Disconnect)
+            .Method("Dispose", &GameServerClient::Dispose)
+            .Property("netWorkState", [](GameServerClient& c) { return int(c.netWorkState()); })
+            .Property("reqId", &GameServerClient::reqId)
+            .Property("disposed", &GameServerClient::disposed);
+    }
+
     NetWorkStateEvent NetWorkStateChangedEvent;
 
     // Reports CONNECTING and starts connecting over IPv4; callback (may be empty) runs on the

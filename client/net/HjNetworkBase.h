@@ -57,6 +57,19 @@ public:
     HjNetworkBase(const HjNetworkBase&) = delete;
     HjNetworkBase& operator=(const HjNetworkBase&) = delete;
 
+    // The handlers, SendMessage (a Lua string) and Dispose (which lets the handlers go) are
+    // bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Enum("SOCKSTAT", kSOCKSTATNames)
+            .Method("SetHostPort", &HjNetworkBase::SetHostPort)
+            .Method("Connect", &HjNetworkBase::Connect)
+            .Method("UpdateNetwork", &HjNetworkBase::UpdateNetwork)
+            .Method("IsConnect", &HjNetworkBase::IsConnect)
+            .Method("Close", &HjNetworkBase::Close)
+            .Property("status", [](HjNetworkBase& n) { return int(n.status()); });
+    }
+
     // Set by the caller; run on the main thread only.
     HjNetworkCallback OnConnect;
     HjNetworkCallback OnClosed;

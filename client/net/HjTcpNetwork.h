@@ -15,6 +15,13 @@ namespace client {
 class HjTcpNetwork : public HjNetworkBase {
 public:
     HjTcpNetwork(int maxBytesOnceSent, int maxReceiveBuffer);
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](int maxBytesOnceSent, int maxReceiveBuffer) {
+            return std::make_shared<HjTcpNetwork>(maxBytesOnceSent, maxReceiveBuffer);
+        });
+    }
     ~HjTcpNetwork() override;
 
     void Dispose() override;

@@ -27,6 +27,27 @@ namespace client {
 
 class LuaManager : public MonoSingleton<LuaManager> {
 public:
+    // GetLuaEnv (a weak view) and CustomLoader (its rewritten name as a second result) are
+    // bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("Instance", [] { return Instance(); })
+            .StaticProperty("HasInstance", [] { return HasInstance(); })
+            .Constant("luaAssetbundleAssetName", luaAssetbundleAssetName)
+            .Constant("luaScriptsFolder", luaScriptsFolder)
+            .Constant("commonMainScriptName", commonMainScriptName)
+            .Constant("gameMainScriptName", gameMainScriptName)
+            .ReadOnlyField("HasGameStart", &LuaManager::HasGameStart)
+            .ReadOnlyField("AssetbundleName", &LuaManager::AssetbundleName)
+            .Method("OnInit", &LuaManager::OnInit)
+            .Method("StartGame", &LuaManager::StartGame)
+            .Method("Restart", &LuaManager::Restart)
+            .Method("ReloadScript", &LuaManager::ReloadScript)
+            .Method("SafeDoString", &LuaManager::SafeDoString)
+            .Method("Dispose", &LuaManager::Dispose)
+            .Method("DestroySelf", &LuaManager::DestroySelf);
+    }
+
     // The Lua bindings (the `Engine` and `Game` tables) sit above the host, so whoever links
     // both hands them over at start-up (client/Client.cpp); every environment the host or
     // the driver makes gets them. Until then an environment is bare Lua.

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/MonoSingleton.h"
 #include "engine/ui/Text.h"
@@ -20,7 +22,32 @@ public:
 
     template <class M>
     static void Describe(M& m) {
-        m.Field("bNotUseSDK", &QuilloSDKHelper::bNotUseSDK);
+        m.Field("bNotUseSDK", &QuilloSDKHelper::bNotUseSDK)
+            .StaticProperty("Instance", [] { return Instance(); })
+            .Method("SDKInit", &QuilloSDKHelper::SDKInit)
+            .Method("ShowTip", &QuilloSDKHelper::ShowTip)
+            .Method("GetAgeLimitTips", &QuilloSDKHelper::GetAgeLimitTips)
+            .Method("OpenPersonalPrivacySettingsWindow", &QuilloSDKHelper::OpenPersonalPrivacySettingsWindow)
+            .Method("CheckDeviceRealName", &QuilloSDKHelper::CheckDeviceRealName)
+            .Method("LoadRewardAd",
+                    [](QuilloSDKHelper& h, std::string rewardName, std::string androidAdId,
+                       std::string iOSAdId, std::optional<std::function<void(std::string, std::string)>> cb) {
+                        AdCallBack call;
+                        if (cb)
+                            call = [f = std::move(*cb)](const std::string& name, const std::string& word) {
+                                f(name, word);
+                            };
+                        h.LoadRewardAd(rewardName, androidAdId, iOSAdId, std::move(call));
+                    })
+            .Method("ShowRewardAd", &QuilloSDKHelper::ShowRewardAd)
+            .Method("IsRewardAdReady", &QuilloSDKHelper::IsRewardAdReady)
+            .Method("GetAdRitId", &QuilloSDKHelper::GetAdRitId)
+            .Method("OnEventRegister", &QuilloSDKHelper::OnEventRegister)
+            .Method("OnEventLogin", &QuilloSDKHelper::OnEventLogin)
+            .Method("OnEventQuest", &QuilloSDKHelper::OnEventQuest)
+            .Method("OnEventUpdateLevel", &QuilloSDKHelper::OnEventUpdateLevel)
+            .Method("GameOtherLevelUpReport", &QuilloSDKHelper::GameOtherLevelUpReport)
+            .Method("OnEventV3", &QuilloSDKHelper::OnEventV3);
     }
 
     bool bNotUseSDK = false;
@@ -92,6 +119,12 @@ private:
 // Calls a named method of the Android activity; every failure is swallowed.
 class AndroidSDKHelper {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("FuncCall", [](std::string methodName, std::optional<std::vector<std::string>> param) {
+            FuncCall(methodName, param.value_or(std::vector<std::string>{}));
+        });
+    }
     static void FuncCall(const std::string& methodName, const std::vector<std::string>& param);
 };
 

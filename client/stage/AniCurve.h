@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ namespace client {
 
 struct AniPath {
     std::vector<engine::Vector3> wps;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](std::optional<std::vector<engine::Vector3>> wps) {
+             return AniPath{wps.value_or(std::vector<engine::Vector3>{})};
+         }).Field("wps", &AniPath::wps);
+    }
 };
 
 class AniCurve : public engine::Object {
@@ -26,6 +34,14 @@ public:
     ~AniCurve() override;
     // A curve asset made at run time: it lives until destroyed or the world resets.
     static AniCurve* Create(std::string name = {});
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](std::optional<std::string> name) { return Create(name.value_or(std::string())); })
+            .Field("curves", &AniCurve::curves)
+            .Field("path", &AniCurve::path)
+            .Method("ToJson", &AniCurve::ToJson);
+    }
 
     std::vector<engine::AnimationCurve> curves;
     std::vector<AniPath> path;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -15,6 +16,27 @@ namespace client {
 class AnimationClipHandle : public engine::MonoBehaviour {
 public:
     using Callback = std::function<void(std::string)>;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("m_callback", &AnimationClipHandle::m_callback)
+            .Property("m_animator", [](AnimationClipHandle& h) { return h.m_animator.get(); })
+            .Static("Create",
+                    [](engine::GameObject* callObj, engine::Animator* animator,
+                       std::optional<Callback> callback) {
+                        return Create(callObj, animator, callback.value_or(Callback{}));
+                    })
+            .Method("InitAnimator",
+                    [](AnimationClipHandle& h, engine::Animator* animator, std::optional<Callback> callback) {
+                        h.InitAnimator(animator, callback.value_or(Callback{}));
+                    })
+            .Method("InitAnimationEvent", &AnimationClipHandle::InitAnimationEvent)
+            .Method("GetClipNames", [](AnimationClipHandle& h) {
+                std::vector<std::string> names;
+                for (auto& [n, c] : h.m_clips) names.push_back(n);
+                return names;
+            });
+    }
 
     AnimationClipHandle() = default;
     AnimationClipHandle(const AnimationClipHandle&) = default;

@@ -30,6 +30,21 @@ public:
     std::map<int, AvatarPart> _avatarParts;
 
     static std::shared_ptr<AvatarControll> CreateNew(engine::GameObject* root);
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("CreateNew", &AvatarControll::CreateNew)
+            .Property("_root", [](AvatarControll& a) { return a._root.get(); })
+            .Method("GetPartId", &AvatarControll::GetPartId)
+            .Method("SetPart", &AvatarControll::SetPart)
+            .Method("DelPart", &AvatarControll::DelPart)
+            .Method("UpdateAvatar", &AvatarControll::UpdateAvatar)
+            // The slot's part object while it exists, else nil.
+            .Method("GetPartObj", [](AvatarControll& a, int slot) {
+                auto it = a._avatarParts.find(slot);
+                return it == a._avatarParts.end() ? nullptr : it->second._partObj.get();
+            });
+    }
     // The slot's part id, 0 for an empty slot.
     uint32_t GetPartId(int partIndex) const;
     // Empty slot: a new part; another id: the part refilled (the old object stays); the

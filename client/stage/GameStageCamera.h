@@ -18,7 +18,8 @@ public:
         m.Field("stageWidth", &GameStageCamera::stageWidth)
             .Field("minStage", &GameStageCamera::minStage)
             .Field("maxStage", &GameStageCamera::maxStage)
-            .Field("curStage", &GameStageCamera::curStage);
+            .Field("curStage", &GameStageCamera::curStage)
+            .Method("MoveToStage", &GameStageCamera::MoveToStage);
     }
 
     float stageWidth = 7.2f;

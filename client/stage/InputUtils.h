@@ -11,6 +11,19 @@ namespace client {
 
 class InputUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("OnPress", &InputUtils::OnPress)
+            .Static("OnHeld", &InputUtils::OnHeld)
+            .Static("OnLift", &InputUtils::OnLift)
+            .Static("GetTouchPosition", &InputUtils::GetTouchPosition)
+            .Static("GetTouchDeltaPosition", &InputUtils::GetTouchDeltaPosition)
+            .Static("GetTouchCount", &InputUtils::GetTouchCount)
+            .Static("GetTouchEscape", &InputUtils::GetTouchEscape)
+            .Static("GetDeviceOrientation", &InputUtils::GetDeviceOrientation)
+            .Static("OnUI", &InputUtils::OnUI);
+    }
+
     // Mouse: button went down this frame. Touch: the touch exists and began this frame.
     static bool OnPress(int index);
     // Mouse: button is down (the press frame too). Touch: moved or stationary (not on its first frame).

@@ -65,6 +65,13 @@ private:
 
 class SkinMeshCombine : public MeshCombiner {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("Combine", &SkinMeshCombine::Combine)
+            .Property("atlas", &SkinMeshCombine::atlas)
+            .Method("GetAtlasRect", &SkinMeshCombine::AtlasRect);
+    }
+
     SkinMeshCombine() = default;
     SkinMeshCombine(const SkinMeshCombine&) = default;
     ~SkinMeshCombine() override;
@@ -79,7 +86,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Field("shadowCastingMode", &StaticMeshCombine::shadowCastingMode)
-            .Field("receiveShadows", &StaticMeshCombine::receiveShadows);
+            .Field("receiveShadows", &StaticMeshCombine::receiveShadows)
+            .Method("Combine", &StaticMeshCombine::Combine);
     }
 
     StaticMeshCombine() = default;

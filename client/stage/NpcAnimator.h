@@ -26,7 +26,11 @@ public:
             .Field("meshRenderer", &NpcAnimator::meshRenderer)
             .Field("moveSpeed", &NpcAnimator::moveSpeed)
             .Field("state", &NpcAnimator::state)
-            .Field("movePos", &NpcAnimator::movePos);
+            .Field("movePos", &NpcAnimator::movePos)
+            .Method("PlayAnim", &NpcAnimator::PlayAnim)
+            .Method("Move", &NpcAnimator::Move)
+            .Method("RandomMove", &NpcAnimator::RandomMove)
+            .Method("UpdateOrderInLayer", &NpcAnimator::UpdateOrderInLayer);
     }
 
     NpcAnimator() = default;

@@ -16,6 +16,16 @@ public:
     // The hit record of the latest 3D cast made through this class.
     static inline engine::RaycastHit raycastHit;
 
+    // RaycastMousePoint (the point as a second result) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("raycastHit", [] { return raycastHit; })
+            .Static("RaycastMouse", &RayCastObject::RaycastMouse)
+            .Static("RaycastByRay", &RayCastObject::RaycastByRay)
+            .Static("Recast2DObject", &RayCastObject::Recast2DObject)
+            .Static("Recast2DAllObjects", &RayCastObject::Recast2DAllObjects);
+    }
+
     // The object whose collider the ray from the main camera through the pointer hits
     // first (unlimited length, default layers); none without a main camera.
     static engine::GameObject* RaycastMouse();

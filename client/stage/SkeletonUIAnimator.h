@@ -14,7 +14,7 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Field("sgp", &SkeletonUIAnimator::sgp);
+        m.Field("sgp", &SkeletonUIAnimator::sgp).Method("PlayAnim", &SkeletonUIAnimator::PlayAnim);
     }
 
     SkeletonUIAnimator() = default;

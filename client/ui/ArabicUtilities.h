@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,39 @@ namespace client {
 
 class ArabicUtilities {
 public:
+    // Scripts may pass nil for a text: it counts as empty, and gives nil back.
+    template <class M>
+    static void Describe(M& m) {
+        using engine::Text;
+        m.Static("IsNullOrEmpty", [](std::optional<std::string> s) { return !s || s->empty(); })
+            .Static("HasRtl", [](const std::string& s) { return HasRtl(s); })
+            .Static("IsRtl", [](std::optional<std::string> s) { return s && IsRtl(*s); })
+            .Static("CleanForPersian",
+                    [](std::optional<std::string> s) -> std::optional<std::string> {
+                        if (!s) return std::nullopt;
+                        return CleanForPersian(*s);
+                    })
+            .Static("Persian",
+                    [](std::optional<std::string> s) -> std::optional<std::string> {
+                        if (!s) return std::nullopt;
+                        return Persian(*s);
+                    })
+            .Static("GetPersianText", [](const std::string& s) { return GetPersianText(s); })
+            .Static("FitAlignment", [](Text* label, bool rtl) { return FitAlignment(label, rtl); })
+            .Static("SetText", [](Text* label, const std::string& text, bool autoRtl,
+                                  bool forcePersian) { return SetText(label, text, autoRtl, forcePersian); })
+            .Static("SetTextAndWrap",
+                    [](Text* label, const std::string& text, bool autoRtl, bool forcePersian) {
+                        return SetTextAndWrap(label, text, autoRtl, forcePersian);
+                    })
+            .Static("SetArabicText",
+                    [](Text* label, const std::string& text) { return SetArabicText(label, text); })
+            .Static("GetTextAndWrap",
+                    [](Text* label, const std::string& text) { return GetTextAndWrap(label, text); })
+            .Static("GetArabicText",
+                    [](Text* label, const std::string& text) { return GetArabicText(label, text); });
+    }
+
     static bool IsNullOrEmpty(std::string_view text) { return text.empty(); }
     // Any code point >= 1000.
     static bool HasRtl(std::string_view text);

@@ -33,6 +33,42 @@ public:
     static constexpr int TYPE_DESELECT_DATA = 12;
     static constexpr int TYPE_SUBMIT_DATA = 13;
 
+    // The data (any Lua value) and the callbacks are bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        using E = EventTriggerListener;
+        using engine::BaseEventData, engine::PointerEventData;
+        m.Static("SetScroll", &E::SetScroll)
+            .Static("AddScroll", &E::AddScroll)
+            .Static("ClearScroll", &E::ClearScroll)
+            .Method("OnPointerClick", [](E& l, PointerEventData& e) { l.OnPointerClick(e); })
+            .Method("OnPointerDown", [](E& l, PointerEventData& e) { l.OnPointerDown(e); })
+            .Method("OnPointerEnter", [](E& l, PointerEventData& e) { l.OnPointerEnter(e); })
+            .Method("OnPointerExit", [](E& l, PointerEventData& e) { l.OnPointerExit(e); })
+            .Method("OnPointerUp", [](E& l, PointerEventData& e) { l.OnPointerUp(e); })
+            .Method("OnBeginDrag", [](E& l, PointerEventData& e) { l.OnBeginDrag(e); })
+            .Method("OnDrag", [](E& l, PointerEventData& e) { l.OnDrag(e); })
+            .Method("OnEndDrag", [](E& l, PointerEventData& e) { l.OnEndDrag(e); })
+            .Method("OnScroll", [](E& l, PointerEventData& e) { l.OnScroll(e); })
+            .Method("OnSelect", [](E& l, BaseEventData& e) { l.OnSelect(e); })
+            .Method("OnUpdateSelected", [](E& l, BaseEventData& e) { l.OnUpdateSelected(e); })
+            .Method("OnDeselect", [](E& l, BaseEventData& e) { l.OnDeselect(e); })
+            .Method("OnSubmit", [](E& l, BaseEventData& e) { l.OnSubmit(e); })
+            .Constant("TYPE_CLICK_DATA", TYPE_CLICK_DATA)
+            .Constant("TYPE_DOWN_DATA", TYPE_DOWN_DATA)
+            .Constant("TYPE_ENTER_DATA", TYPE_ENTER_DATA)
+            .Constant("TYPE_EXIT_DATA", TYPE_EXIT_DATA)
+            .Constant("TYPE_UP_DATA", TYPE_UP_DATA)
+            .Constant("TYPE_BEGIN_DRAG_DATA", TYPE_BEGIN_DRAG_DATA)
+            .Constant("TYPE_DRAG_DATA", TYPE_DRAG_DATA)
+            .Constant("TYPE_END_DRAG_DATA", TYPE_END_DRAG_DATA)
+            .Constant("TYPE_SCROLL_DATA", TYPE_SCROLL_DATA)
+            .Constant("TYPE_SELECT_DATA", TYPE_SELECT_DATA)
+            .Constant("TYPE_UPDATE_SELECT_DATA", TYPE_UPDATE_SELECT_DATA)
+            .Constant("TYPE_DESELECT_DATA", TYPE_DESELECT_DATA)
+            .Constant("TYPE_SUBMIT_DATA", TYPE_SUBMIT_DATA);
+    }
+
     EventTriggerListener() = default;
     EventTriggerListener(const EventTriggerListener& o);
     ~EventTriggerListener() override;

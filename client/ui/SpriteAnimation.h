@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@ struct SpriteAnimationData {
         m_frameRate = frameRate;
         InitData();
     }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([] { return SpriteAnimationData{}; })
+            .Field("m_stateName", &SpriteAnimationData::m_stateName)
+            .Field("m_frameRate", &SpriteAnimationData::m_frameRate)
+            .Field("m_isLoop", &SpriteAnimationData::m_isLoop)
+            .Field("m_sprites", &SpriteAnimationData::m_sprites)
+            .Property("FrameTime", &SpriteAnimationData::FrameTime)
+            .Method("InitData", &SpriteAnimationData::InitData)
+            .Method("SetFrameRate", &SpriteAnimationData::SetFrameRate);
+    }
 };
 
 struct SpriteAnimationDataXL {
@@ -53,6 +66,16 @@ struct SpriteAnimationDataXL {
 
     int FrameTime() const { return _frameTime; }
     void InitData() { _frameTime = SpriteFrameTime(m_frameRate); }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([] { return SpriteAnimationDataXL{}; })
+            .Field("m_stateName", &SpriteAnimationDataXL::m_stateName)
+            .Field("m_frameRate", &SpriteAnimationDataXL::m_frameRate)
+            .Field("m_sprites", &SpriteAnimationDataXL::m_sprites)
+            .Property("FrameTime", &SpriteAnimationDataXL::FrameTime)
+            .Method("InitData", &SpriteAnimationDataXL::InitData);
+    }
 };
 
 struct SpriteEffectData {
@@ -68,6 +91,19 @@ struct SpriteEffectData {
     void SetFrameRate(int frameRate) {
         m_frameRate = frameRate;
         InitData();
+    }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([] { return SpriteEffectData{}; })
+            .Field("m_stateName", &SpriteEffectData::m_stateName)
+            .Field("m_frameRate", &SpriteEffectData::m_frameRate)
+            .Field("m_isLoop", &SpriteEffectData::m_isLoop)
+            .Field("m_defaultSprite", &SpriteEffectData::m_defaultSprite)
+            .Field("m_sprites", &SpriteEffectData::m_sprites)
+            .Property("FrameTime", &SpriteEffectData::FrameTime)
+            .Method("InitData", &SpriteEffectData::InitData)
+            .Method("SetFrameRate", &SpriteEffectData::SetFrameRate);
     }
 };
 
@@ -122,7 +158,10 @@ public:
     static void Describe(M& m) {
         m.Field("m_curStateName", &UISpriteAnimation::m_curStateName)
             .Field("m_defaultStateName", &UISpriteAnimation::m_defaultStateName)
-            .Field("m_spriteAnimationDatas", &UISpriteAnimation::m_spriteAnimationDatas);
+            .Field("m_spriteAnimationDatas", &UISpriteAnimation::m_spriteAnimationDatas)
+            .Method("Play", [](UISpriteAnimation& a, const std::string& name,
+                               std::optional<int> loop) { a.Play(name, loop.value_or(0)); })
+            .Method("Stop", &UISpriteAnimation::Stop);
     }
 
     UISpriteAnimation() = default;
@@ -153,7 +192,9 @@ public:
     static void Describe(M& m) {
         m.Field("m_curStateName", &SpriteListPlayer::m_curStateName)
             .Field("m_targetImageList", &SpriteListPlayer::m_targetImageList)
-            .Field("m_spriteAnimationDatas", &SpriteListPlayer::m_spriteAnimationDatas);
+            .Field("m_spriteAnimationDatas", &SpriteListPlayer::m_spriteAnimationDatas)
+            .Method("Play", &SpriteListPlayer::Play)
+            .Method("Stop", &SpriteListPlayer::Stop);
     }
 
     void Play(const std::string& stateName) { this->PlayState(stateName); }
@@ -190,7 +231,9 @@ class SpriteElement : public engine::MonoBehaviour, public engine::IMouseEventHa
 public:
     template <class M>
     static void Describe(M& m) {
-        m.Field("scaleable", &SpriteElement::scaleable).Field("moveable", &SpriteElement::moveable);
+        m.Field("scaleable", &SpriteElement::scaleable)
+            .Field("moveable", &SpriteElement::moveable)
+            .Property("Picked", &SpriteElement::Picked);
     }
 
     SpriteElement() = default;

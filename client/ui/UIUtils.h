@@ -13,6 +13,19 @@ namespace client {
 
 class UIUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticField("tempVector2", &tempVector2)
+            .Static("ForceRebuildLayout", &UIUtils::ForceRebuildLayout)
+            .Static("SetWidth", &UIUtils::SetWidth)
+            .Static("PlayAnimation", &UIUtils::PlayAnimation)
+            .Static("PlaySkeletonUIAnimation", &UIUtils::PlaySkeletonUIAnimation)
+            .Static("World2UI", &UIUtils::World2UI)
+            .Static("UIPos2UIPos", &UIUtils::UIPos2UIPos)
+            .Static("Screen2UIPos", &UIUtils::Screen2UIPos)
+            .Static("SetLookAtConstraint", &UIUtils::SetLookAtConstraint);
+    }
+
     static void ForceRebuildLayout(engine::GameObject* uiObj);
     // Size delta = (width, the current height delta).
     static void SetWidth(engine::GameObject* uiObj, float width);

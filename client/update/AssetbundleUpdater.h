@@ -33,6 +33,25 @@ struct ReleaseRecord;
 
 class AssetbundleUpdater : public engine::MonoBehaviour {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        using U = AssetbundleUpdater;
+        m.StaticField("MAX_DOWNLOAD_NUM", &U::MAX_DOWNLOAD_NUM)
+            .StaticField("UPDATE_SIZE_LIMIT", &U::UPDATE_SIZE_LIMIT)
+            .ReadOnlyField("clientResVersion", &U::clientResVersion)
+            .ReadOnlyField("serverResVersion", &U::serverResVersion)
+            .ReadOnlyField("serverAppVersion", &U::serverAppVersion)
+            .ReadOnlyField("bClientMode", &U::bClientMode)
+            .ReadOnlyField("bOnlyCheckVersion", &U::bOnlyCheckVersion)
+            .ReadOnlyField("needDownloadGame", &U::needDownloadGame)
+            .ReadOnlyField("isDownloading", &U::isDownloading)
+            .ReadOnlyField("downloadSize", &U::downloadSize)
+            .ReadOnlyField("totalDownloadCount", &U::totalDownloadCount)
+            .ReadOnlyField("finishedDownloadCount", &U::finishedDownloadCount)
+            .Property("gameStarted", &U::gameStarted)
+            .Static("KBSizeToString", [](int kb) { return KBSizeToString(kb); });
+    }
+
     static inline int MAX_DOWNLOAD_NUM = 5;
     // In kilobytes, the unit of the size file: 5 MiB.
     static inline int UPDATE_SIZE_LIMIT = 5 * 1024;

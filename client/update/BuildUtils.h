@@ -9,6 +9,19 @@ namespace client {
 
 class BuildUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Constant("PackageNameFileName", std::string(PackageNameFileName))
+            .Constant("AppVersionFileName", std::string(AppVersionFileName))
+            .Constant("ResVersionFileName", std::string(ResVersionFileName))
+            .Constant("AssetBundlesSizeFileName", std::string(AssetBundlesSizeFileName))
+            .Static("CheckIsNewVersion",
+                    [](const std::string& source, const std::string& target) {
+                        return CheckIsNewVersion(source, target);
+                    })
+            .Static("KBSizeToString", [](int kb) { return KBSizeToString(kb); });
+    }
+
     static constexpr const char* PackageNameFileName = "package_name.bytes";
     static constexpr const char* AppVersionFileName = "app_version.bytes";
     static constexpr const char* ResVersionFileName = "res_version.bytes";

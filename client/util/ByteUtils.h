@@ -4,12 +4,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace client {
 
 class ByteUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("StartRead", [](std::vector<uint8_t> bytes) { StartRead(std::move(bytes)); })
+            .Static("ReadByte", &ByteUtils::ReadByte)
+            .Static("ReadUInt16", &ByteUtils::ReadUInt16)
+            .Static("ReadInt", &ByteUtils::ReadInt)
+            .Static("ReadUInt32", &ByteUtils::ReadUInt32)
+            .Static("ReadFloat", &ByteUtils::ReadFloat)
+            .StaticProperty("curReadIndex", [] { return curReadIndex; });
+    }
+
     static inline std::vector<uint8_t> rbytes;
     static inline int curReadIndex = 0;
 

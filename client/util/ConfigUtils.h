@@ -25,6 +25,31 @@ namespace client {
 
 class ConfigUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Constant("xmlAssetbundleAssetName", xmlAssetbundleAssetName)
+            .Constant("xmlConfigFolder", xmlConfigFolder)
+            .Static("LoadXml", &ConfigUtils::LoadXml)
+            .Static("LoadXmlEx",
+                    [](const std::string& name, std::function<void(XElement)> callback) {
+                        return LoadXmlEx(name, [&](const XElement& e) { callback(e); });
+                    })
+            .Static("FormatList", &ConfigUtils::FormatList)
+            .Static("GetElementList", &ConfigUtils::GetElementList)
+            .Static("GetValue", &ConfigUtils::GetValue)
+            .Static("GetElementName",
+                    [](std::optional<XElement> e) { return GetElementName(e ? &*e : nullptr); })
+            .Static("LoadJsonFile",
+                    [](const std::string& name, std::optional<bool> enc) {
+                        return LoadJsonFile(name, enc.value_or(false));
+                    })
+            .Static("SaveJsonFile",
+                    [](const std::string& name, const std::string& json, std::optional<bool> enc) {
+                        return SaveJsonFile(name, json, enc.value_or(false));
+                    })
+            .Static("ResetSaves", &ConfigUtils::ResetSaves);
+    }
+
     static inline const std::string xmlAssetbundleAssetName = "Configs";
     static inline const std::string xmlConfigFolder = "AssetsPackage/Configs";  // not used at run time
 

@@ -21,6 +21,13 @@ inline constexpr std::pair<const char*, NamePartType> kNamePartTypeNames[] = {
 
 class NameUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("loadConfig", &NameUtils::loadConfig)
+            .Static("RandomName", &NameUtils::RandomName)
+            .Static("SetSeed", &NameUtils::SetSeed);
+    }
+
     static inline const std::vector<std::vector<NamePartType>> NameRule = {
         {NamePartType::Single, NamePartType::Double},
         {NamePartType::Double, NamePartType::Double},

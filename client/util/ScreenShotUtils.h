@@ -23,6 +23,19 @@ namespace client {
 
 class ScreenShotUtils {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("CaptureScreen", &ScreenShotUtils::CaptureScreen)
+            .Static("CaptureScreenshotTexture",
+                    [](engine::Rect rect, std::optional<std::string> name) {
+                        return CaptureScreenshotTexture(rect, name.value_or(""));
+                    })
+            .Static("CaptureCamera",
+                    [](engine::Camera* camera, engine::Rect rect, std::optional<std::string> name) {
+                        return CaptureCamera(camera, rect, name.value_or(""));
+                    });
+    }
+
     // Writes the next rendered frame to `filename` + ".png" in the data folder.
     static void CaptureScreen(const std::string& filename);
     // The rectangle of the current screen image; null (one error line) when nothing can be

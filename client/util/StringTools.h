@@ -8,6 +8,14 @@ namespace client {
 
 class StringTools {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("GetValueSepStr", &StringTools::GetValueSepStr)
+            .Static("FormatSpecSyecSymbol", &StringTools::FormatSpecSyecSymbol)
+            .Static("BitRShift", &StringTools::BitRShift)
+            .Static("BitLShift", &StringTools::BitLShift);
+    }
+
     // A float in its general single-precision form (at most 7 significant digits, exponent
     // form from 1E+07 up and below 1E-05) with "," between groups of three digits of the
     // integer part: 12345.5 -> "12,345.5", -1234 -> "-1,234", 1234567.5 -> "1,234,568"

@@ -17,6 +17,12 @@ namespace client {
 
 class WebClientUtils {
 public:
+    // The settings (application id, secret key) are not readable from Lua.
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("BaiduTranslate", &WebClientUtils::BaiduTranslate);
+    }
+
     static inline std::string appId;
     static inline std::string secretKey;
     static inline std::string host;  // "https://translate.example.com", no trailing path

@@ -14,6 +14,15 @@ namespace client {
 
 class XElement {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("name", &XElement::name)
+            .Property("value", &XElement::value)
+            .Method("Attribute", &XElement::Attribute)
+            .Method("Attributes", &XElement::Attributes)
+            .Method("Elements", &XElement::Elements);
+    }
+
     XElement() = default;
     XElement(std::shared_ptr<const pugi::xml_document> doc, pugi::xml_node node)
         : m_doc(std::move(doc)), m_node(node) {}

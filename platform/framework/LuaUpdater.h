@@ -17,6 +17,14 @@ namespace framework {
 
 class LuaUpdater : public engine::MonoBehaviour {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("OnDispose", &LuaUpdater::OnDispose)
+            .Property("hasUpdate", &LuaUpdater::hasUpdate)
+            .Property("hasLateUpdate", &LuaUpdater::hasLateUpdate)
+            .Property("hasFixedUpdate", &LuaUpdater::hasFixedUpdate);
+    }
+
     // Reads the three global functions of `env` (each may be absent).
     void OnInit(lua::LuaEnv* env);
     // Drops the functions (before their environment is disposed).

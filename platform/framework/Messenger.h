@@ -27,6 +27,15 @@ class Messenger {
 public:
     using ListenerId = int;
 
+    // AddListener, RemoveListener and Broadcast take Lua values as they are (bound beside).
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("MarkAsPermanent", [](const std::string& name) { MarkAsPermanent(name); })
+            .Static("IsPermanent", [](const std::string& name) { return IsPermanent(name); })
+            .Static("Cleanup", [] { Cleanup(); })
+            .Static("ListenerCount", [](const std::string& name) { return ListenerCount(name); });
+    }
+
     template <class... A, class F>
     static ListenerId AddListener(const std::string& eventType, F&& handler);
     // A Lua function as a listener (held by C++ until removed or forgotten).

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -24,6 +25,21 @@ namespace framework {
 
 class NoticeTip : public engine::MonoBehaviour {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("Instance", [] { return Instance(); })
+            .StaticProperty("HasInstance", [] { return HasInstance(); })
+            .Property("dialog", &NoticeTip::dialog)
+            .Property("isShowing", &NoticeTip::isShowing)
+            .Method("ShowOneButtonTip",
+                    [](NoticeTip& t, const std::string& title, const std::string& text,
+                       const std::string& button, std::optional<std::function<void()>> callback) {
+                        t.ShowOneButtonTip(title, text, button,
+                                           callback ? *callback : std::function<void()>());
+                    })
+            .Method("DestroySelf", &NoticeTip::DestroySelf);
+    }
+
     // The live service, created on first use.
     static NoticeTip* Instance();
     static bool HasInstance();

@@ -27,6 +27,17 @@ namespace framework {
 
 class WebRequestHandle : public engine::IWaitable {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("isDone", &WebRequestHandle::IsDone)
+            .Property("progress", &WebRequestHandle::Progress)
+            .Property("text", &WebRequestHandle::text)
+            .Property("bytes", &WebRequestHandle::bytes)
+            .Property("error", &WebRequestHandle::error)
+            .Property("hasError", &WebRequestHandle::hasError)
+            .Method("Dispose", &WebRequestHandle::Dispose);
+    }
+
     using Bytes = std::vector<uint8_t>;
     // Deciphers the bytes of a raw (byte package) request in place; throws on failure.
     using ByteBundleDecoder = std::function<void(Bytes&)>;

@@ -5,6 +5,8 @@
 // multiplies the strength.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Math.h"
 #include "engine/render/Texture2D.h"
 
@@ -16,6 +18,23 @@ struct Brush {
     engine::Color color = engine::Color::white();
     bool erase = false;
     const engine::Texture2D* texture = nullptr;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](std::optional<float> size, std::optional<float> hardness,
+                         std::optional<engine::Color> color, std::optional<bool> erase) {
+             Brush b;
+             b.size = size.value_or(b.size);
+             b.hardness = hardness.value_or(b.hardness);
+             b.color = color.value_or(b.color);
+             b.erase = erase.value_or(false);
+             return b;
+         })
+            .Field("size", &Brush::size)
+            .Field("hardness", &Brush::hardness)
+            .Field("color", &Brush::color)
+            .Field("erase", &Brush::erase);
+    }
 
     // Strength at distance d (texels) from the centre, before the colour's alpha.
     float Falloff(float d) const {

@@ -40,7 +40,10 @@ public:
                       &ChangeCounter::SetReferenceTexture)
             .Property("channels", &ChangeCounter::channels, &ChangeCounter::SetChannels)
             .Property("threshold", &ChangeCounter::threshold, &ChangeCounter::SetThreshold)
-            .Property("mask", &ChangeCounter::mask, &ChangeCounter::SetMask);
+            .Property("mask", &ChangeCounter::mask, &ChangeCounter::SetMask)
+            .Property("count", &ChangeCounter::count)
+            .Property("total", &ChangeCounter::total)
+            .Method("Recount", &ChangeCounter::Recount);
     }
 
     ChangeCounter() = default;

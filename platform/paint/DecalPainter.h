@@ -4,6 +4,8 @@
 // the given angle, tinted by `color` (or erasing alpha with `erase`).
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Math.h"
 #include "engine/core/MonoBehaviour.h"
 #include "engine/physics/Physics.h"
@@ -25,7 +27,10 @@ public:
             .Field("direction", &DecalPainter::direction)
             .Field("range", &DecalPainter::range)
             .Field("surface", &DecalPainter::surface)
-            .Field("layerMask", &DecalPainter::layerMask);
+            .Field("layerMask", &DecalPainter::layerMask)
+            .Method("Paint", [](DecalPainter& d, engine::Vector3 point, std::optional<float> angle) {
+                return d.Paint(point, angle.value_or(0));
+            });
     }
 
     DecalPainter() = default;

@@ -27,7 +27,10 @@ public:
     static void Describe(M& m) {
         m.Field("width", &PaintSurface::width)
             .Field("height", &PaintSurface::height)
-            .Field("textureProperty", &PaintSurface::textureProperty);
+            .Field("textureProperty", &PaintSurface::textureProperty)
+            .Property("texture", &PaintSurface::texture)
+            .Method("Paint", &PaintSurface::Paint)
+            .Method("PaintStroke", &PaintSurface::PaintStroke);
     }
 
     PaintSurface() = default;

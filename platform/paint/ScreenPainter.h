@@ -29,7 +29,8 @@ public:
             .Field("camera", &ScreenPainter::camera)
             .Field("surface", &ScreenPainter::surface)
             .Field("layerMask", &ScreenPainter::layerMask)
-            .Field("maxDistance", &ScreenPainter::maxDistance);
+            .Field("maxDistance", &ScreenPainter::maxDistance)
+            .Property("painting", &ScreenPainter::painting);
     }
 
     ScreenPainter() = default;

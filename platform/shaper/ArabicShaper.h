@@ -5,6 +5,7 @@
 // Built on FriBidi (Unicode bidirectional algorithm and Arabic joining).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ bool IsTashkeel(char32_t cp);
 
 class ArabicShaper {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("Fix", [](const std::string& text, std::optional<bool> showTashkeel,
+                           std::optional<bool> useHinduNumbers) {
+            return Fix(text, showTashkeel.value_or(false), useHinduNumbers.value_or(false));
+        });
+    }
+
     // Shapes `text` line by line ("\n" separates lines; a "\r" before it is kept).
     // Each line is a right-to-left paragraph: its logical first word ends up at the end
     // of the returned line, while Latin words and numbers inside it keep their own

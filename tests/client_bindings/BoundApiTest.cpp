@@ -1,6 +1,6 @@
 // The recorded description of what scripts see matches the Lua tables the bindings build:
 // every class and its class-wide members (no extras), the operations of every component,
-// and the Lua types and doc lines of members.
+// no member recorded again under a subclass, and the Lua types and doc lines of members.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +87,20 @@ TEST_F(BoundApiTest, EveryConcreteComponentIsRegisteredAndItsOperationsAreOnAnIn
         ++checked;
     }
     EXPECT_GT(checked, 60);
+}
+
+// A class without a Describe of its own inherits its base's: reading it would bind the base's
+// members under the subclass again.
+TEST_F(BoundApiTest, NoClassRecordsAMemberItsBaseRecords) {
+    std::string repeated;
+    for (const lua::ClassApi* c : lua::BoundClasses())
+        for (const lua::ClassInfo* base = c->cls->parent; base; base = base->parent)
+            if (const lua::ClassApi* b = Find(base))
+                for (const lua::MemberApi& m : c->members)
+                    for (const lua::MemberApi& bm : b->members)
+                        if (m.name == bm.name && m.kind == bm.kind)
+                            repeated += " " + c->cls->qualified + "." + m.name;
+    EXPECT_EQ(repeated, "");
 }
 
 TEST_F(BoundApiTest, MembersCarryLuaTypesAndDocLines) {

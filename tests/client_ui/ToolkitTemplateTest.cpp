@@ -29,7 +29,8 @@ const char* kTemplate = R"({
      "components": [{"type": "Text", "text": "Hi"},
                     {"type": "TextEffect", "m_GradientType": "ThreeColor", "m_TopColor": [1, 0, 0, 1], "m_ColorOffset": 0.3}]},
     {"name": "View", "transform": {"type": "RectTransform"},
-     "components": [{"type": "CustomScrollRect", "horizontal": false, "content": {"ref": "View/Content"}}],
+     "components": [{"type": "CustomScrollRect", "horizontal": false, "movementType": "Clamped",
+                     "content": {"ref": "View/Content"}}],
      "children": [{"name": "Content", "transform": {"type": "RectTransform"}}]},
     {"name": "Frames", "transform": {"type": "RectTransform"},
      "components": [{"type": "Image"},
@@ -68,6 +69,7 @@ TEST_F(ToolkitTemplateTest, TemplatesSetTheToolkitsFields) {
     EXPECT_EQ(view->m_Direction,
               CustomScrollRect::Direction::VERTICAL);  // the axes were set before it woke up
     EXPECT_EQ(view->content(), root->transform()->Find("View/Content"));
+    EXPECT_EQ(view->movementType, ScrollRect::MovementType::Clamped);  // by the name ScrollRect describes
 
     GameObject* frames = root->transform()->Find("Frames")->gameObject();
     auto* single = frames->GetComponent<UISpriteAnimation>();

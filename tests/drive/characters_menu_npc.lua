@@ -14,7 +14,8 @@ local start = npc.transform.localPosition
 Driver.Check(Driver.Until(function() return npc.state == 1 end, 600), "after a pause it walks")
 Driver.Check(state:GetCurrent(0).animationName == "walk", "playing walk")
 local target = npc.movePos
-Driver.Check(target.x >= -1 and target.x <= 1 and target.y >= -0.9 and target.y <= -0.55, "to a point of its area")
+local area = Driver.Game().require("Characters.MenuNpc").AREA
+Driver.Check(target.x >= area.minX and target.x <= area.maxX and target.y >= area.minY and target.y <= area.maxY, "to a point of its area")
 Driver.Check(Driver.Until(function() return npc.state == 0 end, 60 * 12), "and arrives")
 local p = npc.transform.localPosition
 Driver.Check(drive.near(p.x, target.x, 1e-3) and drive.near(p.y, target.y, 1e-3), "where it was going")

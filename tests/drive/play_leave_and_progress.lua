@@ -13,6 +13,14 @@ Driver.Check(Engine.GameObject.Find("UIRoot/LaunchLayer/UILoading(Clone)/Content
 local back = G.menu.transform:Find("BackButton")
 Driver.Check(back ~= nil and not back.gameObject.activeInHierarchy, "no back button on the menu")
 Driver.Check(coins() == "Coins: 0", "no coins yet: " .. coins())
+local hintLine = G.menu.transform:Find("Hint")
+local function hintText() return hintLine.gameObject:GetComponent(Engine.Text).text end
+-- The menu's walking figure, shown on the menu alone.
+local function walkerShown()
+  local npc = G.menuNpc
+  return npc ~= nil and not npc:IsNull() and npc.gameObject.activeInHierarchy
+end
+Driver.Check(walkerShown(), "the walker is on the menu")
 
 -- Leaving: by the button (chip repair, once the hand is in) and by Escape (screen cleaning,
 -- while the cloth wipes).
@@ -56,6 +64,7 @@ for _, case in ipairs(leaves) do
     and Engine.GameObject.Find("RepairStage(Clone)/WipeTool(Clone)") == nil
     and Engine.GameObject.Find("UIRoot/LaunchLayer/UIRepairMenu(Clone)/CleanProgress(Clone)") == nil, case.kind .. ": its tools went")
   Driver.Check(G.progress.finished[case.kind] == nil and G.payoff == nil, case.kind .. ": nothing recorded")
+  Driver.Check(hintText() == "Pick a repair" and walkerShown(), case.kind .. ": the menu's line and walker: " .. hintText())
   Driver.Check(not G.MenuButton(case.button):Find("Done").gameObject.activeSelf, case.kind .. ": not done")
 end
 Driver.Check(Game.ConfigUtils.LoadJsonFile("saves/progress.json", true) == nil, "nothing saved")
@@ -75,6 +84,9 @@ local stars = r.result.stars
 Driver.Check(stars == 3, "a quick charge earns three stars: " .. stars)
 Driver.Check(text("Stars") == "\u{2605}\u{2605}\u{2605}" and text("Coins") == "+30 coins", "stars and coins: " .. text("Coins"))
 Driver.Check(G.payoff.confetti ~= nil, "confetti")
+-- The payoff has its own title: the hint line is away, and so is the menu's walker.
+Driver.Check(not hintLine.gameObject.activeInHierarchy and not G.menu.transform:Find("HintBar").gameObject.activeInHierarchy, "no hint line over the payoff")
+Driver.Check(not walkerShown(), "no walker over the payoff")
 Driver.Check(G.payoff.coin ~= nil and G.payoff.coin.m_curStateName == "spin", "the coin spins (the sprite player)")
 Driver.Check(G.payoff.worker ~= nil and G.payoff.worker.sgp ~= nil, "the worker cheers (the UI skeleton animator)")
 -- Over the repaired phone: the repair's stage stays with the phone alone (its tools gone), the
@@ -92,6 +104,21 @@ Driver.Seconds(1.5)
 local cam = Engine.Camera.main
 local view = G.payoff.view
 Driver.Check(cam.gameObject.transform.parent == st and drive.near(cam.orthographicSize, view.size, 0.01), "the camera frames the phone: " .. cam.orthographicSize)
+-- Confetti: coloured pieces strewn down the view (not a line of dots across it).
+local low, high, colours, pieces = math.huge, -math.huge, {}, 0
+for _, ps in ipairs(G.payoff.confetti:GetComponentsInChildren(Engine.ParticleSystem)) do
+  local list = ps:GetParticles()
+  for i = 1, #list do
+    local y = cam:WorldToScreenPoint(ps:GetParticleWorldPosition(i - 1)).y
+    low, high, pieces = math.min(low, y), math.max(high, y), pieces + 1
+    local c = list[i].color
+    colours[string.format("%.1f %.1f %.1f", c.r, c.g, c.b)] = true
+  end
+end
+local kinds = 0
+for _ in pairs(colours) do kinds = kinds + 1 end
+Driver.Check(pieces >= 50 and high - low >= Engine.Screen.height * 0.4 and kinds >= 4,
+  "confetti down the view: " .. pieces .. " pieces over " .. (high - low) .. " px in " .. kinds .. " colours")
 local top = cam:WorldToScreenPoint(r.phone.transform:TransformPoint(Engine.Vector3(0, 0.72, 0)))
 local bottom = cam:WorldToScreenPoint(r.phone.transform:TransformPoint(Engine.Vector3(0, -0.72, 0)))
 local h = math.abs(top.y - bottom.y)
@@ -106,6 +133,8 @@ local button = G.MenuButton("ChargeButton")
 Driver.Check(button:Find("Done").gameObject.activeInHierarchy, "the charge is done on the menu")
 Driver.Check(button:Find("Stars").gameObject:GetComponent(Engine.Text).text == "\u{2605}\u{2605}\u{2605}", "with its stars")
 Driver.Check(coins() == "Coins: 30", "the coins grew: " .. coins())
+Driver.Check(hintLine.gameObject.activeInHierarchy and hintText() == "Next: Chip repair", "the line names the next repair: " .. hintText())
+Driver.Check(walkerShown(), "the walker is back")
 local saved = Game.ConfigUtils.LoadJsonFile("saves/progress.json", true)
 Driver.Check(saved and saved:find('"coins":30', 1, true) and saved:find('"charge":3', 1, true), "saved: " .. tostring(saved))
 

@@ -49,11 +49,19 @@ Driver.Check(Driver.Until(function() return not Game.SceneFadeInOut.Instance.m_b
 Driver.Frames(1)
 shot("07-menu-progress")
 
+-- Screens over the menu have their own titles: no hint line, no walking figure.
+local function overMenu(what)
+  local npc = G.menuNpc
+  Driver.Check(not G.menu.transform:Find("Hint").gameObject.activeInHierarchy
+    and (npc == nil or npc:IsNull() or not npc.gameObject.activeInHierarchy), what .. ": no hint line, no walker")
+end
 G.OpenSettings()
 Driver.Frames(2)
+overMenu("settings")
 shot("08-settings")
 Driver.Game().require("Menu.Settings").Close()
 G.OpenProfile()
 Driver.Frames(2)
+overMenu("profile")
 shot("09-profile")
 Driver.Game().require("Menu.Profile").Close(G)

@@ -62,7 +62,7 @@ local function backToMenu(r, words, toolPath)
   Driver.Frames(1)
   Driver.Check(joined(r.words) == words, "the words in order: " .. joined(r.words))
   drive.toMenu(G)
-  Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Repair done!", "back to the menu: " .. hint.text)
+  Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Next: Chip repair", "back to the menu, the next repair: " .. hint.text)
   Driver.Check(G.menu.transform:Find("CleanProgress(Clone)") == nil, "the progress bar went")
   Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/" .. toolPath) == nil, "the tool went with the stage")
 end

@@ -37,7 +37,7 @@ end
 
 -- Plays until the menu is back: each interactive step gets the touch it asks for.
 local moments  -- per clip event: its word and the hand's state when it came
-local function play(targets, hints)
+local function play(targets, hints, menuHint)
   local module = G.repair.module
   local r = G.repair
   local seen = {}
@@ -68,7 +68,8 @@ local function play(targets, hints)
   for _, h in ipairs(hints) do Driver.Check(seen[h], "hint shown: " .. h) end
   Driver.Frames(1)
   drive.toMenu(G)
-  Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == "Repair done!", "back to the menu: " .. hint.text)
+  -- The menu's line invites the next repair not finished yet.
+  Driver.Check(buttons.gameObject.activeInHierarchy and hint.text == menuHint, "back to the menu: " .. hint.text)
   Driver.Check(Engine.GameObject.Find("RepairStage(Clone)/Hand(Clone)") == nil, "the repair's stage went, with the hand")
   return table.concat(G.lastRepair.words, " ")
 end
@@ -94,7 +95,7 @@ local words = play({
     end
   end,
   [5] = function() return places[held] end,
-}, {"Tap a broken chip", "Tap a good chip in the box", "Tap the chip's place on the board"})
+}, {"Tap a broken chip", "Tap a good chip in the box", "Tap the chip's place on the board"}, "Next: Battery repair")
 Driver.Check(words == "BackOffShow BackOffOK 1 ReadyPickUpOK PickUpOK 0 2 ReadyPickUpOK PickUpOK 1 3 ReadyPickUpOK "
   .. "PickUpOK 2 1 ReadyPickBack PickBackOK ReadyPutIn PutInOK 2 ReadyPickBack PickBackOK ReadyPutIn PutInOK 3 ReadyPickBack "
   .. "PickBackOK ReadyPutIn PutInOK PutInShowOK PutBackShellOK", "the chip run from the menu: " .. words)
@@ -114,7 +115,7 @@ words = play({
   [3] = function() return place end,
   [4] = function() return stage:Find("BatteryBox(Clone)/Good_battery").position end,
   [5] = function() return place end,
-}, {"Tap the damaged battery", "Tap the good battery in the box", "Tap the battery's place"})
+}, {"Tap the damaged battery", "Tap the good battery in the box", "Tap the battery's place"}, "Next: Screen cleaning")
 Driver.Check(words == "BackOffShow BackOffOK ReadyPickUpOK PickUpOK ReadyPickBack PickBackOK ReadyPutIn PutInOK PutInShowOK PutBackShellOK",
   "the battery run from the menu: " .. words)
 -- A second repair's hand: the events are on the clips once (no doubled effects).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ class AnimationState final : public Object {
 public:
     explicit AnimationState(std::string name) : Object(std::move(name)) {}
     AnimationState(const AnimationState&) = default;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("clip", &AnimationState::clip)
+            .Property("length", &AnimationState::length)
+            .Field("speed", &AnimationState::speed)
+            .Field("time", &AnimationState::time)
+            .Field("weight", &AnimationState::weight)
+            .Field("enabled", &AnimationState::enabled)
+            .Field("wrapMode", &AnimationState::wrapMode)
+            .Property("normalizedTime", &AnimationState::normalizedTime, &AnimationState::SetNormalizedTime);
+    }
+
     AnimationClip* clip() const { return m_clip.get(); }
     float length() const { return m_clip ? m_clip->length() : 0.0f; }
     float speed = 1;
@@ -45,7 +59,21 @@ public:
     static void Describe(M& m) {
         m.Property("clip", &Animation::clip, &Animation::SetClip)
             .Field("playAutomatically", &Animation::playAutomatically)
-            .Field("wrapMode", &Animation::wrapMode);
+            .Field("wrapMode", &Animation::wrapMode)
+            .Property("isPlaying", &Animation::isPlaying)
+            .Method("Play",
+                    [](Animation& a, std::optional<std::string> n) { return n ? a.Play(*n) : a.Play(); })
+            .Method("CrossFade", [](Animation& a, const std::string& n,
+                                    std::optional<float> f) { a.CrossFade(n, f.value_or(0.3f)); })
+            .Method("Stop", [](Animation& a, std::optional<std::string> n) { n ? a.Stop(*n) : a.Stop(); })
+            .Method("Rewind",
+                    [](Animation& a, std::optional<std::string> n) { n ? a.Rewind(*n) : a.Rewind(); })
+            .Method("IsPlaying", &Animation::IsPlaying)
+            .Method("GetState", &Animation::GetState)
+            .Method("AddClip", &Animation::AddClip)
+            .Method("RemoveClip", &Animation::RemoveClip)
+            .Method("GetClipCount", &Animation::GetClipCount)
+            .Method("Sample", &Animation::Sample);
     }
 
     // The default clip (played by Play() and automatically); added to the clips too.

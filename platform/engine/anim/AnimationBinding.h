@@ -59,7 +59,9 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h): none;
     // handlers are functions, added from code (On, Off).
     template <class M>
-    static void Describe(M&) {}
+    static void Describe(M& m) {
+        m.Method("On", &AnimationEventListener::On).Method("Off", &AnimationEventListener::Off);
+    }
     void On(const std::string& functionName, std::function<void(const AnimationEvent&)> handler);
     void Off(const std::string& functionName);
     bool Receive(const AnimationEvent& e);

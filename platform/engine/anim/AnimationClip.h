@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct AnimationEvent {
     std::string stringParameter;
     float floatParameter = 0;
     int intParameter = 0;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([] { return AnimationEvent(); })
+            .Field("time", &AnimationEvent::time)
+            .Field("functionName", &AnimationEvent::functionName)
+            .Field("stringParameter", &AnimationEvent::stringParameter)
+            .Field("floatParameter", &AnimationEvent::floatParameter)
+            .Field("intParameter", &AnimationEvent::intParameter);
+    }
 };
 
 struct CurveBinding {
@@ -42,6 +53,27 @@ public:
     explicit AnimationClip(std::string name = {}) : Object(std::move(name)) {}
     // A clip made at run time (code, scripts): it lives until destroyed or the world resets.
     static AnimationClip* Create(std::string name = {});
+
+    // AddEvent (an event, or its time, function name and string) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](std::optional<std::string> name) { return Create(name.value_or(std::string())); })
+            .Property("length", &AnimationClip::length, &AnimationClip::SetLength)
+            .Field("frameRate", &AnimationClip::frameRate)
+            .Field("wrapMode", &AnimationClip::wrapMode)
+            .Field("legacy", &AnimationClip::legacy)
+            .Property("isLooping", &AnimationClip::isLooping)
+            .Property(
+                "events", [](AnimationClip& c) { return c.events(); },
+                [](AnimationClip& c, std::vector<AnimationEvent> e) { c.SetEvents(std::move(e)); })
+            // SetCurve(path, typeName or nil, property, curve): a curve without keys removes it.
+            .Method("SetCurve",
+                    [](AnimationClip& c, const std::string& path, std::optional<std::string> type,
+                       const std::string& property, const AnimationCurve& curve) {
+                        c.SetCurve(path, type.value_or(std::string()), property, curve);
+                    })
+            .Method("ClearCurves", &AnimationClip::ClearCurves);
+    }
 
     // The length in seconds: the one given, else the time of the last key.
     float length() const { return m_length > 0 ? m_length : m_keysLength; }

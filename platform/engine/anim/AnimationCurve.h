@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +23,44 @@ struct Keyframe {
     Keyframe() = default;
     Keyframe(float t, float v, float in = 0, float out = 0)
         : time(t), value(v), inTangent(in), outTangent(out) {}
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](std::optional<float> t, std::optional<float> v, std::optional<float> in,
+                         std::optional<float> out) {
+             return Keyframe(t.value_or(0.0f), v.value_or(0.0f), in.value_or(0.0f), out.value_or(0.0f));
+         })
+            .Field("time", &Keyframe::time)
+            .Field("value", &Keyframe::value)
+            .Field("inTangent", &Keyframe::inTangent)
+            .Field("outTangent", &Keyframe::outTangent);
+    }
 };
 
 class AnimationCurve {
 public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<Keyframe> keys);
+
+    // AddKey (a time and a value, or a key) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](std::optional<std::vector<Keyframe>> keys) {
+             return AnimationCurve(keys.value_or(std::vector<Keyframe>{}));
+         })
+            .Property(
+                "keys", [](AnimationCurve& c) { return c.keys(); },
+                [](AnimationCurve& c, std::vector<Keyframe> k) { c.SetKeys(std::move(k)); })
+            .Property("length", &AnimationCurve::length)
+            .Field("preWrapMode", &AnimationCurve::preWrapMode)
+            .Field("postWrapMode", &AnimationCurve::postWrapMode)
+            .Method("Evaluate", [](AnimationCurve& c, float t) { return c.Evaluate(t); })
+            .Method("MoveKey", &AnimationCurve::MoveKey)
+            .Method("RemoveKey", &AnimationCurve::RemoveKey)
+            .Static("Linear", &AnimationCurve::Linear)
+            .Static("Constant", &AnimationCurve::Constant)
+            .Static("EaseInOut", &AnimationCurve::EaseInOut);
+    }
 
     // The value at `time`. `hint` (optional) caches the last segment for coherent reads.
     float Evaluate(float time) const { return Evaluate(time, nullptr); }

@@ -4,6 +4,7 @@
 // Only the properties that the playing clips animate are written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct AnimatorStateInfo {
         int h = AnimatorStringToHash(name);
         return h == fullPathHash || h == shortNameHash;
     }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.ReadOnlyField("fullPathHash", &AnimatorStateInfo::fullPathHash)
+            .ReadOnlyField("shortNameHash", &AnimatorStateInfo::shortNameHash)
+            .ReadOnlyField("nameHash", &AnimatorStateInfo::nameHash)
+            .ReadOnlyField("normalizedTime", &AnimatorStateInfo::normalizedTime)
+            .ReadOnlyField("length", &AnimatorStateInfo::length)
+            .ReadOnlyField("speed", &AnimatorStateInfo::speed)
+            .ReadOnlyField("loop", &AnimatorStateInfo::loop)
+            .Method("IsName", &AnimatorStateInfo::IsName);
+    }
 };
 
 enum class AnimatorCullingMode { AlwaysAnimate = 0 };
@@ -39,7 +52,34 @@ public:
     static void Describe(M& m) {
         m.Property("runtimeAnimatorController", &Animator::runtimeAnimatorController,
                    &Animator::SetRuntimeAnimatorController)
-            .Field("speed", &Animator::speed);
+            .Field("speed", &Animator::speed)
+            .Property("layerCount", &Animator::layerCount)
+            .Method("CrossFade",
+                    [](Animator& a, const std::string& s, float d, std::optional<int> l,
+                       std::optional<float> t) { a.CrossFade(s, d, l.value_or(-1), t.value_or(kKeepTime)); })
+            .Method(
+                "CrossFadeInFixedTime",
+                [](Animator& a, const std::string& s, float d, std::optional<int> l, std::optional<float> t) {
+                    a.CrossFadeInFixedTime(s, d, l.value_or(-1), t.value_or(kKeepTime));
+                })
+            .Method("GetCurrentAnimatorStateInfo", &Animator::GetCurrentAnimatorStateInfo)
+            .Method("GetNextAnimatorStateInfo", &Animator::GetNextAnimatorStateInfo)
+            .Method("IsInTransition", &Animator::IsInTransition)
+            .Method("HasState", &Animator::HasState)
+            .Method("GetLayerName", &Animator::GetLayerName)
+            .Method("GetLayerWeight", &Animator::GetLayerWeight)
+            .Method("SetLayerWeight", &Animator::SetLayerWeight)
+            .Method("SetFloat", &Animator::SetFloat)
+            .Method("GetFloat", &Animator::GetFloat)
+            .Method("SetInteger", &Animator::SetInteger)
+            .Method("GetInteger", &Animator::GetInteger)
+            .Method("SetBool", &Animator::SetBool)
+            .Method("GetBool", &Animator::GetBool)
+            .Method("SetTrigger", &Animator::SetTrigger)
+            .Method("ResetTrigger", &Animator::ResetTrigger)
+            .Method("Rebind", &Animator::Rebind)
+            .Method("Update", &Animator::Update)
+            .Static("StringToHash", &Animator::StringToHash);
     }
 
     AnimatorController* runtimeAnimatorController() const { return m_controller.get(); }

@@ -69,6 +69,13 @@ class AnimatorController final : public Object {
 public:
     explicit AnimatorController(std::string name = {}) : Object(std::move(name)) {}
 
+    // GetStateNames([layer]) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("animationClips", &AnimatorController::animationClips)
+            .Property("layerCount", [](AnimatorController& c) { return int(c.layers.size()); });
+    }
+
     std::vector<AnimatorControllerParameter> parameters;
     std::vector<AnimatorControllerLayer> layers;
 

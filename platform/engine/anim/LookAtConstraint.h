@@ -3,6 +3,7 @@
 // count for nothing; with none left the rotation stays), scaled by `weight`.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/MonoBehaviour.h"
@@ -20,6 +21,22 @@ public:
     LookAtConstraint() = default;
     LookAtConstraint(const LookAtConstraint&) = default;
     ~LookAtConstraint() override;
+
+    // Sources as (transform, weight) pairs by index from 0.
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("constraintActive", &LookAtConstraint::constraintActive)
+            .Field("weight", &LookAtConstraint::weight)
+            .Property("sourceCount", &LookAtConstraint::sourceCount)
+            .Method("AddSource",
+                    [](LookAtConstraint& c, Transform* t, std::optional<float> w) {
+                        return c.AddSource({Ref<Transform>(t), w.value_or(1.0f)});
+                    })
+            .Method("GetSourceTransform",
+                    [](LookAtConstraint& c, int i) { return c.GetSource(i).sourceTransform.get(); })
+            .Method("GetSourceWeight", [](LookAtConstraint& c, int i) { return c.GetSource(i).weight; })
+            .Method("RemoveSource", &LookAtConstraint::RemoveSource);
+    }
 
     int sourceCount() const { return int(m_sources.size()); }
     // Source i, or an empty source when i is out of range.

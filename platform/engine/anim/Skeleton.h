@@ -93,11 +93,31 @@ struct SkeletonTrackEntry : std::enable_shared_from_this<SkeletonTrackEntry> {
     const std::string& animationName() const;
     float animationTime() const;  // the time into the animation (wrapped when looping)
     bool IsComplete() const { return animation && trackTime >= animation->duration; }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("animationName", [](SkeletonTrackEntry& e) { return e.animationName(); })
+            .ReadOnlyField("trackIndex", &SkeletonTrackEntry::trackIndex)
+            .Field("loop", &SkeletonTrackEntry::loop)
+            .Field("timeScale", &SkeletonTrackEntry::timeScale)
+            .Field("trackTime", &SkeletonTrackEntry::trackTime)
+            .Field("mixDuration", &SkeletonTrackEntry::mixDuration)
+            .ReadOnlyField("delay", &SkeletonTrackEntry::delay)
+            .Property("animationTime", &SkeletonTrackEntry::animationTime)
+            .Method("IsComplete", &SkeletonTrackEntry::IsComplete);
+    }
 };
 
 class SkeletonAnimationState {
 public:
     explicit SkeletonAnimationState(const SkeletonData* data);
+
+    // The calls that need the data, and the callbacks, are bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("timeScale", &SkeletonAnimationState::timeScale)
+            .Method("GetCurrent", &SkeletonAnimationState::GetCurrent);
+    }
 
     const SkeletonData* data() const { return m_data; }
     // False once the data is gone (the state then does nothing useful; scripts check it).

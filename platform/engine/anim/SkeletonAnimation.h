@@ -54,7 +54,12 @@ public:
             .Field("AnimationName", &SkeletonAnimation::animationName)
             .Field("loop", &SkeletonAnimation::loop)
             .Field("timeScale", &SkeletonAnimation::timeScale)
-            .Field("meshScale", &SkeletonAnimation::meshScale);
+            .Field("meshScale", &SkeletonAnimation::meshScale)
+            .Property("AnimationState", [](SkeletonAnimation& a) { return a.player().sharedState(); })
+            .Property("Skeleton", [](SkeletonAnimation& a) { return a.player().sharedSkeleton(); })
+            .Property("valid", &SkeletonAnimation::valid)
+            .Method("Step", &SkeletonAnimation::Step)
+            .Method("UpdateMesh", &SkeletonAnimation::UpdateMesh);
     }
 
     SkeletonAnimation() = default;

@@ -103,6 +103,13 @@ class SkeletonData final : public Object {
 public:
     explicit SkeletonData(std::string name = {}) : Object(std::move(name)) {}
 
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("animationNames", &SkeletonData::animationNames)
+            .Method("FindAnimation",
+                    [](SkeletonData& d, const std::string& n) { return d.FindAnimation(n) != nullptr; });
+    }
+
     std::vector<SkeletonBoneData> bones;
     std::vector<SkeletonSlotData> slots;
     std::vector<SkeletonAttachment> attachments;

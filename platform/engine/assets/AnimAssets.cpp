@@ -106,9 +106,7 @@ void RegisterAnimComponents() {
         "controller", &Animator::SetRuntimeAnimatorController);
     ComponentRegistry::Register<Animation>().Describe<Animation>().Property("clips", &Animation::SetClips);
     ComponentRegistry::Register<AnimationEventListener>().Describe<AnimationEventListener>();
-    ComponentRegistry::Register<LookAtConstraint>()
-        .Field("constraintActive", &LookAtConstraint::constraintActive)
-        .Field("weight", &LookAtConstraint::weight);
+    ComponentRegistry::Register<LookAtConstraint>().Describe<LookAtConstraint>();
     ComponentRegistry::Register<SkeletonAnimation>().Describe<SkeletonAnimation>();
     // Particle systems: "settings" takes a ".particles" asset; the module keys ("main",
     // "emission", ...) set or override settings inline, in the asset's format.

@@ -27,6 +27,14 @@ using Bytes = std::vector<uint8_t>;
 
 class AssetBundle final : public Object {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("bundleName", &AssetBundle::bundleName)
+            .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
+            .Method("Contains", &AssetBundle::Contains)
+            .Method("LoadAsset", [](AssetBundle& b, const std::string& name) { return b.LoadAsset(name); });
+    }
+
     // Opens the package file at `path`. None (after one error line) when the file is
     // missing, is no valid package, or a package of the same name is already loaded.
     static AssetBundle* LoadFromFile(const std::string& path);

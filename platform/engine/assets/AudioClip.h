@@ -13,6 +13,14 @@ namespace engine {
 
 class AudioClip final : public Object {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("length", &AudioClip::length)
+            .Property("channels", &AudioClip::channels)
+            .Property("frequency", &AudioClip::frequency)
+            .Property("samples", &AudioClip::samples);
+    }
+
     // None, with `error` set, when the data is no readable WAV or OGG file.
     static std::unique_ptr<AudioClip> FromEncoded(std::vector<uint8_t> data, std::string name = {},
                                                   std::string* error = nullptr);

@@ -23,6 +23,12 @@ namespace engine {
 
 class Prefab final : public Object {
 public:
+    // Engine.Object.Instantiate(template[, parent[, worldPositionStays]]) makes the copies.
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("path", &Prefab::path);
+    }
+
     // None, with `error` set, when the text is no template document.
     static std::unique_ptr<Prefab> Parse(std::string_view json, std::string path,
                                          std::string* error = nullptr);

@@ -13,6 +13,11 @@ namespace engine {
 
 class TextAsset final : public Object {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("text", &TextAsset::text).Property("bytes", &TextAsset::bytes);
+    }
+
     explicit TextAsset(std::vector<uint8_t> bytes = {}, std::string name = {})
         : Object(std::move(name)), m_bytes(std::move(bytes)) {}
     const std::vector<uint8_t>& bytes() const { return m_bytes; }

@@ -11,6 +11,19 @@ namespace engine {
 
 class AudioSource final : public Behaviour {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("clip", &AudioSource::clip, &AudioSource::SetClip)
+            .Property("volume", &AudioSource::volume, &AudioSource::SetVolume)
+            .Property("loop", &AudioSource::loop, &AudioSource::SetLoop)
+            .Property("isPlaying", &AudioSource::isPlaying)
+            .Property("time", &AudioSource::time, &AudioSource::SetTime)
+            .Method("Play", &AudioSource::Play)
+            .Method("Stop", &AudioSource::Stop)
+            .Method("Pause", &AudioSource::Pause)
+            .Method("UnPause", &AudioSource::UnPause);
+    }
+
     AudioSource() = default;
     AudioSource(const AudioSource& o);  // copies the settings, not the playback
     ~AudioSource() override;
@@ -53,6 +66,11 @@ private:
 // The ear of the scene; its static volume is the master volume of the mix.
 class AudioListener final : public Behaviour {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("volume", &AudioListener::volume, &AudioListener::SetVolume);
+    }
+
     static float volume();
     static void SetVolume(float v);
 };

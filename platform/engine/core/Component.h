@@ -59,6 +59,14 @@ public:
     Component(const Component& o);
     ~Component() override;
 
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("gameObject", &Component::gameObject)
+            .Property("transform", &Component::transform)
+            .Property("tag", &Component::tag)
+            .Method("CompareTag", &Component::CompareTag);
+    }
+
     GameObject* gameObject() const { return m_gameObject; }
     Transform* transform() const;
     const std::string& name() const override;
@@ -116,6 +124,12 @@ private:
 
 class Behaviour : public Component {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled)
+            .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
+    }
+
     bool enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
 

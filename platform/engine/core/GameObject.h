@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +19,25 @@ class GameObject final : public Object {
 public:
     // Creates an active game object at the root of the active scene, or under `parent`.
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor(
+             [](std::optional<std::string> name) { return Create(name.value_or("New Game Object")); })
+            .Property("transform", &GameObject::transform)
+            .Property("gameObject", [](GameObject& g) { return &g; })
+            .Property("activeSelf", &GameObject::activeSelf)
+            .Property("activeInHierarchy", &GameObject::activeInHierarchy)
+            .Property("layer", &GameObject::layer, &GameObject::SetLayer)
+            .Property("tag", &GameObject::tag, &GameObject::SetTag)
+            .Method("SetActive", &GameObject::SetActive)
+            .Method("CompareTag", &GameObject::CompareTag)
+            .Static("Find", [](const std::string& nameOrPath) { return Find(nameOrPath); })
+            .Static("FindWithTag", [](const std::string& tag) { return FindWithTag(tag); })
+            .Static("FindGameObjectWithTag", [](const std::string& tag) { return FindWithTag(tag); })
+            .Static("FindGameObjectsWithTag",
+                    [](const std::string& tag) { return FindGameObjectsWithTag(tag); });
+    }
 
     const std::string& name() const override { return m_name; }
     void SetName(std::string name) override { m_name = std::move(name); }

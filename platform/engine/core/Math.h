@@ -34,6 +34,28 @@ struct Color {
     static constexpr Color red() { return {1, 0, 0, 1}; }
     static constexpr Color green() { return {0, 1, 0, 1}; }
     static constexpr Color blue() { return {0, 0, 1, 1}; }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("r", &Color::r)
+            .Field("g", &Color::g)
+            .Field("b", &Color::b)
+            .Field("a", &Color::a)
+            .StaticProperty("white", [] { return white(); })
+            .StaticProperty("black", [] { return black(); })
+            .StaticProperty("red", [] { return red(); })
+            .StaticProperty("green", [] { return green(); })
+            .StaticProperty("blue", [] { return blue(); })
+            .StaticProperty("yellow", [] { return Color(1.0f, 0.92156863f, 0.015686275f, 1.0f); })
+            .StaticProperty("cyan", [] { return Color(0, 1, 1, 1); })
+            .StaticProperty("magenta", [] { return Color(1, 0, 1, 1); })
+            .StaticProperty("gray", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
+            .StaticProperty("grey", [] { return Color(0.5f, 0.5f, 0.5f, 1); })
+            .StaticProperty("clear", [] { return clear(); })
+            .Static("Lerp", [](const Color& a, const Color& b,
+                               float t) { return Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); })
+            .Static("LerpUnclamped", [](const Color& a, const Color& b, float t) { return Lerp(a, b, t); });
+    }
 };
 
 // Axis-aligned rectangle: position is the minimum corner.
@@ -52,6 +74,24 @@ struct Rect {
     bool Contains(Vector2 p) const { return p.x >= xMin() && p.x < xMax() && p.y >= yMin() && p.y < yMax(); }
     bool Overlaps(const Rect& o) const {
         return o.xMax() > xMin() && o.xMin() < xMax() && o.yMax() > yMin() && o.yMin() < yMax();
+    }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("x", &Rect::x)
+            .Field("y", &Rect::y)
+            .Field("width", &Rect::width)
+            .Field("height", &Rect::height)
+            .Property("xMin", &Rect::xMin)
+            .Property("yMin", &Rect::yMin)
+            .Property("xMax", &Rect::xMax)
+            .Property("yMax", &Rect::yMax)
+            .Property("position", &Rect::position)
+            .Property("size", &Rect::size)
+            .Property("center", &Rect::center)
+            .Method("Contains", [](const Rect& r, const Vector2& p) { return r.Contains(p); })
+            .Method("Overlaps", [](const Rect& r, const Rect& o) { return r.Overlaps(o); })
+            .StaticProperty("zero", [] { return Rect(); });
     }
 };
 

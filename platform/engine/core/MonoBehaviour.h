@@ -15,6 +15,11 @@ public:
     MonoBehaviour(const MonoBehaviour& o);
     ~MonoBehaviour() override;
 
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("StopAllCoroutines", &MonoBehaviour::StopAllCoroutines);
+    }
+
     // Starts a routine owned by this behaviour; it runs at once up to its first wait.
     RoutineHandle StartCoroutine(Routine r, std::string name = {});
     void StopCoroutine(RoutineHandle h);

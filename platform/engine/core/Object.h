@@ -41,6 +41,14 @@ public:
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
 
+    template <class M>
+    static void Describe(M& m) {
+        m.Property(
+             "name", [](Object& o) { return o.name(); },
+             [](Object& o, std::string n) { o.SetName(std::move(n)); })
+            .Method("GetInstanceID", &Object::GetInstanceID);
+    }
+
     // Names of objects other than game objects and components (assets) are kept apart, so
     // the many objects without one of their own carry no string.
     virtual const std::string& name() const;

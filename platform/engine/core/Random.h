@@ -8,6 +8,12 @@ namespace engine {
 
 class Random {
 public:
+    // Range is bound by hand: integers or floats by what the script passes.
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("InitState", &Random::InitState).StaticProperty("value", &Random::value);
+    }
+
     static void InitState(int seed);
     // A whole number in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);

@@ -12,6 +12,14 @@ namespace engine {
 
 class Scene {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("name", &Scene::name)
+            .Property("rootCount", &Scene::rootCount)
+            .Property("isLoaded", &Scene::isLoaded)
+            .Method("GetRootGameObjects", &Scene::GetRootGameObjects);
+    }
+
     explicit Scene(std::string name) : m_name(std::move(name)) {}
     const std::string& name() const { return m_name; }
     // Root objects in creation order.
@@ -37,6 +45,13 @@ enum class LoadSceneMode { Single };
 
 class SceneManager {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("LoadScene", [](const std::string& name) { LoadScene(name); })
+            .Static("GetActiveScene", [] { return &GetActiveScene(); })
+            .Static("HasScene", [](const std::string& name) { return HasScene(name); });
+    }
+
     // Builds a scene's objects when it is loaded; registered by the application.
     using SceneBuilder = std::function<void()>;
     static void RegisterScene(const std::string& name, SceneBuilder builder);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,20 @@ namespace engine {
 
 class Time {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("deltaTime", &Time::deltaTime)
+            .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
+            .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::SetFixedDeltaTime)
+            .StaticProperty("time", &Time::time)
+            .StaticProperty("unscaledTime", &Time::unscaledTime)
+            .StaticProperty("fixedTime", &Time::fixedTime)
+            .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup)
+            .StaticProperty("frameCount", &Time::frameCount)
+            .StaticProperty("timeScale", &Time::timeScale, &Time::SetTimeScale)
+            .StaticProperty("inFixedTimeStep", &Time::inFixedTimeStep);
+    }
+
     static float deltaTime() { return s.deltaTime; }
     static float unscaledDeltaTime() { return s.unscaledDeltaTime; }
     static float fixedDeltaTime() { return s.fixedDeltaTime; }
@@ -100,6 +115,22 @@ inline constexpr std::pair<const char*, SystemLanguage> kSystemLanguageNames[] =
 
 class Application {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
+            .StaticProperty("runInBackground", &Application::runInBackground,
+                            &Application::SetRunInBackground)
+            .StaticProperty("platform", &Application::platform)
+            .StaticProperty("isMobilePlatform", &Application::isMobilePlatform)
+            .StaticProperty("isEditor", [] { return false; })
+            .StaticProperty("isHeadless", &Application::isHeadless)
+            .StaticProperty("persistentDataPath", &Application::persistentDataPath)
+            .StaticProperty("streamingAssetsPath", &Application::builtinPath)
+            .StaticProperty("version", &Application::version)
+            .StaticProperty("systemLanguage", &Application::systemLanguage)
+            .Static("Quit", [](std::optional<int> code) { Quit(code.value_or(0)); });
+    }
+
     static int targetFrameRate() { return s_targetFrameRate; }
     static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps; }
     static bool runInBackground() { return s_runInBackground; }
@@ -153,6 +184,14 @@ private:
 
 class Screen {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.StaticProperty("width", &Screen::width)
+            .StaticProperty("height", &Screen::height)
+            .StaticProperty("dpi", &Screen::dpi)
+            .Static("SetResolution", [](int w, int h, std::optional<bool>) { SetResolution(w, h); });
+    }
+
     static int width() { return s_width; }
     static int height() { return s_height; }
     static void SetResolution(int w, int h) {

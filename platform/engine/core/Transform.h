@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,7 +28,34 @@ public:
         m.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
             .Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation)
             .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
-            .Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
+            .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+            .Property("lossyScale", &Transform::lossyScale)
+            .Property("right", &Transform::right)
+            .Property("up", &Transform::up)
+            .Property("forward", &Transform::forward)
+            .Property("root", &Transform::root)
+            .Property("childCount", &Transform::childCount)
+            .Method("SetParent", [](Transform& t, Transform* p,
+                                    std::optional<bool> stays) { t.SetParent(p, stays.value_or(true)); })
+            .Method("Find", [](Transform& t, const std::string& path) { return t.Find(path); })
+            .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+            .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+            .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+            .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+            .Method("IsChildOf", [](Transform& t, Transform* p) { return t.IsChildOf(p); })
+            .Method("DetachChildren", &Transform::DetachChildren)
+            .Method("TransformPoint", &Transform::TransformPoint)
+            .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+            .Method("TransformDirection", &Transform::TransformDirection)
+            .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
+            .Method("TransformVector", &Transform::TransformVector)
+            .Method("InverseTransformVector", &Transform::InverseTransformVector)
+            .Method("Translate", [](Transform& t, Vector3 d,
+                                    std::optional<Space> s) { t.Translate(d, s.value_or(Space::Self)); })
+            .Method("Rotate", [](Transform& t, Vector3 e,
+                                 std::optional<Space> s) { t.Rotate(e, s.value_or(Space::Self)); })
+            .Method("SetPositionAndRotation", &Transform::SetPositionAndRotation)
+            .Method("SetLocalPositionAndRotation", &Transform::SetLocalPositionAndRotation);
     }
 
     Transform() = default;

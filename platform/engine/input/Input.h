@@ -30,6 +30,18 @@ struct Touch {
     int tapCount = 1;
     TouchPhase phase = TouchPhase::Began;
     float pressure = 1;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("fingerId", &Touch::fingerId)
+            .Field("position", &Touch::position)
+            .Field("rawPosition", &Touch::rawPosition)
+            .Field("deltaPosition", &Touch::deltaPosition)
+            .Field("deltaTime", &Touch::deltaTime)
+            .Field("tapCount", &Touch::tapCount)
+            .Field("phase", &Touch::phase)
+            .Field("pressure", &Touch::pressure);
+    }
 };
 
 enum class DeviceOrientation {
@@ -152,6 +164,26 @@ class Input {
 public:
     static constexpr int kMouseButtons = 7;
     static constexpr int kMaxKey = 512;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
+            .Static("GetMouseButton", &Input::GetMouseButton)
+            .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
+            .StaticProperty("mousePosition", &Input::mousePosition)
+            .StaticProperty("mouseScrollDelta", &Input::mouseScrollDelta)
+            .Static("GetAxis", [](const std::string& n) { return GetAxis(n); })
+            .Static("GetAxisRaw", [](const std::string& n) { return GetAxisRaw(n); })
+            .StaticProperty("touchCount", &Input::touchCount)
+            .Static("GetTouch", &Input::GetTouch)
+            .StaticProperty("touchSupported", &Input::touchSupported)
+            .Static("GetKeyDown", &Input::GetKeyDown)
+            .Static("GetKey", &Input::GetKey)
+            .Static("GetKeyUp", &Input::GetKeyUp)
+            .StaticProperty("anyKey", &Input::anyKey)
+            .StaticProperty("anyKeyDown", &Input::anyKeyDown)
+            .StaticProperty("deviceOrientation", &Input::deviceOrientation);
+    }
 
     // Mouse. Buttons: 0 left, 1 right, 2 middle. Out-of-range buttons read as false.
     static bool GetMouseButtonDown(int button);  // went down this frame

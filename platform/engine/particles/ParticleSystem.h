@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,14 @@ struct MinMaxCurve {
     MinMaxCurve(float v) : min(v), max(v) {}
     MinMaxCurve(float lo, float hi) : min(lo), max(hi) {}
     float constant() const { return max; }
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](float a, std::optional<float> b) { return b ? MinMaxCurve(a, *b) : MinMaxCurve(a); })
+            .Property("constant", &MinMaxCurve::constant, [](MinMaxCurve& c, float v) { c = MinMaxCurve(v); })
+            .Field("constantMin", &MinMaxCurve::min)
+            .Field("constantMax", &MinMaxCurve::max);
+    }
 };
 
 // A colour, or a random colour between two (drawn per particle).
@@ -40,6 +49,17 @@ struct MinMaxGradient {
     MinMaxGradient() = default;
     MinMaxGradient(Color c) : min(c), max(c) {}
     MinMaxGradient(Color a, Color b) : min(a), max(b) {}
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor(
+             [](Color a, std::optional<Color> b) { return b ? MinMaxGradient(a, *b) : MinMaxGradient(a); })
+            .Property(
+                "color", [](MinMaxGradient& g) { return g.max; },
+                [](MinMaxGradient& g, Color c) { g = MinMaxGradient(c); })
+            .Field("colorMin", &MinMaxGradient::min)
+            .Field("colorMax", &MinMaxGradient::max);
+    }
 };
 
 // Colour keys over [0, 1], linearly interpolated.
@@ -71,6 +91,23 @@ struct ParticleSystemBurst {
     int cycleCount = 1;  // 0: every loop, forever
     float repeatInterval = 0.01f;
     float probability = 1;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constructor([](float time, int count, std::optional<int> cycles, std::optional<float> interval) {
+             ParticleSystemBurst b;
+             b.time = time;
+             b.count = count;
+             b.cycleCount = cycles.value_or(1);
+             b.repeatInterval = interval.value_or(0.01f);
+             return b;
+         })
+            .Field("time", &ParticleSystemBurst::time)
+            .Field("count", &ParticleSystemBurst::count)
+            .Field("cycleCount", &ParticleSystemBurst::cycleCount)
+            .Field("repeatInterval", &ParticleSystemBurst::repeatInterval)
+            .Field("probability", &ParticleSystemBurst::probability);
+    }
 };
 
 struct ParticleMainModule {
@@ -87,12 +124,36 @@ struct ParticleMainModule {
     float simulationSpeed = 1;
     int maxParticles = 1000;
     bool playOnAwake = true;
+
+    // maxParticles is bound beside (capped by the particle system's limit).
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("duration", &ParticleMainModule::duration)
+            .Field("loop", &ParticleMainModule::loop)
+            .Field("startDelay", &ParticleMainModule::startDelay)
+            .Field("startLifetime", &ParticleMainModule::startLifetime)
+            .Field("startSpeed", &ParticleMainModule::startSpeed)
+            .Field("startSize", &ParticleMainModule::startSize)
+            .Field("startRotation", &ParticleMainModule::startRotation)
+            .Field("startColor", &ParticleMainModule::startColor)
+            .Field("gravityModifier", &ParticleMainModule::gravityModifier)
+            .Field("simulationSpace", &ParticleMainModule::simulationSpace)
+            .Field("simulationSpeed", &ParticleMainModule::simulationSpeed)
+            .Field("playOnAwake", &ParticleMainModule::playOnAwake);
+    }
 };
 
 struct ParticleEmissionModule {
     bool enabled = true;
     MinMaxCurve rateOverTime{10};  // particles per second
     std::vector<ParticleSystemBurst> bursts;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("enabled", &ParticleEmissionModule::enabled)
+            .Field("rateOverTime", &ParticleEmissionModule::rateOverTime)
+            .Field("bursts", &ParticleEmissionModule::bursts);
+    }
 };
 
 // Emitters: Cone (base disc of `radius` in the XY plane, spreading by `angle` around +Z),
@@ -109,6 +170,19 @@ struct ParticleShapeModule {
     Vector3 rotation{0, 0, 0};
     Vector3 scale{1, 1, 1};
     float randomDirectionAmount = 0;
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("enabled", &ParticleShapeModule::enabled)
+            .Field("shapeType", &ParticleShapeModule::shapeType)
+            .Field("angle", &ParticleShapeModule::angle)
+            .Field("radius", &ParticleShapeModule::radius)
+            .Field("arc", &ParticleShapeModule::arc)
+            .Field("position", &ParticleShapeModule::position)
+            .Field("rotation", &ParticleShapeModule::rotation)
+            .Field("scale", &ParticleShapeModule::scale)
+            .Field("randomDirectionAmount", &ParticleShapeModule::randomDirectionAmount);
+    }
 };
 
 struct ParticleColorOverLifetimeModule {
@@ -163,6 +237,17 @@ struct Particle {
     float angularVelocity = 0;
     Color startColor = Color::white();
     Color color = Color::white();
+
+    template <class M>
+    static void Describe(M& m) {
+        m.ReadOnlyField("position", &Particle::position)
+            .ReadOnlyField("velocity", &Particle::velocity)
+            .ReadOnlyField("remainingLifetime", &Particle::remainingLifetime)
+            .ReadOnlyField("startLifetime", &Particle::startLifetime)
+            .ReadOnlyField("size", &Particle::size)
+            .ReadOnlyField("rotation", &Particle::rotation)
+            .ReadOnlyField("color", &Particle::color);
+    }
 };
 
 class ParticleSystem final : public Behaviour, public ParticleSystemSettings {
@@ -179,7 +264,26 @@ public:
     // Lua reads and writes module values.
     template <class M>
     static void Describe(M& m) {
-        m.Field("material", &ParticleSystem::material);
+        m.Field("material", &ParticleSystem::material)
+            .Property("isPlaying", &ParticleSystem::isPlaying)
+            .Property("isEmitting", &ParticleSystem::isEmitting)
+            .Property("isPaused", &ParticleSystem::isPaused)
+            .Property("isStopped", &ParticleSystem::isStopped)
+            .Property("particleCount", &ParticleSystem::particleCount)
+            .Property("time", &ParticleSystem::time)
+            .Method("Play", [](ParticleSystem& p, std::optional<bool> c) { p.Play(c.value_or(true)); })
+            .Method(
+                "Stop",
+                [](ParticleSystem& p, std::optional<bool> c, std::optional<ParticleSystemStopBehavior> b) {
+                    p.Stop(c.value_or(true), b.value_or(ParticleSystemStopBehavior::StopEmitting));
+                })
+            .Method("Pause", [](ParticleSystem& p, std::optional<bool> c) { p.Pause(c.value_or(true)); })
+            .Method("Clear", [](ParticleSystem& p, std::optional<bool> c) { p.Clear(c.value_or(true)); })
+            .Method("Emit", &ParticleSystem::Emit)
+            .Method("Simulate", &ParticleSystem::Simulate)
+            .Method("GetParticles", [](ParticleSystem& p) { return p.particles(); })
+            .Method("GetParticleWorldPosition", &ParticleSystem::GetParticleWorldPosition)
+            .Constant("kMaxParticlesLimit", kMaxParticlesLimit);
     }
 
     // Copies the settings and material of an asset (the template field "settings").

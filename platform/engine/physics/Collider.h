@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        m.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+            .Property("attachedRigidbody", &Collider::attachedRigidbody);
     }
 
     bool isTrigger() const { return m_isTrigger; }
@@ -108,7 +110,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
-            .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex);
+            .Property("convex", &MeshCollider::convex, &MeshCollider::SetConvex)
+            .Property("triangleCount", &MeshCollider::triangleCount);
     }
 
     // Copies the mesh's vertices, triangles (all sub-meshes) and first texture coordinates.
@@ -160,7 +163,21 @@ public:
             .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
             .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
             .Property("freezeRotation", &Rigidbody::freezeRotation, &Rigidbody::SetFreezeRotation)
-            .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity);
+            .Property("velocity", &Rigidbody::velocity, &Rigidbody::SetVelocity)
+            .Property("position", &Rigidbody::position)
+            .Method("AddForce",
+                    [](Rigidbody& r, Vector3 f, std::optional<ForceMode> mode) {
+                        r.AddForce(f, mode.value_or(ForceMode::Force));
+                    })
+            .Method("AddTorque",
+                    [](Rigidbody& r, Vector3 t, std::optional<ForceMode> mode) {
+                        r.AddTorque(t, mode.value_or(ForceMode::Force));
+                    })
+            .Method("MovePosition", &Rigidbody::MovePosition)
+            .Method("MoveRotation", &Rigidbody::MoveRotation)
+            .Method("IsSleeping", &Rigidbody::IsSleeping)
+            .Method("WakeUp", &Rigidbody::WakeUp)
+            .Method("Sleep", &Rigidbody::Sleep);
     }
 
     float mass() const { return m_mass; }

@@ -16,6 +16,14 @@ struct LayerMask {
     constexpr LayerMask(int v) : value(v) {}
     constexpr operator int() const { return value; }
 
+    // GetMask(name, ...) is bound beside (any number of names).
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("NameToLayer", [](const std::string& n) {
+             return NameToLayer(n);
+         }).Static("LayerToName", &LayerMask::LayerToName);
+    }
+
     // The layer named `name`, or -1 when no layer has that name (the empty name included).
     static int NameToLayer(std::string_view name);
     // The name of layer `layer` ("" when unnamed or out of range).

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -35,6 +36,19 @@ struct RaycastHit {
     Rigidbody* rigidbody() const;
     void SetCollider(Collider* c);
 
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("point", &RaycastHit::point)
+            .Field("normal", &RaycastHit::normal)
+            .Field("distance", &RaycastHit::distance)
+            .Field("triangleIndex", &RaycastHit::triangleIndex)
+            .Field("barycentricCoordinate", &RaycastHit::barycentricCoordinate)
+            .Field("textureCoord", &RaycastHit::textureCoord)
+            .Property("collider", &RaycastHit::collider)
+            .Property("transform", &RaycastHit::transform)
+            .Property("rigidbody", &RaycastHit::rigidbody);
+    }
+
 private:
     ObjectId m_collider;
 };
@@ -45,6 +59,24 @@ public:
     static constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
     static constexpr int AllLayers = -1;
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+    // Raycast (the hit as a second result) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Constant("IgnoreRaycastLayer", IgnoreRaycastLayer)
+            .Constant("DefaultRaycastLayers", DefaultRaycastLayers)
+            .Constant("AllLayers", AllLayers)
+            .Static("RaycastAll",
+                    [](const Ray& ray, std::optional<float> d, std::optional<int> mask) {
+                        return RaycastAll(ray, d.value_or(Infinity), mask.value_or(DefaultRaycastLayers));
+                    })
+            .StaticProperty("gravity", &Physics::gravity, &Physics::SetGravity)
+            .StaticProperty("queriesHitTriggers", &Physics::queriesHitTriggers,
+                            &Physics::SetQueriesHitTriggers)
+            .StaticProperty("autoSimulation", &Physics::autoSimulation, &Physics::SetAutoSimulation)
+            .Static("SyncTransforms", &Physics::SyncTransforms)
+            .Static("Simulate", &Physics::Simulate);
+    }
 
     // The closest collider hit by the ray within maxDistance on the layers of layerMask.
     // A collider that contains the ray's origin is not hit from inside; mesh colliders

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -33,6 +34,17 @@ struct RaycastHit2D {
     explicit operator bool() const { return collider() != nullptr; }
     void SetCollider(Collider2D* c);
 
+    template <class M>
+    static void Describe(M& m) {
+        m.Field("point", &RaycastHit2D::point)
+            .Field("normal", &RaycastHit2D::normal)
+            .Field("centroid", &RaycastHit2D::centroid)
+            .Field("distance", &RaycastHit2D::distance)
+            .Field("fraction", &RaycastHit2D::fraction)
+            .Property("collider", &RaycastHit2D::collider)
+            .Property("transform", &RaycastHit2D::transform);
+    }
+
 private:
     ObjectId m_collider;
 };
@@ -50,7 +62,8 @@ public:
     template <class M>
     static void Describe(M& m) {
         m.Property("offset", &Collider2D::offset, &Collider2D::SetOffset)
-            .Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger);
+            .Property("isTrigger", &Collider2D::isTrigger, &Collider2D::SetIsTrigger)
+            .Method("OverlapPoint", &Collider2D::OverlapPoint);
     }
 
     Vector2 offset() const { return m_offset; }
@@ -109,6 +122,34 @@ public:
     static constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
     static constexpr int AllLayers = -1;
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Constant("DefaultRaycastLayers", DefaultRaycastLayers)
+            .Constant("AllLayers", AllLayers)
+            // The hit (its collider nil when nothing is hit).
+            .Static("Raycast",
+                    [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
+                        return Raycast(o, d, dist.value_or(Infinity), mask.value_or(DefaultRaycastLayers));
+                    })
+            .Static("RaycastAll",
+                    [](Vector2 o, Vector2 d, std::optional<float> dist, std::optional<int> mask) {
+                        return RaycastAll(o, d, dist.value_or(Infinity), mask.value_or(DefaultRaycastLayers));
+                    })
+            .Static("OverlapPoint",
+                    [](Vector2 p, std::optional<int> mask) {
+                        return OverlapPoint(p, mask.value_or(DefaultRaycastLayers));
+                    })
+            .Static("GetRayIntersection",
+                    [](const Ray& ray, std::optional<float> dist, std::optional<int> mask) {
+                        return GetRayIntersection(ray, dist.value_or(Infinity),
+                                                  mask.value_or(DefaultRaycastLayers));
+                    })
+            .StaticProperty("queriesHitTriggers", &Physics2D::queriesHitTriggers,
+                            &Physics2D::SetQueriesHitTriggers)
+            .StaticProperty("queriesStartInColliders", &Physics2D::queriesStartInColliders,
+                            &Physics2D::SetQueriesStartInColliders);
+    }
 
     // The first collider along the ray from `origin` in `direction` within `distance` on
     // the layers of layerMask. A collider that contains the origin is hit at distance 0

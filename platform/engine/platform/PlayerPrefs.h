@@ -6,12 +6,30 @@
 // of the file is kept aside).
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace engine {
 
 class PlayerPrefs {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("GetInt",
+                 [](const std::string& k, std::optional<int> d) { return GetInt(k, d.value_or(0)); })
+            .Static("GetFloat", [](const std::string& k,
+                                   std::optional<float> d) { return GetFloat(k, d.value_or(0.0f)); })
+            .Static("GetString", [](const std::string& k,
+                                    std::optional<std::string> d) { return GetString(k, d.value_or("")); })
+            .Static("SetInt", [](const std::string& k, int v) { SetInt(k, v); })
+            .Static("SetFloat", [](const std::string& k, float v) { SetFloat(k, v); })
+            .Static("SetString", [](const std::string& k, const std::string& v) { SetString(k, v); })
+            .Static("HasKey", [](const std::string& k) { return HasKey(k); })
+            .Static("DeleteKey", [](const std::string& k) { DeleteKey(k); })
+            .Static("DeleteAll", [] { DeleteAll(); })
+            .Static("Save", [] { Save(); });
+    }
+
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");

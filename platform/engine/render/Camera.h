@@ -41,7 +41,21 @@ public:
             .Property("depth", &Camera::depth, &Camera::SetDepth)
             .Property("cullingMask", &Camera::cullingMask, &Camera::SetCullingMask)
             .Property("clearFlags", &Camera::clearFlags, &Camera::SetClearFlags)
-            .Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor);
+            .Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor)
+            .StaticProperty("main", &Camera::main)
+            .StaticProperty("allCamerasCount", &Camera::allCamerasCount)
+            .Property("pixelRect", &Camera::pixelRect)
+            .Property("pixelWidth", &Camera::pixelWidth)
+            .Property("pixelHeight", &Camera::pixelHeight)
+            .Method("ResetAspect", &Camera::ResetAspect)
+            .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+            .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
+            .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+            .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
+            .Method("ScreenToViewportPoint", &Camera::ScreenToViewportPoint)
+            .Method("ViewportToScreenPoint", &Camera::ViewportToScreenPoint)
+            .Method("ScreenPointToRay", [](Camera& c, Vector3 p) { return c.ScreenPointToRay(p); })
+            .Method("ViewportPointToRay", &Camera::ViewportPointToRay);
     }
 
     Camera() = default;

@@ -32,7 +32,8 @@ public:
             .Field("range", &Light::range)
             .Field("spotAngle", &Light::spotAngle)
             .Field("shadows", &Light::shadows)
-            .Field("shadowStrength", &Light::shadowStrength);
+            .Field("shadowStrength", &Light::shadowStrength)
+            .StaticProperty("main", &Light::main);
     }
 
     LightType type = LightType::Directional;

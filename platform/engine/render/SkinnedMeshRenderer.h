@@ -15,6 +15,26 @@ namespace engine {
 
 class SkinnedMeshRenderer : public Renderer {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("bones", &SkinnedMeshRenderer::bones, &SkinnedMeshRenderer::SetBones)
+            .Property("rootBone", &SkinnedMeshRenderer::rootBone, &SkinnedMeshRenderer::SetRootBone)
+            .Field("sortingOrder", &SkinnedMeshRenderer::sortingOrder)
+            .Property(
+                "vertexCount",
+                [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->vertexCount() : 0; })
+            .Property(
+                "subMeshCount",
+                [](SkinnedMeshRenderer& r) { return r.sharedMesh() ? r.sharedMesh()->subMeshCount() : 0; })
+            .Property("materialCount", [](SkinnedMeshRenderer& r) { return int(r.sharedMaterials().size()); })
+            .Method("UpdateSkin", &SkinnedMeshRenderer::UpdateSkin)
+            // The world position of vertex i of the last skinning (UpdateSkin); (0, 0, 0) past the end.
+            .Method("GetSkinnedVertex", [](SkinnedMeshRenderer& r, int i) {
+                const auto& v = r.skinnedMesh().vertices;
+                return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : Vector3(0);
+            });
+    }
+
     SkinnedMeshRenderer() = default;
     SkinnedMeshRenderer(const SkinnedMeshRenderer& o);
     ~SkinnedMeshRenderer() override;

@@ -13,6 +13,11 @@ enum class TextureWrapMode { Repeat, Clamp };
 class Texture : public Object {
 public:
     explicit Texture(std::string name = {}) : Object(std::move(name)) {}
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("width", &Texture::width).Property("height", &Texture::height);
+    }
     virtual int width() const = 0;
     virtual int height() const = 0;
     FilterMode filterMode = FilterMode::Bilinear;

@@ -24,6 +24,13 @@ struct Color32 {
 class Texture2D final : public Texture {
 public:
     Texture2D(int width, int height, std::string name = {});
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("GetPixel", &Texture2D::GetPixel).Method("EncodeToPNG", [](const Texture2D& t) {
+            return t.EncodeToPNG();
+        });
+    }
     Texture2D(const Texture2D& o);
     ~Texture2D() override;
 

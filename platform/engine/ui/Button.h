@@ -10,6 +10,13 @@ namespace engine {
 class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     using ButtonClickedEvent = UIEvent<>;
+
+    // onClick (a handle that checks the button is alive) is bound beside.
+    template <class M>
+    static void Describe(M& m) {
+        m.Method("Press", &Button::Press);
+    }
+
     Button() = default;
     Button(const Button& o) : Selectable(o) {}  // listeners are not copied
 

@@ -18,6 +18,13 @@ class BaseInputModule;
 class BaseEventData {
 public:
     explicit BaseEventData(EventSystem* es = nullptr) : m_eventSystem(es) {}
+
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("used", &BaseEventData::used)
+            .Property("selectedObject", &BaseEventData::selectedObject, &BaseEventData::SetSelectedObject)
+            .Method("Use", &BaseEventData::Use);
+    }
     virtual ~BaseEventData() = default;
     bool used() const { return m_used; }
     void Use() { m_used = true; }
@@ -53,6 +60,32 @@ class PointerEventData : public BaseEventData {
 public:
     enum class InputButton { Left = 0, Right = 1, Middle = 2 };
     enum class FramePressState { Pressed, Released, PressedAndReleased, NotChanged };
+
+    template <class M>
+    static void Describe(M& m) {
+        using P = PointerEventData;
+        m.Field("pointerId", &P::pointerId)
+            .Field("position", &P::position)
+            .Field("delta", &P::delta)
+            .Field("pressPosition", &P::pressPosition)
+            .Field("scrollDelta", &P::scrollDelta)
+            .Field("clickCount", &P::clickCount)
+            .Field("clickTime", &P::clickTime)
+            .Field("dragging", &P::dragging)
+            .Field("eligibleForClick", &P::eligibleForClick)
+            .Field("useDragThreshold", &P::useDragThreshold)
+            .Property("button", [](P& e) { return int(e.button); })
+            .Property("pointerEnter", &P::pointerEnter)
+            .Property("pointerPress", &P::pointerPress)
+            .Property("rawPointerPress", &P::rawPointerPress)
+            .Property("pointerDrag", &P::pointerDrag)
+            .Property("pressEventCamera", &P::pressEventCamera)
+            .Property("enterEventCamera", &P::enterEventCamera)
+            .Property("pointerCurrentRaycastObject",
+                      [](P& e) { return e.pointerCurrentRaycast.gameObject(); })
+            .Method("IsPointerMoving", &P::IsPointerMoving)
+            .Method("IsScrolling", &P::IsScrolling);
+    }
 
     explicit PointerEventData(EventSystem* es = nullptr) : BaseEventData(es) {}
 

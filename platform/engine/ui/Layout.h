@@ -43,6 +43,13 @@ public:
 
 class LayoutUtility {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("GetPreferredWidth", [](RectTransform& rt) {
+             return GetPreferredWidth(&rt);
+         }).Static("GetPreferredHeight", [](RectTransform& rt) { return GetPreferredHeight(&rt); });
+    }
+
     static float GetMinSize(RectTransform* rect, int axis);
     static float GetPreferredSize(RectTransform* rect, int axis);
     static float GetFlexibleSize(RectTransform* rect, int axis);
@@ -54,6 +61,13 @@ public:
 
 class LayoutRebuilder {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("ForceRebuildLayoutImmediate", [](RectTransform& rt) {
+             ForceRebuildLayoutImmediate(&rt);
+         }).Static("MarkLayoutForRebuild", [](RectTransform& rt) { MarkLayoutForRebuild(&rt); });
+    }
+
     static void ForceRebuildLayoutImmediate(RectTransform* layoutRoot);
     static void MarkLayoutForRebuild(RectTransform* rect);
 };
@@ -143,7 +157,8 @@ public:
     // The members object templates and Lua share (engine/assets/ComponentRegistry.h).
     template <class M>
     static void Describe(M& m) {
-        m.Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing);
+        m.Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing)
+            .Method("SetDirty", &HorizontalOrVerticalLayoutGroup::SetDirty);
     }
 
     float spacing = 0;
@@ -195,7 +210,8 @@ public:
     static void Describe(M& m) {
         m.Field("cellSize", &GridLayoutGroup::cellSize)
             .Field("spacing", &GridLayoutGroup::spacing)
-            .Field("constraintCount", &GridLayoutGroup::constraintCount);
+            .Field("constraintCount", &GridLayoutGroup::constraintCount)
+            .Method("SetDirty", &GridLayoutGroup::SetDirty);
     }
 
     enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };

@@ -37,7 +37,18 @@ public:
             .Property("anchoredPosition3D", &RectTransform::anchoredPosition3D,
                       &RectTransform::SetAnchoredPosition3D)
             .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
-            .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax);
+            .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+            .Property("rect", &RectTransform::rect)
+            .Enum("Axis", kAxisNames)
+            .Enum("Edge", kEdgeNames)
+            .Method("SetSizeWithCurrentAnchors",
+                    [](RectTransform& rt, int axis, float size) {
+                        rt.SetSizeWithCurrentAnchors(Axis(axis & 1), size);
+                    })
+            .Method("SetInsetAndSizeFromParentEdge",
+                    [](RectTransform& rt, int edge, float inset, float size) {
+                        rt.SetInsetAndSizeFromParentEdge(Edge(std::clamp(edge, 0, 3)), inset, size);
+                    });
     }
 
     enum class Axis { Horizontal = 0, Vertical = 1 };

@@ -3,6 +3,8 @@
 // (x, y, -100) along +z, so a canvas's world coordinates are screen pixels.
 #pragma once
 
+#include <optional>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -12,6 +14,15 @@ class RectTransform;
 
 class RectTransformUtility {
 public:
+    // The two conversions to a point give it as a second result (bound beside).
+    template <class M>
+    static void Describe(M& m) {
+        m.Static("RectangleContainsScreenPoint", [](RectTransform& rt, Vector2 sp,
+                                                    std::optional<Camera*> cam) {
+             return RectangleContainsScreenPoint(&rt, sp, cam.value_or(nullptr));
+         }).Static("WorldToScreenPoint", [](Camera* cam, Vector3 w) { return WorldToScreenPoint(cam, w); });
+    }
+
     // The point where the screen point's ray meets the rectangle's plane, in the
     // rectangle's local coordinates; false (and (0, 0)) when the ray misses the plane.
     static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam,

@@ -30,7 +30,13 @@ public:
             .Field("elasticity", &ScrollRect::elasticity)
             .Field("decelerationRate", &ScrollRect::decelerationRate)
             .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
-            .Field("movementType", &ScrollRect::movementType);
+            .Field("movementType", &ScrollRect::movementType)
+            .Method("StopMovement", &ScrollRect::StopMovement)
+            .Method("OnBeginDrag", [](ScrollRect& s, PointerEventData& e) { s.OnBeginDrag(e); })
+            .Method("OnDrag", [](ScrollRect& s, PointerEventData& e) { s.OnDrag(e); })
+            .Method("OnEndDrag", [](ScrollRect& s, PointerEventData& e) { s.OnEndDrag(e); })
+            .Method("OnScroll", [](ScrollRect& s, PointerEventData& e) { s.OnScroll(e); })
+            .Enum("MovementType", kMovementTypeNames);
     }
 
     enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };

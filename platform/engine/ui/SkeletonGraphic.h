@@ -23,7 +23,11 @@ public:
             .Field("startingAnimation", &SkeletonGraphic::startingAnimation)
             .Field("startingLoop", &SkeletonGraphic::startingLoop)
             .Field("timeScale", &SkeletonGraphic::timeScale)
-            .Field("meshScale", &SkeletonGraphic::meshScale);
+            .Field("meshScale", &SkeletonGraphic::meshScale)
+            .Property("AnimationState", [](SkeletonGraphic& g) { return g.player().sharedState(); })
+            .Property("Skeleton", [](SkeletonGraphic& g) { return g.player().sharedSkeleton(); })
+            .Property("valid", &SkeletonGraphic::valid)
+            .Method("Step", &SkeletonGraphic::Step);
     }
 
     SkeletonGraphic() = default;

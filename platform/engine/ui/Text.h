@@ -24,7 +24,9 @@ public:
             .Property("alignment", &Text::alignment, &Text::SetAlignment)
             .Property("horizontalOverflow", &Text::horizontalOverflow, &Text::SetHorizontalOverflow)
             .Property("verticalOverflow", &Text::verticalOverflow, &Text::SetVerticalOverflow)
-            .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit);
+            .Property("resizeTextForBestFit", &Text::resizeTextForBestFit, &Text::SetResizeTextForBestFit)
+            .Property("preferredWidth", [](Text& t) { return t.preferredWidth(); })
+            .Property("preferredHeight", [](Text& t) { return t.preferredHeight(); });
     }
 
     Text() = default;

@@ -10,6 +10,11 @@ class Camera;
 
 class UIBehaviour : public MonoBehaviour, public IRectTransformListener {
 public:
+    template <class M>
+    static void Describe(M& m) {
+        m.Property("rectTransform", &UIBehaviour::rectTransform).Method("IsActive", &UIBehaviour::IsActive);
+    }
+
     // Enabled and on an object active in the hierarchy.
     bool IsActive() const { return isActiveAndEnabled(); }
     RectTransform* rectTransform() const { return ComponentCast<RectTransform>(transform()); }

@@ -108,9 +108,6 @@ bool RegisterAll() {
                                             {"RightToLeft", Slider::Direction::RightToLeft},
                                             {"BottomToTop", Slider::Direction::BottomToTop},
                                             {"TopToBottom", Slider::Direction::TopToBottom}});
-    EnumNames::Register<ScrollRect::MovementType>({{"Unrestricted", ScrollRect::MovementType::Unrestricted},
-                                                   {"Elastic", ScrollRect::MovementType::Elastic},
-                                                   {"Clamped", ScrollRect::MovementType::Clamped}});
     EnumNames::Register<Selectable::Transition>(
         {{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}});
     EnumNames::Register<Toggle::ToggleTransition>(

@@ -11,6 +11,8 @@
 // effect material (shader "UI/Dissolve") has "_TransitionTex" and "_DissolveColor".
 #pragma once
 
+#include <optional>
+
 #include "engine/render/Material.h"
 #include "engine/ui/Graphic.h"
 
@@ -28,7 +30,10 @@ public:
             .Field("duration", &UIDissolve::duration)
             .Field("delay", &UIDissolve::delay)
             .Field("loop", &UIDissolve::loop)
-            .Field("loopDelay", &UIDissolve::loopDelay);
+            .Field("loopDelay", &UIDissolve::loopDelay)
+            .Property("isPlaying", &UIDissolve::isPlaying)
+            .Method("Play", [](UIDissolve& d, std::optional<bool> reset) { d.Play(reset.value_or(true)); })
+            .Method("Stop", [](UIDissolve& d, std::optional<bool> reset) { d.Stop(reset.value_or(false)); });
     }
 
     UIDissolve();

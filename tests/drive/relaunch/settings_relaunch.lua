@@ -55,6 +55,7 @@ if Engine.PlayerPrefs.GetString("Settings-Language", "") == "" then
   Driver.Check(label(chip) ~= "تعمیر تراشه", "the Persian is in joined forms, not as typed")
   -- The web translation of the hint: no service is set here, and the hint line says so.
   tap(rows:Find("TranslateButton"))
+  Driver.Check(G.menu.transform:Find("Hint").gameObject.activeInHierarchy, "the hint line shows over the panel")
   local hint = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text
   Driver.Check(hint == Lang.Tr("Translation: no service is set, or it did not answer") and hint ~= "Translation: no service is set, or it did not answer",
     "no translation service, said in Persian: " .. hint)
@@ -65,4 +66,9 @@ if Engine.PlayerPrefs.GetString("Settings-Language", "") == "" then
 else
   Driver.Check(audio.MusicMute and not audio.SoundMute and not haptics.vibrate, "second launch: music and vibration off")
   Driver.Check(Lang.current == "fa" and label(chip) == persianChip, "second launch: Persian: " .. label(chip))
+  -- The menu's line names the next repair in Persian, pattern and name shaped as one line.
+  G.SetHint(G.NEXT_HINT, "Chip repair")
+  local line = G.menu.transform:Find("Hint").gameObject:GetComponent(Engine.Text).text
+  Driver.Check(line == Game.ArabicUtilities.GetPersianText("بعدی: تعمیر تراشه") and G.hint == "Next: Chip repair",
+    "the next repair in Persian: " .. line)
 end
