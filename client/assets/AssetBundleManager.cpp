@@ -327,7 +327,7 @@ engine::Object* AssetBundleManager::LoadAsset(const std::string& assetPath, cons
         Debug::LogError("No assetbundle at asset path :" + assetPath);
         return nullptr;
     }
-    if (auto it = assetsCaching.find(assetName); it != assetsCaching.end()) return it->second.get();
+    if (assetsCaching.count(assetName)) return GetAssetCache(assetName);
     if (!manifest) return nullptr;
     // Every package is open before any asset of them is extracted: a material extracted
     // from one package finds the texture of a package it depends on (even in a cycle).
@@ -544,11 +544,20 @@ bool AssetBundleManager::IsAssetLoaded(const std::string& assetName) const {
 
 engine::Object* AssetBundleManager::GetAssetCache(const std::string& assetName) const {
     auto it = assetsCaching.find(assetName);
-    return it == assetsCaching.end() ? nullptr : it->second.get();
+    if (it == assetsCaching.end()) return nullptr;
+    if (!it->second.pending) return it->second.asset.get();
+    it->second.pending = false;  // a reference back to itself while it decodes finds none
+    AssetBundle* b = it->second.bundle.As<AssetBundle>();
+    it->second.bundle.Reset();
+    engine::Object* asset = b ? b->LoadAsset(AssetBundleConfig::AssetsPackageRoot() + assetName) : nullptr;
+    // The decode may have cached other assets; entries stay where they are.
+    if (auto again = assetsCaching.find(assetName); again != assetsCaching.end() && !again->second.pending)
+        again->second.asset = engine::Ref<engine::Object>(asset);
+    return asset;
 }
 
 void AssetBundleManager::AddAssetCache(const std::string& assetName, engine::Object* asset) {
-    assetsCaching[assetName] = engine::Ref<engine::Object>(asset);
+    assetsCaching[assetName] = CachedAsset{engine::Ref<engine::Object>(asset), {}, false};
 }
 
 void AssetBundleManager::AddAssetbundleAssetsCache(const std::string& assetbundleName) {
@@ -557,12 +566,9 @@ void AssetBundleManager::AddAssetbundleAssetsCache(const std::string& assetbundl
         return;
     }
     if (!assetsPathMapping) return;
-    AssetBundle* b = GetAssetBundleCache(assetbundleName);
-    const std::string root = AssetBundleConfig::AssetsPackageRoot();
-    for (const std::string& path : assetsPathMapping->GetAllPath(assetbundleName)) {
-        if (IsAssetLoaded(path)) continue;
-        AddAssetCache(path, b ? b->LoadAsset(root + path) : nullptr);
-    }
+    engine::Ref<engine::Object> b(GetAssetBundleCache(assetbundleName));
+    for (const std::string& path : assetsPathMapping->GetAllPath(assetbundleName))
+        assetsCaching.try_emplace(path, CachedAsset{{}, b, bool(b)});
 }
 
 void AssetBundleManager::ClearAssetsCache() {

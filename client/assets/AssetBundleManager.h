@@ -269,7 +269,14 @@ private:
     std::set<std::string> assetbundleResident;
     std::unordered_map<std::string, engine::Ref<engine::Object>> assetbundlesCaching;
     std::unordered_map<std::string, int> assetbundleRefCount;
-    std::unordered_map<std::string, engine::Ref<engine::Object>> assetsCaching;
+    // A cached asset is decoded from its package on first request: a package's paths are
+    // cached when it loads, its assets when something asks for them.
+    struct CachedAsset {
+        engine::Ref<engine::Object> asset;
+        engine::Ref<engine::Object> bundle;  // the package still to decode it from (pending)
+        bool pending = false;
+    };
+    mutable std::unordered_map<std::string, CachedAsset> assetsCaching;
     std::unordered_map<std::string, framework::WebRequestHandle*> webRequesting;    // package requests
     std::unordered_map<std::string, framework::WebRequestHandle*> plainRequesting;  // plain requests
     std::unordered_map<std::string, std::string> m_packagePaths;  // checked package files of this run

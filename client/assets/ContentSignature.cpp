@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "assets/CryptorUtils.h"
 #include "engine/core/Debug.h"
@@ -46,11 +47,11 @@ bool ForEachLine(std::string_view text, Fn&& fn) {
     return true;
 }
 
-// The key of a key line; none when it is not one.
-std::shared_ptr<EVP_PKEY> PublicKeyOf(std::string_view line) {
+// The raw key of a key line (any 32 bytes are an Ed25519 public key); none when it is not one.
+std::optional<CryptorUtils::Bytes> RawKeyOf(std::string_view line) {
     CryptorUtils::Bytes raw;
-    if (!CryptorUtils::Base64Decode(std::string(line), raw) || raw.size() != kKeySize) return nullptr;
-    return Own(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw.data(), raw.size()));
+    if (!CryptorUtils::Base64Decode(std::string(line), raw) || raw.size() != kKeySize) return std::nullopt;
+    return raw;
 }
 
 bool VerifyOne(EVP_PKEY* key, std::span<const uint8_t> bytes, const CryptorUtils::Bytes& sig) {
@@ -95,6 +96,18 @@ bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode,
 
 }  // namespace
 
+struct ContentSignature::Key {
+    CryptorUtils::Bytes raw;
+    std::once_flag made;
+    std::shared_ptr<EVP_PKEY> key;
+    EVP_PKEY* Get() {
+        std::call_once(made, [this] {
+            key = Own(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw.data(), raw.size()));
+        });
+        return key.get();
+    }
+};
+
 ContentSignature ContentSignature::FromBuiltinFolder(const std::string& builtinRoot) {
     ContentSignature s;
     const std::string path = engine::files::Join(builtinRoot, KeysFileName);
@@ -113,7 +126,7 @@ std::optional<std::vector<std::string>> ContentSignature::KeyLines(std::string_v
                                                                    std::string* error) {
     std::vector<std::string> lines;
     bool ok = ForEachLine(text, [&](std::string_view line, int number) {
-        if (!PublicKeyOf(line)) {
+        if (!RawKeyOf(line)) {
             if (error) *error = "line " + std::to_string(number) + " is not an Ed25519 public key";
             return false;
         }
@@ -127,7 +140,11 @@ std::optional<std::vector<std::string>> ContentSignature::KeyLines(std::string_v
 bool ContentSignature::AddKeys(std::string_view text, std::string* error) {
     auto lines = KeyLines(text, error);
     if (!lines) return false;
-    for (auto& line : *lines) m_keys.push_back(PublicKeyOf(line));
+    for (auto& line : *lines) {
+        auto key = std::make_shared<Key>();
+        key->raw = *RawKeyOf(line);
+        m_keys.push_back(std::move(key));
+    }
     return true;
 }
 
@@ -137,7 +154,7 @@ bool ContentSignature::Verify(std::span<const uint8_t> bytes, std::string_view s
         CryptorUtils::Bytes sig;
         if (!CryptorUtils::Base64Decode(std::string(line), sig) || sig.size() != kSignatureSize) return true;
         for (auto& key : m_keys)
-            if (VerifyOne(key.get(), bytes, sig)) {
+            if (EVP_PKEY* k = key->Get(); k && VerifyOne(k, bytes, sig)) {
                 verified = true;
                 return false;  // done
             }

@@ -67,7 +67,10 @@ public:
     };
 
 private:
-    std::vector<std::shared_ptr<EVP_PKEY>> m_keys;
+    // A trusted key: its raw bytes, and the OpenSSL key made from them at its first
+    // verification (a run that verifies nothing never starts OpenSSL's key handling).
+    struct Key;
+    std::vector<std::shared_ptr<Key>> m_keys;
 };
 
 }  // namespace client

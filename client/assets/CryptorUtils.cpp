@@ -1,5 +1,11 @@
 #include "assets/CryptorUtils.h"
 
+// Small cipher texts are deciphered with OpenSSL's AES functions without EVP (declared
+// deprecated in OpenSSL 3): EVP's first cipher look-up builds the table of every cipher of
+// the provider, which costs more than deciphering a package of scripts and keeps megabytes
+// of the library resident.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
 #include <openssl/evp.h>
 
 #include <cstdlib>
@@ -67,7 +73,40 @@ CryptorUtils::Bytes CryptorUtils::Decrypt(const Bytes& src, const std::string& k
     return out;
 }
 
+namespace {
+
+// Up to this size the AES functions without EVP decipher faster than EVP starts (they lack
+// its hardware AES, so larger texts go through EVP).
+constexpr size_t kSmallCipherText = 64 * 1024;
+
+void DecryptSmall(CryptorUtils::Bytes& buf, const std::string& key, const std::string& iv) {
+    CryptorUtils::Bytes k, v;
+    if (!CryptorUtils::Base64Decode(key, k)) throw CryptorError("AES key is not Base64");
+    if (!CryptorUtils::Base64Decode(iv, v)) throw CryptorError("AES IV is not Base64");
+    if (k.size() != 32) throw CryptorError("AES key must be 32 bytes, got " + std::to_string(k.size()));
+    if (v.size() != 16) throw CryptorError("AES IV must be 16 bytes, got " + std::to_string(v.size()));
+    AES_KEY schedule;
+    const int ok = AES_set_decrypt_key(k.data(), 256, &schedule);
+    OPENSSL_cleanse(k.data(), k.size());
+    if (ok != 0) throw CryptorError("AES initialisation failed");
+    if (buf.size() % 16 != 0 || buf.empty()) {
+        OPENSSL_cleanse(&schedule, sizeof schedule);
+        throw CryptorError("ciphertext length is not a multiple of 16");
+    }
+    AES_cbc_encrypt(buf.data(), buf.data(), buf.size(), &schedule, v.data(), AES_DECRYPT);  // in place
+    OPENSSL_cleanse(&schedule, sizeof schedule);
+    // PKCS#7 padding, as EVP checks it: the last byte n (1 to 16) n times.
+    const size_t pad = buf.back();
+    bool padded = pad >= 1 && pad <= 16;
+    for (size_t i = 0; padded && i < pad; ++i) padded = buf[buf.size() - 1 - i] == pad;
+    if (!padded) throw CryptorError("bad padding (wrong key or damaged data)");
+    buf.resize(buf.size() - pad);
+}
+
+}  // namespace
+
 void CryptorUtils::DecryptInPlace(Bytes& buf, const std::string& key, const std::string& iv) {
+    if (buf.size() <= kSmallCipherText) return DecryptSmall(buf, key, iv);
     auto ctx = MakeCtx(false, key, iv);
     if (buf.size() % 16 != 0 || buf.empty()) throw CryptorError("ciphertext length is not a multiple of 16");
     size_t n = Run(ctx.get(), false, buf.data(), buf.size(), buf.data());

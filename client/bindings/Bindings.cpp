@@ -20,6 +20,10 @@ void Run(const char* module, void (*fn)(lua_State*), lua_State* L) {
 }  // namespace
 
 void RegisterLuaBindings(lua_State* L) {
+    // The bindings make only what stays (class tables, functions): the collector has nothing
+    // to find while they are made, so it waits.
+    const bool collecting = lua_gc(L, LUA_GCISRUNNING) != 0;
+    lua_gc(L, LUA_GCSTOP);
     // Order matters: a folder binds only after the folders whose classes it extends.
     Run("engine/core", bindings::RegisterEngineCore, L);
     Run("engine/render", bindings::RegisterEngineRender, L);
@@ -49,6 +53,7 @@ void RegisterLuaBindings(lua_State* L) {
     Run("launch", bindings::RegisterLaunch, L);
     Run("datastruct", bindings::RegisterDatastruct, L);
     Run("net", bindings::RegisterNet, L);
+    if (collecting) lua_gc(L, LUA_GCRESTART);
 }
 
 }  // namespace client

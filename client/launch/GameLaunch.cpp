@@ -144,11 +144,16 @@ engine::Routine GameLaunch::Boot() {
 engine::Routine GameLaunch::InitAppVersion() {
     std::string text;
     co_await ReadBuiltinFile(BuildUtils::AppVersionFileName, text);
-    engine::files::WriteText(
+    // A copy of the built-in file, written again at every boot: put in place in one step,
+    // without waiting for the disk, and only when it differs.
+    const std::string copy =
         engine::files::Join(engine::files::Join(engine::Application::persistentDataPath(),
                                                 AssetBundleConfig::AssetBundlesFolderName),
-                            BuildUtils::AppVersionFileName),
-        text);
+                            BuildUtils::AppVersionFileName);
+    if (engine::files::ReadText(copy) != text)
+        if (std::string error = engine::files::SafeWrite(copy, text.data(), text.size(), false);
+            !error.empty())
+            engine::Debug::LogError(error);
     ChannelManager::instance()->appVersion = text;
 }
 

@@ -49,22 +49,33 @@ int CallSetter(lua_State* L, const Accessor* a, int valueIdx) {
     return failed ? lua_error(L) : 0;
 }
 
-// (object, key): operations first, then properties; unknown keys read as nil.
+// Copies the members of the base classes into the class of the instance metatable at `mt`
+// the first time a key is not found in its own: a class gets its inherited members only once
+// a script looks one up, not when it is bound. False when they were there already.
+bool Inherit(lua_State* L, int mt);
+
+// (object, key): operations first, then properties; unknown keys read as nil. Upvalues: the
+// methods, the getters, the instance metatable.
 int IndexFn(lua_State* L) {
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-    lua_pop(L, 1);
-    if (const Accessor* a = AccessorAt(L, 2)) return CallGetter(L, a);
-    return 0;
+    for (;;) {
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+        lua_pop(L, 1);
+        if (const Accessor* a = AccessorAt(L, 2)) return CallGetter(L, a);
+        if (!Inherit(L, lua_upvalueindex(3))) return 0;
+    }
 }
 
 const char* KeyText(lua_State* L, int idx) {
     return lua_type(L, idx) == LUA_TSTRING ? lua_tostring(L, idx) : luaL_typename(L, idx);
 }
 
-// (object or class table, key, value); upvalues: setters, getters, the ClassInfo.
+// (object or class table, key, value); upvalues: setters, getters, the ClassInfo, the
+// instance metatable.
 int SetOrRefuse(lua_State* L, bool isStatic) {
-    if (const Accessor* a = AccessorAt(L, 1)) return CallSetter(L, a, 3);
+    do {
+        if (const Accessor* a = AccessorAt(L, 1)) return CallSetter(L, a, 3);
+    } while (Inherit(L, lua_upvalueindex(4)));
     auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
     lua_pushvalue(L, 2);
     bool readOnly = lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL;
@@ -85,14 +96,37 @@ int NewIndexFn(lua_State* L) {
     return SetOrRefuse(L, false);
 }
 
-// (class table, key): class-wide properties (raw fields are found before this).
+// (class table, key): class-wide properties (raw fields are found before this). Upvalues:
+// the static getters, the instance metatable.
 int StaticIndexFn(lua_State* L) {
-    if (const Accessor* a = AccessorAt(L, 1)) return CallGetter(L, a);
-    return 0;
+    for (;;) {
+        if (const Accessor* a = AccessorAt(L, 1)) return CallGetter(L, a);
+        if (!Inherit(L, lua_upvalueindex(2))) return 0;
+        lua_pushvalue(L, 2);
+        if (lua_rawget(L, 1) != LUA_TNIL) return 1;  // an inherited field of the class table
+        lua_pop(L, 1);
+    }
 }
 
 int StaticNewIndexFn(lua_State* L) {
     return SetOrRefuse(L, true);
+}
+
+// next() over a table, for __pairs.
+int RawNext(lua_State* L) {
+    lua_settop(L, 2);
+    if (lua_next(L, 1)) return 2;
+    lua_pushnil(L);
+    return 1;
+}
+
+// pairs(class table): its own and its inherited fields. Upvalue: the instance metatable.
+int ClassPairs(lua_State* L) {
+    Inherit(L, lua_upvalueindex(1));
+    lua_pushcfunction(L, RawNext);
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+    return 3;
 }
 
 int NoConstructor(lua_State* L) {
@@ -130,9 +164,17 @@ int ClassToString(lua_State* L) {
     return 1;
 }
 
-void CopyTable(lua_State* L, int from, int to) {
+// Copies the entries of the table at `from` whose keys the table at `to` does not hold.
+void CopyAbsent(lua_State* L, int from, int to) {
+    from = lua_absindex(L, from), to = lua_absindex(L, to);
     lua_pushnil(L);
     while (lua_next(L, from)) {
+        lua_pushvalue(L, -2);
+        if (lua_rawget(L, to) != LUA_TNIL) {
+            lua_pop(L, 2);
+            continue;
+        }
+        lua_pop(L, 1);
         lua_pushvalue(L, -2);
         lua_insert(L, -2);
         lua_rawset(L, to);
@@ -149,12 +191,6 @@ int PushSub(lua_State* L, int t, const void* key) {
     return lua_gettop(L);
 }
 
-// Copies the entries of from[key] into the table at `to`.
-void CopySub(lua_State* L, int from, const void* key, int to) {
-    CopyTable(L, PushSub(L, from, key), to);
-    lua_pop(L, 1);
-}
-
 // t[key] = the value at stack index v.
 void SetSub(lua_State* L, int t, const void* key, int v) {
     lua_pushvalue(L, v);
@@ -166,6 +202,47 @@ void PushUpvalue(lua_State* L, int idx) {
 }
 void PushUpvalue(lua_State* L, const ClassInfo* c) {
     PushLight(L, c);
+}
+
+// Copies the entries of from[key] that to[key] lacks (both tables at stack indices).
+void InheritSub(lua_State* L, int from, int to, const void* key) {
+    lua_rawgetp(L, from, key);
+    lua_rawgetp(L, to, key);
+    CopyAbsent(L, -2, -1);
+    lua_pop(L, 2);
+}
+
+bool Inherit(lua_State* L, int mt) {
+    mt = lua_absindex(L, mt);
+    luaL_checkstack(L, 12, "inheriting members");
+    if (lua_rawgetp(L, mt, &keys::kInherited) != LUA_TNIL) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pop(L, 1);
+    lua_pushboolean(L, 1);
+    lua_rawsetp(L, mt, &keys::kInherited);
+    lua_rawgetp(L, mt, &keys::kClass);
+    auto* c = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!c || !c->parent || !PushMetatable(L, c->parent)) return true;
+    const int pmt = lua_gettop(L);
+    Inherit(L, pmt);  // the base class first gets its own bases' members
+    InheritSub(L, pmt, mt, &keys::kMethods);
+    InheritSub(L, pmt, mt, &keys::kGetters);
+    InheritSub(L, pmt, mt, &keys::kSetters);
+    // The class tables: static fields and operations, class-wide properties.
+    lua_rawgetp(L, pmt, &keys::kClassTable);
+    const int pcls = lua_gettop(L);
+    lua_rawgetp(L, mt, &keys::kClassTable);
+    const int cls = lua_gettop(L);
+    CopyAbsent(L, pcls, cls);
+    lua_getmetatable(L, pcls);
+    lua_getmetatable(L, cls);
+    InheritSub(L, lua_gettop(L) - 1, lua_gettop(L), &keys::kStaticGetters);
+    InheritSub(L, lua_gettop(L) - 1, lua_gettop(L), &keys::kStaticSetters);
+    lua_settop(L, pmt - 1);
+    return true;
 }
 
 // t[name] = fn, closed over the given stack values and class pointers.
@@ -194,37 +271,26 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
     }
     lua_pop(L, 1);
 
-    int pmt = 0;
+    // The base's members are copied in at the first look-up that misses (Inherit).
     if (c->parent) {
         if (!PushMetatable(L, c->parent))
             throw std::logic_error("Lua binding: bind " + c->parent->qualified + " before " + c->qualified);
-        pmt = lua_gettop(L);
+        lua_pop(L, 1);
     }
-    auto fresh = [L] {
-        lua_newtable(L);
+    // The two metatables are made at their full size (the keys set below), so filling them
+    // never grows them.
+    auto fresh = [L](int fields = 0) {
+        lua_createtable(L, 0, fields);
         return lua_gettop(L);
     };
-    s->mt = fresh();
+    s->mt = fresh(12);
     s->methods = fresh();
     s->getters = fresh();
     s->setters = fresh();
     s->cls = fresh();
-    s->clsMeta = fresh();
+    s->clsMeta = fresh(8);
     s->sgetters = fresh();
     s->ssetters = fresh();
-
-    if (pmt) {
-        CopySub(L, pmt, &keys::kMethods, s->methods);
-        CopySub(L, pmt, &keys::kGetters, s->getters);
-        CopySub(L, pmt, &keys::kSetters, s->setters);
-        int pcls = PushSub(L, pmt, &keys::kClassTable);
-        CopyTable(L, pcls, s->cls);
-        lua_getmetatable(L, pcls);
-        int pmeta = lua_gettop(L);
-        CopySub(L, pmeta, &keys::kStaticGetters, s->sgetters);
-        CopySub(L, pmeta, &keys::kStaticSetters, s->ssetters);
-        lua_pop(L, 2);
-    }
 
     // Instance metatable.
     PushLight(L, c);
@@ -233,8 +299,8 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
     SetSub(L, s->mt, &keys::kGetters, s->getters);
     SetSub(L, s->mt, &keys::kSetters, s->setters);
     SetSub(L, s->mt, &keys::kClassTable, s->cls);
-    SetClosure(L, s->mt, "__index", IndexFn, s->methods, s->getters);
-    SetClosure(L, s->mt, "__newindex", NewIndexFn, s->setters, s->getters, c);
+    SetClosure(L, s->mt, "__index", IndexFn, s->methods, s->getters, s->mt);
+    SetClosure(L, s->mt, "__newindex", NewIndexFn, s->setters, s->getters, c, s->mt);
     SetClosure(L, s->mt, "__tostring", ToStringFn, c);
     lua_pushstring(L, c->qualified.c_str());
     lua_setfield(L, s->mt, "__name");
@@ -245,8 +311,9 @@ void OpenClass(lua_State* L, ClassInfo* c, const char* ns, ClassSlots* s) {
     lua_rawsetp(L, s->clsMeta, &keys::kClassTable);
     SetSub(L, s->clsMeta, &keys::kStaticGetters, s->sgetters);
     SetSub(L, s->clsMeta, &keys::kStaticSetters, s->ssetters);
-    SetClosure(L, s->clsMeta, "__index", StaticIndexFn, s->sgetters);
-    SetClosure(L, s->clsMeta, "__newindex", StaticNewIndexFn, s->ssetters, s->sgetters, c);
+    SetClosure(L, s->clsMeta, "__index", StaticIndexFn, s->sgetters, s->mt);
+    SetClosure(L, s->clsMeta, "__newindex", StaticNewIndexFn, s->ssetters, s->sgetters, c, s->mt);
+    SetClosure(L, s->clsMeta, "__pairs", ClassPairs, s->mt);
     SetClosure(L, s->clsMeta, "__call", NoConstructor, c);
     SetClosure(L, s->clsMeta, "__tostring", ClassToString, c);
     lua_pushvalue(L, s->clsMeta);
@@ -436,11 +503,12 @@ void ClassBuilder::AddAccessor(const char* name, const Accessor* a, size_t size,
     int idx = lua_gettop(L);
     lua_pushvalue(L, idx);
     lua_setfield(L, isStatic ? s.sgetters : s.getters, name);
-    // A read-only property hides a writable one of the same name from a base class.
+    // A read-only property hides a writable one of the same name from a base class (false
+    // keeps the base's setter from being inherited).
     if (ud->set)
         lua_pushvalue(L, idx);
     else
-        lua_pushnil(L);
+        lua_pushboolean(L, 0);
     lua_setfield(L, isStatic ? s.ssetters : s.setters, name);
     lua_pop(L, 1);
     if (MemberApi* m = Record(isStatic ? MemberKind::StaticProperty : MemberKind::Property, name)) {

@@ -16,8 +16,8 @@
 // makes `Engine.Transform` a class table: statics and constants with a dot, the class
 // called like a function constructs (Constructor), instances have properties as fields and
 // operations with a colon. A base class must be bound before its subclasses (its members
-// are copied into them). Trailing std::optional parameters may be left out in Lua; any
-// other count or type mismatch raises a Lua error naming the function and the argument.
+// are copied into a subclass the first time a look-up in it misses). Trailing std::optional parameters may be
+// left out in Lua; any other count or type mismatch raises a Lua error naming the function and the argument.
 // Callables must be trivially copyable: functions, member pointers, lambdas without
 // captures (or capturing plain values).
 //

@@ -11,6 +11,7 @@ inline char kGetters;        // instance metatable -> property accessors
 inline char kSetters;        // instance metatable -> writable property accessors
 inline char kStaticGetters;  // class table's metatable -> class-wide property accessors
 inline char kStaticSetters;
+inline char kInherited;  // instance metatable -> true once the base class's members are copied in
 }  // namespace lua::keys
 
 namespace lua::detail {

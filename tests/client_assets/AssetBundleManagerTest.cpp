@@ -51,13 +51,43 @@ TEST_F(ManagerTest, SynchronousLoadBringsDependenciesAndCachesEveryAssetOfThePac
     EXPECT_EQ(mgr()->GetReferenceCount("ui.assetbundle"), 1);
     EXPECT_EQ(mgr()->LoadAsset("UI/One.prefab"), one);  // cached: no second read
     EXPECT_EQ(mgr()->GetReferenceCount("ui.assetbundle"), 1);
-    // A whole package is extracted at once.
+    // A whole package is cached at once (each asset decoded when first asked for).
     EXPECT_EQ(mgr()->LoadAsset<TextAsset>("A/A.txt")->text(), "text of A");
     EXPECT_TRUE(mgr()->IsAssetLoaded("A/second.txt"));
     EXPECT_EQ(mgr()->LoadAsset("Nope/x.txt"), nullptr);
     EXPECT_EQ(log.Count("No assetbundle at asset path :Nope/x.txt"), 1);
     EXPECT_FALSE(mgr()->TryUnloadAssetBundle("ui.assetbundle", true));
     EXPECT_NE(mgr()->GetAssetBundleCache("ui.assetbundle"), nullptr);
+}
+
+// Package "A" also holds a picture that is no PNG past its signature.
+class LazyAssetTest : public testcontent::ContentTest {
+protected:
+    void WriteContent(const std::filesystem::path& src) override {
+        testcontent::WriteSource(src);
+        testcontent::Write(src / "Assets/AssetsPackage/A/bad.png", "\x89PNG\r\n\x1a\n and then no image");
+    }
+};
+
+// The assets of a loaded package are decoded when first asked for: a broken one costs nothing
+// (and says nothing) until then, and says so once.
+TEST_F(LazyAssetTest, AssetsOfALoadedPackageAreDecodedWhenFirstAskedFor) {
+    Initialize();
+    log.Clear();
+    ASSERT_NE(mgr()->LoadAsset<TextAsset>("A/A.txt"), nullptr);
+    EXPECT_TRUE(mgr()->IsAssetLoaded("A/bad.png"));
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(mgr()->GetAssetCache("A/bad.png"), nullptr);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("bad.png"), std::string::npos) << log.errors()[0];
+    EXPECT_EQ(mgr()->LoadAsset("A/bad.png"), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(mgr()->GetAssetCache("A/second.txt"), mgr()->LoadAsset("A/second.txt"));
+    // A stored asset replaces a pending one; a cleanup forgets both kinds.
+    mgr()->AddAssetCache("A/A.txt", nullptr);
+    EXPECT_EQ(mgr()->GetAssetCache("A/A.txt"), nullptr);
+    ASSERT_TRUE(Run(mgr()->Cleanup()));
+    EXPECT_FALSE(mgr()->IsAssetLoaded("A/second.txt"));
 }
 
 TEST_F(ManagerTest, AsynchronousLoadWaitsForDependenciesAndCounts) {

@@ -16,7 +16,9 @@ namespace {
 class CryptorTest : public testsupport::EngineTest {};
 
 TEST_F(CryptorTest, RoundTripAndCiphertextLengths) {
-    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(4096)}) {
+    // Small texts and large ones (deciphered by different OpenSSL interfaces) alike.
+    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(4096), size_t(65535),
+                     size_t(65536), size_t(200000)}) {
         CryptorUtils::Bytes plain(n);
         for (size_t i = 0; i < n; ++i) plain[i] = uint8_t(i * 31 + 7);
         auto c = CryptorUtils::EncryptBytes(plain, testcontent::kKey, testcontent::kIv);
@@ -34,6 +36,12 @@ TEST_F(CryptorTest, CipherErrorsAreRaised) {
     EXPECT_THROW(CryptorUtils::EncryptBytes(plain, "AAAA", testcontent::kIv), CryptorError);  // 3-byte key
     CryptorUtils::Bytes truncated(c.begin(), c.end() - 1);
     EXPECT_THROW(CryptorUtils::Decrypt(truncated, testcontent::kKey, testcontent::kIv), CryptorError);
+    for (size_t n : {size_t(40), size_t(100000)}) {
+        auto big = CryptorUtils::EncryptBytes(CryptorUtils::Bytes(n, 5), testcontent::kKey, testcontent::kIv);
+        EXPECT_THROW(CryptorUtils::Decrypt(big, otherKey, testcontent::kIv), CryptorError) << n;
+        big[big.size() - 17] ^= 1;  // the last block deciphers to other padding
+        EXPECT_THROW(CryptorUtils::Decrypt(big, testcontent::kKey, testcontent::kIv), CryptorError) << n;
+    }
 }
 
 TEST_F(CryptorTest, EncryptFileAndMissingSource) {

@@ -67,6 +67,16 @@ std::shared_ptr<Bag> MakeBag(std::vector<std::string> names) {
 
 enum class Mode { Off = 0, On = 3 };
 
+// A plain class chain: Gauge adds to Meter and makes its writable `level` read-only.
+struct Meter {
+    int level = 1;
+    int Twice() const { return level * 2; }
+};
+struct Gauge : Meter {
+    int scale = 3;
+};
+int g_meterUnits = 7;
+
 class BindingTest : public luatest::LuaTest {
 protected:
     void SetUp() override {
@@ -121,6 +131,42 @@ TEST_F(BindingTest, CallingConventionsOfArchitecture) {
     EXPECT_EQ(go->transform()->localPosition(), Vector3(0, 1, 0));
     ASSERT_NE(go->GetComponent<Probe>(), nullptr);
     EXPECT_FLOAT_EQ(go->GetComponent<Probe>()->minX, 7.2f);
+}
+
+// A derived class has every member of its bases (operations, properties, class-wide
+// fields and properties), its own win, and a read-only property stays read-only over a
+// writable one of the base; a class table lists its inherited fields.
+TEST_F(BindingTest, DerivedClassesHaveTheirBasesMembers) {
+    lua_State* L = env->L();
+    lua::Class<Meter>(L, "Game", "Meter")
+        .Constructor([] { return std::make_shared<Meter>(); })
+        .Field("level", &Meter::level)
+        .Method("Twice", &Meter::Twice)
+        .Static("Unit", [] { return std::string("mm"); })
+        .StaticField("units", &g_meterUnits)
+        .Constant("MAX", 9);
+    lua::Class<Gauge, Meter>(L, "Game", "Gauge")
+        .Constructor([] { return std::make_shared<Gauge>(); })
+        .ReadOnlyField("level", &Gauge::level)
+        .Field("scale", &Gauge::scale)
+        .Constant("MAX", 4);
+    Run(R"lua(
+        local g = Game.Gauge()
+        assert(g:Twice() == 2 and g.level == 1 and g.scale == 3)
+        assert(Game.Gauge.Unit() == "mm" and Game.Gauge.units == 7 and Game.Gauge.MAX == 4)
+        Game.Gauge.units = 8
+        assert(Game.Meter.units == 8)
+        assert(g.missing == nil and Game.Gauge.missing == nil)
+        local ok, err = pcall(function() g.level = 5 end)
+        assert(not ok and err:find("Gauge.level is read-only", 1, true), err)
+        local m = Game.Meter()
+        m.level = 5
+        assert(m:Twice() == 10)
+        local names = {}
+        for k in pairs(Game.Gauge) do names[#names + 1] = k end
+        table.sort(names)
+        assert(table.concat(names, " ") == "MAX Unit", table.concat(names, " "))
+    )lua");
 }
 
 TEST_F(BindingTest, ComponentsComeBackAsTheirOwnClass) {

@@ -94,7 +94,7 @@ TEST(InstallTest, WithoutTheRenderModuleAHeadlessRunBootsAndARunThatDrawsExitsWi
         if (entry.path().filename().string().rfind("loads", 0) == 0)
             loaded += engine::files::ReadText(entry.path().string()).value_or("");
     EXPECT_NE(loaded.find("file=libzip.so"), std::string::npos) << "no loader log";
-    for (const char* lib : {"libSDL2", "libEGL", "libGLESv2", "libcurl", "vornix-render"})
+    for (const char* lib : {"libSDL2", "libEGL", "libGLESv2", "libcurl", "libsndfile", "vornix-render"})
         EXPECT_EQ(loaded.find(std::string("file=") + lib), std::string::npos) << lib << " was loaded";
 
     for (const char* flags : {"--screenshot 5:shot.png", "--render --frames 5"}) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
@@ -61,6 +62,42 @@ TEST_F(PackageTest, SecondCopyOfALoadedPackageIsRefused) {
     first->Unload(true);
     AssetBundle* again = AssetBundle::LoadFromFile(file);
     EXPECT_NE(again, nullptr);
+}
+
+// A package file is read as its assets are asked for: one replaced by a newer file after it
+// was opened still gives its own assets; one cut short gives an error line for what it no
+// longer holds, never a crash; an empty file is no package.
+TEST_F(PackageTest, APackageFileIsReadWhenItsAssetsAreAskedFor) {
+    const std::string file = (temp / "p.assetbundle").string();
+    ASSERT_TRUE(files::WriteBytes(
+        file, MakePackage("p.assetbundle", {{"Assets/AssetsPackage/a.txt", "old a"},
+                                            {"Assets/AssetsPackage/b.txt", std::string(5000, 'b')}})));
+    AssetBundle* b = AssetBundle::LoadFromFile(file);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(
+        files::WriteBytes(file, MakePackage("p.assetbundle", {{"Assets/AssetsPackage/a.txt", "new a"}})));
+    EXPECT_EQ(b->LoadAsset<TextAsset>("Assets/AssetsPackage/a.txt")->text(), "old a");
+    b->Unload(true);
+
+    // Incompressible data, far larger than any read buffer.
+    std::string noise(200000, 0);
+    uint32_t x = 12345;
+    for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+    const Bytes whole = MakePackage(
+        "q.assetbundle", {{"Assets/AssetsPackage/a.txt", "a"}, {"Assets/AssetsPackage/z.txt", noise}});
+    ASSERT_TRUE(files::WriteBytes(file, whole));
+    b = AssetBundle::LoadFromFile(file);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(::truncate(file.c_str(), 40), 0);  // in place, under the open package
+    log.Clear();
+    EXPECT_EQ(b->LoadAsset("Assets/AssetsPackage/z.txt"), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+    b->Unload(true);
+
+    ASSERT_TRUE(files::WriteBytes(file, Bytes{}));
+    log.Clear();
+    EXPECT_EQ(AssetBundle::LoadFromFile(file), nullptr);
+    EXPECT_TRUE(log.Contains("empty data"));
 }
 
 TEST_F(PackageTest, UnloadKeepsOrDestroysTheAssetsTakenFromIt) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/ComponentFields.h"
 #include "engine/assets/PackageFormat.h"
@@ -264,8 +267,73 @@ TEST(TextureTest, ImageSizesAreCheckedBeforeThePixelsAreAllocated) {
         } else {
             EXPECT_EQ(t.width(), 300);
         }
+        // A texture decoded on demand is refused by its header alike.
+        std::string lazyErr;
+        auto lazy = Texture2D::FromPNGOnDemand(Bytes(c.png), &lazyErr);
+        EXPECT_EQ(bool(lazy), c.error == nullptr) << lazyErr;
+        if (c.error) {
+            EXPECT_EQ(lazyErr, c.error);
+        }
     }
     Texture2D::maxImageSide = 8192;
+}
+
+class OnDemandTextureTest : public testsupport::EngineTest {};
+
+// The size comes from the header at once; the pixels are decoded at the first read and equal
+// an eager decode; writes that replace every pixel skip the decode; data that fails then
+// leaves a transparent texture of its size and one error line.
+TEST_F(OnDemandTextureTest, PixelsAreDecodedAtTheirFirstRead) {
+    Texture2D src(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            src.SetPixel32(x, y, {uint8_t(x * 50), uint8_t(y * 80), 7, uint8_t(255 - x)});
+    const Bytes png = src.EncodeToPNG();
+    using Read = std::function<void(Texture2D&)>;
+    const Read reads[] = {
+        [](Texture2D& t) { (void)t.GetPixels32(); },
+        [](Texture2D& t) { (void)t.GetPixel32(1, 1); },
+        [](Texture2D& t) { (void)t.GetPixelBilinear(0.5f, 0.5f); },
+        [](Texture2D& t) { (void)t.EncodeToPNG(); },
+        [](Texture2D& t) {
+            t.SetPixel32(0, 0, {1, 2, 3, 4});
+        },
+        [](Texture2D& t) { (void)Texture2D(t).GetPixels32(); },  // a copy decodes its own
+    };
+    for (const Read& read : reads) {
+        std::string err;
+        auto t = Texture2D::FromPNGOnDemand(Bytes(png), &err);
+        ASSERT_TRUE(t) << err;
+        EXPECT_EQ(t->width(), 5);
+        EXPECT_EQ(t->height(), 3);
+        EXPECT_TRUE(t->pixelsPending());
+        read(*t);
+        EXPECT_EQ(t->GetPixel32(4, 2), src.GetPixel32(4, 2));
+        EXPECT_EQ(t->GetPixel32(2, 1), src.GetPixel32(2, 1));
+        EXPECT_FALSE(t->pixelsPending());
+    }
+    auto filled = Texture2D::FromPNGOnDemand(Bytes(png));
+    filled->Fill({9, 9, 9, 9});
+    EXPECT_FALSE(filled->pixelsPending());
+    EXPECT_EQ(filled->GetPixel32(3, 2), (Color32{9, 9, 9, 9}));
+    auto set = Texture2D::FromPNGOnDemand(Bytes(png));
+    set->SetPixels32(std::vector<Color32>(15, Color32{1, 1, 1, 1}));
+    EXPECT_EQ(set->GetPixel32(4, 2), (Color32{1, 1, 1, 1}));
+    EXPECT_TRUE(log.errors().empty());
+
+    Bytes broken = png;
+    const char idat[] = "IDAT";
+    auto at = std::search(broken.begin(), broken.end(), idat, idat + 4);
+    ASSERT_NE(at, broken.end());
+    for (auto it = at + 4; it < broken.end() - 12; ++it) *it ^= 0x5A;  // the pixel data and its CRC
+    auto bad = Texture2D::FromPNGOnDemand(std::move(broken));
+    ASSERT_TRUE(bad);
+    bad->SetName("scratched");
+    EXPECT_EQ(bad->GetPixels32().size(), 15u);
+    EXPECT_EQ(bad->GetPixel32(2, 2), (Color32{0, 0, 0, 0}));
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("Texture scratched: cannot decode its PNG"), std::string::npos)
+        << log.errors()[0];
 }
 
 TEST(MeshTest, ObjFacesSubMeshesAndErrors) {

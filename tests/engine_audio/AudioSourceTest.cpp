@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
@@ -59,6 +62,105 @@ TEST_F(AudioSourceTest, PlaysPausesAndEndsOnTheFrameClock) {
     EXPECT_TRUE(src->isPlaying());
     src->Stop();
     EXPECT_FALSE(src->isPlaying());
+}
+
+// A mono 16-bit WAV file of `n` frames at 48 kHz, every sample `v`.
+std::vector<uint8_t> WavBytes(int n, int16_t v) {
+    std::vector<uint8_t> w;
+    auto u32 = [&](uint32_t x) {
+        for (int i = 0; i < 4; ++i) w.push_back(uint8_t(x >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t x) { w.push_back(uint8_t(x)), w.push_back(uint8_t(x >> 8)); };
+    auto tag = [&](const char* t) { w.insert(w.end(), t, t + 4); };
+    tag("RIFF"), u32(36 + uint32_t(n) * 2), tag("WAVE");
+    tag("fmt "), u32(16), u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
+    tag("data"), u32(uint32_t(n) * 2);
+    for (int i = 0; i < n; ++i) u16(uint16_t(v));
+    return w;
+}
+
+// The null device keeps a clip's time from its header without decoding it; a device that
+// records the sound decodes it at the play.
+TEST_F(AudioSourceTest, OnTheNullDeviceClipsPlayWithoutBeingDecoded) {
+    std::string err;
+    auto clip = AudioClip::FromEncoded(WavBytes(4800, 8000), "short", &err);  // 0.1 s
+    ASSERT_TRUE(clip) << err;
+    auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+    src->SetClip(clip.get());
+    src->Play();
+    Frames(3);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_NEAR(src->time(), 0.05f, 0.001f);
+    Frames(4);
+    EXPECT_FALSE(src->isPlaying());
+    src->SetLoop(true);
+    src->Play();
+    Frames(20);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_FALSE(clip->isDecoded());
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(Audio::Open({AudioOutput::Kind::Wav, (dir / "mix.wav").string(), 48000}));
+    src->Play();
+    EXPECT_TRUE(clip->isDecoded());
+    EXPECT_TRUE(src->isPlaying());
+    Audio::Close();
+    EXPECT_TRUE(log.errors().empty());
+}
+
+// Clips of the common formats take their layout and length from their own header reader;
+// libsndfile, reading the same bytes, agrees, and decodes as many frames. Files it writes
+// itself: WAV of several sample formats, Ogg Vorbis.
+TEST_F(AudioSourceTest, ClipHeadersAgreeWithWhatTheDecoderReads) {
+    testsupport::TempDir dir;
+    struct Case {
+        int format, channels, rate, frames;
+    } cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 801},
+                 {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 44100, 4410},
+                 {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 100},
+                 {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050, 33},
+                 {SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 48000, 2000},
+                 {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, 44100},
+                 {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 22050, 12345}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.frames));
+        const std::string path = (dir / "clip").string();
+        SF_INFO info{};
+        info.samplerate = c.rate, info.channels = c.channels, info.format = c.format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(f) << sf_strerror(nullptr);
+        std::vector<float> tone(size_t(c.frames) * size_t(c.channels));
+        for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(float(i) * 0.05f);
+        sf_writef_float(f, tone.data(), c.frames);
+        sf_close(f);
+        SF_INFO read{};
+        f = sf_open(path.c_str(), SFM_READ, &read);
+        ASSERT_TRUE(f);
+        sf_close(f);
+
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 44u);
+        std::string err;
+        auto clip = AudioClip::FromEncoded(bytes, "clip", &err);
+        ASSERT_TRUE(clip) << err;
+        EXPECT_EQ(clip->channels(), read.channels);
+        EXPECT_EQ(clip->frequency(), read.samplerate);
+        EXPECT_EQ(clip->samples(), read.frames);
+        EXPECT_FALSE(clip->isDecoded());
+        EXPECT_EQ(clip->GetData().size(), size_t(read.frames) * size_t(read.channels));
+        EXPECT_EQ(clip->samples(), read.frames);
+
+        // Cut short: the WAV header's length follows the bytes there are; the decoder agrees.
+        if ((c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG) {
+            auto cut = AudioClip::FromEncoded({bytes.begin(), bytes.end() - 7}, "cut", &err);
+            ASSERT_TRUE(cut) << err;
+            const int frames = cut->samples();
+            EXPECT_EQ(cut->GetData().size() / size_t(c.channels), size_t(frames));
+        }
+    }
+    EXPECT_FALSE(AudioClip::FromEncoded({'O', 'g', 'g', 'S', 0, 2}, "short", nullptr));
+    EXPECT_TRUE(log.errors().empty());
 }
 
 TEST_F(AudioSourceTest, AClipThatDoesNotDecodeIsSkippedWithOneErrorLine) {

@@ -68,6 +68,35 @@ TEST(MixerTest, ALoopBlendsItsLastFrameIntoItsFirst) {
     EXPECT_TRUE(m.Ended(v, play));
 }
 
+// A silent play keeps the same time as a play of samples: position, loop and end, at any
+// rate, with seeks and pauses, and adds nothing to the mix.
+TEST(MixerTest, ASilentPlayKeepsTheTimeOfTheSamplePlay) {
+    struct Case {
+        int frames, frequency;
+        bool loop;
+    } cases[] = {{1000, 48000, false}, {1000, 22050, false}, {700, 44100, true}, {1, 48000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        Mixer m(48000);
+        int sound = m.AllocVoice(), silent = m.AllocVoice();
+        uint64_t ps = m.Start(sound, Samples(std::vector<float>(size_t(c.frames), 0.0f)), 1, c.frequency, 3,
+                              1.0f, c.loop);
+        uint64_t pq = m.StartSilent(silent, c.frames, c.frequency, 3, c.loop);
+        ASSERT_NE(pq, 0u);
+        for (int block : {100, 1, 333, 1024, 2000, 5}) {
+            if (block == 333) m.Seek(sound, 40), m.Seek(silent, 40);
+            if (block == 1024) m.SetPaused(sound, true), m.SetPaused(silent, true);
+            if (block == 2000) m.SetPaused(sound, false), m.SetPaused(silent, false);
+            for (float f : Render(m, block)) ASSERT_EQ(f, 0.0f);
+            EXPECT_NEAR(m.Position(silent), m.Position(sound), 1e-3);
+            EXPECT_EQ(m.Ended(silent, pq), m.Ended(sound, ps));
+        }
+        EXPECT_EQ(m.Ended(silent, pq), !c.loop);
+    }
+    Mixer m(48000);
+    EXPECT_EQ(m.StartSilent(m.AllocVoice(), 0, 48000, 0, false), 0u);  // nothing to keep time of
+}
+
 TEST(MixerTest, ResamplesTwentyTwoKilohertzToFortyEight) {
     Mixer m(48000);
     int v = m.AllocVoice();

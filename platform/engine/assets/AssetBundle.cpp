@@ -120,9 +120,7 @@ AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
         Debug::LogError("AssetBundle load failed, no such file: " + path);
         return nullptr;
     }
-    auto bytes = files::ReadBytes(path);
-    if (!bytes) return nullptr;
-    return Open(std::make_shared<const Bytes>(std::move(*bytes)), path);
+    return Open(nullptr, path);
 }
 
 AssetBundle* AssetBundle::LoadFromMemory(Bytes bytes, const std::string& label) {
@@ -143,14 +141,17 @@ AssetBundle* AssetBundle::Open(std::shared_ptr<const Bytes> bytes, const std::st
         Debug::LogError("AssetBundle load failed, " + label + " is not a valid package: " + why);
         return nullptr;
     };
-    if (bytes->empty()) return fail("empty data");
+    if (bytes ? bytes->empty() : files::FileSize(label) <= 0) return fail("empty data");
 
     std::unique_ptr<AssetBundle> b(new AssetBundle());
     b->m_label = label;
     b->m_bytes = bytes;
     zip_error_t ze;
     zip_error_init(&ze);
-    b->m_source = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &ze);
+    // A package file stays open and its entries are read from it when asked for: its bytes
+    // are not held in memory.
+    b->m_source = bytes ? zip_source_buffer_create(bytes->data(), bytes->size(), 0, &ze)
+                        : zip_source_file_create(label.c_str(), 0, -1, &ze);
     if (!b->m_source) return fail(zip_error_strerror(&ze));
     b->m_zip = zip_open_from_source(b->m_source, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
     if (!b->m_zip) {

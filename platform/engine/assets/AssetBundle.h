@@ -35,8 +35,9 @@ public:
             .Method("LoadAsset", [](AssetBundle& b, const std::string& name) { return b.LoadAsset(name); });
     }
 
-    // Opens the package file at `path`. None (after one error line) when the file is
-    // missing, is no valid package, or a package of the same name is already loaded.
+    // Opens the package file at `path`, kept open: its entries are read from the file when
+    // they are asked for. None (after one error line) when the file is missing, is no valid
+    // package, or a package of the same name is already loaded.
     static AssetBundle* LoadFromFile(const std::string& path);
     // Opens a package held in memory; `label` names it in error lines.
     static AssetBundle* LoadFromMemory(Bytes bytes, const std::string& label = "<memory>");
@@ -78,6 +79,7 @@ public:
 
 private:
     AssetBundle();
+    // `bytes` null: the package is the file named `label`.
     static AssetBundle* Open(std::shared_ptr<const Bytes> bytes, const std::string& label);
     int Locate(const std::string& assetName) const;
 

@@ -272,7 +272,7 @@ void RegisterBuiltinAssetDecoders() {
     AssetDecoders::Register("Texture2D",
                             [](Bytes&& bytes, const AssetDecodeContext& ctx) -> std::unique_ptr<Object> {
                                 std::string err;
-                                auto t = Texture2D::FromPNG(bytes, &err);
+                                auto t = Texture2D::FromPNGOnDemand(std::move(bytes), &err);
                                 if (!t) Fail(ctx, "invalid PNG (" + err + ")");
                                 return t;
                             });

@@ -41,12 +41,93 @@ sf_count_t VTell(void* u) {
 
 SF_VIRTUAL_IO g_io = {VLen, VSeek, VRead, VWrite, VTell};
 
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+struct Header {
+    int channels = 0, rate = 0;
+    int64_t frames = 0;
+};
+
+// A PCM or float WAV file: "fmt " gives the layout, "data" the length (cut to the bytes the
+// file holds).
+bool WavHeader(const std::vector<uint8_t>& d, Header& h) {
+    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
+        return false;
+    int blockAlign = 0;
+    for (size_t at = 12; at + 8 <= d.size();) {
+        const uint8_t* c = d.data() + at;
+        const uint64_t size = Le32(c + 4), body = at + 8;
+        if (std::memcmp(c, "fmt ", 4) == 0) {
+            if (size < 16 || body + size > d.size()) return false;
+            int format = Le16(c + 8);
+            const int bits = Le16(c + 22);
+            if (format == 0xFFFE && size >= 40) format = Le16(c + 32);  // extensible: the sub-format
+            const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            const bool flt = format == 3 && (bits == 32 || bits == 64);
+            h.channels = Le16(c + 10);
+            h.rate = int(std::min<uint32_t>(Le32(c + 12), INT32_MAX));
+            blockAlign = Le16(c + 20);
+            if (!(pcm || flt) || h.channels <= 0 || h.rate <= 0 || blockAlign != h.channels * bits / 8)
+                return false;
+        } else if (std::memcmp(c, "data", 4) == 0) {
+            if (blockAlign <= 0) return false;
+            h.frames = int64_t(std::min<uint64_t>(size, d.size() - body) / uint64_t(blockAlign));
+            return true;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// An Ogg Vorbis stream starting at sample 0: the first page's identification header gives the
+// layout, the granule position of the last page that ends a packet the length.
+bool VorbisHeader(const std::vector<uint8_t>& d, Header& h) {
+    // A page header at `at` whose segments lie inside the data.
+    auto page = [&](size_t at) {
+        if (at + 27 > d.size() || std::memcmp(&d[at], "OggS", 4) != 0 || d[at + 4] != 0) return false;
+        size_t end = at + 27 + d[at + 26];
+        if (end > d.size()) return false;
+        for (size_t i = at + 27; i < at + 27 + d[at + 26]; ++i) end += d[i];
+        return end <= d.size();
+    };
+    if (!page(0)) return false;
+    const size_t first = 27 + d[26];
+    if (first + 30 > d.size() || d[first] != 1 || std::memcmp(&d[first + 1], "vorbis", 6) != 0 ||
+        Le32(&d[first + 7]) != 0 || (d[5] & 2) == 0 || std::memcmp(&d[6], "\0\0\0\0\0\0\0\0", 8) != 0)
+        return false;
+    h.channels = d[first + 11];
+    h.rate = int(std::min<uint32_t>(Le32(&d[first + 12]), INT32_MAX));
+    if (h.channels <= 0 || h.rate <= 0) return false;
+    const uint32_t serial = Le32(&d[14]);
+    for (size_t at = d.size() >= 27 ? d.size() - 27 : 0; at > 0; --at) {
+        if (!page(at) || Le32(&d[at + 14]) != serial) continue;
+        const int64_t granule = int64_t(uint64_t(Le32(&d[at + 6])) | uint64_t(Le32(&d[at + 10])) << 32);
+        if (granule < 0) continue;  // no packet ends on this page
+        h.frames = granule;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioClip> AudioClip::FromEncoded(std::vector<uint8_t> data, std::string name,
                                                   std::string* error) {
     std::unique_ptr<AudioClip> c(new AudioClip());
     c->m_encoded = std::move(data);
+    c->SetName(std::move(name));
+    // The common formats are read here, so a clip that is never decoded never loads libsndfile.
+    if (Header h; (WavHeader(c->m_encoded, h) || VorbisHeader(c->m_encoded, h)) && h.frames <= INT32_MAX) {
+        c->m_channels = h.channels;
+        c->m_frequency = h.rate;
+        c->m_frames = int(h.frames);
+        return c;
+    }
     MemFile mf{&c->m_encoded};
     std::string missing;
     const SndFile* sf = SndFile::Load(&missing);
@@ -69,7 +150,6 @@ std::unique_ptr<AudioClip> AudioClip::FromEncoded(std::vector<uint8_t> data, std
     c->m_channels = info.channels;
     c->m_frequency = info.samplerate;
     c->m_frames = int(info.frames);
-    c->SetName(std::move(name));
     return c;
 }
 

@@ -165,6 +165,10 @@ const char* Audio::deviceName() {
     }
 }
 
+bool Audio::audible() {
+    return AudioState().kind != AudioOutput::Kind::Null;
+}
+
 void Audio::Advance(double seconds) {
     State& s = AudioState();
     if (s.kind == AudioOutput::Kind::Sdl || !(seconds > 0)) return;

@@ -32,6 +32,9 @@ public:
     static Mixer& mixer();
     // "null", "sdl" or "wav".
     static const char* deviceName();
+    // Whether the device makes sound (sdl) or records it (wav); sources on the null device
+    // keep their time without decoding their clips.
+    static bool audible();
     // Frame-clocked devices: renders `seconds` more of the mix (called at each frame's end).
     static void Advance(double seconds);
     // Frames rendered so far by a frame-clocked device.

@@ -50,14 +50,20 @@ void AudioSource::Play() {
     }
     m_paused = false;
     if (!c) return;
-    auto data = c->SharedData();
-    if (data->empty()) return;  // not decodable: the clip logged it
+    // Without sound a clip whose length is known is not decoded: the play only keeps time.
+    const bool silent = !Audio::audible() && !c->isDecoded() && c->samples() > 0;
+    std::shared_ptr<const std::vector<float>> data;
+    if (!silent) {
+        data = c->SharedData();
+        if (data->empty()) return;  // not decodable: the clip logged it
+    }
     if (m_voice < 0 && (m_voice = mixer.AllocVoice()) < 0) {
         Debug::LogWarning("Audio: every voice is in use; '" + c->name() + "' is not played");
         return;
     }
-    m_play =
-        mixer.Start(m_voice, std::move(data), c->channels(), c->frequency(), m_startFrame, m_volume, m_loop);
+    m_play = silent ? mixer.StartSilent(m_voice, c->samples(), c->frequency(), m_startFrame, m_loop)
+                    : mixer.Start(m_voice, std::move(data), c->channels(), c->frequency(), m_startFrame,
+                                  m_volume, m_loop);
     m_startFrame = 0;
 }
 

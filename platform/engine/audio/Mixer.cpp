@@ -74,6 +74,21 @@ uint64_t Mixer::Start(int voice, std::shared_ptr<const std::vector<float>> sampl
     return seq;
 }
 
+uint64_t Mixer::StartSilent(int voice, int frames, int frequency, double startFrame, bool loop) {
+    if (voice < 0 || voice >= kVoices || frames <= 0 || frequency <= 0) return 0;
+    Command c;
+    c.op = Op::Start;
+    c.voice = voice;
+    c.frames = frames;
+    c.channels = 1;
+    c.step = double(frequency) / double(m_rate);
+    c.pos = std::max(startFrame, 0.0);
+    c.loop = loop;
+    uint64_t seq = Push(c);
+    Retire(voice, seq);
+    return seq;
+}
+
 uint64_t Mixer::Send(Op op, int voice, Command c) {
     if (voice < 0 || voice >= kVoices) return 0;
     c.op = op;
@@ -225,6 +240,18 @@ double MixRun(const float* data, int stride, double pos, double step, float vol,
 }  // namespace
 
 void Mixer::MixVoice(Voice& v, float* mix, int frames) {
+    if (!v.data) {  // a silent play only keeps its time
+        const double end = v.pos + v.step * double(frames);
+        if (end < double(v.frames)) {
+            v.pos = end;
+        } else if (v.loop) {
+            v.pos = std::fmod(end, double(v.frames));
+        } else {  // where a play of samples stops: its first step at or past the end
+            v.pos += std::ceil((double(v.frames) - v.pos) / v.step) * v.step;
+            v.active = false;
+        }
+        return;
+    }
     const int stride = v.channels;
     const int last = v.frames - 1;
     int i = 0;

@@ -42,6 +42,9 @@ public:
     // returns the id of this play (never 0).
     uint64_t Start(int voice, std::shared_ptr<const std::vector<float>> samples, int channels, int frequency,
                    double startFrame, float volume, bool loop);
+    // A play that keeps the time of `frames` frames without samples (a device that makes
+    // no sound): it advances, loops and ends like a play of samples.
+    uint64_t StartSilent(int voice, int frames, int frequency, double startFrame, bool loop);
     void Stop(int voice);
     void SetPaused(int voice, bool paused);
     void SetVolume(int voice, float volume);
@@ -76,7 +79,7 @@ private:
         bool loop = false;
     };
     struct Voice {
-        const float* data = nullptr;
+        const float* data = nullptr;  // none for a silent play
         int frames = 0, channels = 0;
         double step = 1, pos = 0;
         float volume = 1;

@@ -49,6 +49,13 @@ public:
         return LoadImage(png.data(), png.size(), error);
     }
     static std::unique_ptr<Texture2D> FromPNG(const std::vector<uint8_t>& png, std::string* error = nullptr);
+    // The same checks of the header, but the pixels are decoded when first read (a draw, a
+    // pixel query, an encode): a texture nothing looks at costs its PNG bytes only. Data
+    // that fails then logs one error line and leaves the pixels transparent black.
+    static std::unique_ptr<Texture2D> FromPNGOnDemand(std::vector<uint8_t>&& png,
+                                                      std::string* error = nullptr);
+    // Whether the pixels are still to be decoded.
+    bool pixelsPending() const { return m_png != nullptr; }
     // PNG bytes; `fast` trades size for speed (screenshots).
     std::vector<uint8_t> EncodeToPNG(bool fast = false) const;
 
@@ -58,7 +65,10 @@ public:
     void SetPixel(int x, int y, Color c);
     // Bilinear sample at texture coordinates (u, v) in [0, 1], clamped.
     Color GetPixelBilinear(float u, float v) const;
-    const std::vector<Color32>& GetPixels32() const { return m_pixels; }
+    const std::vector<Color32>& GetPixels32() const {
+        if (m_png) DecodePending();
+        return m_pixels;
+    }
     void SetPixels32(std::vector<Color32> pixels);  // size must be width * height
     void Fill(Color32 c);
     void Resize(int width, int height);  // pixels cleared to transparent black
@@ -80,8 +90,13 @@ public:
     Sprite* defaultSprite();
 
 private:
+    void DecodePending() const;
+    // Forgets the PNG still to decode (its pixels are being replaced).
+    void DropPending() { m_png.reset(); }
+
     int m_width = 0, m_height = 0;
-    std::vector<Color32> m_pixels;
+    mutable std::vector<Color32> m_pixels;
+    mutable std::shared_ptr<const std::vector<uint8_t>> m_png;  // undecoded PNG (shared by copies)
     uint32_t m_version = 1;
     std::unique_ptr<Sprite> m_defaultSprite;
 };

@@ -154,7 +154,8 @@ std::string SchemeOf(const std::string& url) {
 // decoded, no query or fragment) that names a readable regular file within `maxBytes` (0: no
 // cap), read without libcurl; nothing for anything else, which goes through libcurl (and
 // gets its errors).
-std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& url, uint64_t maxBytes) {
+std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& url, uint64_t maxBytes,
+                                                  std::string* where = nullptr) {
     const std::string lower = Lower(url.substr(0, std::min<size_t>(url.size(), 17)));
     size_t at = lower.rfind("file://localhost/", 0) == 0 ? 16 : lower.rfind("file:///", 0) == 0 ? 7 : 0;
     if (!at || url.find_first_of("?#", at) != std::string::npos) return std::nullopt;
@@ -183,6 +184,7 @@ std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& url, uint64
     if (!in || !in.read(reinterpret_cast<char*>(body.data()), std::streamsize(body.size())) ||
         in.peek() != std::char_traits<char>::eof())
         return std::nullopt;
+    if (where) *where = path;
     return body;
 }
 
@@ -265,7 +267,7 @@ bool WebRequest::Send() {
     };
     WebMulti& w = WebMulti::Get();
     // A local file is read at once, without libcurl; like a transfer, it ends in Pump.
-    if (auto body = ReadLocalFile(m_url, m_sink.maxBytes)) {
+    if (auto body = ReadLocalFile(m_url, m_sink.maxBytes, &m_localPath)) {
         w.Hook();
         m_body = std::move(*body);
         m_expected = m_body.size();
@@ -325,8 +327,11 @@ float WebRequest::downloadProgress() const {
 engine::AssetBundle* WebRequest::assetBundle() {
     if (!m_bundleOpened && m_done && m_result == Result::Success && m_kind == Kind::AssetBundle) {
         m_bundleOpened = true;
-        m_bundle = Ref<Object>(AssetBundle::LoadFromMemory(std::move(m_body), m_url));
+        // A local package is opened from its file, which keeps its bytes out of memory.
+        m_bundle = Ref<Object>(m_localPath.empty() ? AssetBundle::LoadFromMemory(std::move(m_body), m_url)
+                                                   : AssetBundle::LoadFromFile(m_localPath));
         m_body.clear();
+        m_body.shrink_to_fit();
     }
     return m_bundle.As<engine::AssetBundle>();
 }

@@ -119,7 +119,8 @@ private:
 
     std::string m_url;
     Kind m_kind;
-    void* m_easy = nullptr;  // CURL*
+    std::string m_localPath;  // the file a local request read
+    void* m_easy = nullptr;   // CURL*
     bool m_sent = false, m_done = false;
     Result m_result = Result::InProgress;
     long m_status = 0;
