@@ -23,9 +23,19 @@ enum Flags : uint8_t {
     kPaused = 4,
     kUnscaled = 8,
     kRelative = 16,
-    kSlow = 32,    // every frame through the full step: an update callback, an owner of its own
-    kRun = 64,     // started, playing, past its delay, nothing to call each frame: the short step
-    kWhole = 128,  // writes a whole (local) position: one field on a root or for a local move
+    kSlow = 32,   // every frame through the full step: an update callback, an owner of its own
+    kWhole = 64,  // writes a whole (local) position: one field on a root or for a local move
+};
+
+// The short steps: started, playing, past the delay, inside a loop, nothing to call.
+enum Op : uint8_t {
+    kOpNone,
+    kOpLocal,  // the whole local position
+    kOpRoot,   // the whole world position, while the target is a root
+    kOpWrite,  // any other built-in channel, through Write
+    kOpKind = 3,
+    kOpBack = 64,   // the way back of a yoyo loop: the fraction runs from 1 to 0
+    kOpAdds = 128,  // incremental: the completed loops add to the fraction
 };
 
 // What few tweens have: callbacks, a generic value, an id, an owner apart from the target.
@@ -35,31 +45,34 @@ struct Extra {
     ObjectId owner;
     bool hasOwner = false;
     int id = 0;
+    engine::Quaternion rotationFrom{1, 0, 0, 0}, rotationTo{1, 0, 0, 0};  // the Rotation channel
 };
 
 // One tween. Built-in channels write their target (a checked handle) straight; the
-// start value and the change are kept as up to four floats.
+// start value and the change are kept as up to three floats (the quaternions of the
+// Rotation channel in Extra). The fields the short step reads come first.
 struct Record {
     ObjectId target;
-    float from[4];
-    float change[4];  // before the start: the end value given
+    float from[3];
+    float change[3];  // before the start: the end value given
+    float elapsed;    // time spent after the delay
     float duration;
     float invDuration;  // 1 / duration, 0 for none
-    float elapsed;      // time spent after the delay
-    float delay;
-    float delayElapsed;
-    int32_t loops;
-    int32_t completedLoops;
-    uint32_t handle;
+    uint8_t op;         // the short step this tween takes (Op and its bits), kOpNone for the full step
     Channel channel;
     Ease ease;
     LoopType loopType;
     uint8_t flags;
     int8_t axis;
     RotateMode mode;
+    float delay;
+    float delayElapsed;
+    int32_t loops;
+    int32_t completedLoops;
+    uint32_t handle;
     Extra* extra;
 };
-static_assert(sizeof(Record) <= 88);
+static_assert(sizeof(Record) <= 80);
 
 constexpr uint32_t kChunkShift = 8;
 constexpr uint32_t kChunk = 1u << kChunkShift;
@@ -121,7 +134,8 @@ struct Store {
 
     // Marks a record over and frees its handle slot (ending: 1 killed, 2 completed).
     void End(Record& r, uint32_t ending) {
-        r.flags &= uint8_t(~(kLive | kRun));
+        r.flags &= uint8_t(~kLive);
+        r.op = kOpNone;
         --live;
         ++dead;
         handles[r.handle].generation = (handles[r.handle].generation & ~3u) | ending;
@@ -200,15 +214,6 @@ void Put(float* f, Vector3 v) {
     f[1] = v.y;
     f[2] = v.z;
 }
-engine::Quaternion Q(const float* f) {
-    return engine::Quaternion(f[0], f[1], f[2], f[3]);
-}
-void PutQ(float* f, engine::Quaternion q) {
-    f[0] = q.w;
-    f[1] = q.x;
-    f[2] = q.y;
-    f[3] = q.z;
-}
 
 // Reads the start value (when the delay is over).
 void Begin(Record& r, Object* o) {
@@ -245,7 +250,7 @@ void Begin(Record& r, Object* o) {
             break;
         }
         case Channel::Rotation:
-            if (o) PutQ(r.from, static_cast<Transform*>(o)->rotation());
+            if (o && r.extra) r.extra->rotationFrom = static_cast<Transform*>(o)->rotation();
             break;
         case Channel::Intensity:
             if (o) {
@@ -308,7 +313,9 @@ void Begin(Record& r, Object* o) {
             static_cast<Transform*>(o)->SetRotation(engine::math::Euler(vector()));
             break;
         case Channel::Rotation:
-            static_cast<Transform*>(o)->SetRotation(glm::slerp(Q(r.from), Q(r.change), k));
+            if (r.extra)
+                static_cast<Transform*>(o)->SetRotation(
+                    glm::slerp(r.extra->rotationFrom, r.extra->rotationTo, k));
             break;
         case Channel::Intensity:
             static_cast<engine::Light*>(o)->intensity = r.from[0] + r.change[0] * k;
@@ -384,8 +391,20 @@ void KillRecord(Record& r, bool complete) {
         Finish(r, false);
 }
 
+// Lets the tween take the short step until its loop ends.
+void Run(Record& r) {
+    if (r.channel == Channel::Custom) {
+        r.op = kOpNone;
+        return;
+    }
+    uint8_t op = !(r.flags & kWhole) ? kOpWrite : r.channel == Channel::LocalPosition ? kOpLocal : kOpRoot;
+    if (r.loopType == LoopType::Yoyo && (r.completedLoops & 1)) op |= kOpBack;
+    if (r.loopType == LoopType::Incremental) op |= kOpAdds;
+    r.op = op;
+}
+
 // The full step of one tween: delay, start, loop ends and callbacks.
-void Advance(Record& r, float dt) {
+[[gnu::noinline]] void Advance(Record& r, float dt) {
     if (TargetGone(r)) {
         Finish(r, false);
         return;
@@ -422,7 +441,17 @@ void Advance(Record& r, float dt) {
     Call(r, &Extra::onUpdate);
     if ((r.flags & (kLive | kStarted | kPaused | kSlow)) == (kLive | kStarted) && r.duration > 0 &&
         r.delayElapsed >= r.delay)
-        r.flags |= kRun;
+        Run(r);
+}
+
+// The full step, guarded: a failing tween is logged and killed.
+[[gnu::noinline]] void FullStep(Record& r, float dt) {
+    try {
+        Advance(r, dt);
+    } catch (const std::exception& ex) {
+        engine::Debug::LogException(std::string("Tween update failed: ") + ex.what());
+        Finish(r, false);
+    }
 }
 
 void EnsureHooked() {
@@ -482,7 +511,10 @@ TweenPtr AddChannel(Channel channel, const Object* target, engine::Vector4 end, 
     r.change[0] = end.x;
     r.change[1] = end.y;
     r.change[2] = end.z;
-    r.change[3] = end.w;
+    if (channel == Channel::Rotation) {
+        r.extra = new Extra();
+        r.extra->rotationTo = engine::Quaternion(end.x, end.y, end.z, end.w);
+    }
     r.axis = int8_t(axis);
     r.mode = mode;
     if (axis < 0 && (channel == Channel::LocalPosition || channel == Channel::Position)) r.flags |= kWhole;
@@ -500,51 +532,58 @@ TweenPtr AddCustom(std::unique_ptr<CustomValue> value, float duration) {
 
 void Update(float dt, float unscaledDt) {
     Store& s = TweenStore();
+    bool moved = false;  // short steps wrote local positions: the change version goes up once
     {
         Busy busy;
         // Tweens created during the pass (in callbacks) advance from the next frame.
         const uint32_t count = s.size;
         const Ease defaultEase = Settings::defaultEase;
-        for (uint32_t i = 0; i < count; ++i) {
-            Record& r = s.At(i);
-            const uint8_t f = r.flags;
-            const float d = (f & kUnscaled) ? unscaledDt : dt;
-            // The common case: running, inside a loop, nothing to call.
-            if (f & kRun) {
-                const float e = r.elapsed + d;
-                const int loop = r.completedLoops;
-                const float loopStart = loop ? r.duration * float(loop) : 0.0f;
-                Object* o;
-                if (e < loopStart + r.duration && (o = engine::ResolveObject(r.target))) {
-                    r.elapsed = e;
-                    float u = (e - loopStart) * r.invDuration;
-                    if (u > 1) u = 1;
-                    const float t = r.loopType == LoopType::Yoyo && (loop & 1) ? 1 - u : u;
-                    const float eased = EvaluateInline(r.ease == Ease::Unset ? defaultEase : r.ease, t);
-                    const int add = r.loopType == LoopType::Incremental ? loop : 0;
-                    if (f & kWhole) {
-                        auto* tr = static_cast<Transform*>(o);
-                        if (r.channel == Channel::LocalPosition || !tr->parent()) {
+        for (uint32_t base = 0; base < count; base += kChunk) {
+            Record* chunk = s.chunks[base >> kChunkShift].get();
+            const uint32_t n = count - base < kChunk ? count - base : kChunk;
+            for (uint32_t i = 0; i < n; ++i) {
+                Record& r = chunk[i];
+                const float d = (r.flags & kUnscaled) ? unscaledDt : dt;
+                // The common case: running, inside a loop, nothing to call.
+                if (const uint8_t op = r.op) {
+                    const float e = r.elapsed + d;
+                    const int loop = r.completedLoops;
+                    const float loopStart = loop ? r.duration * float(loop) : 0.0f;
+                    // The registry never shrinks, so a slot once handed out stays in range.
+                    const engine::detail::ObjectSlot& slot = engine::detail::g_objectSlots[r.target.slot];
+                    if (e < loopStart + r.duration && slot.generation == r.target.generation) [[likely]] {
+                        Object* o = slot.object;
+                        r.elapsed = e;
+                        float u = (e - loopStart) * r.invDuration;
+                        if (u > 1) u = 1;
+                        const Ease ease = r.ease == Ease::Unset ? defaultEase : r.ease;
+                        const float eased = EvaluateInline(ease, (op & kOpBack) ? 1 - u : u);
+                        const int add = (op & kOpAdds) ? loop : 0;
+                        const uint8_t kind = op & kOpKind;
+                        if (kind == kOpLocal ||
+                            (kind == kOpRoot && !static_cast<Transform*>(o)->hasParent())) {
                             const float k = eased + float(add);
-                            tr->SetLocalPosition(Vector3(r.from[0] + r.change[0] * k,
-                                                         r.from[1] + r.change[1] * k,
-                                                         r.from[2] + r.change[2] * k));
-                            continue;
+                            static_cast<Transform*>(o)->SetLocalPositionInPass(
+                                Vector3(r.from[0] + r.change[0] * k, r.from[1] + r.change[1] * k,
+                                        r.from[2] + r.change[2] * k));
+                            moved = true;
+                        } else {
+                            Write(r, o, eased, add);
                         }
+                        continue;
                     }
-                    Write(r, o, eased, add);
-                    continue;
                 }
-            }
-            if (!(f & kLive)) continue;
-            try {
-                Advance(r, d);
-            } catch (const std::exception& ex) {
-                engine::Debug::LogException(std::string("Tween update failed: ") + ex.what());
-                Finish(r, false);
+                if (!(r.flags & kLive)) continue;
+                if (moved) {
+                    // Game code may run in the full step: it sees every write so far.
+                    Transform::RaiseChangeVersion();
+                    moved = false;
+                }
+                FullStep(r, d);
             }
         }
     }
+    if (moved) Transform::RaiseChangeVersion();
     s.Compact();
 }
 
@@ -561,7 +600,7 @@ TweenPtr Tween::SetEase(Ease e) {
 TweenPtr Tween::SetDelay(float sec) {
     if (Record* r = TweenStore().Find(*this)) {
         r->delay = sec < 0 ? 0 : sec;
-        if (r->delayElapsed < r->delay) r->flags &= uint8_t(~kRun);
+        if (r->delayElapsed < r->delay) r->op = kOpNone;
     }
     return Self();
 }
@@ -569,6 +608,7 @@ TweenPtr Tween::SetLoops(int loops, LoopType type) {
     if (Record* r = TweenStore().Find(*this)) {
         r->loops = loops == 0 ? 1 : loops;
         r->loopType = type;
+        r->op = kOpNone;
     }
     return Self();
 }
@@ -582,7 +622,8 @@ TweenPtr Tween::OnStepComplete(std::function<void()> fn) {
 }
 TweenPtr Tween::OnUpdate(std::function<void()> fn) {
     if (Record* r = TweenStore().Find(*this)) {
-        r->flags = uint8_t((r->flags | kSlow) & ~kRun);
+        r->flags |= kSlow;
+        r->op = kOpNone;
         ExtraOf(*r).onUpdate = std::move(fn);
     }
     return Self();
@@ -601,7 +642,8 @@ TweenPtr Tween::SetTarget(const Object* target) {
             Extra& x = ExtraOf(*r);
             x.hasOwner = target != nullptr;
             x.owner = id;
-            r->flags = uint8_t((r->flags | kSlow) & ~kRun);
+            r->flags |= kSlow;
+            r->op = kOpNone;
         }
     }
     return Self();
@@ -634,7 +676,10 @@ void Tween::Complete() {
     TweenStore().Compact();
 }
 void Tween::Pause() {
-    if (Record* r = TweenStore().Find(*this)) r->flags = uint8_t((r->flags | kPaused) & ~kRun);
+    if (Record* r = TweenStore().Find(*this)) {
+        r->flags |= kPaused;
+        r->op = kOpNone;
+    }
 }
 void Tween::Play() {
     if (Record* r = TweenStore().Find(*this)) r->flags &= uint8_t(~kPaused);

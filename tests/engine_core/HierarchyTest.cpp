@@ -173,6 +173,45 @@ TEST_F(HierarchyTest, InstantiateCopiesChildrenComponentsAndInnerReferences) {
     EXPECT_EQ(copy2->value, 42);
 }
 
+// Names are shared between objects, tags and layers kept small, and a behaviour's switch
+// copied with it: none of that shows.
+TEST_F(HierarchyTest, SharedNamesPackedFieldsAndCopiedSwitches) {
+    auto* a = GameObject::Create("Same");
+    auto* b = GameObject::Create("Same");
+    a->SetName("Other");
+    EXPECT_EQ(a->name(), "Other");
+    EXPECT_EQ(b->name(), "Same");
+    DestroyImmediate(b);
+    EXPECT_EQ(GameObject::Create("Same")->name(), "Same");
+    EXPECT_EQ(GameObject::Find("Other"), a);
+    a->SetLayer(-1);  // what an unknown layer name gives
+    EXPECT_EQ(a->layer(), -1);
+    a->SetLayer(31);
+    EXPECT_EQ(a->layer(), 31);
+    a->SetTag("Enemy");
+    EXPECT_TRUE(a->CompareTag("Enemy"));
+    EXPECT_EQ(GameObject::FindWithTag("Enemy"), a);
+    EXPECT_EQ(GameObject::Create("Fresh")->tag(), "Untagged");
+
+    auto* h = a->AddComponent<Holder>();
+    h->SetEnabled(false);
+    auto* copy = Instantiate(a);
+    auto* ch = copy->GetComponent<Holder>();
+    ASSERT_NE(ch, nullptr);
+    EXPECT_FALSE(ch->enabled());
+    EXPECT_FALSE(ch->isActiveAndEnabled());
+    EXPECT_EQ(ch->typeName(), h->typeName());
+    EXPECT_EQ(copy->tag(), "Enemy");
+    EXPECT_EQ(copy->layer(), 31);
+    EXPECT_TRUE(copy->transform()->children().empty());
+    EXPECT_FALSE(copy->transform()->hasParent());
+    auto* kid = GameObject::Create("Kid", copy->transform())->transform();
+    EXPECT_TRUE(kid->hasParent());
+    kid->SetParent(nullptr);
+    EXPECT_FALSE(kid->hasParent());
+    EXPECT_EQ(copy->transform()->childCount(), 0);
+}
+
 struct Probe : MonoBehaviour {
     int* awakes = nullptr;
     void Awake() override {

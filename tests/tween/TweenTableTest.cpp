@@ -226,4 +226,28 @@ TEST_F(TweenTableTest, ChildrenAndUnscaledTime) {
     EXPECT_NEAR(parent->position().x, 10, 1e-3f);
 }
 
+// A quaternion tween, a root's move that goes on under a parent picked up on the way, and
+// the change version a frame of writes raises.
+TEST_F(TweenTableTest, QuaternionsReparentedRootsAndTheChangeVersion) {
+    auto* spun = GameObject::Create("S")->transform();
+    tween::DORotateQuaternion(spun, math::Euler(0, 90, 0), 1)->SetEase(tween::Ease::Linear);
+    auto* root = GameObject::Create("R")->transform();
+    tween::DOMove(root, {10, 0, 0}, 1)->SetEase(tween::Ease::Linear);
+    auto* parent = GameObject::Create("P")->transform();
+    parent->SetPosition({100, 0, 0});
+    const uint64_t version = Transform::changeVersion();
+    Frames(5, 0.1f);
+    EXPECT_GT(Transform::changeVersion(), version);
+    EXPECT_NEAR(spun->eulerAngles().y, 45, 0.05f);
+    EXPECT_NEAR(root->position().x, 5, 1e-3f);
+    root->SetParent(parent, true);
+    Frames(3, 0.1f);
+    EXPECT_NEAR(root->position().x, 8, 1e-3f);  // world space, under the parent
+    EXPECT_NEAR(root->localPosition().x, -92, 1e-3f);
+    Frames(2, 0.1f);
+    EXPECT_NEAR(spun->eulerAngles().y, 90, 0.05f);
+    EXPECT_NEAR(root->position().x, 10, 1e-3f);
+    EXPECT_EQ(tween::ActiveCount(), 0u);
+}
+
 }  // namespace

@@ -1,12 +1,41 @@
 #include "engine/core/Component.h"
 
+#include <vector>
+
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
-Component::Component(const Component& o) : Object(o), m_type(o.m_type) {}
+namespace {
+// Every component type a component was given, by index (0: none). Types live for the run.
+std::vector<const ComponentType*>& TypeTable() {
+    static auto* t = new std::vector<const ComponentType*>{nullptr};
+    return *t;
+}
+}  // namespace
+
+Component::Component(const Component& o)
+    : Object(o), m_behaviourEnabled(o.m_behaviourEnabled), m_type(o.m_type) {}
+
+const ComponentType* Component::componentType() const {
+    return TypeTable()[m_type];
+}
+
+void Component::SetType(const ComponentType* type) {
+    if (type && type->index == 0) {
+        auto& table = TypeTable();
+        if (table.size() > 0xffff) {
+            Debug::LogError("Component type '" + type->name + "': too many component types.");
+            m_type = 0;
+            return;
+        }
+        type->index = uint16_t(table.size());
+        table.push_back(type);
+    }
+    m_type = type ? type->index : 0;
+}
 
 Component::~Component() = default;
 
@@ -27,7 +56,8 @@ void Component::SetName(std::string name) {
 
 const std::string& Component::typeName() const {
     static const std::string unknown = "Component";
-    return m_type ? m_type->name : unknown;
+    const ComponentType* t = componentType();
+    return t ? t->name : unknown;
 }
 
 const std::string& Component::tag() const {
@@ -74,8 +104,8 @@ void Component::OnActiveEnabled(bool on, bool) {
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (m_enabled == enabled) return;
-    m_enabled = enabled;
+    if (m_behaviourEnabled == enabled) return;
+    m_behaviourEnabled = enabled;
     if (!gameObject() || !gameObject()->activeInHierarchy() || isDestroyPending()) return;
     if (enabled)
         ActivateInternal();

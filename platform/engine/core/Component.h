@@ -48,6 +48,7 @@ private:
 struct ComponentType {
     std::string name;
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;  // null when not copyable
+    mutable uint16_t index = 0;  // in the table components name their type by (0: none yet)
 };
 
 template <class T>
@@ -114,12 +115,27 @@ protected:
     virtual void OnActiveEnabled(bool on, bool objectDeactivated);
 
 private:
+    const ComponentType* componentType() const;
+    void SetType(const ComponentType* type);
+
+    // Small fields first: they fill the spare bytes at the end of Object.
+    bool m_awoken : 1 = false;
+    bool m_enabledActive : 1 = false;
+    bool m_destroyPending : 1 = false;
+    bool m_destroyed : 1 = false;
+
+protected:
+    // Flags of two subclasses, packed with those above: Behaviour's switch; Transform's
+    // dirty mark (its world matrix is stale) and whether it has a parent and children, so
+    // a placement write reads no more than the byte it marks.
+    bool m_behaviourEnabled : 1 = true;
+    mutable bool m_transformDirty : 1 = true;
+    bool m_transformHasParent : 1 = false;
+    bool m_transformHasChildren : 1 = false;
+
+private:
+    uint16_t m_type = 0;  // index of the component's type (0: none)
     GameObject* m_gameObject = nullptr;
-    const ComponentType* m_type = nullptr;
-    bool m_awoken = false;
-    bool m_enabledActive = false;
-    bool m_destroyPending = false;
-    bool m_destroyed = false;
 };
 
 class Behaviour : public Component {
@@ -130,14 +146,11 @@ public:
             .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled);
     }
 
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_behaviourEnabled; }
     void SetEnabled(bool enabled);
 
 protected:
-    bool IsEnabledFlag() const override { return m_enabled; }
-
-private:
-    bool m_enabled = true;
+    bool IsEnabledFlag() const override { return m_behaviourEnabled; }
 };
 
 // dynamic_cast for components. For a final class an exact type test does it, which is far

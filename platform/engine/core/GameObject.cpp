@@ -1,7 +1,8 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <deque>
+#include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Routine.h"
@@ -10,22 +11,70 @@
 
 namespace engine {
 
-const std::string* GameObject::InternTag(std::string tag) {
-    static auto* tags = new std::unordered_set<std::string>();
-    return &*tags->insert(std::move(tag)).first;
+namespace {
+struct Tags {
+    std::deque<std::string> texts{"Untagged"};
+    std::unordered_map<std::string_view, uint16_t> index{{texts.front(), 0}};
+};
+Tags& TagTable() {
+    static auto* t = new Tags();
+    return *t;
+}
+std::unordered_map<std::string, uint32_t>& NameTable() {
+    static auto* names = new std::unordered_map<std::string, uint32_t>();
+    return *names;
+}
+}  // namespace
+
+uint16_t GameObject::InternTag(std::string tag) {
+    Tags& t = TagTable();
+    if (auto it = t.index.find(tag); it != t.index.end()) return it->second;
+    if (t.texts.size() > 0xffff) {
+        Debug::LogError("SetTag: too many tags; '" + tag + "' is kept as \"Untagged\".");
+        return 0;
+    }
+    const auto i = uint16_t(t.texts.size());
+    t.texts.push_back(std::move(tag));
+    t.index.emplace(t.texts.back(), i);
+    return i;
 }
 
-GameObject::GameObject(std::string name) : m_name(std::move(name)) {
-    static const std::string* untagged = InternTag("Untagged");
-    m_tag = untagged;
+const std::string& GameObject::TagText(uint16_t tag) {
+    return TagTable().texts[tag];
+}
+
+const GameObject::Name* GameObject::AcquireName(std::string name) {
+    auto& names = NameTable();
+    auto it = names.try_emplace(std::move(name), 0).first;
+    ++it->second;
+    return &*it;
+}
+
+void GameObject::ReleaseName(const Name* name) {
+    if (--const_cast<Name*>(name)->second != 0) return;
+    auto& names = NameTable();
+    names.erase(names.find(name->first));
+}
+
+void GameObject::SetName(std::string name) {
+    if (name == m_name->first) return;
+    const Name* old = m_name;
+    m_name = AcquireName(std::move(name));
+    ReleaseName(old);
+}
+
+GameObject::GameObject(std::string name) : m_name(AcquireName(std::move(name))) {
     auto t = std::make_unique<Transform>();
     m_transform = t.get();
     t->m_gameObject = this;
-    t->m_type = &ComponentTypeOf<Transform>();
+    t->SetType(&ComponentTypeOf<Transform>());
     m_components.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    m_components.clear();  // they may read the name while they go
+    ReleaseName(m_name);
+}
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto* go = new GameObject(std::move(name));
@@ -36,13 +85,13 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 Scene* GameObject::scene() const {
     const Transform* r = m_transform->root();
-    return r->gameObject()->m_scene;
+    return r->gameObject()->rootScene();
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c, const ComponentType* type) {
     Component* p = c.get();
     p->m_gameObject = this;
-    p->m_type = type;
+    p->SetType(type);
     m_components.push_back(std::move(c));
     if (m_activeInHierarchy) p->ActivateInternal();
     return p;
@@ -61,7 +110,7 @@ Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> t, const Comp
     Transform* old = m_transform;
     Transform* nt = t.get();
     nt->m_gameObject = this;
-    nt->m_type = type;
+    nt->SetType(type);
     nt->m_localPosition = old->m_localPosition;
     nt->m_localRotation = old->m_localRotation;
     nt->m_localScale = old->m_localScale;
@@ -168,7 +217,7 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
     GameObject* found = nullptr;
     ForEachGameObject(
         [&](GameObject* go) {
-            if (*go->m_tag == tag) found = go;
+            if (TagText(go->m_tag) == tag) found = go;
             return found == nullptr;
         },
         false);
@@ -179,7 +228,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     std::vector<GameObject*> out;
     ForEachGameObject(
         [&](GameObject* go) {
-            if (*go->m_tag == tag) out.push_back(go);
+            if (TagText(go->m_tag) == tag) out.push_back(go);
             return true;
         },
         false);
@@ -250,14 +299,15 @@ void World::DestroyImmediateImpl(Object* obj) {
             Transform* t = g->m_transform;
             if (t->m_parent)
                 t->m_parent->DetachChild(t);
-            else if (g->m_scene)
-                g->m_scene->RemoveRoot(g);
+            else if (Scene* s = g->rootScene())
+                s->RemoveRoot(g);
         }
         for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
             GameObject* g = it->get();
             if (!g) continue;
-            g->m_transform->m_children.clear();
-            g->m_transform->m_parent = nullptr;
+            g->m_transform->m_children.reset();
+            g->m_transform->ChildrenChanged();
+            g->m_transform->LinkParent(nullptr);
             // Components in reverse order; the transform (first) last.
             while (!g->m_components.empty()) g->m_components.pop_back();
             delete g;
@@ -352,7 +402,7 @@ GameObject* World::CloneTree(const GameObject* src, CloneMap& map,
     map.Add(src, go);
     made.push_back(go);
     for (auto& c : src->components()) {
-        const ComponentType* type = c->m_type;
+        const ComponentType* type = c->componentType();
         if (c.get() == src->transform()) {
             Transform* t = go->transform();
             if (type && type->clone && type != &ComponentTypeOf<Transform>()) {
@@ -376,7 +426,7 @@ GameObject* World::CloneTree(const GameObject* src, CloneMap& map,
         std::unique_ptr<Component> cc = type->clone(*c);
         Component* p = cc.get();
         p->m_gameObject = go;
-        p->m_type = type;
+        p->SetType(type);
         go->m_components.push_back(std::move(cc));
         map.Add(c.get(), p);
         pairs.push_back({c.get(), p});

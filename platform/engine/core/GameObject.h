@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -39,8 +40,8 @@ public:
                     [](const std::string& tag) { return FindGameObjectsWithTag(tag); });
     }
 
-    const std::string& name() const override { return m_name; }
-    void SetName(std::string name) override { m_name = std::move(name); }
+    const std::string& name() const override { return m_name->first; }
+    void SetName(std::string name) override;
 
     Transform* transform() const { return m_transform; }
     Scene* scene() const;
@@ -50,10 +51,11 @@ public:
     void SetActive(bool active);
 
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
-    const std::string& tag() const { return *m_tag; }
+    // Layers are 0..31 (-1: none); values beyond a byte are clamped.
+    void SetLayer(int layer) { m_layer = int8_t(layer < -128 ? -128 : layer > 127 ? 127 : layer); }
+    const std::string& tag() const { return TagText(m_tag); }
     void SetTag(std::string tag) { m_tag = InternTag(std::move(tag)); }
-    bool CompareTag(std::string_view tag) const { return *m_tag == tag; }
+    bool CompareTag(std::string_view tag) const { return TagText(m_tag) == tag; }
     bool isDestroyPending() const { return m_destroyPending; }
 
     template <class T, class... Args>
@@ -127,21 +129,28 @@ private:
     Transform* ReplaceTransform(std::unique_ptr<Transform> t, const ComponentType* type);
     void UpdateActiveInHierarchy();
     void RemoveComponent(Component* c);
+    Scene* rootScene() const;  // the scene this object is a root of, or null
 
-    // Tags are few: each is kept once, for the whole run.
-    static const std::string* InternTag(std::string tag);
+    // Tags are few: each is kept once, for the whole run, and named by its index.
+    static uint16_t InternTag(std::string tag);
+    static const std::string& TagText(uint16_t tag);
+    // Names are shared by many objects: each is kept once, with the count of its users.
+    using Name = std::pair<const std::string, uint32_t>;
+    static const Name* AcquireName(std::string name);
+    static void ReleaseName(const Name* name);
 
-    std::string m_name;
+    // Small fields first: they fill the spare bytes at the end of Object.
+    int8_t m_layer = 0;
+    bool m_activeSelf : 1 = true;
+    bool m_activeInHierarchy : 1 = true;
+    bool m_destroyPending : 1 = false;
+    bool m_destroying : 1 = false;
+    uint8_t m_scene = 0;   // index of the scene of the root object (0: none)
+    uint16_t m_tag = 0;    // "Untagged"
+    int m_rootIndex = -1;  // index in the scene's root list while a root
+    const Name* m_name;
     Transform* m_transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_components;
-    Scene* m_scene = nullptr;  // the scene of the root object
-    int m_rootIndex = -1;      // index in the scene's root list while a root
-    int m_layer = 0;
-    const std::string* m_tag;
-    bool m_activeSelf = true;
-    bool m_activeInHierarchy = true;
-    bool m_destroyPending = false;
-    bool m_destroying = false;
 };
 
 template <class T, class... Args>

@@ -40,9 +40,9 @@ private:
     friend struct World;
     friend class PlayerLoop;
     void OnActiveEnabled(bool on, bool objectDeactivated) override;
-    bool m_started = false;
-    uint8_t m_lacks = 0;   // the per-frame calls this behaviour does not override (World::Lacks)
-    int m_loopIndex = -1;  // index in the frame loop's behaviour list while enabled
+    int32_t m_loopIndex : 28 = -1;  // index in the frame loop's behaviour list while enabled
+    uint32_t m_lacks : 3 = 0;       // the per-frame calls this behaviour does not override (World::Lacks)
+    bool m_started : 1 = false;
     void Lacks(uint8_t call);
 };
 

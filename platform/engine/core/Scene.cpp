@@ -7,6 +7,41 @@
 
 namespace engine {
 
+namespace {
+std::vector<Scene*>& SceneTable() {
+    static auto* t = new std::vector<Scene*>{nullptr};
+    return *t;
+}
+}  // namespace
+
+Scene::Scene(std::string name) : m_name(std::move(name)) {
+    auto& t = SceneTable();
+    for (size_t i = 1; i < t.size(); ++i)
+        if (!t[i]) {
+            t[i] = this;
+            m_index = uint8_t(i);
+            return;
+        }
+    if (t.size() > 0xff) {
+        Debug::LogError("Scene '" + m_name + "': too many scenes; its objects count as in none.");
+        return;
+    }
+    m_index = uint8_t(t.size());
+    t.push_back(this);
+}
+
+Scene::~Scene() {
+    if (m_index) SceneTable()[m_index] = nullptr;
+}
+
+Scene* Scene::FromIndex(uint8_t index) {
+    return SceneTable()[index];
+}
+
+Scene* GameObject::rootScene() const {
+    return Scene::FromIndex(m_scene);
+}
+
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
     out.reserve(m_rootCount);
@@ -16,7 +51,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 void Scene::AddRoot(GameObject* go) {
-    go->m_scene = this;
+    go->m_scene = m_index;
     go->m_rootIndex = int(m_roots.size());
     m_roots.push_back(go);
     ++m_rootCount;
@@ -24,11 +59,11 @@ void Scene::AddRoot(GameObject* go) {
 }
 
 void Scene::RemoveRoot(GameObject* go) {
-    if (go->m_scene != this || go->m_rootIndex < 0) return;
+    if (go->m_scene != m_index || go->m_rootIndex < 0) return;
     m_roots[go->m_rootIndex] = nullptr;
     ++Transform::s_hierarchyVersion;
     go->m_rootIndex = -1;
-    go->m_scene = nullptr;
+    go->m_scene = 0;
     --m_rootCount;
     if (m_roots.size() > 32 && size_t(m_rootCount) * 2 < m_roots.size()) Compact();
 }
@@ -109,7 +144,7 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
     if (!go) return;
     GameObject* root = go->transform()->root()->gameObject();
     World& w = World::Get();
-    if (root->m_scene == &w.persistent) return;
+    if (root->rootScene() == &w.persistent) return;
     // Only a root object persists; a child asking to would take its whole hierarchy along.
     if (root != go) {
         Debug::LogWarning(
@@ -117,12 +152,12 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
             go->name() + "' is a child of '" + root->name() + "').");
         return;
     }
-    if (root->m_scene) root->m_scene->RemoveRoot(root);
+    if (Scene* s = root->rootScene()) s->RemoveRoot(root);
     w.persistent.AddRoot(root);
 }
 
 bool SceneManager::IsPersistent(const GameObject* go) {
-    return go && go->transform()->root()->gameObject()->m_scene == &World::Get().persistent;
+    return go && go->transform()->root()->gameObject()->rootScene() == &World::Get().persistent;
 }
 
 }  // namespace engine

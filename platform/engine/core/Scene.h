@@ -20,7 +20,10 @@ public:
             .Method("GetRootGameObjects", &Scene::GetRootGameObjects);
     }
 
-    explicit Scene(std::string name) : m_name(std::move(name)) {}
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
     const std::string& name() const { return m_name; }
     // Root objects in creation order.
     std::vector<GameObject*> GetRootGameObjects() const;
@@ -35,7 +38,10 @@ private:
     void AddRoot(GameObject* go);
     void RemoveRoot(GameObject* go);
     void Compact();
+    // Scenes are few: root objects name theirs by a small index (0: none).
+    static Scene* FromIndex(uint8_t index);
 
+    uint8_t m_index = 0;
     std::string m_name;
     std::vector<GameObject*> m_roots;  // may hold nullptr holes
     int m_rootCount = 0;

@@ -11,32 +11,38 @@ namespace engine {
 Transform::Transform(const Transform& o)
     : Component(o),
       m_localPosition(o.m_localPosition),
-      m_localRotation(o.m_localRotation),
-      m_localScale(o.m_localScale) {}
+      m_localScale(o.m_localScale),
+      m_localRotation(o.m_localRotation) {}
 
 Transform::~Transform() = default;
 
+std::vector<Transform*>& Transform::Children() {
+    if (!m_children) m_children = std::make_unique<std::vector<Transform*>>();
+    return *m_children;
+}
+
 void Transform::MarkDirty() {
     ++s_changeVersion;
-    if (m_dirty) return;  // invariant: a dirty transform's descendants are dirty too
-    m_dirty = true;
-    ++m_version;  // a clean transform turning dirty: reads since the last version see the change
-    for (Transform* c : m_children) c->MarkDirty();
+    if (m_transformDirty) return;  // invariant: a dirty transform's descendants are dirty too
+    m_transformDirty = true;
+    Touched();
+    if (m_children)
+        for (Transform* c : *m_children) c->MarkDirty();
 }
 
 void Transform::MarkChildrenDirty() {
-    for (Transform* c : m_children) c->MarkDirty();
+    for (Transform* c : *m_children) c->MarkDirty();
 }
 
 void Transform::SetLocalRotation(Quaternion q) {
     m_localRotation = glm::normalize(q);
-    m_dirty = false;
+    m_transformDirty = false;
     MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
     m_localPosition = p;
     m_localRotation = glm::normalize(q);
-    m_dirty = false;
+    m_transformDirty = false;
     MarkDirty();
 }
 
@@ -44,7 +50,7 @@ void Transform::SetLocalPositionRotationScale(const Vector3* p, const Quaternion
     if (p) m_localPosition = *p;
     if (q) m_localRotation = *q;
     if (s) m_localScale = *s;
-    m_dirty = false;
+    m_transformDirty = false;
     MarkDirty();
 }
 
@@ -56,15 +62,15 @@ Matrix4x4 Transform::localMatrix() const {
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
-    if (m_dirty || !m_localToWorld) {
+    if (m_transformDirty || !m_localToWorld) {
         Matrix4x4 m = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
         if (m_localToWorld)
-            *m_localToWorld = m;
+            m_localToWorld->matrix = m;
         else
-            m_localToWorld = std::make_unique<Matrix4x4>(m);
-        m_dirty = false;
+            m_localToWorld = std::make_unique<WorldMatrix>(WorldMatrix{m});
+        m_transformDirty = false;
     }
-    return *m_localToWorld;
+    return m_localToWorld->matrix;
 }
 
 Vector3 Transform::position() const {
@@ -133,8 +139,8 @@ Transform* Transform::root() const {
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= int(m_children.size())) return nullptr;
-    return m_children[index];
+    if (index < 0 || index >= childCount()) return nullptr;
+    return (*m_children)[size_t(index)];
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -148,7 +154,7 @@ Transform* Transform::Find(std::string_view path) const {
         else if (part.empty() || part == ".")
             next = cur;
         else
-            for (Transform* c : cur->m_children)
+            for (Transform* c : cur->children())
                 if (c->gameObject()->name() == part) {
                     next = c;
                     break;
@@ -164,7 +170,7 @@ Transform* Transform::Find(std::string_view path) const {
 int Transform::GetSiblingIndex() const {
     if (!m_parent) {
         GameObject* go = gameObject();
-        Scene* s = go ? go->m_scene : nullptr;
+        Scene* s = go ? go->rootScene() : nullptr;
         if (!s) return 0;
         int i = 0;
         for (GameObject* r : s->m_roots) {
@@ -173,13 +179,13 @@ int Transform::GetSiblingIndex() const {
         }
         return 0;
     }
-    auto& v = m_parent->m_children;
+    auto& v = m_parent->Children();
     return int(std::find(v.begin(), v.end(), this) - v.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!m_parent) return;
-    auto& v = m_parent->m_children;
+    auto& v = m_parent->Children();
     auto it = std::find(v.begin(), v.end(), this);
     if (it == v.end()) return;
     v.erase(it);
@@ -203,30 +209,36 @@ bool Transform::IsChildOf(const Transform* parent) const {
 }
 
 void Transform::DetachChildren() {
-    for (Transform* c : std::vector<Transform*>(m_children)) c->SetParent(nullptr, true);
+    for (Transform* c : std::vector<Transform*>(children())) c->SetParent(nullptr, true);
 }
 
 void Transform::AttachChild(Transform* child, int index) {
     ++s_hierarchyVersion;
-    child->m_parent = this;
-    if (index < 0 || index > int(m_children.size()))
-        m_children.push_back(child);
+    child->LinkParent(this);
+    auto& v = Children();
+    if (index < 0 || index > int(v.size()))
+        v.push_back(child);
     else
-        m_children.insert(m_children.begin() + index, child);
+        v.insert(v.begin() + index, child);
+    ChildrenChanged();
 }
 
 void Transform::DetachChild(Transform* child) {
     ++s_hierarchyVersion;
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it != m_children.end()) m_children.erase(it);
-    child->m_parent = nullptr;
+    if (m_children) {
+        auto it = std::find(m_children->begin(), m_children->end(), child);
+        if (it != m_children->end()) m_children->erase(it);
+    }
+    ChildrenChanged();
+    child->LinkParent(nullptr);
 }
 
 void Transform::MoveChildrenTo(Transform* other) {
     ++s_hierarchyVersion;  // the object's transform is replaced
-    for (Transform* c : m_children) c->m_parent = other;
+    for (Transform* c : children()) c->LinkParent(other);
     other->m_children = std::move(m_children);
-    m_children.clear();
+    other->ChildrenChanged();
+    ChildrenChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -246,15 +258,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     if (m_parent) {
         m_parent->DetachChild(this);
-    } else if (go->m_scene) {
-        go->m_scene->RemoveRoot(go);
+    } else if (Scene* s = go->rootScene()) {
+        s->RemoveRoot(go);
     }
     if (parent) {
         parent->AttachChild(this, -1);
     } else {
         World::Get().active.AddRoot(go);
     }
-    m_dirty = false;
+    m_transformDirty = false;
     MarkDirty();
     if (worldPositionStays) {
         if (parent) {
@@ -268,7 +280,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             m_localRotation = wr;
             m_localScale = ws;
         }
-        m_dirty = false;
+        m_transformDirty = false;
         MarkDirty();
     }
     NotifyParentChanged();
@@ -279,7 +291,7 @@ void Transform::NotifyParentChanged() {
     GameObject* go = gameObject();
     for (size_t i = 0; i < go->m_components.size(); ++i) go->m_components[i]->OnTransformParentChanged();
     OnHierarchyChanged();
-    for (Transform* c : std::vector<Transform*>(m_children)) c->NotifyParentChanged();
+    for (Transform* c : std::vector<Transform*>(children())) c->NotifyParentChanged();
 }
 
 }  // namespace engine

@@ -78,6 +78,14 @@ public:
         Moved();
     }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
+    // SetLocalPosition for a pass that moves many transforms: the pass raises the change
+    // version once (RaiseChangeVersion) after its writes, before other code runs.
+    void SetLocalPositionInPass(Vector3 p) {
+        m_localPosition = p;
+        if (!m_transformDirty) Touched();
+        m_transformDirty = true;
+        if (m_transformHasChildren) MarkChildrenDirty();
+    }
     // Sets those of the local position, rotation and scale that are given (null: kept as
     // they are) in one write: the transform and its descendants are marked dirty once.
     // `q` must be of unit length and is stored as given (SetLocalRotation normalizes): the
@@ -115,11 +123,12 @@ public:
 
     // Hierarchy.
     Transform* parent() const { return m_parent; }
+    bool hasParent() const { return m_transformHasParent; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
-    int childCount() const { return int(m_children.size()); }
+    int childCount() const { return m_children ? int(m_children->size()) : 0; }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return m_children; }
+    const std::vector<Transform*>& children() const { return m_children ? *m_children : kNoChildren; }
     // Direct child by name, or a descendant by "a/b/c" path.
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
@@ -135,9 +144,11 @@ public:
     // Raised whenever a transform's parent, its place among its siblings or a scene's roots
     // change: lists kept in hierarchy order are rebuilt only then.
     static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
-    // Raised whenever this transform's world placement may have changed (it or an ancestor
-    // moved, or it was re-parented): a cache of something placed by it compares versions.
-    uint32_t version() const { return m_version; }
+    // Raised whenever this transform's world placement may have changed since its world
+    // matrix was last read (it or an ancestor moved, or it was re-parented): a cache of
+    // something placed by it, made after reading the matrix, compares versions.
+    uint32_t version() const { return m_localToWorld ? m_localToWorld->version : 0; }
+    static void RaiseChangeVersion() { ++s_changeVersion; }
 
 protected:
     // Hook for subclasses (rectangles) when the hierarchy changes.
@@ -155,24 +166,40 @@ private:
     // The placement changed: this and its descendants are dirty.
     void Moved() {
         ++s_changeVersion;
-        ++m_version;
-        m_dirty = true;
-        if (!m_children.empty()) MarkChildrenDirty();
+        if (!m_transformDirty) Touched();
+        m_transformDirty = true;
+        if (m_transformHasChildren) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
+    // A clean transform turns dirty: the version is raised (it lives with the world matrix,
+    // which a clean transform has).
+    void Touched() {
+        if (m_localToWorld) ++m_localToWorld->version;
+    }
 
-    // What a placement write touches first, side by side.
-    mutable bool m_dirty = true;
-    Transform* m_parent = nullptr;
+    std::vector<Transform*>& Children();  // made on the first child
+    void LinkParent(Transform* p) {
+        m_parent = p;
+        m_transformHasParent = p != nullptr;
+    }
+    void ChildrenChanged() { m_transformHasChildren = m_children && !m_children->empty(); }
+
+    // What a placement write touches first, side by side (the dirty mark is in Component).
     Vector3 m_localPosition{0, 0, 0};
-    uint32_t m_version = 0;  // in the padding before the vector
-    std::vector<Transform*> m_children;
-    Quaternion m_localRotation{1, 0, 0, 0};
     Vector3 m_localScale{1, 1, 1};
+    Transform* m_parent = nullptr;
+    // Most transforms are leaves: the list is made for the first child, and kept.
+    std::unique_ptr<std::vector<Transform*>> m_children;
+    Quaternion m_localRotation{1, 0, 0, 0};
     // Allocated on the first read: most transforms never have their world matrix read.
-    mutable std::unique_ptr<Matrix4x4> m_localToWorld;
+    struct WorldMatrix {
+        Matrix4x4 matrix;
+        uint32_t version = 0;
+    };
+    mutable std::unique_ptr<WorldMatrix> m_localToWorld;
     static inline uint64_t s_changeVersion = 0;
     static inline uint64_t s_hierarchyVersion = 0;
+    static inline const std::vector<Transform*> kNoChildren;
 };
 
 }  // namespace engine

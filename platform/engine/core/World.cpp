@@ -84,32 +84,46 @@ void World::RunBehaviours(Call call) {
         if (--iterating == 0) CompactBehaviours();
         return;
     }
+    switch (call) {
+        case Call::Update:
+            Pass<Call::Update>(n, skip);
+            break;
+        case Call::LateUpdate:
+            Pass<Call::LateUpdate>(n, skip);
+            break;
+        case Call::FixedUpdate:
+            Pass<Call::FixedUpdate>(n, skip);
+            break;
+        case Call::Quit:
+            Pass<Call::Quit>(n, skip);
+            break;
+    }
+    if (--iterating == 0) CompactBehaviours();
+}
+
+template <World::Call C>
+void World::Pass(size_t n, uint32_t skip) {
+    constexpr size_t kAhead = 16;  // behaviours lie apart in memory: fetch the one 16 entries on
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(behaviours[i + kAhead].b());
         const Entry e = behaviours[i];
         MonoBehaviour* b = e.b();
         if (!b || (e.lacks() & skip)) continue;
         try {
-            switch (call) {
-                case Call::Update:
-                    b->Update();
-                    break;
-                case Call::LateUpdate:
-                    b->LateUpdate();
-                    break;
-                case Call::FixedUpdate:
-                    b->FixedUpdate();
-                    break;
-                case Call::Quit:
-                    b->OnApplicationQuit();
-                    break;
-            }
-        } catch (const std::exception& e) {
-            LogFailure(b, call, e.what());
+            if constexpr (C == Call::Update)
+                b->Update();
+            else if constexpr (C == Call::LateUpdate)
+                b->LateUpdate();
+            else if constexpr (C == Call::FixedUpdate)
+                b->FixedUpdate();
+            else
+                b->OnApplicationQuit();
+        } catch (const std::exception& ex) {
+            LogFailure(b, C, ex.what());
         } catch (...) {
-            LogFailure(b, call, "unknown error");
+            LogFailure(b, C, "unknown error");
         }
     }
-    if (--iterating == 0) CompactBehaviours();
 }
 
 void World::RunStarts() {
@@ -135,6 +149,8 @@ void World::RunStarts() {
         MonoBehaviour* b = r.get();
         return !b || b->m_started || b->m_loopIndex >= 0;
     });
+    // A scene's worth of starts leaves a long empty list behind: give it back.
+    if (pendingStart.empty() && pendingStart.capacity() > 256) pendingStart.shrink_to_fit();
 }
 
 void World::ProcessDestroys() {

@@ -54,6 +54,8 @@ struct World {
 
     enum class Call { Update, LateUpdate, FixedUpdate, Quit };
     void RunBehaviours(Call call);
+    template <Call C>
+    void Pass(size_t n, uint32_t skip);  // one call on the first n entries that do not lack it
     void RunStarts();
     void ProcessDestroys();
 
