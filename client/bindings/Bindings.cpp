@@ -25,12 +25,15 @@ void RegisterLuaBindings(lua_State* L) {
     const bool collecting = lua_gc(L, LUA_GCISRUNNING) != 0;
     lua_gc(L, LUA_GCSTOP);
     // Order matters: a folder binds only after the folders whose classes it extends.
+    Run("engine/core", bindings::RegisterEngineCoreVectors, L);
     Run("engine/core", bindings::RegisterEngineCore, L);
     Run("engine/render", bindings::RegisterEngineRender, L);
     Run("engine/anim", bindings::RegisterEngineAnim, L);
+    Run("engine/anim", bindings::RegisterEngineAnimSkeleton, L);
     Run("engine/particles", bindings::RegisterEngineParticles, L);
     Run("engine/assets", bindings::RegisterEngineAssets, L);
     Run("engine/ui", bindings::RegisterEngineUI, L);
+    Run("engine/ui", bindings::RegisterEngineUIControls, L);
     Run("engine/ui", bindings::RegisterEngineUIEvents, L);
     Run("engine/platform", bindings::RegisterEnginePlatform, L);
     Run("engine/input", bindings::RegisterEngineInput, L);
@@ -48,7 +51,10 @@ void RegisterLuaBindings(lua_State* L) {
     Run("diag", bindings::RegisterDiag, L);
     Run("stage", bindings::RegisterStage, L);
     Run("ui", bindings::RegisterUI, L);
+    Run("ui", bindings::RegisterUISprites, L);
+    Run("ui", bindings::RegisterUIListener, L);
     Run("repair", bindings::RegisterRepair, L);
+    Run("repair", bindings::RegisterRepairParts, L);
     Run("update", bindings::RegisterUpdate, L);
     Run("launch", bindings::RegisterLaunch, L);
     Run("datastruct", bindings::RegisterDatastruct, L);

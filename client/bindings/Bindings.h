@@ -15,14 +15,17 @@ void RegisterLuaBindings(lua_State* L);
 
 namespace bindings {
 // One per bound folder, in the order RegisterLuaBindings runs them.
+void RegisterEngineCoreVectors(lua_State* L);  // engine/core: Vector2, Vector3, Vector4, Quaternion
 void RegisterEngineCore(
-    lua_State* L);  // engine/core: value types, objects, scenes, Time, Application, Screen, Debug
+    lua_State* L);  // engine/core: Color, Rect, objects, scenes, Time, Application, Screen, Debug
 void RegisterEngineRender(lua_State* L);  // engine/render: Camera, Ray, Light, Texture2D, SkinnedMeshRenderer
 void RegisterEngineAnim(lua_State* L);    // engine/anim: curves, clips, controllers, Animator, Animation,
-                                          // LookAtConstraint, skeletons
-void RegisterEngineParticles(lua_State* L);  // engine/particles: ParticleSystem and its modules
-void RegisterEngineAssets(lua_State* L);     // engine/assets: TextAsset, AssetBundle
-void RegisterEngineUI(lua_State* L);         // engine/ui: rectangles, canvases, graphics, controls
+                                          // LookAtConstraint
+void RegisterEngineAnimSkeleton(lua_State* L);  // engine/anim: skeletons, their states and tracks
+void RegisterEngineParticles(lua_State* L);     // engine/particles: ParticleSystem and its modules
+void RegisterEngineAssets(lua_State* L);        // engine/assets: TextAsset, AssetBundle
+void RegisterEngineUI(lua_State* L);            // engine/ui: rectangles, canvases, graphics
+void RegisterEngineUIControls(lua_State* L);    // engine/ui: selectables, buttons, toggles, sliders
 void RegisterEngineUIEvents(lua_State* L);  // engine/ui: event system, scroll views, masks, layouts, dissolve
 void RegisterEnginePlatform(lua_State* L);  // engine/platform: PlayerPrefs
 void RegisterEngineInput(lua_State* L);     // engine/input: Input, Touch, keys
@@ -43,9 +46,12 @@ void RegisterSdk(lua_State* L);     // sdk: QuilloSDKHelper, AndroidSDKHelper
 void RegisterDiag(lua_State* L);    // diag: LoggerHelper, DebuggerLog, MyDebug
 void RegisterStage(
     lua_State* L);  // stage: InputUtils, RayCastObject, stage cameras, finger guides, characters
-void RegisterRepair(lua_State* L);  // repair: the repair modules and their canvases
+void RegisterRepair(lua_State* L);       // repair: the repair modules
+void RegisterRepairParts(lua_State* L);  // repair: the modules' parts, canvases and events
 void RegisterUI(
-    lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, sprites, fade, guide mask)
+    lua_State* L);  // ui: ArabicUtilities, the UI toolkit (effects, scroll views, fade, guide mask)
+void RegisterUISprites(lua_State* L);   // ui: the sprite players and their state records
+void RegisterUIListener(lua_State* L);  // ui: EventTriggerListener
 void RegisterUpdate(lua_State* L);      // update: BuildUtils, AssetbundleUpdater
 void RegisterLaunch(lua_State* L);      // launch: GameLaunch
 void RegisterDatastruct(lua_State* L);  // datastruct: StreamBufferPool, StreamBuffer, BinaryReader/Writer

@@ -1,17 +1,12 @@
-// The UI layer, first part: rectangles and their utilities, canvases, canvas groups,
-// graphics (images, raw images, texts) and controls (buttons, toggles, sliders);
-// EngineUIEventsBindings.cpp binds the rest.
-//
-// Control events are reached through small handles: button.onClick:AddListener(fn)
-// returns an id for RemoveListener(id); RemoveAllListeners() drops them all. A handle of
-// a destroyed control raises a Lua error when used.
+// The UI layer, first part: rectangles and their utilities, canvases, canvas groups and
+// graphics (images, raw images, texts); EngineUIControlsBindings.cpp binds the controls and
+// EngineUIEventsBindings.cpp the rest.
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "bindings/Bindings.h"
-#include "bindings/ControlEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/SkeletonGraphic.h"
@@ -23,19 +18,6 @@ namespace client::bindings {
 using namespace engine;
 
 namespace {
-
-struct ButtonClickedEvent {
-    Ref<Button> owner;
-    UIEvent<>& ev() const { return Alive(owner, "ButtonClickedEvent").onClick(); }
-};
-struct ToggleEvent {
-    Ref<Toggle> owner;
-    UIEvent<bool>& ev() const { return Alive(owner, "ToggleEvent").onValueChanged(); }
-};
-struct SliderEvent {
-    Ref<Slider> owner;
-    UIEvent<float>& ev() const { return Alive(owner, "SliderEvent").onValueChanged(); }
-};
 
 std::vector<Vector3> Corners(RectTransform& rt, bool world) {
     Vector3 c[4];
@@ -87,30 +69,6 @@ void RegisterEngineUI(lua_State* L) {
     lua::Enum(L, "Engine", "HorizontalWrapMode", kHorizontalWrapModeNames);
     lua::Enum(L, "Engine", "VerticalWrapMode", kVerticalWrapModeNames);
     lua::Enum(L, "Engine", "FontStyle", kFontStyleNames);
-
-    BindEvent<ButtonClickedEvent, std::function<void()>>(L, "ButtonClickedEvent");
-    BindEvent<ToggleEvent, std::function<void(bool)>>(L, "ToggleEvent");
-    BindEvent<SliderEvent, std::function<void(float)>>(L, "SliderEvent");
-
-    lua::Class<Selectable, UIBehaviour>(L, "Engine", "Selectable").Describe();
-
-    lua::Class<Button, Selectable>(L, "Engine", "Button").Describe().Property("onClick", [](Button& b) {
-        return ButtonClickedEvent{Ref<Button>(&b)};
-    });
-
-    // isOn and value notify their listeners here; templates set them without notifying.
-    lua::Class<Toggle, Selectable>(L, "Engine", "Toggle")
-        .Describe()
-        .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
-        .Property("onValueChanged", [](Toggle& t) { return ToggleEvent{Ref<Toggle>(&t)}; });
-
-    lua::Class<ToggleGroup, UIBehaviour>(L, "Engine", "ToggleGroup").Describe();
-
-    lua::Class<Slider, Selectable>(L, "Engine", "Slider")
-        .Describe()
-        .Property("value", &Slider::value, &Slider::SetValue)
-        .Property("normalizedValue", &Slider::normalizedValue, &Slider::SetNormalizedValue)
-        .Property("onValueChanged", [](Slider& s) { return SliderEvent{Ref<Slider>(&s)}; });
 }
 
 }  // namespace client::bindings

@@ -346,6 +346,18 @@ int Guard(lua_State* L, int (*body)(lua_State*, void*), int firstArg, bool metho
     return r < 0 ? lua_error(L) : r;
 }
 
+void* SelfPointerOf(lua_State* L, const ClassInfo* want) {
+    try {
+        return ToPointerOf(L, 1, want, false);
+    } catch (const ArgError&) {
+        throw SelfError{TypeOf(L, 1)};
+    }
+}
+
+void ThrowCount(int given, int min, int max) {
+    throw CountError{given, min, max};
+}
+
 void ThrowNoOverload(lua_State* L, int firstArg) {
     std::string types = "(";
     for (int i = firstArg; i <= lua_gettop(L); ++i) {
@@ -427,6 +439,18 @@ void PushEnumTable(lua_State* L, const EnumItem* items, size_t n) {
 
 }  // namespace
 
+ClassInfo& InitClass(ClassInfo& info, const char* name, const char* ns, const ClassInfo* parent,
+                     void* (*toParent)(void*)) {
+    info.name = name;
+    info.qualified = std::string(ns) + "." + name;
+    if (parent) {
+        info.parent = parent;
+        info.toParent = toParent;
+    }
+    RegisterClassType(&info);
+    return info;
+}
+
 ClassBuilder::ClassBuilder(lua_State* L, ClassInfo& info, const char* ns)
     : L(L), info(info), m_top(lua_gettop(L)) {
     OpenClass(L, &info, ns, &s);
@@ -460,14 +484,15 @@ void ClassBuilder::RawSet(const char* name) {
     lua_rawset(L, s.cls);
 }
 
-void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data,
-                               size_t size, const Signature* const* sigs) {
+void ClassBuilder::AddFunction(MemberKind kind, const char* name, lua_CFunction thunk,
+                               const Signature* const* sigs, const ClassInfo* self, const void* fn,
+                               size_t fnSize, size_t fnOffset) {
     std::string shown = kind == MemberKind::Constructor ? info.name
                         : kind == MemberKind::Method    ? info.name + ":" + name
                                                         : info.name + "." + name;
-    void* mem = lua_newuserdatauv(L, size, 0);
-    std::memcpy(mem, data, size);
-    static_cast<FnHeader*>(mem)->name = Intern(shown);
+    void* mem = lua_newuserdatauv(L, fnOffset + fnSize, 0);
+    new (mem) FnHeader{Intern(shown), self};
+    std::memcpy(static_cast<char*>(mem) + fnOffset, fn, fnSize);
     lua_pushcclosure(L, thunk, 1);
     switch (kind) {
         case MemberKind::Constructor:
@@ -496,10 +521,13 @@ void ClassBuilder::AddRaw(MemberKind kind, const char* name, lua_CFunction f) {
     Record(kind, name);
 }
 
-void ClassBuilder::AddAccessor(const char* name, const Accessor* a, size_t size, bool isStatic, TypeFn type) {
-    auto* ud = static_cast<Accessor*>(lua_newuserdatauv(L, size, 0));
-    std::memcpy(static_cast<void*>(ud), a, size);
-    ud->name = Intern(info.name + "." + name);
+void ClassBuilder::AddAccessor(const char* name, const AccessorKind& kind, const void* getter,
+                               const void* setter, const ClassInfo* self, TypeFn type) {
+    const bool isStatic = self == nullptr;
+    void* mem = lua_newuserdatauv(L, kind.sOffset + kind.sSize, 0);
+    auto* ud = new (mem) Accessor{kind.get, kind.set, Intern(info.name + "." + name), self};
+    std::memcpy(static_cast<char*>(mem) + kind.gOffset, getter, kind.gSize);
+    std::memcpy(static_cast<char*>(mem) + kind.sOffset, setter, kind.sSize);
     int idx = lua_gettop(L);
     lua_pushvalue(L, idx);
     lua_setfield(L, isStatic ? s.sgetters : s.getters, name);

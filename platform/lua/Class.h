@@ -162,6 +162,13 @@ struct Arg {
         else
             return Conv<D>::Get(L, idx);
     }
+    // The argument as the parameter takes it: a value read straight into the parameter.
+    static decltype(auto) Pass(lua_State* L, int idx) {
+        if constexpr (kRef)
+            return static_cast<P>(*ToPointer<D>(L, idx, false));
+        else
+            return Conv<D>::Get(L, idx);
+    }
     static bool Is(lua_State* L, int idx) {
         if constexpr (kRef)
             return IsInstance<D>(L, idx);
@@ -187,8 +194,12 @@ constexpr int MinArgs() {
 }
 
 // Pushes a result of declared type R; returns the number of Lua values.
+// Scalars are taken by value, so that they need no place in memory.
 template <class R>
-int PushResult(lua_State* L, const std::remove_reference_t<R>& r) {
+using ResultParam = std::conditional_t<std::is_scalar_v<std::remove_cvref_t<R>>, std::remove_cvref_t<R>,
+                                       const std::remove_reference_t<R>&>;
+template <class R>
+int PushResult(lua_State* L, ResultParam<R> r) {
     using D = std::remove_cvref_t<R>;
     if constexpr (IsTuple<D>::value) {
         std::apply([L](const auto&... v) { (Push(L, v), ...); }, r);
@@ -225,14 +236,13 @@ constexpr bool HasSelf(SelfMode m) {
     return m == SelfMode::Member || m == SelfMode::LambdaSelf;
 }
 
+// The object at index 1 as a `want` (see ToPointerOf); a wrong one raises SelfError.
+void* SelfPointerOf(lua_State* L, const ClassInfo* want);
 template <class T>
 T* GetSelf(lua_State* L) {
-    try {
-        return ToPointer<T>(L, 1, false);
-    } catch (const ArgError&) {
-        throw SelfError{TypeOf(L, 1)};
-    }
+    return FromPointerOf<T>(SelfPointerOf(L, &ClassOf<T>()));
 }
+[[noreturn, gnu::cold]] void ThrowCount(int given, int min, int max);
 
 template <class Tuple>
 struct TupleTail {
@@ -285,36 +295,75 @@ struct Binding {
     }
     static bool Matches(lua_State* L) { return MatchesImpl(L, static_cast<LuaParams*>(nullptr)); }
 
-    template <class Tuple, size_t... I>
-    static decltype(auto) Invoke(F& f, [[maybe_unused]] SelfT* self, Tuple& a, std::index_sequence<I...>) {
-        if constexpr (M == SelfMode::Member) {
-            return (self->*f)(Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-        } else if constexpr (M == SelfMode::LambdaSelf) {
-            using P0 = std::tuple_element_t<0, AllArgs>;
-            if constexpr (std::is_pointer_v<std::remove_cvref_t<P0>>)
-                return f(self, Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-            else
-                return f(*self, Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-        } else {
-            return f(Arg<std::tuple_element_t<I, LuaParams>>::Unwrap(std::get<I>(a))...);
-        }
+    // A callable bound as a method that takes the object as T*.
+    static constexpr bool SelfByPointer() {
+        if constexpr (M == SelfMode::LambdaSelf)
+            return std::is_pointer_v<std::remove_cvref_t<std::tuple_element_t<0, AllArgs>>>;
+        else
+            return false;
     }
 
+    // Calls f with the arguments read in order (a braced constructor call evaluates them left
+    // to right) and passes them as parameters, so that none is kept in a tuple in memory.
+    template <class... P>
+    struct Caller {
+        int results;
+        Caller(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored... a)
+            : results(Run(L, f, self, a...)) {}
+        static int Run(lua_State* L, F& f, SelfT* self, typename Arg<P>::Stored&... a) {
+            if constexpr (std::is_void_v<R>)
+                return Invoke(f, self, a...), 0;
+            else
+                return PushResult<R>(L, Invoke(f, self, a...));
+        }
+        static decltype(auto) Invoke(F& f, [[maybe_unused]] SelfT* self, typename Arg<P>::Stored&... a) {
+            if constexpr (M == SelfMode::Member) {
+                return (self->*f)(Arg<P>::Unwrap(a)...);
+            } else if constexpr (M == SelfMode::LambdaSelf) {
+                using P0 = std::tuple_element_t<0, AllArgs>;
+                if constexpr (std::is_pointer_v<std::remove_cvref_t<P0>>)
+                    return f(self, Arg<P>::Unwrap(a)...);
+                else
+                    return f(*self, Arg<P>::Unwrap(a)...);
+            } else {
+                return f(Arg<P>::Unwrap(a)...);
+            }
+        }
+    };
+
     template <class... P, size_t... I>
-    static int CallImpl(lua_State* L, F& f, std::tuple<P...>*, std::index_sequence<I...> seq) {
+    static int CallImpl(lua_State* L, F& f, std::tuple<P...>*, std::index_sequence<I...>) {
         int given = lua_gettop(L) - kFirst + 1;
         constexpr int maxA = int(sizeof...(P)), minA = MinArgs<P...>();
         SelfT* self = nullptr;
         if constexpr (HasSelf(M)) self = GetSelf<SelfT>(L);
-        if (given < minA || (M != SelfMode::Meta && given > maxA)) throw CountError{given, minA, maxA};
-        std::tuple<typename Arg<P>::Stored...> a{Arg<P>::Get(L, kFirst + int(I))...};
-        if constexpr (std::is_void_v<R>) {
-            Invoke(f, self, a, seq);
-            return 0;
-        } else {
-            decltype(auto) r = Invoke(f, self, a, seq);
-            return PushResult<R>(L, r);
-        }
+        if (given < minA || (M != SelfMode::Meta && given > maxA)) ThrowCount(given, minA, maxA);
+        if constexpr (sizeof...(P) <= 1) {
+            // With one argument there is no order to keep: it is read straight into the parameter.
+            constexpr bool kVoid = std::is_void_v<R>;
+            if constexpr (M == SelfMode::Member) {
+                if constexpr (kVoid)
+                    return (self->*f)(Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, (self->*f)(Arg<P>::Pass(L, kFirst + int(I))...));
+            } else if constexpr (SelfByPointer()) {
+                if constexpr (kVoid)
+                    return f(self, Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, f(self, Arg<P>::Pass(L, kFirst + int(I))...));
+            } else if constexpr (M == SelfMode::LambdaSelf) {
+                if constexpr (kVoid)
+                    return f(*self, Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, f(*self, Arg<P>::Pass(L, kFirst + int(I))...));
+            } else {
+                if constexpr (kVoid)
+                    return f(Arg<P>::Pass(L, kFirst + int(I))...), 0;
+                else
+                    return PushResult<R>(L, f(Arg<P>::Pass(L, kFirst + int(I))...));
+            }
+        } else
+            return Caller<P...>{L, f, self, Arg<P>::Get(L, kFirst + int(I))...}.results;
     }
     static int Call(lua_State* L, F& f) {
         return CallImpl(L, f, static_cast<LuaParams*>(nullptr),
@@ -365,11 +414,18 @@ struct FnHeader {
     const char* name;
     const ClassInfo* self;  // the class of `self` for error messages (null for free functions)
 };
+// Where a callable or a getter and setter of type F sit in a userdata after a header of
+// `after` bytes, and F read from there (the builder copies them in without the templates).
 template <class F>
-struct FnData {
-    FnHeader h;
-    F fn;
-};
+constexpr size_t AlignUp(size_t after) {
+    return (after + alignof(F) - 1) / alignof(F) * alignof(F);
+}
+template <class F>
+const F& StoredAt(const void* data, size_t offset) {
+    return *std::launder(reinterpret_cast<const F*>(static_cast<const char*>(data) + offset));
+}
+template <class F>
+inline constexpr size_t kFnOffset = AlignUp<F>(sizeof(FnHeader));
 
 // Runs body(L, data) for a bound function, turning a C++ exception into the Lua error
 // "bad argument #2 to 'Transform:Find' (...)" (one ladder for calls and property access).
@@ -377,7 +433,7 @@ int Guard(lua_State* L, int (*body)(lua_State*, void*), int firstArg, bool metho
 
 template <SelfMode M, class F>
 int Body(lua_State* L, void* data) {
-    return Dispatcher<M, F>::Run(L, static_cast<FnData<F>*>(data)->fn);
+    return Dispatcher<M, F>::Run(L, const_cast<F&>(StoredAt<F>(data, kFnOffset<F>)));
 }
 
 template <SelfMode M, class F>
@@ -431,32 +487,26 @@ struct SetterValue {
 
 template <class T, class S>
 void CallSetter(const S& s, T* self, lua_State* L, int idx) {
-    using V = typename SetterValue<T, S>::type;
-    auto v = Arg<V>::Get(L, idx);
+    using V = typename SetterValue<T, S>::type;  // the value is passed on as read, without a copy
     if constexpr (std::is_member_function_pointer_v<S>)
-        (self->*s)(std::move(v));
+        (self->*s)(Arg<V>::Get(L, idx));
     else if constexpr (std::is_member_object_pointer_v<S>)
-        (self->*s) = std::move(v);
+        (self->*s) = Arg<V>::Get(L, idx);
     else if constexpr (std::is_invocable_v<const S&, T&, V>)
-        s(*self, std::move(v));
+        s(*self, Arg<V>::Get(L, idx));
     else
-        s(self, std::move(v));
+        s(self, Arg<V>::Get(L, idx));
 }
 
 template <class T, class G, class S>
-struct PropAccessor : Accessor {
-    G g;
-    S s;
+struct PropAccessor {
     using Value = decltype(CallGetter<T>(std::declval<const G&>(), std::declval<T*>()));
+    static constexpr size_t kG = AlignUp<G>(sizeof(Accessor)), kS = AlignUp<S>(kG + sizeof(G));
     static int Get(lua_State* L, const Accessor* a) {
-        auto* p = static_cast<const PropAccessor*>(a);
-        T* self = GetSelf<T>(L);
-        decltype(auto) v = CallGetter<T>(p->g, self);
-        return PushResult<Value>(L, v);
+        return PushResult<Value>(L, CallGetter<T>(StoredAt<G>(a, kG), GetSelf<T>(L)));
     }
     static void Set(lua_State* L, const Accessor* a, int valueIdx) {
-        auto* p = static_cast<const PropAccessor*>(a);
-        CallSetter<T>(p->s, GetSelf<T>(L), L, valueIdx);
+        CallSetter<T>(StoredAt<S>(a, kS), GetSelf<T>(L), L, valueIdx);
     }
 };
 
@@ -473,25 +523,39 @@ struct StaticSetterValue {
 };
 
 template <class G, class S>
-struct StaticAccessor : Accessor {
-    G g;
-    S s;
+struct StaticAccessor {
     using Value = decltype(CallStaticGetter(std::declval<const G&>()));
+    static constexpr size_t kG = AlignUp<G>(sizeof(Accessor)), kS = AlignUp<S>(kG + sizeof(G));
     static int Get(lua_State* L, const Accessor* a) {
-        decltype(auto) v = CallStaticGetter(static_cast<const StaticAccessor*>(a)->g);
-        return PushResult<Value>(L, v);
+        return PushResult<Value>(L, CallStaticGetter(StoredAt<G>(a, kG)));
     }
     static void Set(lua_State* L, const Accessor* a, int valueIdx) {
-        auto* p = static_cast<const StaticAccessor*>(a);
+        const S& s = StoredAt<S>(a, kS);
         if constexpr (std::is_pointer_v<S> && !std::is_function_v<std::remove_pointer_t<S>>) {
             using V = std::remove_cvref_t<std::remove_pointer_t<S>>;
-            *p->s = Arg<V>::Get(L, valueIdx);
+            *s = Arg<V>::Get(L, valueIdx);
         } else {
             using V = typename StaticSetterValue<S>::type;
-            p->s(Arg<V>::Get(L, valueIdx));
+            s(Arg<V>::Get(L, valueIdx));
         }
     }
 };
+
+// A stored accessor's layout and functions, as constant data for the builder.
+struct AccessorKind {
+    int (*get)(lua_State* L, const Accessor* a);
+    void (*set)(lua_State* L, const Accessor* a, int valueIdx);
+    size_t gOffset, gSize, sOffset, sSize;
+};
+template <class A, class S>
+constexpr auto SetterOf() -> void (*)(lua_State*, const Accessor*, int) {
+    if constexpr (std::is_same_v<S, std::nullptr_t>)
+        return nullptr;
+    else
+        return &A::Set;
+}
+template <class A, class G, class S>
+inline constexpr AccessorKind kAccessorKind{&A::Get, SetterOf<A, S>(), A::kG, sizeof(G), A::kS, sizeof(S)};
 
 // Stack slots of a class being bound.
 struct ClassSlots {
@@ -677,6 +741,14 @@ std::string MemberTypeText(const ClassApi& c, const MemberApi& m);
 
 namespace detail {
 
+// Names the class, links it to its base and registers its type.
+ClassInfo& InitClass(ClassInfo& info, const char* name, const char* ns, const ClassInfo* parent,
+                     void* (*toParent)(void*));
+template <class T, class Base>
+void* ToBase(void* p) {
+    return static_cast<Base*>(static_cast<T*>(p));
+}
+
 // The non-template part of the builder (Class.cpp): stores functions, accessors and
 // enumerations in the class's tables and records them in the API description.
 class ClassBuilder {
@@ -686,10 +758,14 @@ public:
     ClassBuilder(const ClassBuilder&) = delete;
     ClassBuilder& operator=(const ClassBuilder&) = delete;
 
-    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const void* data, size_t size,
-                     const Signature* const* sigs);
+    // A bound function: `thunk` closed over a userdata holding a FnHeader and a copy of the
+    // callable (fnSize bytes at fn), at fnOffset.
+    void AddFunction(MemberKind kind, const char* name, lua_CFunction thunk, const Signature* const* sigs,
+                     const ClassInfo* self, const void* fn, size_t fnSize, size_t fnOffset);
     void AddRaw(MemberKind kind, const char* name, lua_CFunction f);
-    void AddAccessor(const char* name, const Accessor* a, size_t size, bool isStatic, TypeFn type);
+    // A property: an Accessor followed by copies of the getter and the setter.
+    void AddAccessor(const char* name, const AccessorKind& kind, const void* getter, const void* setter,
+                     const ClassInfo* self, TypeFn type);
     void AddConstant(const char* name, TypeFn type);  // the value on the top of the stack
     void AddEnum(const char* name, const EnumItem* items, size_t n);
     void AddDoc(const char* text, const char* luaType);
@@ -816,16 +892,12 @@ public:
 
 private:
     static ClassInfo& Init(const char* name, const char* ns) {
-        ClassInfo& info = ClassOf<T>();
-        info.name = name;
-        info.qualified = std::string(ns) + "." + name;
         if constexpr (!std::is_void_v<Base>) {
             static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
-            info.parent = &ClassOf<Base>();
-            info.toParent = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
+            return detail::InitClass(ClassOf<T>(), name, ns, &ClassOf<Base>(), &detail::ToBase<T, Base>);
+        } else {
+            return detail::InitClass(ClassOf<T>(), name, ns, nullptr, nullptr);
         }
-        RegisterClassType(&info);
-        return info;
     }
 
     template <class F>
@@ -844,23 +916,18 @@ private:
     Class& Add(MemberKind kind, const char* name, const F& f) {
         static_assert(std::is_trivially_copyable_v<F>,
                       "bind functions, member pointers or lambdas without owning captures");
-        detail::FnData<F> d{{nullptr, detail::Dispatcher<M, F>::SelfClass()}, f};
-        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, &d, sizeof d, detail::SignaturesOf<M, F>::kList);
+        m_b.AddFunction(kind, name, &detail::Thunk<M, F>, detail::SignaturesOf<M, F>::kList,
+                        detail::Dispatcher<M, F>::SelfClass(), &f, sizeof(F), detail::kFnOffset<F>);
         return *this;
     }
 
     // Stores a property accessor of type A (writable when a setter is given).
     template <class A, class G, class S>
     Class& AddAccessor(const char* name, const G& getter, const S& setter, bool isStatic) {
-        static_assert(std::is_trivially_copyable_v<A>,
+        static_assert(std::is_trivially_copyable_v<G> && std::is_trivially_copyable_v<S>,
                       "bind functions, member pointers or lambdas without owning captures");
-        A a{};
-        a.g = getter;
-        a.s = setter;
-        a.get = &A::Get;
-        if constexpr (!std::is_same_v<S, std::nullptr_t>) a.set = &A::Set;
-        if (!isStatic) a.self = &ClassOf<T>();
-        m_b.AddAccessor(name, &a, sizeof a, isStatic, detail::TypeDescOf<typename A::Value>());
+        m_b.AddAccessor(name, detail::kAccessorKind<A, G, S>, &getter, &setter,
+                        isStatic ? nullptr : &ClassOf<T>(), detail::TypeDescOf<typename A::Value>());
         return *this;
     }
 

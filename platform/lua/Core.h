@@ -284,6 +284,11 @@ public:
     Status Call(R& result, const A&... args) const;
 
 private:
+    // The calls without the templates: `push` pushes the `nargs` arguments `args` points to.
+    using PushFn = void (*)(lua_State*, const void* const*);
+    Status InvokeWith(int nargs, PushFn push, const void* const* args) const;
+    Status CallWith(int nargs, PushFn push, const void* const* args, void (*read)(lua_State*, void*),
+                    void* result) const;
     std::string m_name;
 };
 

@@ -30,6 +30,190 @@ const char* Intern(const std::string& s) {
     return names->insert(s).first->c_str();
 }
 
+namespace detail {
+
+ClassInfo* NewClassInfo(const ClassTraits& t) {
+    auto* c = new ClassInfo();
+    c->type = t.type;
+    c->name = engine::ClassNameOf(*t.type);
+    c->qualified = c->name;
+    c->engineObject = t.engineObject;
+    c->isInstance = t.isInstance;
+    c->fromObject = t.fromObject;
+    c->addable = t.addable;
+    c->size = t.size;
+    c->align = t.align;
+    c->copyConstruct = t.copyConstruct;
+    c->destruct = t.destruct;
+    return c;
+}
+
+void* ToPointerOf(lua_State* L, int idx, const ClassInfo* want, bool allowNil) {
+    Box* b = nullptr;
+    const ClassInfo* c = BoxClass(L, idx, &b);
+    if (!c) {
+        if (allowNil && lua_isnoneornil(L, idx)) return nullptr;
+        throw ArgError{idx, want->name + " expected, got " + TypeOf(L, idx)};
+    }
+    if (want->engineObject) {
+        if (b->kind == BoxKind::Engine) {
+            engine::Object* o = engine::ResolveObject(b->id);
+            if (!o) throw DestroyedError{idx, c->name};
+            if (c->IsA(want) || want->isInstance(o)) return o;
+        }
+    } else {
+        void* p = BoxPointer(b);
+        for (const ClassInfo* k = c; k; k = k->parent) {
+            if (k == want) return p;
+            if (!k->toParent) break;
+            p = k->toParent(p);
+        }
+    }
+    throw ArgError{idx, want->name + " expected, got " + c->name};
+}
+
+bool IsInstanceOf(lua_State* L, int idx, const ClassInfo* want) {
+    Box* b = nullptr;
+    const ClassInfo* c = BoxClass(L, idx, &b);
+    if (!c) return false;
+    if (c->IsA(want)) return true;
+    if (!want->engineObject || b->kind != BoxKind::Engine) return false;
+    engine::Object* o = engine::ResolveObject(b->id);
+    return o == nullptr || want->isInstance(o);  // destroyed: let the call report it
+}
+
+lua_Integer GetInteger(lua_State* L, int idx, lua_Integer min, lua_Integer max) {
+    if (lua_type(L, idx) != LUA_TNUMBER) ThrowExpected(L, idx, "number");
+    int isInt = 0;
+    lua_Integer v = lua_tointegerx(L, idx, &isInt);
+    if (!isInt) ThrowArg(idx, "number has no integer representation");
+    if (v < min || v > max) ThrowArg(idx, "integer out of range");
+    return v;
+}
+
+lua_Number GetNumber(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TNUMBER) ThrowExpected(L, idx, "number");
+    return lua_tonumber(L, idx);
+}
+
+void ThrowBorrowed(int idx, const ClassInfo* want) {
+    throw ArgError{idx, "shared " + want->name + " expected, got a borrowed one"};
+}
+
+void ThrowTooFew(lua_State* L, int expected) {
+    throw ScriptError{"wrong number of arguments (expected " + std::to_string(expected) + ", got " +
+                      std::to_string(lua_gettop(L)) + ")"};
+}
+
+int ProtectCall(lua_State* L, const char* name, int (*body)(void*), void* ctx) noexcept {
+    try {
+        return body(ctx);
+    } catch (const ArgError& e) {
+        PushErrorMessage(L, name,
+                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (" +
+                             e.message + ")");
+    } catch (const DestroyedError& e) {
+        PushErrorMessage(L, name,
+                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) +
+                             "' (the " + e.className + " has been destroyed)");
+    } catch (const ScriptError& e) {
+        PushErrorMessage(L, name, e.message);
+    } catch (const std::exception& e) {
+        PushErrorMessage(L, name, std::string(name) + ": " + e.what());
+    } catch (...) {
+        PushErrorMessage(L, name, std::string(name) + ": unknown C++ exception");
+    }
+    return -1;
+}
+
+}  // namespace detail
+
+void ThrowExpected(lua_State* L, int idx, const char* what) {
+    throw ArgError{idx, std::string(what) + " expected, got " + TypeOf(L, idx)};
+}
+
+void ThrowArg(int idx, const char* message) {
+    throw ArgError{idx, message};
+}
+
+bool Conv<bool>::Get(lua_State* L, int idx) {
+    int t = lua_type(L, idx);
+    if (t == LUA_TBOOLEAN) return lua_toboolean(L, idx);
+    if (t == LUA_TNIL) return false;
+    ThrowExpected(L, idx, "boolean");
+}
+
+std::string Conv<std::string>::Get(lua_State* L, int idx) {
+    return std::string(Conv<std::string_view>::Get(L, idx));
+}
+
+std::string_view Conv<std::string_view>::Get(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TSTRING) ThrowExpected(L, idx, "string");
+    size_t n = 0;
+    const char* s = lua_tolstring(L, idx, &n);
+    return std::string_view(s, n);
+}
+
+const char* Conv<const char*>::Get(lua_State* L, int idx) {
+    if (lua_isnil(L, idx)) return nullptr;
+    if (lua_type(L, idx) != LUA_TSTRING) ThrowExpected(L, idx, "string");
+    return lua_tostring(L, idx);
+}
+
+Function Conv<Function>::Get(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    if (!IsCallable(L, idx)) ThrowExpected(L, idx, "function");
+    return Function(L, idx, true);
+}
+
+namespace detail {
+std::shared_ptr<const Function> GetCallback(lua_State* L, int idx) {
+    Function fn = Conv<Function>::Get(L, idx);
+    if (!fn.valid()) return nullptr;
+    return std::make_shared<const Function>(std::move(fn));
+}
+}  // namespace detail
+
+ClassRef Conv<ClassRef>::Get(lua_State* L, int idx) {
+    if (const ClassInfo* c = ClassTableClass(L, idx)) return {c};
+    throw ArgError{idx, "class expected (such as Engine.Transform), got " + TypeOf(L, idx)};
+}
+
+Status Function::InvokeWith(int nargs, PushFn push, const void* const* args) const {
+    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
+    if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
+    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
+    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
+    Status st;
+    try {
+        push(in.L, args);
+    } catch (const ScriptError& e) {
+        return Status::Error(e.message);
+    }
+    in.CallNoResults(nargs, &st);
+    return st;
+}
+
+Status Function::CallWith(int nargs, PushFn push, const void* const* args, void (*read)(lua_State*, void*),
+                          void* result) const {
+    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
+    if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
+    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
+    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
+    Status st;
+    try {
+        push(in.L, args);
+        if (in.Call(nargs, 1, &st)) read(in.L, result);
+    } catch (const ArgError& e) {
+        st = Status::Error("bad result (" + e.message + ")");
+    } catch (const DestroyedError& e) {
+        st = Status::Error("bad result (the " + e.className + " has been destroyed)");
+    } catch (const ScriptError& e) {
+        st = Status::Error(e.message);
+    }
+    return st;
+}
+
 std::string TypeOf(lua_State* L, int idx) {
     Box* b = nullptr;
     if (const ClassInfo* c = BoxClass(L, idx, &b)) return c->name;

@@ -85,33 +85,68 @@ struct ClassInfo {
     }
 };
 
+namespace detail {
+
+// What a ClassInfo is made from: constant data per type, turned into the ClassInfo out of
+// line (NewClassInfo), so that a bound type costs its few functions and nothing more.
+struct ClassTraits {
+    const std::type_info* type;
+    bool engineObject;
+    bool addable;
+    bool (*isInstance)(engine::Object*);
+    void* (*fromObject)(engine::Object*);
+    size_t size, align;
+    void (*copyConstruct)(void* dst, const void* src);
+    void (*destruct)(void*);
+};
+ClassInfo* NewClassInfo(const ClassTraits& t);
+
+template <class T>
+bool IsObjectOf(engine::Object* o) {
+    return dynamic_cast<T*>(o) != nullptr;
+}
+template <class T>
+void* ObjectPointer(engine::Object* o) {
+    return static_cast<T*>(o);
+}
+template <class T>
+void CopyConstruct(void* d, const void* s) {
+    new (d) T(*static_cast<const T*>(s));
+}
+template <class T>
+void Destruct(void* p) {
+    static_cast<T*>(p)->~T();
+}
+
+template <class T>
+constexpr ClassTraits TraitsOf() {
+    ClassTraits t{&typeid(T), false, false, nullptr, nullptr, 0, 1, nullptr, nullptr};
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+        t.engineObject = true;
+        t.isInstance = &IsObjectOf<T>;
+        t.fromObject = &ObjectPointer<T>;
+        // Concrete component classes; the bases themselves are not added. A trait only:
+        // binding a class never compiles its constructors.
+        t.addable = std::is_base_of_v<engine::Component, T> && !std::is_abstract_v<T> &&
+                    std::is_default_constructible_v<T> && !std::is_same_v<T, engine::Component> &&
+                    !std::is_same_v<T, engine::Behaviour> && !std::is_same_v<T, engine::MonoBehaviour>;
+    } else {
+        t.size = sizeof(T);
+        t.align = alignof(T);
+        if constexpr (std::is_copy_constructible_v<T>) t.copyConstruct = &CopyConstruct<T>;
+        if constexpr (!std::is_trivially_destructible_v<T>) t.destruct = &Destruct<T>;
+    }
+    return t;
+}
+template <class T>
+inline constexpr ClassTraits kTraits = TraitsOf<T>();
+
+}  // namespace detail
+
 template <class T>
 ClassInfo& ClassOf() {
-    static ClassInfo info = [] {
-        ClassInfo c;
-        c.type = &typeid(T);
-        c.name = engine::ClassNameOf(typeid(T));
-        c.qualified = c.name;
-        if constexpr (std::is_base_of_v<engine::Object, T>) {
-            c.engineObject = true;
-            c.isInstance = [](engine::Object* o) { return dynamic_cast<T*>(o) != nullptr; };
-            c.fromObject = [](engine::Object* o) -> void* { return static_cast<T*>(o); };
-            // Concrete component classes; the bases themselves are not added. A trait only:
-            // binding a class never compiles its constructors.
-            c.addable = std::is_base_of_v<engine::Component, T> && !std::is_abstract_v<T> &&
-                        std::is_default_constructible_v<T> && !std::is_same_v<T, engine::Component> &&
-                        !std::is_same_v<T, engine::Behaviour> && !std::is_same_v<T, engine::MonoBehaviour>;
-        } else {
-            c.size = sizeof(T);
-            c.align = alignof(T);
-            if constexpr (std::is_copy_constructible_v<T>)
-                c.copyConstruct = [](void* d, const void* s) { new (d) T(*static_cast<const T*>(s)); };
-            if constexpr (!std::is_trivially_destructible_v<T>)
-                c.destruct = [](void* p) { static_cast<T*>(p)->~T(); };
-        }
-        return c;
-    }();
-    return info;
+    static ClassInfo* const info = detail::NewClassInfo(detail::kTraits<T>);
+    return *info;
 }
 
 // The bound class of an engine object's dynamic type (nullptr when that type is not bound).
@@ -175,48 +210,36 @@ void PushShared(lua_State* L, std::shared_ptr<void> keep, void* p, const ClassIn
 // Raised (as ScriptError) when a class has no binding in the state.
 [[noreturn]] void ThrowUnbound(const ClassInfo* c);
 
+namespace detail {
+// The object at idx as an instance of `want` (throws ArgError; nil gives nullptr when
+// allowNil): the engine::Object* of engine classes, else the pointer to the `want` part.
+void* ToPointerOf(lua_State* L, int idx, const ClassInfo* want, bool allowNil);
+bool IsInstanceOf(lua_State* L, int idx, const ClassInfo* want);
+// What ToPointerOf gives, as a T*.
+template <class T>
+T* FromPointerOf(void* p) {
+    if constexpr (std::is_base_of_v<engine::Object, T>)
+        return static_cast<T*>(static_cast<engine::Object*>(p));
+    else
+        return static_cast<T*>(p);
+}
+}  // namespace detail
+
 // The object at idx as a T (throws ArgError). nil gives nullptr when allowNil.
 template <class T>
 T* ToPointer(lua_State* L, int idx, bool allowNil) {
-    const ClassInfo* want = &ClassOf<T>();
-    Box* b = nullptr;
-    const ClassInfo* c = BoxClass(L, idx, &b);
-    if (!c) {
-        if (allowNil && lua_isnoneornil(L, idx)) return nullptr;
-        throw ArgError{idx, want->name + " expected, got " + TypeOf(L, idx)};
-    }
-    if constexpr (std::is_base_of_v<engine::Object, T>) {
-        if (b->kind == BoxKind::Engine) {
-            engine::Object* o = engine::ResolveObject(b->id);
-            if (!o) throw DestroyedError{idx, c->name};
-            if (c->IsA(want)) return static_cast<T*>(o);
-            if (T* t = dynamic_cast<T*>(o)) return t;
-        }
-    } else {
-        void* p = BoxPointer(b);
-        for (const ClassInfo* k = c; k; k = k->parent) {
-            if (k == want) return static_cast<T*>(p);
-            if (!k->toParent) break;
-            p = k->toParent(p);
-        }
-    }
-    throw ArgError{idx, want->name + " expected, got " + c->name};
+    return detail::FromPointerOf<T>(detail::ToPointerOf(L, idx, &ClassOf<T>(), allowNil));
 }
 
 template <class T>
 bool IsInstance(lua_State* L, int idx) {
-    const ClassInfo* want = &ClassOf<T>();
-    Box* b = nullptr;
-    const ClassInfo* c = BoxClass(L, idx, &b);
-    if (!c) return false;
-    if (c->IsA(want)) return true;
-    if constexpr (std::is_base_of_v<engine::Object, T>) {
-        if (b->kind != BoxKind::Engine) return false;
-        engine::Object* o = engine::ResolveObject(b->id);
-        return o == nullptr || dynamic_cast<T*>(o) != nullptr;  // destroyed: let the call report it
-    }
-    return false;
+    return detail::IsInstanceOf(L, idx, &ClassOf<T>());
 }
+
+// Raises ArgError "<what> expected, got <type of the value at idx>".
+[[noreturn, gnu::cold]] void ThrowExpected(lua_State* L, int idx, const char* what);
+// Raises ArgError{idx, message}.
+[[noreturn, gnu::cold]] void ThrowArg(int idx, const char* message);
 
 // ---------------------------------------------------------------- converters
 
@@ -239,32 +262,27 @@ struct Conv {
 template <>
 struct Conv<bool> {
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
-    static bool Get(lua_State* L, int idx) {
-        int t = lua_type(L, idx);
-        if (t == LUA_TBOOLEAN) return lua_toboolean(L, idx);
-        if (t == LUA_TNIL) return false;
-        throw ArgError{idx, "boolean expected, got " + TypeOf(L, idx)};
-    }
+    static bool Get(lua_State* L, int idx);
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TBOOLEAN || lua_isnil(L, idx); }
 };
+
+namespace detail {
+// An integer argument within [min, max] (throws ArgError).
+lua_Integer GetInteger(lua_State* L, int idx, lua_Integer min, lua_Integer max);
+lua_Number GetNumber(lua_State* L, int idx);
+}  // namespace detail
 
 template <class T>
 struct Conv<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Push(lua_State* L, T v) { lua_pushinteger(L, lua_Integer(v)); }
     static T Get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TNUMBER) throw ArgError{idx, "number expected, got " + TypeOf(L, idx)};
-        int isInt = 0;
-        lua_Integer v = lua_tointegerx(L, idx, &isInt);
-        if (!isInt) throw ArgError{idx, "number has no integer representation"};
-        if constexpr (std::is_same_v<T, uint64_t> || std::is_same_v<T, unsigned long> ||
-                      std::is_same_v<T, unsigned long long>) {
-            if (v < 0) throw ArgError{idx, "integer out of range"};
-        } else if constexpr (sizeof(T) < sizeof(lua_Integer) || std::is_unsigned_v<T>) {
-            if (v < lua_Integer(std::numeric_limits<T>::min()) ||
-                v > lua_Integer(std::numeric_limits<T>::max()))
-                throw ArgError{idx, "integer out of range"};
-        }
-        return T(v);
+        using Lim = std::numeric_limits<lua_Integer>;
+        constexpr bool kNarrow = sizeof(T) < sizeof(lua_Integer);
+        constexpr lua_Integer kMin = std::is_unsigned_v<T> ? 0
+                                     : kNarrow             ? lua_Integer(std::numeric_limits<T>::min())
+                                                           : Lim::min();
+        constexpr lua_Integer kMax = kNarrow ? lua_Integer(std::numeric_limits<T>::max()) : Lim::max();
+        return T(detail::GetInteger(L, idx, kMin, kMax));
     }
     static bool Is(lua_State* L, int idx) { return lua_isinteger(L, idx) || lua_type(L, idx) == LUA_TNUMBER; }
 };
@@ -272,10 +290,7 @@ struct Conv<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool
 template <class T>
 struct Conv<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, lua_Number(v)); }
-    static T Get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TNUMBER) throw ArgError{idx, "number expected, got " + TypeOf(L, idx)};
-        return T(lua_tonumber(L, idx));
-    }
+    static T Get(lua_State* L, int idx) { return T(detail::GetNumber(L, idx)); }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TNUMBER; }
 };
 
@@ -288,23 +303,18 @@ struct Conv<T, std::enable_if_t<std::is_enum_v<T>>> {
 };
 
 // std::string and std::string_view: Lua strings with their length (embedded zeros kept).
-template <class S>
-struct StringConv {
+template <>
+struct Conv<std::string> {
     static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
-    static S Get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
-        size_t n = 0;
-        const char* s = lua_tolstring(L, idx, &n);
-        return S(s, n);
-    }
+    static std::string Get(lua_State* L, int idx);
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
 };
-
 template <>
-struct Conv<std::string> : StringConv<std::string> {};
-
-template <>
-struct Conv<std::string_view> : StringConv<std::string_view> {};
+struct Conv<std::string_view> {
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+    static std::string_view Get(lua_State* L, int idx);
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+};
 
 template <>
 struct Conv<const char*> {
@@ -314,11 +324,7 @@ struct Conv<const char*> {
         else
             lua_pushnil(L);
     }
-    static const char* Get(lua_State* L, int idx) {
-        if (lua_isnil(L, idx)) return nullptr;
-        if (lua_type(L, idx) != LUA_TSTRING) throw ArgError{idx, "string expected, got " + TypeOf(L, idx)};
-        return lua_tostring(L, idx);
-    }
+    static const char* Get(lua_State* L, int idx);
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING || lua_isnil(L, idx); }
 };
 template <size_t N>
@@ -341,16 +347,16 @@ struct Conv<std::vector<uint8_t>> {
 
 template <class T, class A>
 struct Conv<std::vector<T, A>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
-    static void Push(lua_State* L, const std::vector<T, A>& v) {
+    [[gnu::noinline]] static void Push(lua_State* L, const std::vector<T, A>& v) {
         lua_createtable(L, int(v.size()), 0);
         for (size_t i = 0; i < v.size(); ++i) {
             Conv<T>::Push(L, v[i]);
             lua_rawseti(L, -2, lua_Integer(i + 1));
         }
     }
-    static std::vector<T, A> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static std::vector<T, A> Get(lua_State* L, int idx) {
         idx = lua_absindex(L, idx);
-        if (!lua_istable(L, idx)) throw ArgError{idx, "table expected, got " + TypeOf(L, idx)};
+        if (!lua_istable(L, idx)) ThrowExpected(L, idx, "table");
         std::vector<T, A> out;
         lua_Integer n = lua_Integer(lua_rawlen(L, idx));
         out.reserve(size_t(n));
@@ -372,7 +378,7 @@ template <class M>
 struct MapConv {
     using K = typename M::key_type;
     using V = typename M::mapped_type;
-    static void Push(lua_State* L, const M& m) {
+    [[gnu::noinline]] static void Push(lua_State* L, const M& m) {
         lua_createtable(L, 0, int(m.size()));
         for (auto& [k, v] : m) {
             Conv<K>::Push(L, k);
@@ -380,9 +386,9 @@ struct MapConv {
             lua_rawset(L, -3);
         }
     }
-    static M Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static M Get(lua_State* L, int idx) {
         idx = lua_absindex(L, idx);
-        if (!lua_istable(L, idx)) throw ArgError{idx, "table expected, got " + TypeOf(L, idx)};
+        if (!lua_istable(L, idx)) ThrowExpected(L, idx, "table");
         M out;
         lua_pushnil(L);
         while (lua_next(L, idx)) {
@@ -411,7 +417,7 @@ struct Conv<std::optional<T>> {
         else
             lua_pushnil(L);
     }
-    static std::optional<T> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static std::optional<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return std::nullopt;
         return Conv<T>::Get(L, idx);
     }
@@ -438,7 +444,7 @@ struct Conv<T*, std::enable_if_t<std::is_class_v<T>>> {
 template <class T>
 struct Conv<engine::Ref<T>> {
     static void Push(lua_State* L, const engine::Ref<T>& r) { Conv<T*>::Push(L, r.get()); }
-    static engine::Ref<T> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static engine::Ref<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return {};
         Box* b = nullptr;
         const ClassInfo* c = BoxClass(L, idx, &b);
@@ -447,6 +453,11 @@ struct Conv<engine::Ref<T>> {
     }
     static bool Is(lua_State* L, int idx) { return Conv<T*>::Is(L, idx); }
 };
+
+namespace detail {
+// Raises ArgError "shared <class> expected, got a borrowed one".
+[[noreturn, gnu::cold]] void ThrowBorrowed(int idx, const ClassInfo* want);
+}  // namespace detail
 
 template <class T>
 struct Conv<std::shared_ptr<T>> {
@@ -457,14 +468,12 @@ struct Conv<std::shared_ptr<T>> {
             PushShared(L, std::static_pointer_cast<void>(std::const_pointer_cast<std::remove_const_t<T>>(p)),
                        const_cast<std::remove_const_t<T>*>(p.get()), &ClassOf<std::remove_const_t<T>>());
     }
-    static std::shared_ptr<T> Get(lua_State* L, int idx) {
+    [[gnu::noinline]] static std::shared_ptr<T> Get(lua_State* L, int idx) {
         if (lua_isnoneornil(L, idx)) return nullptr;
         T* p = ToPointer<std::remove_const_t<T>>(L, idx, false);
         Box* b = nullptr;
         BoxClass(L, idx, &b);
-        if (b->kind != BoxKind::Shared)
-            throw ArgError{
-                idx, "shared " + ClassOf<std::remove_const_t<T>>().name + " expected, got a borrowed one"};
+        if (b->kind != BoxKind::Shared) detail::ThrowBorrowed(idx, &ClassOf<std::remove_const_t<T>>());
         return std::shared_ptr<T>(static_cast<SharedBox*>(b)->keep, p);
     }
     static bool Is(lua_State* L, int idx) {
@@ -485,11 +494,7 @@ bool IsCallable(lua_State* L, int idx);
 template <>
 struct Conv<Function> {
     static void Push(lua_State* L, const Function& f) { f.Push(L); }
-    static Function Get(lua_State* L, int idx) {
-        if (lua_isnoneornil(L, idx)) return {};
-        if (!IsCallable(L, idx)) throw ArgError{idx, "function expected, got " + TypeOf(L, idx)};
-        return Function(L, idx, true);
-    }
+    static Function Get(lua_State* L, int idx);
     static bool Is(lua_State* L, int idx) { return lua_isnoneornil(L, idx) || IsCallable(L, idx); }
 };
 
@@ -500,10 +505,7 @@ struct ClassRef {
 template <>
 struct Conv<ClassRef> {
     static void Push(lua_State* L, ClassRef r);
-    static ClassRef Get(lua_State* L, int idx) {
-        if (const ClassInfo* c = ClassTableClass(L, idx)) return {c};
-        throw ArgError{idx, "class expected (such as Engine.Transform), got " + TypeOf(L, idx)};
-    }
+    static ClassRef Get(lua_State* L, int idx);
     static bool Is(lua_State* L, int idx) { return ClassTableClass(L, idx) != nullptr; }
 };
 
@@ -512,25 +514,35 @@ void LogLuaException(const Status& s);
 
 // Lua functions as C++ callbacks. A failing call is logged; a callback whose environment
 // has been disposed does nothing (and returns a default value).
+namespace detail {
+// The function at idx, shared by the copies of the std::function made from it (null for nil).
+std::shared_ptr<const Function> GetCallback(lua_State* L, int idx);
+template <class R, class... A>
+struct Callback {
+    std::shared_ptr<const Function> fn;
+    R operator()(A... args) const {
+        if constexpr (std::is_void_v<R>) {
+            if (!fn->valid()) return;
+            Status s = fn->Invoke(args...);
+            if (!s) LogLuaException(s);
+        } else {
+            std::decay_t<R> r{};
+            if (!fn->valid()) return r;
+            Status s = fn->Call(r, args...);
+            if (!s) LogLuaException(s);
+            return r;
+        }
+    }
+};
+}  // namespace detail
+
 template <class R, class... A>
 struct Conv<std::function<R(A...)>> {
     static void Push(lua_State* L, const std::function<R(A...)>& f);
-    static std::function<R(A...)> Get(lua_State* L, int idx) {
-        Function fn = Conv<Function>::Get(L, idx);
-        if (!fn.valid()) return {};
-        return [fn = std::move(fn)](A... args) -> R {
-            if constexpr (std::is_void_v<R>) {
-                if (!fn.valid()) return;
-                Status s = fn.Invoke(args...);
-                if (!s) LogLuaException(s);
-            } else {
-                std::decay_t<R> r{};
-                if (!fn.valid()) return r;
-                Status s = fn.Call(r, args...);
-                if (!s) LogLuaException(s);
-                return r;
-            }
-        };
+    [[gnu::noinline]] static std::function<R(A...)> Get(lua_State* L, int idx) {
+        std::shared_ptr<const Function> fn = detail::GetCallback(L, idx);
+        if (!fn) return {};
+        return detail::Callback<R, A...>{std::move(fn)};
     }
     static bool Is(lua_State* L, int idx) { return Conv<Function>::Is(L, idx); }
 };
@@ -554,50 +566,43 @@ T Get(lua_State* L, int idx) {
 // and returns its result count, or -1 with an error message pushed. Call as
 //   int r = lua::Protect(L, "Name", [&] { ...; return n; }); return r < 0 ? lua_error(L) : r;
 // so that no C++ object is alive when lua_error unwinds.
-template <class F>
-int Protect(lua_State* L, const char* name, F&& body) noexcept;
-void PushErrorMessage(lua_State* L, const char* name, const std::string& message, bool where = true);
+namespace detail {
+// Protect without the template: runs body(ctx).
+int ProtectCall(lua_State* L, const char* name, int (*body)(void*), void* ctx) noexcept;
+}  // namespace detail
 
 template <class F>
 int Protect(lua_State* L, const char* name, F&& body) noexcept {
-    try {
-        return body();
-    } catch (const ArgError& e) {
-        PushErrorMessage(L, name,
-                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) + "' (" +
-                             e.message + ")");
-    } catch (const DestroyedError& e) {
-        PushErrorMessage(L, name,
-                         "bad argument #" + std::to_string(e.index) + " to '" + std::string(name) +
-                             "' (the " + e.className + " has been destroyed)");
-    } catch (const ScriptError& e) {
-        PushErrorMessage(L, name, e.message);
-    } catch (const std::exception& e) {
-        PushErrorMessage(L, name, std::string(name) + ": " + e.what());
-    } catch (...) {
-        PushErrorMessage(L, name, std::string(name) + ": unknown C++ exception");
-    }
-    return -1;
+    using B = std::remove_reference_t<F>;
+    return detail::ProtectCall(
+        L, name, [](void* b) -> int { return (*static_cast<B*>(b))(); },
+        const_cast<void*>(static_cast<const void*>(&body)));
 }
+void PushErrorMessage(lua_State* L, const char* name, const std::string& message, bool where = true);
 
 // ---------------------------------------------------------------- Function calls
 
+namespace detail {
+// Pushes the arguments of a call from C++, given as an array of pointers to them.
+template <class... A>
+void PushArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] const void* const* args) {
+    [[maybe_unused]] size_t i = 0;
+    (Conv<std::decay_t<A>>::Push(L, *static_cast<const A*>(args[i++])), ...);
+}
+// Reads the first result of a call into *out.
+template <class R>
+void ReadResult(lua_State* L, void* out) {
+    *static_cast<R*>(out) = Conv<R>::Get(L, -1);
+}
+}  // namespace detail
+
 template <class... A>
 Status Function::Invoke(const A&... args) const {
-    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
-    if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
-    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
-    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
-    Status st;
-    try {
-        (Conv<std::decay_t<A>>::Push(in.L, args), ...);
-    } catch (const ScriptError& e) {
-        return Status::Error(e.message);
-    }
-    in.CallNoResults(int(sizeof...(A)), &st);
-    return st;
+    const void* const ptrs[] = {static_cast<const void*>(&args)..., nullptr};
+    return InvokeWith(int(sizeof...(A)), &detail::PushArgs<A...>, ptrs);
 }
 
+// Inline: the per-frame calls take this path.
 template <class... A>
 bool Function::TryInvoke(Status* failure, const A&... args) const {
     detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
@@ -618,22 +623,8 @@ bool Function::TryInvoke(Status* failure, const A&... args) const {
 
 template <class R, class... A>
 Status Function::Call(R& result, const A&... args) const {
-    detail::EnvCore* core = m_h ? m_h->core.get() : nullptr;
-    if (!core || !core->L) return Status::Error("the Lua environment has been disposed");
-    detail::EnterLua in(core, m_name.empty() ? nullptr : &m_name);
-    lua_rawgeti(in.L, LUA_REGISTRYINDEX, m_h->ref);
-    Status st;
-    try {
-        (Conv<std::decay_t<A>>::Push(in.L, args), ...);
-        if (in.Call(int(sizeof...(A)), 1, &st)) result = Conv<R>::Get(in.L, -1);
-    } catch (const ArgError& e) {
-        st = Status::Error("bad result (" + e.message + ")");
-    } catch (const DestroyedError& e) {
-        st = Status::Error("bad result (the " + e.className + " has been destroyed)");
-    } catch (const ScriptError& e) {
-        st = Status::Error(e.message);
-    }
-    return st;
+    const void* const ptrs[] = {static_cast<const void*>(&args)..., nullptr};
+    return CallWith(int(sizeof...(A)), &detail::PushArgs<A...>, ptrs, &detail::ReadResult<R>, &result);
 }
 
 // std::function pushed as a Lua function (the closure owns a copy of the function).
@@ -643,12 +634,12 @@ struct PushedFunction {
     std::function<R(A...)> fn;
 };
 int PushedFunctionGc(lua_State* L);
+// Raises ScriptError "wrong number of arguments (expected <n>, got <given>)".
+[[noreturn, gnu::cold]] void ThrowTooFew(lua_State* L, int expected);
 template <class R, class... A, size_t... I>
 int CallPushed(lua_State* L, std::index_sequence<I...>) {
     auto* pf = static_cast<PushedFunction<R, A...>*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (lua_gettop(L) < int(sizeof...(A)))
-        throw ScriptError{"wrong number of arguments (expected " + std::to_string(sizeof...(A)) + ", got " +
-                          std::to_string(lua_gettop(L)) + ")"};
+    if (lua_gettop(L) < int(sizeof...(A))) ThrowTooFew(L, int(sizeof...(A)));
     std::tuple<std::decay_t<A>...> args{Conv<std::decay_t<A>>::Get(L, int(I) + 1)...};
     if constexpr (std::is_void_v<R>) {
         pf->fn(std::get<I>(args)...);

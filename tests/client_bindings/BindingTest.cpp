@@ -265,6 +265,10 @@ TEST_F(BindingTest, BadCallsNameTheFunctionAndTheArgument) {
              {"go.transform.childCount = 2", "test:1: Transform.childCount is read-only"},
              {"go.nmae = 'x'", "test:1: GameObject has no field 'nmae' to set"},
              {"Engine.Vector3(1, 'y')", "test:1: bad argument #2 to 'Vector3' (number expected, got string)"},
+             // Arguments are read in order: the first bad one is named.
+             {"Engine.Vector3('x', 'y')",
+              "test:1: bad argument #1 to 'Vector3' (number expected, got string)"},
+             {"p.count = 2^40", "test:1: bad value for 'Probe.count' (integer out of range)"},
              {"local v = Engine.Vector3() * 'k'",
               "test:1: no variant of 'Vector3.__mul' takes (Vector3, string)"},
              {"go:AddComponent(Engine.Component)",
@@ -349,6 +353,14 @@ TEST_F(BindingTest, CallbacksOfEveryShapeAndTheirErrors) {
     p->Fire("Word");
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(log.errors()[0].rfind("Lua exception : test:1: no Word\n stack traceback:", 0), 0u)
+        << log.errors()[0];
+
+    // A result of the wrong type gives the default value and one line.
+    Run(R"lua(Engine.GameObject.Find("Cb"):GetComponent(Game.Probe):Combine(function() return "x" end))lua");
+    log.Clear();
+    EXPECT_EQ(p->m_combine(1, 2), 0);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0].rfind("Lua exception : bad result (number expected, got string)", 0), 0u)
         << log.errors()[0];
 
     // The environment goes away: the callbacks C++ still holds do nothing.
