@@ -5,12 +5,18 @@
 // the renderer found unchanged and did not draw again count as drawn frames with their (small) cost, as a
 // window would see them. Each drawn frame is drawn once more with the full programs everywhere
 // (FrameRenderer::cheapVariants off, the look before the cheaper variants), timed the same way,
-// and the ratios of the two are reported (a skipped frame counts the same for both).
+// and the ratios of the two are reported (a skipped frame counts the same for both). The menu is
+// measured twice in one run, with the stage cached as a layer under the changing UI
+// (FrameRenderer::cacheSceneLayer, `BM_Menu_Frame/layer`) and drawn in full every frame
+// (`BM_Menu_Frame/no_layer`); `from_layer` is the share of frames whose stage was copied.
+// The repairs cache their stage too; VORNIX_BENCH_LAYER=0 draws it in full (to compare).
 #include <GLES3/gl3.h>
 
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -71,9 +77,9 @@ Driver.Frames()" +
 // phase of the measured frames: the `measured` frames after `warmup` without a driver
 // script, else those while the script's "BenchMeasured" object exists.
 void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, const std::string& script,
-                   int warmup, int measured) {
+                   int warmup, int measured, bool layer) {
     double total = 0, worst = 0, cpu = 0, fullTotal = 0, fullCpu = 0;
-    int frames = 0, draws = 0, skipped = 0;
+    int frames = 0, draws = 0, skipped = 0, fromLayer = 0;
     for (auto _ : state) {
         client::LaunchOptions o;
         o.headless = true;
@@ -91,6 +97,7 @@ void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, c
         bool measuring = false;
         int before = PlayerLoop::AddHook(LoopPhase::Render, -50, [&] {
             measuring = script.empty() ? ++frame > warmup : GameObject::Find("BenchMeasured") != nullptr;
+            if (FrameRenderer* r = Graphics::renderer()) r->cacheSceneLayer = layer;
             start = Clock::now();
             startCpu = ProcessCpuMs();
         });
@@ -109,6 +116,7 @@ void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, c
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             double cpuMs = ProcessCpuMs() - startCpu;
             total += ms, worst = std::max(worst, ms), ++frames;
+            fromLayer += r && r->stats().fromLayer;
             cpu += cpuMs;
             if (!r || r->stats().skipped) {
                 skipped += r != nullptr;
@@ -135,21 +143,23 @@ void MeasureFrames(benchmark::State& state, const std::filesystem::path& root, c
     state.counters["cpu_ms_per_frame"] = cpu / frames;
     state.counters["draws"] = draws;
     state.counters["not_drawn_again"] = double(skipped) / frames;
+    state.counters["from_layer"] = double(fromLayer) / frames;
     state.counters["full_ms_per_frame"] = fullTotal / frames;
     state.counters["full_cpu_ms_per_frame"] = fullCpu / frames;
     state.counters["ratio_wall"] = fullTotal > 0 ? total / fullTotal : 0;
     state.counters["ratio_cpu"] = fullCpu > 0 ? cpu / fullCpu : 0;
 }
 
-void BM_Menu_Frame(benchmark::State& state) {
+void BM_Menu_Frame(benchmark::State& state, bool layer) {
     namespace fs = std::filesystem;
     fs::path root = bench::TempDir("menu");
     if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
         return state.SkipWithError(r.error.c_str());
-    MeasureFrames(state, root, "", kWarmup, kMeasured);
+    MeasureFrames(state, root, "", kWarmup, kMeasured, layer);
     fs::remove_all(root);
 }
-BENCHMARK(BM_Menu_Frame)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Menu_Frame, layer, true)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Menu_Frame, no_layer, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One scene of each repair: its stage, phone and first tools, as the menu starts it.
 void BM_Repair_Frame(benchmark::State& state, const char* kind) {
@@ -158,7 +168,9 @@ void BM_Repair_Frame(benchmark::State& state, const char* kind) {
     if (auto r = client::BuildContent(bench::SampleContentOptions(root)); !r.ok)
         return state.SkipWithError(r.error.c_str());
     client::SetDriveHooks({&client::DriverScript::Start, &client::DriverScript::Finish});
-    MeasureFrames(state, root, RepairScript(kind), 0, kRepairMeasured);
+    const char* layer = std::getenv("VORNIX_BENCH_LAYER");
+    MeasureFrames(state, root, RepairScript(kind), 0, kRepairMeasured,
+                  !layer || std::strcmp(layer, "0") != 0);
     client::SetDriveHooks({});
     fs::remove_all(root);
 }

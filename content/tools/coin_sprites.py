@@ -4,8 +4,8 @@ the standard library: a gold disc seen turning about its upright axis, its width
 turn, a darker rim and a lighter face. Run from the repository root."""
 import math
 import os
-import struct
-import zlib
+
+import png_writer
 
 OUT = "content/Assets/AssetsPackage/Shared/Textures"
 SIZE = 64
@@ -13,15 +13,7 @@ FRAMES = 6
 
 
 def png(path, w, h, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    png_writer.write(path, png_writer.pixels_png(w, h, pixel))
 
 
 def coin(frame):

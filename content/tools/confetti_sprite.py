@@ -4,8 +4,8 @@ library: a white paper strip with softly rounded ends, a little lighter along it
 transparent. The particles tint it. Run from the repository root."""
 import math
 import os
-import struct
-import zlib
+
+import png_writer
 
 OUT = "content/Assets/AssetsPackage/Repair/Effects/confetti.png"
 SIZE = 32
@@ -13,15 +13,7 @@ HALF_W, HALF_H, ROUND = 13.0, 6.5, 3.0  # the strip's half sizes and its corners
 
 
 def png(path, w, h, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    png_writer.write(path, png_writer.pixels_png(w, h, pixel))
 
 
 def pixel(x, y):

@@ -5,22 +5,14 @@ four edge patterns (alpha rising away from the edge). Run from the repository ro
 import math
 import os
 import random
-import struct
-import zlib
+
+import png_writer
 
 OUT = "content/Assets/AssetsPackage/Repair/GlassFilm"
 
 
 def png(name, w, h, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name), "wb") as f:
-        f.write(data)
+    png_writer.write(os.path.join(OUT, name), png_writer.pixels_png(w, h, pixel))
 
 
 def clamp(v):

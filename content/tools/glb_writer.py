@@ -64,19 +64,16 @@ def _clean(values):
     return [float(round(v, 6)) + 0.0 for v in values]
 
 
-class Glb:
-    def __init__(self, generator="vornix content/tools"):
-        self.generator = generator
+class Buffer:
+    """One binary buffer with its views and accessors (views 4-byte aligned); `bound` writes an
+    accessor's min and max."""
+
+    def __init__(self, bound=_clean):
         self.bin = bytearray()
         self.views, self.accessors = [], []
-        self.meshes, self.nodes, self.roots, self.skins = [], [], [], []
-        self.materials, self.material_index = [], {}
-        self.images, self.textures = [], []
-        self.image_index = {}
+        self.bound = bound
 
-    # ---- buffer
-
-    def _view(self, data, target=None):
+    def view(self, data, target=None):
         while len(self.bin) % 4:
             self.bin += b"\x00"
         v = {"buffer": 0, "byteOffset": len(self.bin), "byteLength": len(data)}
@@ -86,22 +83,45 @@ class Glb:
         self.views.append(v)
         return len(self.views) - 1
 
-    def _accessor(self, array, kind, component=FLOAT, target=None, bounds=False):
+    def accessor(self, array, kind, component=FLOAT, target=None, normalized=False, bounds=False):
         array = np.ascontiguousarray(array)
-        a = {"bufferView": self._view(array.tobytes(), target), "componentType": component,
+        a = {"bufferView": self.view(array.tobytes(), target), "componentType": component,
              "count": int(array.shape[0]), "type": kind}
+        if normalized:
+            a["normalized"] = True
         if bounds:
-            a["min"] = _clean(array.min(axis=0))
-            a["max"] = _clean(array.max(axis=0))
+            a["min"] = self.bound(array.min(axis=0))
+            a["max"] = self.bound(array.max(axis=0))
         self.accessors.append(a)
         return len(self.accessors) - 1
+
+    def glb(self, doc, sort_keys=False):
+        """The .glb file of doc, its accessors, views and buffer filled in from this buffer."""
+        while len(self.bin) % 4:
+            self.bin += b"\x00"
+        doc["accessors"], doc["bufferViews"] = self.accessors, self.views
+        doc["buffers"] = [{"byteLength": len(self.bin)}]
+        text = json.dumps(doc, separators=(",", ":"), sort_keys=sort_keys).encode()
+        text += b" " * (-len(text) % 4)
+        body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(self.bin), 0x004E4942)
+        return struct.pack("<III", 0x46546C67, 2, 12 + len(body) + len(self.bin)) + body + bytes(self.bin)
+
+
+class Glb(Buffer):
+    def __init__(self, generator="vornix content/tools"):
+        super().__init__()
+        self.generator = generator
+        self.meshes, self.nodes, self.roots, self.skins = [], [], [], []
+        self.materials, self.material_index = [], {}
+        self.images, self.textures = [], []
+        self.image_index = {}
 
     # ---- materials
 
     def _texture(self, png, name):
         key = bytes(png)
         if key not in self.image_index:
-            self.images.append({"name": name, "bufferView": self._view(key), "mimeType": "image/png"})
+            self.images.append({"name": name, "bufferView": self.view(key), "mimeType": "image/png"})
             self.textures.append({"source": len(self.images) - 1})
             self.image_index[key] = len(self.textures) - 1
         return {"index": self.image_index[key]}
@@ -148,16 +168,16 @@ class Glb:
             tri = np.array(tri, np.int64).reshape(-1, 3)[:, [0, 2, 1]]
             itype = UNSIGNED_SHORT if len(pos) < 65536 else UNSIGNED_INT
             idx = tri.reshape(-1).astype(np.uint16 if itype == UNSIGNED_SHORT else np.uint32)
-            attrs = {"POSITION": self._accessor(pos, "VEC3", target=ARRAY_BUFFER, bounds=True),
-                     "NORMAL": self._accessor(nrm, "VEC3", target=ARRAY_BUFFER),
-                     "TEXCOORD_0": self._accessor(tex, "VEC2", target=ARRAY_BUFFER)}
+            attrs = {"POSITION": self.accessor(pos, "VEC3", target=ARRAY_BUFFER, bounds=True),
+                     "NORMAL": self.accessor(nrm, "VEC3", target=ARRAY_BUFFER),
+                     "TEXCOORD_0": self.accessor(tex, "VEC2", target=ARRAY_BUFFER)}
             if skinned:
                 joints, weights = p[5], p[6]
-                attrs["JOINTS_0"] = self._accessor(np.array(joints, np.uint8).reshape(-1, 4), "VEC4", UNSIGNED_BYTE,
+                attrs["JOINTS_0"] = self.accessor(np.array(joints, np.uint8).reshape(-1, 4), "VEC4", UNSIGNED_BYTE,
                                                    target=ARRAY_BUFFER)
-                attrs["WEIGHTS_0"] = self._accessor(np.array(weights, np.float32).reshape(-1, 4), "VEC4",
+                attrs["WEIGHTS_0"] = self.accessor(np.array(weights, np.float32).reshape(-1, 4), "VEC4",
                                                     target=ARRAY_BUFFER)
-            prims.append({"attributes": attrs, "indices": self._accessor(idx, "SCALAR", itype, ELEMENT_ARRAY_BUFFER),
+            prims.append({"attributes": attrs, "indices": self.accessor(idx, "SCALAR", itype, ELEMENT_ARRAY_BUFFER),
                           "material": self.material_index[mat]})
         self.meshes.append({"name": name, "primitives": prims})
         return len(self.meshes) - 1
@@ -194,7 +214,7 @@ class Glb:
                 m = translation(m)
             ibm[k] = (S @ np.linalg.inv(m) @ S).T.reshape(16)
         self.skins.append({"name": name, "joints": list(joints), "skeleton": joints[0],
-                           "inverseBindMatrices": self._accessor(ibm, "MAT4")})
+                           "inverseBindMatrices": self.accessor(ibm, "MAT4")})
         return len(self.skins) - 1
 
     def write(self, path):
@@ -207,13 +227,7 @@ class Glb:
             doc["skins"] = self.skins
         if self.images:
             doc["images"], doc["textures"] = self.images, self.textures
-        while len(self.bin) % 4:
-            self.bin += b"\x00"
-        doc["accessors"], doc["bufferViews"] = self.accessors, self.views
-        doc["buffers"] = [{"byteLength": len(self.bin)}]
-        text = json.dumps(doc, separators=(",", ":"), sort_keys=True).encode()
-        text += b" " * (-len(text) % 4)
-        body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(self.bin), 0x004E4942)
+        data = self.glb(doc, sort_keys=True)
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(struct.pack("<III", 0x46546C67, 2, 12 + len(body) + len(self.bin)) + body + bytes(self.bin))
+            f.write(data)

@@ -12,13 +12,12 @@ output is deterministic: running it again gives the same files.
 """
 import math
 import os
-import struct
 import sys
-import zlib
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+import png_writer
 from glb_writer import Glb, rest_matrix
 
 # Where it writes: the content's assets, or the folder after --out (to compare with them).
@@ -40,14 +39,7 @@ def png_bytes(img, mirror=False):
         img = img[:, ::-1]
     a = np.clip(np.round(img * 255.0), 0, 255).astype(np.uint8)
     h, w = a.shape[:2]
-    raw = b"".join(b"\x00" + a[y].tobytes() for y in range(h))
-
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    return png + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return png_writer.png_bytes(w, h, a.tobytes())
 
 
 TEXTURES = {}  # name -> PNG bytes, for the models

@@ -16,56 +16,20 @@ A desk lamp in glTF's own terms (right-handed, +Y up, metres):
 Animation "Swing" (1 s): Arm moves from y 0.3 to 0.5 (linear) and turns 90 degrees about Y (linear),
 its scale steps to 2 at 0.5 s; Bone1 turns 45 degrees about Z.
 """
-import json
 import math
 import os
-import struct
 import sys
-import zlib
 
 import numpy as np
+
+import png_writer
+from glb_writer import Buffer
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                          "../../tests/data/gltf/Lamp.glb")
 
 
-def png(width, height, rgba):
-    """A PNG of RGBA bytes, rows from the top."""
-    raw = b"".join(b"\x00" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-class Builder:
-    def __init__(self):
-        self.bin = bytearray()
-        self.views, self.accessors = [], []
-
-    def view(self, data, target=None):
-        while len(self.bin) % 4:
-            self.bin += b"\x00"
-        v = {"buffer": 0, "byteOffset": len(self.bin), "byteLength": len(data)}
-        if target:
-            v["target"] = target
-        self.bin += data
-        self.views.append(v)
-        return len(self.views) - 1
-
-    def accessor(self, array, kind, component=5126, target=None, normalized=False, bounds=False):
-        array = np.ascontiguousarray(array)
-        a = {"bufferView": self.view(array.tobytes(), target), "componentType": component,
-             "count": int(array.shape[0]), "type": kind}
-        if normalized:
-            a["normalized"] = True
-        if bounds:
-            a["min"] = [float(x) for x in array.min(axis=0)]
-            a["max"] = [float(x) for x in array.max(axis=0)]
-        self.accessors.append(a)
-        return len(self.accessors) - 1
+png = png_writer.png_bytes
 
 
 def box(sx, sy, sz):
@@ -101,7 +65,7 @@ def axis_angle(axis, degrees):
 
 
 def main():
-    b = Builder()
+    b = Buffer(bound=lambda values: [float(x) for x in values])
     meshes = []
 
     # Base: no tangents in the file (the packer computes them), two uv sets, vertex colours.
@@ -221,15 +185,10 @@ def main():
         "bufferViews": b.views,
         "buffers": [{"byteLength": len(b.bin)}],
     }
-    while len(b.bin) % 4:
-        b.bin += b"\x00"
-    doc["buffers"][0]["byteLength"] = len(b.bin)
-    text = json.dumps(doc, separators=(",", ":")).encode()
-    text += b" " * (-len(text) % 4)
-    body = struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(b.bin), 0x004E4942) + bytes(b.bin)
+    data = b.glb(doc)
     with open(OUT, "wb") as f:
-        f.write(struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body)
-    print(f"{os.path.normpath(OUT)}: {12 + len(body)} bytes")
+        f.write(data)
+    print(f"{os.path.normpath(OUT)}: {len(data)} bytes")
 
 
 if __name__ == "__main__":

@@ -8,8 +8,8 @@ region has its far end (hand, shoe) at the top of the picture, along its bone.
 Run from the repository root."""
 import math
 import os
-import struct
-import zlib
+
+import png_writer
 
 OUT = "content/Assets/AssetsPackage/Characters/Npc/npc.png"
 W, H = 256, 128
@@ -31,15 +31,7 @@ SHOE = (104, 62, 40)
 
 
 def png(path, w, h, pixels):
-    rows = b"".join(b"\0" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    png_writer.write(path, png_writer.png_bytes(w, h, pixels))
 
 
 def shade(c, k):

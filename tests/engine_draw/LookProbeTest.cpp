@@ -241,5 +241,87 @@ TEST_F(LookProbeTest, CheapVariantsDrawAsTheFullPrograms) {
     }
 }
 
+TEST_F(LookProbeTest, AnUnchangedStageIsCopiedFromItsLayerUnderChangingOverlays) {
+    FrameRenderer* renderer = Graphics::renderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->Invalidate();
+    Camera* cam = Ortho(2, Color(0.1f, 0.1f, 0.3f));
+    GameObject* red = Object("Red", Keep(MakeCube(0.8f)), Lit(Color(0.9f, 0.2f, 0.1f)), {-1, 0.8f, 0});
+    Object("Green", Keep(MakeCube(0.8f)), Lit(Color(0.2f, 0.8f, 0.3f)), {1, -0.8f, 0});
+    Sun({2, 3, -5});
+    Canvas* canvas = MakeCanvas();
+    Image* button = MakeGraphic("Button", canvas->transform(), {20, 20}, {0, 0}, Color(0, 0, 1));
+    // Half see-through over the red cube: blends over the copied stage as over the drawn one.
+    Vector2Int redAt = Pixel(cam, {-1, 0.8f, 0});
+    MakeGraphic("Veil", canvas->transform(), {8, 8},
+                {float(redAt.x) - kSize / 2.0f, float(redAt.y) - kSize / 2.0f}, Color(1, 1, 1, 0.5f));
+    const Vector3 points[] = {{-1, 0.8f, 0}, {-0.8f, 0.6f, 0}, {1, -0.8f, 0}, {1, 1, 0}, {-1.5f, -1.5f, 0}};
+    const Vector2Int ui{kSize / 2, kSize / 2};
+    // Two frames draw the stage alike (the second keeps it), the third copies it.
+    Shot shot;
+    for (Color c : {Color(0, 1, 1), Color(1, 0, 1), Color(1, 1, 0)}) {
+        button->SetColor(c);
+        ASSERT_TRUE(Take(shot));
+        EXPECT_TRUE(Near(shot.At(ui.x, ui.y), ToColor32(c), 2)) << "each frame's UI shows";
+    }
+    EXPECT_TRUE(renderer->stats().fromLayer);
+    EXPECT_TRUE(Near(shot.At(ui.x, ui.y), Color32{255, 255, 0, 255}, 2)) << "the changed UI shows";
+    Shot full;
+    renderer->cacheSceneLayer = false;
+    renderer->Invalidate();
+    bool taken = Take(full);
+    renderer->cacheSceneLayer = true;
+    ASSERT_TRUE(taken);
+    EXPECT_FALSE(renderer->stats().fromLayer);
+    bool same = true;
+    for (const Vector3& p : points) {
+        Vector2Int px = Pixel(cam, p);
+        Color32 a = shot.At(px.x, px.y), b = full.At(px.x, px.y);
+        EXPECT_TRUE(Near(a, b, 1)) << "at (" << p.x << ", " << p.y << "): " << int(a.r) << "," << int(a.g)
+                                   << "," << int(a.b) << " vs " << int(b.r) << "," << int(b.g) << ","
+                                   << int(b.b);
+        same = same && Near(a, b, 1);
+    }
+    Color32 bg = full.At(Pixel(cam, {1, 1, 0}).x, Pixel(cam, {1, 1, 0}).y);
+    EXPECT_GT(Luma(full.At(redAt.x, redAt.y)), Luma(bg) + 40) << "the veil and the cube show";
+    if (!same) {
+        WriteArtifact(shot, "layer-cached");
+        WriteArtifact(full, "layer-full");
+    }
+    // A moved cube drops the layer: its new place shows at once, its old one is cleared.
+    red->transform()->SetPosition({1, 0.8f, 0});
+    button->SetColor(Color(0, 1, 0));
+    ASSERT_TRUE(Take(shot));
+    EXPECT_FALSE(renderer->stats().fromLayer);
+    Vector2Int moved = Pixel(cam, {1, 0.8f, 0}), old = Pixel(cam, {-0.8f, 0.6f, 0});
+    EXPECT_GT(int(shot.At(moved.x, moved.y).r), int(bg.r) + 60) << "the cube at its new place";
+    EXPECT_TRUE(Near(shot.At(old.x, old.y), bg, 2)) << "and gone from the old one";
+    // The moved stage is kept again, and a UI change over it still shows.
+    for (Color c : {Color(1, 0, 0), Color(1, 1, 1)}) {
+        button->SetColor(c);
+        ASSERT_TRUE(Take(shot));
+    }
+    EXPECT_TRUE(renderer->stats().fromLayer);
+    EXPECT_TRUE(Near(shot.At(ui.x, ui.y), Color32{255, 255, 255, 255}, 2));
+    EXPECT_GT(int(shot.At(moved.x, moved.y).r), int(bg.r) + 60);
+    EXPECT_TRUE(Near(shot.At(old.x, old.y), bg, 2));
+    // A figure walking behind the still cubes: the stage up to it comes from the layer with its
+    // depth, so the cube in front still hides it.
+    Material* flat = Keep(std::make_unique<Material>("Unlit/Texture"));
+    flat->SetColor(Color(1, 0.5f, 0));
+    flat->renderQueue = 3000;
+    GameObject* walker = Object("Walker", Keep(MakeQuad({1.2f, 0.5f})), flat, {0.6f, -0.8f, 1});
+    for (float x : {0.6f, 0.65f, 0.7f}) {
+        walker->transform()->SetPosition({x, -0.8f, 1});
+        ASSERT_TRUE(Take(shot));
+    }
+    EXPECT_TRUE(renderer->stats().fromLayer);
+    Vector2Int front = Pixel(cam, {1, -0.8f, 0}), beside = Pixel(cam, {0.25f, -0.8f, 0});
+    EXPECT_TRUE(Near(shot.At(beside.x, beside.y), Color32{255, 128, 0, 255}, 3)) << "the figure at its place";
+    Color32 cube = shot.At(front.x, front.y);
+    EXPECT_GT(int(cube.g), int(cube.r) + 40) << "the cube in front of it";
+    if (testing::Test::HasFailure()) WriteArtifact(shot, "layer-walker");
+}
+
 }  // namespace
 }  // namespace drawtest

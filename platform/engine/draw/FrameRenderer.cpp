@@ -295,6 +295,7 @@ FrameRenderer::~FrameRenderer() {
     if (m_envDiffuse) m_device.DestroyTexture(m_envDiffuse);
     for (uint32_t id : m_uiMeshes) m_device.DestroyMesh(id);
     if (m_effectQuad) m_device.DestroyMesh(m_effectQuad);
+    if (m_layer) m_device.DestroyLayer(m_layer);
 }
 
 void FrameRenderer::CollectGarbage() {
@@ -346,6 +347,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         e.width = w, e.height = h;
         e.sampling = false;
         m_dirty = true;
+        m_uploadedTextures.push_back(e.texture);
     };
     if (e.kind == TextureKind::Target) {
         auto* rt = static_cast<RenderTexture*>(t);
@@ -391,6 +393,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
             }
             e.version = t2->version();
             m_dirty = true;
+            m_uploadedTextures.push_back(e.texture);
         }
     } else if (e.kind == TextureKind::Atlas) {
         auto* atlas = static_cast<FontAtlas*>(t);
@@ -413,6 +416,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
                 m_device.UpdateTexture(e.texture, {r.x, h - r.y - r.h, r.w, r.h}, rows.data(), r.w);
             e.version = atlas->version();
             m_dirty = true;
+            m_uploadedTextures.push_back(e.texture);
         }
     } else {
         return 0;
@@ -422,6 +426,7 @@ uint32_t FrameRenderer::TextureFor(Texture* t) {
         e.filter = t->filterMode, e.wrap = t->wrapMode;
         m_device.SetSampling(e.texture, e.filter != FilterMode::Point, e.wrap == TextureWrapMode::Repeat);
         m_dirty = true;
+        m_uploadedTextures.push_back(e.texture);
     }
     return e.texture;
 }
@@ -457,6 +462,7 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     if (!e.mesh) e.mesh = m_device.CreateMesh();
     e.version = mesh->version();
     m_dirty = true;
+    m_uploadedMeshes.push_back(e.mesh);
     size_t n = mesh->vertices.size();
     std::vector<gfx::Vertex> v(n);
     Vector3 lo = mesh->vertices[0], hi = lo;
@@ -667,7 +673,46 @@ void FrameRenderer::Flush(bool maySkip) {
         m_commands.clear();
         return;
     }
-    for (const Command& c : m_commands) {
+    if (m_comparing) maySkip = false;
+    // The layer is used where it holds the screen after a run of leading commands equal to the
+    // frame before's, none of them using what was uploaded for this frame; a layer is kept
+    // at the end of the longest such run.
+    size_t use = 0, keep = 0;
+    if (maySkip && cacheSceneLayer && !m_layerRefused && m_lastValid && w == m_lastWidth &&
+        h == m_lastHeight && m_commands.size() > 1) {
+        size_t n = std::min(m_commands.size() - 1, m_lastCommands.size()), equal = 0;
+        while (equal < n && m_commands[equal] == m_lastCommands[equal] && !UsesUpload(m_commands[equal]))
+            ++equal;
+        keep = LayerCut(equal);
+        if (m_layerValid && m_layerCut <= equal && w == m_layerWidth && h == m_layerHeight &&
+            LayerCut(m_layerCut) == m_layerCut)
+            use = m_layerCut;
+    }
+    size_t from = 0;
+    if (use && m_device.DrawLayer(m_layer, m_layerDepth)) {
+        // The pass and lights the commands after the cut draw in, as recorded before it.
+        for (size_t i = use; i-- > 0;)
+            if (m_commands[i].kind == Command::Kind::Lights) {
+                m_device.SetLights(m_commands[i].lights);
+                break;
+            }
+        for (size_t i = use; i-- > 0;)
+            if (m_commands[i].kind == Command::Kind::Pass) {
+                gfx::PassDesc pass = m_commands[i].pass;
+                pass.clearColor = pass.clearDepth = false;
+                m_device.BeginPass(pass);
+                break;
+            }
+        from = use;
+        m_stats.fromLayer = true;
+    }
+    bool held = m_stats.fromLayer;  // the layer holds the screen after the commands before m_layerCut
+    for (size_t i = from; i < m_commands.size(); ++i) {
+        if (keep && i == keep && !(held && keep == m_layerCut)) {
+            m_layerCut = keep;
+            held = SaveLayer(w, h);
+        }
+        const Command& c = m_commands[i];
         switch (c.kind) {
             case Command::Kind::Pass:
                 m_device.BeginPass(c.pass);
@@ -680,10 +725,98 @@ void FrameRenderer::Flush(bool maySkip) {
                 break;
         }
     }
+    if (!m_comparing) m_layerValid = held;
     m_lastValid = maySkip;
     m_lastWidth = w, m_lastHeight = h;
     std::swap(m_commands, m_lastCommands);
     m_commands.clear();
+    m_uploadedMeshes.clear();
+    m_uploadedTextures.clear();
+}
+
+bool FrameRenderer::UsesUpload(const Command& c) const {
+    if (c.kind != Command::Kind::Draw) return false;
+    auto has = [](const std::vector<uint32_t>& v, uint32_t id) {
+        return id && std::find(v.begin(), v.end(), id) != v.end();
+    };
+    if (has(m_uploadedMeshes, c.item.mesh)) return true;
+    for (uint32_t t : c.item.textures)
+        if (has(m_uploadedTextures, t)) return true;
+    return false;
+}
+
+size_t FrameRenderer::LayerCut(size_t limit) const {
+    // The screen starts with a full clear; the cut follows it inside a pass on the screen, no
+    // draw before it leaves the stencil stepped, and no pass after it draws off-screen
+    // (targets keep what they hold).
+    size_t n = m_commands.size(), cut = 0;
+    int stencil = 0, litDraws = 0;
+    bool cleared = false, onScreen = false;
+    size_t lastOffscreen = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (m_commands[i].kind == Command::Kind::Pass && m_commands[i].pass.target != 0)
+            lastOffscreen = i + 1;
+    for (size_t i = 0; i < n && i < limit; ++i) {
+        const Command& c = m_commands[i];
+        if (c.kind == Command::Kind::Pass && c.pass.target == 0) {
+            if (!cleared && (!c.pass.clearColor || !c.pass.clearDepth ||
+                             !(c.pass.viewport == gfx::IntRect{0, 0, Screen::width(), Screen::height()})))
+                return 0;
+            cleared = onScreen = true;
+            if (c.pass.clearDepth) stencil = 0;
+        } else if (c.kind == Command::Kind::Pass) {
+            onScreen = false;
+        } else if (c.kind == Command::Kind::Draw) {
+            stencil += c.item.stencil == gfx::StencilMode::Increment   ? 1
+                       : c.item.stencil == gfx::StencilMode::Decrement ? -1
+                                                                       : 0;
+            litDraws += c.item.textures[gfx::kSlotEnvSpecular] != 0;
+        }
+        // Worth a copy: lit draws before it.
+        if (cleared && onScreen && stencil == 0 && i + 1 >= lastOffscreen && litDraws > 0) cut = i + 1;
+    }
+    return cut;
+}
+
+bool FrameRenderer::SaveLayer(int w, int h) {
+    if (m_layerRefused) return false;
+    if (!m_layer || m_layerWidth != w || m_layerHeight != h) {
+        if (m_layer) m_device.DestroyLayer(m_layer);
+        m_layer = m_device.CreateLayer(w, h);
+        m_layerWidth = w, m_layerHeight = h;
+    }
+    // Depth is kept when a draw after the cut tests it before a pass clears it.
+    m_layerDepth = false;
+    for (size_t i = m_layerCut; i < m_commands.size(); ++i) {
+        const Command& c = m_commands[i];
+        if (c.kind == Command::Kind::Pass && c.pass.clearDepth) break;
+        if (c.kind == Command::Kind::Draw && c.item.depthTest) {
+            m_layerDepth = true;
+            break;
+        }
+    }
+    if (m_layer && m_device.SaveLayer(m_layer, m_layerDepth)) return true;
+    // A device that cannot keep its screen draws every frame in full.
+    m_layerRefused = true;
+    if (m_layer) m_device.DestroyLayer(m_layer);
+    m_layer = 0;
+    m_layerWidth = m_layerHeight = 0;
+    return false;
+}
+
+uint32_t FrameRenderer::ViewportQuad() {
+    if (!m_effectQuad) {
+        gfx::Vertex v[4];
+        const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = Vector3(corners[i] * 2.0f - Vector2(1), 0);
+            v[i].uv0 = corners[i];
+        }
+        const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+        m_effectQuad = m_device.CreateMesh();
+        m_device.UpdateMesh(m_effectQuad, v, 4, idx, 6, false);
+    }
+    return m_effectQuad;
 }
 
 void FrameRenderer::BeginFrame() {
@@ -744,7 +877,9 @@ void FrameRenderer::RenderForComparison() {
     bool valid = m_lastValid, skip = skipUnchangedFrames;
     int w = m_lastWidth, h = m_lastHeight;
     skipUnchangedFrames = false;
+    m_comparing = true;
     Render();
+    m_comparing = false;
     skipUnchangedFrames = skip;
     m_lastCommands = std::move(last);
     m_lastValid = valid, m_lastWidth = w, m_lastHeight = h;
@@ -852,19 +987,7 @@ void FrameRenderer::DrawImageEffects(Camera* cam, IntRect viewport) {
         gfx::DrawItem d;
         d.program = m_device.Program(mat->shader());
         if (!d.program) continue;
-        if (!m_effectQuad) {
-            // The viewport in clip space, uv0 from its lower left.
-            gfx::Vertex v[4];
-            const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (int i = 0; i < 4; ++i) {
-                v[i].position = Vector3(corners[i] * 2.0f - Vector2(1), 0);
-                v[i].uv0 = corners[i];
-            }
-            const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-            m_effectQuad = m_device.CreateMesh();
-            m_device.UpdateMesh(m_effectQuad, v, 4, idx, 6, false);
-        }
-        d.mesh = m_effectQuad;
+        d.mesh = ViewportQuad();
         d.indexCount = 6;
         d.textures[0] = TextureFor(mat->mainTexture());
         d.blend = gfx::BlendMode::Alpha;
@@ -1413,6 +1536,7 @@ void FrameRenderer::CollectParticles(Camera* cam, const Matrix4x4& viewProj) {
         m_device.UpdateMesh(mesh, m_particleVertices.data(), quads * 4, m_quadIndices.data(), quads * 6,
                             true);
         m_dirty = true;
+        m_uploadedMeshes.push_back(mesh);
         m_particleQuadsLeft -= int(quads);
         m_stats.particleQuads += int(quads);
         ++m_stats.particleSystems;
@@ -1522,6 +1646,7 @@ void FrameRenderer::FlushStream(const Matrix4x4& viewProj, bool depthTest) {
         lastV.assign(s.vertices.begin(), s.vertices.end());
         lastI.assign(s.indices.begin(), s.indices.end());
         m_dirty = true;
+        m_uploadedMeshes.push_back(mesh);
     }
     for (const Batch& b : s.batches) {
         gfx::DrawItem d;

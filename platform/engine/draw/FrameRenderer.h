@@ -22,6 +22,15 @@
 // A frame is recorded first and issued at the end of Render: when it equals the frame
 // before (passes, lights, draws) and nothing was uploaded for it, nothing is issued and
 // stats().skipped is set (the screen still shows that frame; a window skips its swap).
+// The stage is cached as a layer: the leading cameras whose commands equal the frame before's,
+// with nothing uploaded for them, and after which the screen's depth is cleared again or not
+// tested (later cameras clear it, overlays and the GUI test none), are kept once two frames
+// in a row draw them alike: the screen after them is copied into an off-screen texture of
+// its size (resolved when multisampled). While they stay alike that texture is drawn into
+// the screen and only the commands after them are issued (stats().fromLayer: the UI camera
+// and overlays over a still stage). Any change of those cameras' commands, an upload for
+// them, a new screen size, RenderSingleCamera and Invalidate drop the layer; a new device
+// means a new renderer, so a lost device takes its layer with it.
 //
 // Skinned meshes are skinned on the CPU (SkinnedMeshRenderer::UpdateSkin) once a frame they
 // are drawn, into world space, and drawn like mesh renderers.
@@ -83,7 +92,8 @@ public:
         int particleQuads = 0;
         int culled = 0;  // renderers and systems a camera's frustum left out
         int shadowCasters = 0;
-        bool skipped = false;  // the frame equalled the one before and was not drawn again
+        bool skipped = false;    // the frame equalled the one before and was not drawn again
+        bool fromLayer = false;  // the stage was copied from the cached layer, not drawn
     };
     const Stats& stats() const { return m_stats; }
 
@@ -99,7 +109,9 @@ public:
     // Unchanged frames are not drawn again (off for measuring draws).
     bool skipUnchangedFrames = true;
     // The next frame is drawn even when unchanged (a window shown again after being hidden).
-    void Invalidate() { m_lastValid = false; }
+    void Invalidate() { m_lastValid = m_layerValid = false; }
+    // The unchanged stage under changing overlays is copied from a cached layer (off for measuring).
+    bool cacheSceneLayer = true;
     // Cheaper programs where they show the same: flat meshes light their ambient per vertex,
     // receivers below every caster read the shadow map's coverage, a receiver runs shadow code
     // only where other casters' shadows can fall. Off: the full programs (benchmarks compare).
@@ -147,6 +159,16 @@ private:
     void Issue(const gfx::DrawItem& item);
     void SetFrameLights(const gfx::Lights& lights);
     void Flush(bool maySkip);
+    // The last place at or before `limit` in the recorded commands where the screen can be
+    // kept as the layer (0: none).
+    size_t LayerCut(size_t limit) const;
+    // Whether a recorded draw uses a mesh or texture uploaded for this frame.
+    bool UsesUpload(const Command& c) const;
+    // Copies the screen into the layer (created at the screen's size) at m_layerCut, with its
+    // depth when the commands after it test depth; false when it cannot.
+    bool SaveLayer(int width, int height);
+    // The full-viewport quad (clip space, uv0 from the lower left) of image effects and the layer.
+    uint32_t ViewportQuad();
     void EnsureEnvironment();
     void DrawSprites(Camera* cam, const Matrix4x4& viewProj);
     // The camera's particle systems as transparent items.
@@ -207,6 +229,14 @@ private:
     Stats m_stats;
     std::vector<Command> m_commands, m_lastCommands;
     bool m_lastValid = false, m_dirty = false;
+    std::vector<uint32_t> m_uploadedMeshes, m_uploadedTextures;  // this frame's
+    size_t m_layerCut = 0;  // the commands the layer holds the screen after
+    uint32_t m_layer = 0;
+    bool m_layerDepth = false;  // the layer holds depth too
+    bool m_comparing = false;   // RenderForComparison: the layer is left alone
+    int m_layerWidth = 0, m_layerHeight = 0;
+    bool m_layerValid = false;    // the layer holds the screen after m_lastCommands before m_layerCut
+    bool m_layerRefused = false;  // the device cannot copy its screen
     int m_lastWidth = 0, m_lastHeight = 0;
     std::vector<std::vector<gfx::Vertex>> m_uiLastVertices;  // what each UI mesh holds
     std::vector<std::vector<uint32_t>> m_uiLastIndices;

@@ -30,6 +30,11 @@ struct MeshInfo {
     size_t vboBytes = 0, iboBytes = 0;
 };
 
+struct LayerInfo {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
 struct TargetInfo {
     GLuint fbo = 0, depthStencil = 0;
     int width = 0, height = 0;
@@ -65,6 +70,9 @@ struct GlesDevice::State {
     std::map<uint32_t, ProgramInfo*> programById;
     std::map<uint32_t, MeshInfo> meshes;
     std::map<uint32_t, TargetInfo> targets;
+    std::map<uint32_t, LayerInfo> layers;
+    GLuint layerProgram = 0, layerVao = 0;  // ~0u: the program failed
+    GLint layerWithDepth = -1;
     uint32_t nextId = 1;
     TargetInfo screen;  // fbo 0 for a window drawn without multisampling
     GLuint screenColor = 0;
@@ -169,6 +177,9 @@ GlesDevice::GlesDevice(bool offscreen, std::function<void()> present) : m(std::m
 }
 
 GlesDevice::~GlesDevice() {
+    while (!m->layers.empty()) DestroyLayer(m->layers.begin()->first);
+    if (m->layerProgram && m->layerProgram != ~0u) glDeleteProgram(m->layerProgram);
+    if (m->layerVao) glDeleteVertexArrays(1, &m->layerVao);
     for (auto& [name, p] : m->programs)
         if (p.id) glDeleteProgram(p.id);
     for (auto& [id, mesh] : m->meshes) {
@@ -627,6 +638,172 @@ bool GlesDevice::ReadPixels(uint32_t target, IntRect r, std::vector<Color32>& ou
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     return glGetError() == GL_NO_ERROR;
+}
+
+uint32_t GlesDevice::CreateLayer(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    LayerInfo l;
+    l.width = width, l.height = height;
+    GLuint tex[2];
+    glGenTextures(2, tex);
+    l.color = tex[0], l.depth = tex[1];
+    for (int i = 0; i < 2; ++i) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex[i]);
+        if (i == 0)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
+                         GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    m->boundTex[0] = 0;
+    glGenFramebuffers(1, &l.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, l.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l.color, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, l.depth, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    m->boundFbo = ~0u;
+    if (!complete) {
+        glDeleteFramebuffers(1, &l.fbo);
+        glDeleteTextures(2, tex);
+        return 0;
+    }
+    uint32_t id = m->nextId++;
+    m->layers[id] = l;
+    return id;
+}
+
+void GlesDevice::DestroyLayer(uint32_t layer) {
+    auto it = m->layers.find(layer);
+    if (it == m->layers.end()) return;
+    glDeleteFramebuffers(1, &it->second.fbo);
+    GLuint tex[2] = {it->second.color, it->second.depth};
+    for (GLuint& b : m->boundTex)
+        if (b == tex[0] || b == tex[1]) b = ~0u;
+    glDeleteTextures(2, tex);
+    m->boundFbo = ~0u;
+    m->layers.erase(it);
+}
+
+bool GlesDevice::SaveLayer(uint32_t layer, bool depth) {
+    auto it = m->layers.find(layer);
+    if (it == m->layers.end() || !m->screen.width) return false;
+    const LayerInfo& l = it->second;
+    if (l.width != m->screen.width || l.height != m->screen.height) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (m->colorWrite != 1) {
+        m->colorWrite = 1;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    if (depth && m->depthWrite != 1) {
+        m->depthWrite = 1;
+        glDepthMask(GL_TRUE);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->screen.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, l.fbo);
+    m->Enable(GL_SCISSOR_TEST, m->scissor, false);
+    glBlitFramebuffer(0, 0, l.width, l.height, 0, 0, l.width, l.height,
+                      GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0u), GL_NEAREST);
+    // The pass goes on drawing into the screen.
+    glBindFramebuffer(GL_FRAMEBUFFER, m->screen.fbo);
+    m->boundFbo = m->screen.fbo;
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlesDevice::DrawLayer(uint32_t layer, bool depth) {
+    auto it = m->layers.find(layer);
+    if (it == m->layers.end()) return false;
+    const LayerInfo& l = it->second;
+    if (l.width != m->screen.width || l.height != m->screen.height) return false;
+    State& s = *m;
+    if (!s.layerProgram) {
+        // A full-screen triangle; texel for pixel, depth written as read.
+        static constexpr std::string_view kVs = R"(#version 300 es
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+        static constexpr std::string_view kFs = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D u_color;
+uniform highp sampler2D u_depth;
+uniform int u_withDepth;
+out vec4 o_color;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    o_color = texelFetch(u_color, p, 0);
+    gl_FragDepth = u_withDepth != 0 ? texelFetch(u_depth, p, 0).r : 1.0;
+}
+)";
+        std::string log;
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVs, log), fs = vs ? Compile(GL_FRAGMENT_SHADER, kFs, log) : 0;
+        GLuint p = 0;
+        if (vs && fs) {
+            p = glCreateProgram();
+            glAttachShader(p, vs);
+            glAttachShader(p, fs);
+            glLinkProgram(p);
+            GLint ok = 0;
+            glGetProgramiv(p, GL_LINK_STATUS, &ok);
+            if (!ok) glDeleteProgram(p), p = 0;
+        }
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        if (!p) {
+            Debug::LogError("The screen layer's program cannot be built: " + log);
+            s.layerProgram = ~0u;
+            return false;
+        }
+        s.layerProgram = p;
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "u_color"), 0);
+        glUniform1i(glGetUniformLocation(p, "u_depth"), 1);
+        s.layerWithDepth = glGetUniformLocation(p, "u_withDepth");
+        s.boundProgram = p;
+        glGenVertexArrays(1, &s.layerVao);
+    }
+    if (s.layerProgram == ~0u) return false;
+    s.resolved = false;
+    s.BindFbo(s.screen.fbo);
+    glViewport(0, 0, l.width, l.height);
+    s.Enable(GL_SCISSOR_TEST, s.scissor, false);
+    s.Enable(GL_BLEND, s.blend, false);
+    s.blend = int(BlendMode::Opaque);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    s.colorWrite = 1;
+    glDepthMask(GL_TRUE);
+    s.depthWrite = 1;
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_STENCIL_TEST);
+    s.stencil = -1;
+    glDisable(GL_CULL_FACE);
+    s.cull = -1;
+    // The depth test passes everything, so every pixel takes the layer's depth.
+    s.Enable(GL_DEPTH_TEST, s.depthTest, true);
+    glDepthFunc(GL_ALWAYS);
+    if (s.boundProgram != s.layerProgram) {
+        glUseProgram(s.layerProgram);
+        s.boundProgram = s.layerProgram;
+    }
+    glUniform1i(s.layerWithDepth, depth ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, l.color);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, l.depth);
+    s.boundTex[0] = l.color, s.boundTex[1] = l.depth;
+    glBindVertexArray(s.layerVao);
+    s.boundVao = s.layerVao;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LEQUAL);
+    return true;
 }
 
 void GlesDevice::Present() {

@@ -39,6 +39,10 @@ public:
     void SetLights(const Lights& lights) override;
     void Draw(const DrawItem& item) override;
     bool ReadPixels(uint32_t target, IntRect region, std::vector<Color32>& out) override;
+    uint32_t CreateLayer(int width, int height) override;
+    bool SaveLayer(uint32_t layer, bool depth) override;
+    bool DrawLayer(uint32_t layer, bool depth) override;
+    void DestroyLayer(uint32_t layer) override;
     void Present() override;
 
     // Samples of the screen (0: not multisampled).

@@ -149,6 +149,16 @@ public:
     virtual void Draw(const DrawItem& item) = 0;
     // RGBA pixels of a region of a target, rows from the bottom; false when it cannot be read.
     virtual bool ReadPixels(uint32_t target, IntRect region, std::vector<Color32>& out) = 0;
+    // A layer: an off-screen copy of the screen's colour and depth (resolved when
+    // multisampled) at width x height; 0 when the device has none.
+    virtual uint32_t CreateLayer(int /*width*/, int /*height*/) { return 0; }
+    // Copies the screen (of the layer's size) into the layer now, between the draws issued
+    // before and after; with `depth` its depth too. False when it cannot.
+    virtual bool SaveLayer(uint32_t /*layer*/, bool /*depth*/) { return false; }
+    // Draws the layer over the whole screen: its colour, and with `depth` its depth (else the
+    // screen's depth is cleared); the stencil is cleared. A pass begins before the next draw.
+    virtual bool DrawLayer(uint32_t /*layer*/, bool /*depth*/) { return false; }
+    virtual void DestroyLayer(uint32_t /*layer*/) {}
     // Ends the frame (a window swaps its buffers).
     virtual void Present() = 0;
 };
