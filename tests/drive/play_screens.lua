@@ -29,6 +29,17 @@ G.StartRepair("scan")
 r = G.repair
 Driver.Check(Driver.Until(function() return r.scanner ~= nil end, 600), "the scan's search")
 Driver.Seconds(1)
+do  -- the finger moves the scanner down the phone and finds both faults
+  local cam, phone = Engine.Camera.main, r.phone.transform
+  local function at(y) return cam:WorldToScreenPoint(phone:TransformPoint(Engine.Vector3(0, y, 0))) end
+  local s = at(0.7)
+  Driver.TouchBegin(0, s.x, s.y) Driver.Frames(1)
+  for i = 1, 20 do
+    s = at(0.7 - 1.4 * i / 20)
+    Driver.TouchMove(0, s.x, s.y) Driver.Frames(1)
+  end
+  Driver.TouchEnd(0, s.x, s.y) Driver.Frames(2)
+end
 shot("04-scan")
 G.LeaveRepair()
 

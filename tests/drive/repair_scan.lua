@@ -75,6 +75,41 @@ for _, fault in ipairs(Scan.FAULTS) do
   Driver.Check(phone:Find("ScanMark_" .. fault.part) ~= nil, "found " .. fault.label)
 end
 Driver.Check(#r.found == #Scan.FAULTS and hint.text:find("Found", 1, true) == 1, "the hint names them: " .. hint.text)
+-- A label beside each mark names the fault: on screen, near the mark's projected centre, and
+-- not over it.
+Driver.Frames(1)
+local uiCamera = Engine.GameObject.Find("UIRoot/UICamera"):GetComponent(Engine.Camera)
+local W, H = Engine.Screen.width, Engine.Screen.height
+for _, fault in ipairs(Scan.FAULTS) do
+  local label = G.menu.transform:Find("ScanLabel_" .. fault.part)
+  Driver.Check(label ~= nil, "a label for " .. fault.label)
+  local text = label:Find("Text").gameObject:GetComponent(Engine.Text)
+  Driver.Check(text.text == fault.name, "the label names it: " .. text.text)
+  local rect = label.gameObject:GetComponent(Engine.RectTransform)
+  Driver.Check(rect.sizeDelta.x >= text.preferredWidth, "the name fits its label")
+  local x0, y0, x1, y1 = 1e9, 1e9, -1e9, -1e9
+  for _, c in pairs(rect:GetWorldCorners()) do
+    local s = Engine.RectTransformUtility.WorldToScreenPoint(uiCamera, c)
+    x0, y0, x1, y1 = math.min(x0, s.x), math.min(y0, s.y), math.max(x1, s.x), math.max(y1, s.y)
+  end
+  Driver.Check(x0 >= 0 and y0 >= 0 and x1 <= W and y1 <= H,
+    string.format("the label is on screen: %.0f,%.0f..%.0f,%.0f", x0, y0, x1, y1))
+  local mark = phone:Find("ScanMark_" .. fault.part)
+  local m0, n0, m1, n1 = 1e9, 1e9, -1e9, -1e9
+  for _, c in ipairs({{-0.5, -0.5}, {0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}}) do
+    local s = cam:WorldToScreenPoint(mark:TransformPoint(Engine.Vector3(c[1], c[2], 0)))
+    m0, n0, m1, n1 = math.min(m0, s.x), math.min(n0, s.y), math.max(m1, s.x), math.max(n1, s.y)
+  end
+  local dx = math.max(x0 - m1, m0 - x1)
+  local dy = math.max(y0 - n1, n0 - y1)
+  local where = string.format("mark %.0f,%.0f..%.0f,%.0f, label %.0f,%.0f..%.0f,%.0f", m0, n0, m1, n1, x0, y0, x1, y1)
+  Driver.Check(math.max(dx, dy) >= 0, "the label does not cover its mark: " .. where)
+  Driver.Check((dx < 40 and dy < 0) or (dy < 40 and dx < 0), "the label is beside its mark: " .. where)
+end
 Driver.Check(Driver.Until(function() return G.repair == nil end, 300), "the repair ends")
 Driver.Check(hint.text == "Repair done!" and G.lastRepair.result.note ~= nil, "back to the menu: " .. hint.text)
 Driver.Check(drive.joined(r.words) == "ScanOK", "no other words: " .. drive.joined(r.words))
+Driver.Frames(1)
+for _, fault in ipairs(Scan.FAULTS) do
+  Driver.Check(G.menu.transform:Find("ScanLabel_" .. fault.part) == nil, "the labels go with the repair")
+end

@@ -6,6 +6,7 @@
 #include "engine/render/NullDevice.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/StaticBatching.h"
 
 namespace drawtest {
 namespace {
@@ -407,6 +408,205 @@ TEST_F(FrameRendererTest, CamerasDrawOnlyWhatMeetsTheirFrustumAndMask) {
         EXPECT_EQ(Draws().size(), c.drawn ? 1u : 0u);
         bool byFrustum = !c.drawn && ((c.mask >> c.layer) & 1);
         EXPECT_EQ(renderer->stats().culled, byFrustum ? 1 : 0) << "the frustum's count leaves the mask's out";
+        PlayerLoop::ResetWorld();
+    }
+}
+
+// The renderer keeps its list of drawables and their world boxes from frame to frame: each
+// change after a first frame (which cached the boxes: the cube in view under a holder at
+// the origin, a second cube out of view) shows in the next.
+TEST_F(FrameRendererTest, TheKeptListAndBoxesFollowChangesAfterCaching) {
+    auto cube = MakeCube();
+    Mesh far("Far");  // a triangle far to the right
+    far.vertices = {{99, 0, 0}, {100, 0, 0}, {100, 1, 0}};
+    far.SetTriangles({0, 1, 2});
+    Material opaque("Unlit/Texture");
+    struct Scene {
+        GameObject *cube, *holder, *aside;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Scene&)> change;
+        size_t draws;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](const Scene&) {}, 1},
+        {"moved out of view",
+         [](const Scene& s) {
+             s.cube->transform()->SetPosition({30, 0, 0});
+         },
+         0},
+        {"moved by its parent",
+         [](const Scene& s) {
+             s.holder->transform()->SetPosition({0, 30, 0});
+         },
+         0},
+        {"re-parented under the one out of view",
+         [](const Scene& s) { s.cube->transform()->SetParent(s.aside->transform(), false); }, 0},
+        {"the one out of view moved into view",
+         [](const Scene& s) {
+             s.aside->transform()->SetPosition({2, 0, 0});
+         },
+         2},
+        {"renderer disabled", [](const Scene& s) { s.cube->GetComponent<MeshRenderer>()->SetEnabled(false); },
+         0},
+        {"object deactivated", [](const Scene& s) { s.cube->SetActive(false); }, 0},
+        {"its parent deactivated", [](const Scene& s) { s.holder->SetActive(false); }, 0},
+        {"renderer destroyed", [](const Scene& s) { DestroyImmediate(s.cube->GetComponent<MeshRenderer>()); },
+         0},
+        {"mesh filter destroyed",
+         [](const Scene& s) { DestroyImmediate(s.cube->GetComponent<MeshFilter>()); }, 0},
+        {"object destroyed", [](const Scene& s) { DestroyImmediate(s.cube); }, 0},
+        {"the mesh changed",
+         [&](const Scene&) {
+             for (Vector3& v : cube->vertices) v.x += 30;
+             cube->MarkChanged();
+         },
+         0},
+        {"another mesh set", [&](const Scene& s) { s.cube->GetComponent<MeshFilter>()->SetSharedMesh(&far); },
+         0},
+        {"its layer left the mask", [](const Scene& s) { s.cube->SetLayer(4); }, 0},
+        {"a renderer added in view",
+         [&](const Scene&) { AddMesh(GameObject::Create("New"), cube.get(), &opaque); }, 2},
+    };
+    const std::vector<Vector3> vertices = cube->vertices;
+    renderer->skipUnchangedFrames = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeCamera("Camera", Color::black())->SetCullingMask(~(1 << 4));
+        cube->vertices = vertices;
+        cube->MarkChanged();
+        Scene s;
+        s.holder = GameObject::Create("Holder");
+        s.cube = GameObject::Create("Cube", s.holder->transform());
+        AddMesh(s.cube, cube.get(), &opaque);
+        s.aside = GameObject::Create("Aside");
+        s.aside->transform()->SetPosition({0, 50, 0});
+        AddMesh(s.aside, cube.get(), &opaque);
+        Draw();
+        ASSERT_EQ(Draws().size(), 1u);
+        ASSERT_EQ(renderer->stats().culled, 1);
+        c.change(s);
+        Draw();
+        EXPECT_EQ(Draws().size(), c.draws);
+        PlayerLoop::ResetWorld();
+    }
+}
+
+// Objects at the same distance draw in hierarchy order, which follows a change of it.
+TEST_F(FrameRendererTest, TransparentTiesFollowTheHierarchyOrder) {
+    MakeCamera("Camera", Color::black());
+    auto cube = MakeCube();
+    Material first("Unlit/Texture"), second("Unlit/Texture");
+    first.renderQueue = second.renderQueue = 3000;
+    first.SetColor("_Color", Color::red());
+    second.SetColor("_Color", Color::green());
+    Transform* root = GameObject::Create("Root")->transform();
+    GameObject* a = GameObject::Create("A", root);
+    AddMesh(a, cube.get(), &first);
+    AddMesh(GameObject::Create("B", root), cube.get(), &second);
+    renderer->skipUnchangedFrames = false;
+    Draw();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].uniforms.color, Vector4(1, 0, 0, 1));
+    a->transform()->SetAsLastSibling();
+    Draw();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[0].uniforms.color, Vector4(0, 1, 0, 1)) << "B first now";
+}
+
+// Static batching: four cubes in a row and a fifth far out of view share one material,
+// a sixth has another, all under one root; after Combine the pieces in view that follow
+// each other in the batch are one draw, each change after it shows in the next frame.
+TEST_F(FrameRendererTest, StaticBatchesDrawNeighbouringPiecesInOneDraw) {
+    auto cube = MakeCube();
+    auto other = MakeCube(0.5f);
+    Material a("Unlit/Texture"), b("Unlit/Texture");
+    b.SetColor(Color::red());
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* root, const std::vector<GameObject*>& pieces)> change;
+        std::vector<uint32_t> drawsOfA;  // index counts
+        size_t draws;
+    };
+    const uint32_t k = 36;  // a cube's indices
+    const std::vector<Case> cases = {
+        {"combined", [](GameObject*, const std::vector<GameObject*>&) {}, {4 * k}, 2},
+        {"a piece disabled",
+         [](GameObject*, const std::vector<GameObject*>& p) {
+             p[1]->GetComponent<MeshRenderer>()->SetEnabled(false);
+         },
+         {k, 2 * k},
+         3},
+        {"a piece's object deactivated",
+         [](GameObject*, const std::vector<GameObject*>& p) { p[0]->SetActive(false); },
+         {3 * k},
+         2},
+        {"a piece destroyed",
+         [](GameObject*, const std::vector<GameObject*>& p) { DestroyImmediate(p[2]); },
+         {2 * k, k},
+         3},
+        {"the root moved",
+         [](GameObject* root, const std::vector<GameObject*>&) {
+             root->transform()->SetPosition({0, 1, 0});
+         },
+         {4 * k},
+         2},
+        {"a piece moved against the root",
+         [](GameObject*, const std::vector<GameObject*>& p) {
+             p[1]->transform()->SetPosition({-1.5f, 0.5f, 0});
+         },
+         {k, 2 * k, k},
+         4},
+        {"a piece given another material",
+         [&](GameObject*, const std::vector<GameObject*>& p) {
+             p[3]->GetComponent<MeshRenderer>()->SetSharedMaterial(&b);
+         },
+         {3 * k},
+         3},
+        {"a piece given another mesh",
+         [&](GameObject*, const std::vector<GameObject*>& p) {
+             p[0]->GetComponent<MeshFilter>()->SetSharedMesh(other.get());
+         },
+         {k, 3 * k},
+         3},
+        {"a copy of a piece",
+         [](GameObject*, const std::vector<GameObject*>& p) { Instantiate(p[0]); },
+         {4 * k, k},
+         3},
+    };
+    renderer->skipUnchangedFrames = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeCamera("Camera", Color::black());
+        GameObject* root = GameObject::Create("Root");
+        std::vector<GameObject*> pieces;
+        for (float x : {-3.0f, -1.5f, 0.0f, 1.5f, 40.0f}) {
+            GameObject* go = GameObject::Create("Piece", root->transform());
+            go->transform()->SetPosition({x, 0, 0});
+            AddMesh(go, cube.get(), &a);
+            pieces.push_back(go);
+        }
+        GameObject* red = GameObject::Create("Red", root->transform());
+        red->transform()->SetPosition({0, -2, 0});
+        AddMesh(red, cube.get(), &b);
+        EXPECT_EQ(StaticBatchingUtility::Combine(root), 6);
+        EXPECT_EQ(StaticBatchingUtility::Combine(root), 0) << "combined once";
+        c.change(root, pieces);
+        Draw();
+        auto draws = Draws();
+        EXPECT_EQ(draws.size(), c.draws);
+        std::vector<uint32_t> ofA;
+        for (auto& d : draws)
+            if (d.uniforms.color == Vector4(1, 1, 1, 1)) ofA.push_back(d.indexCount);
+        std::sort(ofA.begin(), ofA.end());
+        std::vector<uint32_t> expected = c.drawsOfA;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ofA, expected);
+        EXPECT_EQ(renderer->stats().culled, 1) << "the far piece by its own box";
+        EXPECT_TRUE(std::any_of(draws.begin(), draws.end(), [&](const gfx::DrawItem& d) {
+            return d.indexCount > k && d.uniforms.model == root->transform()->localToWorldMatrix();
+        })) << "a batch placed by the root";
         PlayerLoop::ResetWorld();
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/StaticBatching.h"
 
 namespace drawtest {
 namespace {
@@ -396,6 +397,61 @@ TEST_F(RenderProbeTest, TextHasInkOnlyInsideItsRectangle) {
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
     if (inside <= 100 || outside) WriteArtifact(shot, "text");
+}
+
+// Statically batched cubes are drawn where they are (under a root placed off the origin),
+// and a disabled or destroyed piece no longer is.
+TEST_F(RenderProbeTest, StaticBatchPiecesDrawWhereTheyAreUntilDisabledOrDestroyed) {
+    Camera* cam = MakeCamera("Camera", Color::black());
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(2);  // 32 pixels per unit, the origin at (64, 64)
+    Mesh* cube = Keep(MakeCube(1));
+    Material* red = Keep(std::make_unique<Material>("Unlit/Texture"));
+    red->SetColor(Color::red());
+    GameObject* root = GameObject::Create("Root");
+    root->transform()->SetPosition({0.25f, 0, 0});
+    std::vector<GameObject*> pieces;
+    for (float x : {-1.25f, 0.0f, 1.25f}) {  // world x -1, 0.25, 1.5: pixels 32, 72, 112
+        GameObject* go = GameObject::Create("Piece", root->transform());
+        go->transform()->SetLocalPosition({x, 0, 0});
+        go->AddComponent<MeshFilter>()->SetSharedMesh(cube);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+        pieces.push_back(go);
+    }
+    ASSERT_EQ(StaticBatchingUtility::Combine(root), 3);
+    const Color32 kRed{255, 0, 0, 255}, kBlack{0, 0, 0, 255};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Step> steps = {
+        {"combined",
+         [] {},
+         {{32, 64, kRed}, {72, 64, kRed}, {112, 64, kRed}, {52, 64, kBlack}, {92, 64, kBlack}}},
+        {"the middle one disabled",
+         [&] { pieces[1]->GetComponent<MeshRenderer>()->SetEnabled(false); },
+         {{32, 64, kRed}, {72, 64, kBlack}, {112, 64, kRed}}},
+        {"the first one destroyed",
+         [&] { DestroyImmediate(pieces[0]); },
+         {{32, 64, kBlack}, {72, 64, kBlack}, {112, 64, kRed}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        Shot shot;
+        ASSERT_TRUE(Take(shot));
+        bool failed = false;
+        for (const Probe& p : step.probes) {
+            Color32 got = shot.At(p.x, p.y);
+            if (!Near(got, p.expected, kTolerance)) {
+                failed = true;
+                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
+                              << "," << int(got.b);
+            }
+        }
+        if (failed) WriteArtifact(shot, std::string("static-batch-") + std::to_string(&step - steps.data()));
+    }
 }
 
 // A render texture read back as a Texture2D, and the screen as one.

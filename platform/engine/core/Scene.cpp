@@ -55,11 +55,13 @@ void Scene::AddRoot(GameObject* go) {
     go->m_rootIndex = int(m_roots.size());
     m_roots.push_back(go);
     ++m_rootCount;
+    ++Transform::s_hierarchyVersion;
 }
 
 void Scene::RemoveRoot(GameObject* go) {
     if (go->m_scene != m_index || go->m_rootIndex < 0) return;
     m_roots[go->m_rootIndex] = nullptr;
+    ++Transform::s_hierarchyVersion;
     go->m_rootIndex = -1;
     go->m_scene = 0;
     --m_rootCount;

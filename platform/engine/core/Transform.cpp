@@ -25,6 +25,7 @@ void Transform::MarkDirty() {
     ++s_changeVersion;
     if (m_transformDirty) return;  // invariant: a dirty transform's descendants are dirty too
     m_transformDirty = true;
+    Touched();
     if (m_children)
         for (Transform* c : *m_children) c->MarkDirty();
 }
@@ -64,12 +65,12 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     if (m_transformDirty || !m_localToWorld) {
         Matrix4x4 m = m_parent ? m_parent->localToWorldMatrix() * localMatrix() : localMatrix();
         if (m_localToWorld)
-            *m_localToWorld = m;
+            m_localToWorld->matrix = m;
         else
-            m_localToWorld = std::make_unique<Matrix4x4>(m);
+            m_localToWorld = std::make_unique<WorldMatrix>(WorldMatrix{m});
         m_transformDirty = false;
     }
-    return *m_localToWorld;
+    return m_localToWorld->matrix;
 }
 
 Vector3 Transform::position() const {
@@ -190,6 +191,7 @@ void Transform::SetSiblingIndex(int index) {
     v.erase(it);
     index = std::clamp(index, 0, int(v.size()));
     v.insert(v.begin() + index, this);
+    ++s_hierarchyVersion;
     m_parent->OnHierarchyChanged();
 }
 
@@ -211,6 +213,7 @@ void Transform::DetachChildren() {
 }
 
 void Transform::AttachChild(Transform* child, int index) {
+    ++s_hierarchyVersion;
     child->LinkParent(this);
     auto& v = Children();
     if (index < 0 || index > int(v.size()))
@@ -221,6 +224,7 @@ void Transform::AttachChild(Transform* child, int index) {
 }
 
 void Transform::DetachChild(Transform* child) {
+    ++s_hierarchyVersion;
     if (m_children) {
         auto it = std::find(m_children->begin(), m_children->end(), child);
         if (it != m_children->end()) m_children->erase(it);
@@ -230,6 +234,7 @@ void Transform::DetachChild(Transform* child) {
 }
 
 void Transform::MoveChildrenTo(Transform* other) {
+    ++s_hierarchyVersion;  // the object's transform is replaced
     for (Transform* c : children()) c->LinkParent(other);
     other->m_children = std::move(m_children);
     other->ChildrenChanged();

@@ -82,6 +82,7 @@ public:
     // version once (RaiseChangeVersion) after its writes, before other code runs.
     void SetLocalPositionInPass(Vector3 p) {
         m_localPosition = p;
+        if (!m_transformDirty) Touched();
         m_transformDirty = true;
         if (m_transformHasChildren) MarkChildrenDirty();
     }
@@ -140,6 +141,13 @@ public:
     // Raised (incremented) whenever any transform's placement or parent changes; lets
     // systems that mirror transforms (physics) skip their sync when nothing moved.
     static uint64_t changeVersion() { return s_changeVersion; }
+    // Raised whenever a transform's parent, its place among its siblings or a scene's roots
+    // change: lists kept in hierarchy order are rebuilt only then.
+    static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
+    // Raised whenever this transform's world placement may have changed since its world
+    // matrix was last read (it or an ancestor moved, or it was re-parented): a cache of
+    // something placed by it, made after reading the matrix, compares versions.
+    uint32_t version() const { return m_localToWorld ? m_localToWorld->version : 0; }
     static void RaiseChangeVersion() { ++s_changeVersion; }
 
 protected:
@@ -149,6 +157,7 @@ protected:
 
 private:
     friend class GameObject;
+    friend class Scene;
     friend struct World;
     void AttachChild(Transform* child, int index);
     void DetachChild(Transform* child);
@@ -157,10 +166,16 @@ private:
     // The placement changed: this and its descendants are dirty.
     void Moved() {
         ++s_changeVersion;
+        if (!m_transformDirty) Touched();
         m_transformDirty = true;
         if (m_transformHasChildren) MarkChildrenDirty();
     }
     void MarkChildrenDirty();
+    // A clean transform turns dirty: the version is raised (it lives with the world matrix,
+    // which a clean transform has).
+    void Touched() {
+        if (m_localToWorld) ++m_localToWorld->version;
+    }
 
     std::vector<Transform*>& Children();  // made on the first child
     void LinkParent(Transform* p) {
@@ -177,8 +192,13 @@ private:
     std::unique_ptr<std::vector<Transform*>> m_children;
     Quaternion m_localRotation{1, 0, 0, 0};
     // Allocated on the first read: most transforms never have their world matrix read.
-    mutable std::unique_ptr<Matrix4x4> m_localToWorld;
+    struct WorldMatrix {
+        Matrix4x4 matrix;
+        uint32_t version = 0;
+    };
+    mutable std::unique_ptr<WorldMatrix> m_localToWorld;
     static inline uint64_t s_changeVersion = 0;
+    static inline uint64_t s_hierarchyVersion = 0;
     static inline const std::vector<Transform*> kNoChildren;
 };
 

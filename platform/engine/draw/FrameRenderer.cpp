@@ -18,9 +18,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/StaticBatching.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -60,6 +62,19 @@ struct FrameRenderer::MeshEntry {
     Bounds bounds;                                         // of the vertices uploaded, in the mesh's space
     bool tangents = false, uv2 = false;                    // the mesh has them
     bool flat = false;                                     // every normal the same
+};
+
+// A mesh renderer with its object's first mesh filter, and what its world box was made from.
+struct FrameRenderer::MeshSlot {
+    MeshRenderer* renderer = nullptr;
+    MeshFilter* filter = nullptr;
+    Transform* transform = nullptr;
+    GameObject* object = nullptr;
+    const Mesh* mesh = nullptr;  // this frame's, when it has something to draw
+    const MeshEntry* entry = nullptr;
+    const StaticBatchPart* batched = nullptr;  // while it matches what was combined
+    ObjectId meshId;
+    uint32_t meshVersion = 0, transformVersion = 0;
 };
 
 struct FrameRenderer::ParticleEntry {
@@ -126,12 +141,7 @@ struct FrameRenderer::UIStream {
     std::vector<gfx::Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
-    struct MeshSource {
-        MeshRenderer* renderer;
-        MeshFilter* filter;  // the object's first
-    };
-    std::vector<MeshSource> renderers;  // of the frame
-    std::vector<SkinnedMeshRenderer*> skinned;
+    std::vector<SkinnedMeshRenderer*> skinned;  // of the frame
     std::vector<SpriteRenderer*> sprites;
     std::vector<ParticleSystem*> particles;
     std::vector<MeshItem> opaque, transparent;
@@ -140,6 +150,23 @@ struct FrameRenderer::UIStream {
         Bounds bounds;       // world space
     };
     std::vector<Caster> casters;
+    // The camera's statically batched pieces, and their sub-meshes' ranges in the batches.
+    struct Piece {
+        uint32_t slot;
+        bool inView;
+    };
+    std::vector<Piece> pieces;
+    struct BatchRange {
+        const StaticBatch* batch;
+        uint32_t batchOrder;  // batches in the order the camera met them
+        uint32_t mesh, first, count;
+        const Material* material;
+        MeshRenderer* renderer;
+        uint32_t slot;
+        bool view, caster, receives;
+    };
+    std::vector<BatchRange> ranges;
+    std::vector<const StaticBatch*> batchesMet;
     Bounds receivers;
     bool anyReceiver = false;
 };
@@ -209,6 +236,21 @@ Vector4 ToVector(Color c) {
 
 // The box around a system's quads in world space: its particles' centres, widened by the
 // largest quad's reach (billboards turn, stretched ones grow with speed).
+// The renderer's static batch part while its mesh and its placement against the batch's
+// root are those it was combined with.
+const StaticBatchPart* StillBatched(const MeshRenderer& r, const Mesh& mesh, const Matrix4x4& world) {
+    const StaticBatchPart* part = r.staticBatch();
+    if (!part || part->mesh != mesh.id() || part->meshVersion != mesh.version()) return nullptr;
+    Transform* root = part->batch->root.get();
+    if (!root) return nullptr;
+    Matrix4x4 rel = glm::inverse(root->localToWorldMatrix()) * world;
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(rel[c][k] - part->toRoot[c][k]) > 1e-4f * (1 + std::abs(part->toRoot[c][k])))
+                return nullptr;
+    return part;
+}
+
 Bounds ParticleBounds(const ParticleSystem& p) {
     const auto& ps = p.particles();
     if (ps.empty()) return {};
@@ -454,17 +496,18 @@ const FrameRenderer::MeshEntry* FrameRenderer::MeshFor(const Mesh* mesh) {
     return &e;
 }
 
-void FrameRenderer::CollectScene() {
-    gfx::Lights l;
-    l.ambient = ToVector(ambientLight);
-    m_ui->renderers.clear();
-    m_ui->skinned.clear();
-    m_ui->sprites.clear();
-    m_ui->particles.clear();
+void FrameRenderer::GatherScene() {
+    m_registryVersion = RenderRegistry::version();
+    m_hierarchyVersion = Transform::hierarchyVersion();
+    m_meshSlots.clear();
+    m_sceneSkinned.clear();
+    m_sceneSprites.clear();
+    m_sceneParticles.clear();
+    m_sceneLights.clear();
     ForEachGameObject(
         [&](GameObject* go) {
             MeshFilter* filter = nullptr;
-            const size_t firstRenderer = m_ui->renderers.size();
+            const size_t firstSlot = m_meshSlots.size();
             for (auto& c : go->components()) {
                 uint16_t role = RoleOf(c.get());
                 if (role & kMeshFilter) {
@@ -474,43 +517,94 @@ void FrameRenderer::CollectScene() {
                 if (!(role & (kMeshRenderer | kLight | kSprite | kParticles | kSkinned))) continue;
                 if (role & kSkinned) {
                     auto* r = static_cast<SkinnedMeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->skinned.push_back(r);
+                    if (r->enabled()) m_sceneSkinned.push_back(r);
                 } else if (role & kParticles) {
                     auto* p = static_cast<ParticleSystem*>(c.get());
-                    if (p->isActiveAndEnabled() && p->particleCount() > 0) m_ui->particles.push_back(p);
+                    if (p->isActiveAndEnabled()) m_sceneParticles.push_back(p);
                 } else if (role & kSprite) {
                     auto* r = static_cast<SpriteRenderer*>(c.get());
-                    if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
+                    if (r->enabled()) m_sceneSprites.push_back(r);
                 } else if (role & kMeshRenderer) {
                     auto* r = static_cast<MeshRenderer*>(c.get());
-                    if (r->enabled()) m_ui->renderers.push_back({r, nullptr});
-                } else if (auto* light = static_cast<Light*>(c.get());
-                           light->enabled() && l.count < gfx::Lights::kMax) {
-                    Transform* t = light->transform();
-                    int i = l.count++;
-                    if (m_shadowLight < 0 && light->type == LightType::Directional &&
-                        light->shadows != LightShadows::None && light->shadowStrength > 0) {
-                        m_shadowLight = i;
-                        m_shadowStrength = std::min(light->shadowStrength, 1.0f);
+                    if (r->enabled()) {
+                        MeshSlot& s = m_meshSlots.emplace_back();
+                        s.renderer = r;
+                        s.transform = go->transform();
+                        s.object = go;
                     }
-                    Color col = light->color;
-                    l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity,
-                                         col.b * light->intensity, light->range);
-                    if (light->type == LightType::Directional)
-                        l.position[i] = Vector4(t->forward(), 0);
-                    else
-                        l.position[i] = Vector4(t->position(), 1);
-                    l.spot[i] = light->type == LightType::Spot
-                                    ? Vector4(t->forward(), std::cos(glm::radians(light->spotAngle * 0.5f)))
-                                    : Vector4(0, 0, 1, -2);
+                } else if (auto* light = static_cast<Light*>(c.get()); light->enabled()) {
+                    m_sceneLights.push_back(light);
                 }
             }
-            if (!filter) m_ui->renderers.resize(firstRenderer);  // nothing to draw
-            for (size_t i = firstRenderer; i < m_ui->renderers.size(); ++i)
-                m_ui->renderers[i].filter = filter;
+            if (!filter) m_meshSlots.resize(firstSlot);  // nothing to draw
+            for (size_t i = firstSlot; i < m_meshSlots.size(); ++i) m_meshSlots[i].filter = filter;
             return true;
         },
         false);
+    m_meshBoxes.assign(m_meshSlots.size(), Bounds());
+    m_meshLayers.assign(m_meshSlots.size(), 0);
+}
+
+void FrameRenderer::RefreshMeshBoxes() {
+    for (size_t i = 0; i < m_meshSlots.size(); ++i) {
+        MeshSlot& s = m_meshSlots[i];
+        const Mesh* mesh = s.filter->sharedMesh();
+        if (!mesh || mesh->vertices.empty()) {
+            s.mesh = nullptr;
+            s.entry = nullptr;
+            m_meshLayers[i] = 0;
+            continue;
+        }
+        if (!s.entry || mesh->id() != s.meshId || mesh->version() != s.meshVersion ||
+            s.transform->version() != s.transformVersion) {
+            s.entry = MeshFor(mesh);
+            s.meshId = mesh->id();
+            s.meshVersion = mesh->version();
+            s.transformVersion = s.transform->version();
+            const Matrix4x4& world = s.transform->localToWorldMatrix();
+            m_meshBoxes[i] = TransformBounds(s.entry->bounds, world);
+            s.batched = StillBatched(*s.renderer, *mesh, world);
+        }
+        s.mesh = mesh;
+        m_meshLayers[i] = 1u << (s.object->layer() & 31);
+    }
+}
+
+void FrameRenderer::CollectScene() {
+    if (m_registryVersion != RenderRegistry::version() || m_hierarchyVersion != Transform::hierarchyVersion())
+        GatherScene();
+    m_ui->skinned.clear();
+    m_ui->sprites.clear();
+    m_ui->particles.clear();
+    for (SkinnedMeshRenderer* r : m_sceneSkinned)
+        if (r->enabled()) m_ui->skinned.push_back(r);
+    for (SpriteRenderer* r : m_sceneSprites)
+        if (r->enabled() && r->sprite()) m_ui->sprites.push_back(r);
+    for (ParticleSystem* p : m_sceneParticles)
+        if (p->isActiveAndEnabled() && p->particleCount() > 0) m_ui->particles.push_back(p);
+    RefreshMeshBoxes();
+    gfx::Lights l;
+    l.ambient = ToVector(ambientLight);
+    for (Light* light : m_sceneLights) {
+        if (!light->enabled() || l.count >= gfx::Lights::kMax) continue;
+        Transform* t = light->transform();
+        int i = l.count++;
+        if (m_shadowLight < 0 && light->type == LightType::Directional &&
+            light->shadows != LightShadows::None && light->shadowStrength > 0) {
+            m_shadowLight = i;
+            m_shadowStrength = std::min(light->shadowStrength, 1.0f);
+        }
+        Color col = light->color;
+        l.color[i] = Vector4(col.r * light->intensity, col.g * light->intensity, col.b * light->intensity,
+                             light->range);
+        if (light->type == LightType::Directional)
+            l.position[i] = Vector4(t->forward(), 0);
+        else
+            l.position[i] = Vector4(t->position(), 1);
+        l.spot[i] = light->type == LightType::Spot
+                        ? Vector4(t->forward(), std::cos(glm::radians(light->spotAngle * 0.5f)))
+                        : Vector4(0, 0, 1, -2);
+    }
     // Directional lights first: pixels out of reach of every point and spot light loop over
     // those alone.
     gfx::Lights sorted = l;
@@ -943,6 +1037,11 @@ Color ColorOr(const Material& m, const char* name, Color fallback) {
     return it == m.colors().end() ? fallback : it->second;
 }
 
+// Drawn with the transparent items (sorted by distance).
+bool Blends(const Material& m) {
+    return m.renderQueue >= 2500 || int(FloatOr(m, "_AlphaMode", 0)) == 2;
+}
+
 bool IsLit(const std::string& shader) {
     return &gfx::FindShader(shader) == &gfx::FindShader("Standard");
 }
@@ -966,120 +1065,199 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
     s.opaque.clear();
     s.transparent.clear();
     s.casters.clear();
+    s.pieces.clear();
     s.anyReceiver = false;
     Vector3 eye = cam->transform()->position();
     Vector4 eyeUniform(eye, exposure);
     m_planes = cam->frustumPlanes();
     // Out of view, a renderer may still cast a shadow into it.
     const bool shadowLight = m_shadowLight >= 0 && shadowMapSize > 0;
-    auto draw = [&](Renderer* r, const Mesh* mesh, const Matrix4x4& model, Vector3 at, const Bounds& local,
+    // One index range of a device mesh in one material: an item of the camera when `view`, a
+    // shadow caster when `caster` (and the material is opaque).
+    auto drawRange = [&](Renderer* r, const MeshEntry* me, uint32_t first, uint32_t count,
+                         const Material* mat, const Matrix4x4& model, Vector3 at, const Bounds& world,
+                         bool view, bool caster) {
+        MeshItem it;
+        gfx::DrawItem& d = it.item;
+        d.mesh = me->mesh;
+        d.firstIndex = first;
+        d.indexCount = count;
+        d.uniforms.mvp = viewProj * model;
+        d.uniforms.model = model;
+        d.uniforms.color = ToVector(mat->color());
+        it.distance = glm::length(at - eye);
+        it.order = r->sortingOrder;
+        int alphaMode = int(FloatOr(*mat, "_AlphaMode", 0));
+        bool blend = mat->renderQueue >= 2500 || alphaMode == 2;
+        it.lit = IsLit(mat->shader());
+        if (it.lit) {
+            EnsureEnvironment();
+            uint32_t f = (m_envLevels ? uint32_t(gfx::kFeatureEnvironment) : 0u) | m_lightFeatures;
+            auto map = [&](const char* name, int slot, uint32_t bit) {
+                Texture* t = mat->GetTexture(name);
+                uint32_t id = t ? TextureFor(t) : 0;
+                if (!id) return false;
+                d.textures[slot] = id;
+                f |= bit;
+                return true;
+            };
+            map("_MainTex", gfx::kSlotBase, gfx::kFeatureBaseMap);
+            map("_MetallicRoughnessMap", gfx::kSlotMetallicRoughness, gfx::kFeatureMetallicRoughnessMap);
+            if (me->tangents) map("_BumpMap", gfx::kSlotNormal, gfx::kFeatureNormalMap);
+            if (map("_OcclusionMap", gfx::kSlotOcclusion, gfx::kFeatureOcclusionMap) && me->uv2)
+                f |= gfx::kFeatureOcclusionUv2;
+            map("_EmissionMap", gfx::kSlotEmission, gfx::kFeatureEmissionMap);
+            if (alphaMode == 1 && !blend) f |= gfx::kFeatureAlphaMask;
+            if (FloatOr(*mat, "_DoubleSided", 0) != 0) f |= gfx::kFeatureDoubleSided;
+            float roughness = FloatOr(*mat, "_Roughness", 0.6f);
+            if (m_envLevels) {
+                // The level of the material's roughness (a roughness map varies around it).
+                int level = int(std::lround(std::clamp(roughness, 0.0f, 1.0f) * float(m_envLevels - 1)));
+                d.textures[gfx::kSlotEnvSpecular] = m_envSpecular[size_t(level)];
+                d.textures[gfx::kSlotEnvDiffuse] = m_envDiffuse;
+            }
+            // Colour factors are linear, as glTF's.
+            Color e = ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1));
+            d.uniforms.params0 =
+                Vector4(FloatOr(*mat, "_Metallic", 0), roughness, FloatOr(*mat, "_BumpScale", 1),
+                        FloatOr(*mat, "_OcclusionStrength", 1));
+            d.uniforms.params1 = Vector4(e.r, e.g, e.b, FloatOr(*mat, "_Cutoff", 0.5f));
+            d.uniforms.eye = eyeUniform;
+            it.features = f;
+            it.receives = r->receiveShadows;
+            it.flat = me->flat && !(f & (gfx::kFeatureMetallicRoughnessMap | gfx::kFeatureNormalMap));
+            it.casts = r->shadowCastingMode != ShadowCastingMode::Off && !blend;
+            it.bounds = world;
+            d.program = m_device.Program("Standard", f);
+        } else {
+            d.program = m_device.Program(mat->shader());
+            d.textures[0] = TextureFor(mat->mainTexture());
+        }
+        if (!d.program) return;
+        if (caster && !blend) {
+            UIStream::Caster c;
+            c.item = d;
+            c.item.textures[0] = d.textures[0];
+            c.item.uniforms.params1.w = FloatOr(*mat, "_Cutoff", 0.5f);
+            uint32_t masked = gfx::kFeatureAlphaMask | gfx::kFeatureBaseMap;
+            c.item.program = m_device.Program(
+                "Hidden/ShadowCaster", (it.features & gfx::kFeatureAlphaMask) ? it.features & masked : 0u);
+            c.bounds = world;
+            if (c.item.program) s.casters.push_back(c);
+        }
+        if (!view) return;
+        if (it.lit && it.receives) {
+            if (!s.anyReceiver)
+                s.receivers = world;
+            else
+                s.receivers.Encapsulate(world);
+            s.anyReceiver = true;
+        }
+        if (blend) {
+            d.blend = gfx::BlendMode::Alpha;
+            d.depthWrite = false;
+            s.transparent.push_back(it);
+        } else {
+            s.opaque.push_back(it);
+        }
+    };
+    auto draw = [&](Renderer* r, const MeshEntry* me, const Matrix4x4& model, Vector3 at, const Bounds& local,
                     bool inView) {
-        const MeshEntry* me = MeshFor(mesh);
         if (!me) return;
-        std::vector<Material*> mats = r->sharedMaterials();
-        if (mats.empty()) return;
+        const size_t materials = r->sharedMaterialCount();
+        if (materials == 0) return;
         bool casts = r->shadowCastingMode != ShadowCastingMode::Off;
         bool shadowOnly = r->shadowCastingMode == ShadowCastingMode::ShadowsOnly;
+        const Bounds world = Transformed(local, model);
         for (size_t sub = 0; sub < me->subMeshes.size(); ++sub) {
-            Material* mat = mats[std::min(sub, mats.size() - 1)];
+            Material* mat = r->sharedMaterialAt(std::min(sub, materials - 1));
             if (!mat || me->subMeshes[sub].second == 0) continue;
-            MeshItem it;
-            gfx::DrawItem& d = it.item;
-            d.mesh = me->mesh;
-            d.firstIndex = me->subMeshes[sub].first;
-            d.indexCount = me->subMeshes[sub].second;
-            d.uniforms.mvp = viewProj * model;
-            d.uniforms.model = model;
-            d.uniforms.color = ToVector(mat->color());
-            it.distance = glm::length(at - eye);
-            it.order = r->sortingOrder;
-            int alphaMode = int(FloatOr(*mat, "_AlphaMode", 0));
-            bool blend = mat->renderQueue >= 2500 || alphaMode == 2;
-            it.lit = IsLit(mat->shader());
-            if (it.lit) {
-                EnsureEnvironment();
-                uint32_t f = (m_envLevels ? uint32_t(gfx::kFeatureEnvironment) : 0u) | m_lightFeatures;
-                auto map = [&](const char* name, int slot, uint32_t bit) {
-                    Texture* t = mat->GetTexture(name);
-                    uint32_t id = t ? TextureFor(t) : 0;
-                    if (!id) return false;
-                    d.textures[slot] = id;
-                    f |= bit;
-                    return true;
-                };
-                map("_MainTex", gfx::kSlotBase, gfx::kFeatureBaseMap);
-                map("_MetallicRoughnessMap", gfx::kSlotMetallicRoughness, gfx::kFeatureMetallicRoughnessMap);
-                if (me->tangents) map("_BumpMap", gfx::kSlotNormal, gfx::kFeatureNormalMap);
-                if (map("_OcclusionMap", gfx::kSlotOcclusion, gfx::kFeatureOcclusionMap) && me->uv2)
-                    f |= gfx::kFeatureOcclusionUv2;
-                map("_EmissionMap", gfx::kSlotEmission, gfx::kFeatureEmissionMap);
-                if (alphaMode == 1 && !blend) f |= gfx::kFeatureAlphaMask;
-                if (FloatOr(*mat, "_DoubleSided", 0) != 0) f |= gfx::kFeatureDoubleSided;
-                float roughness = FloatOr(*mat, "_Roughness", 0.6f);
-                if (m_envLevels) {
-                    // The level of the material's roughness (a roughness map varies around it).
-                    int level = int(std::lround(std::clamp(roughness, 0.0f, 1.0f) * float(m_envLevels - 1)));
-                    d.textures[gfx::kSlotEnvSpecular] = m_envSpecular[size_t(level)];
-                    d.textures[gfx::kSlotEnvDiffuse] = m_envDiffuse;
-                }
-                // Colour factors are linear, as glTF's.
-                Color e = ColorOr(*mat, "_EmissionColor", Color(0, 0, 0, 1));
-                d.uniforms.params0 =
-                    Vector4(FloatOr(*mat, "_Metallic", 0), roughness, FloatOr(*mat, "_BumpScale", 1),
-                            FloatOr(*mat, "_OcclusionStrength", 1));
-                d.uniforms.params1 = Vector4(e.r, e.g, e.b, FloatOr(*mat, "_Cutoff", 0.5f));
-                d.uniforms.eye = eyeUniform;
-                it.features = f;
-                it.receives = r->receiveShadows;
-                it.flat = me->flat && !(f & (gfx::kFeatureMetallicRoughnessMap | gfx::kFeatureNormalMap));
-                it.casts = casts && !blend;
-                it.bounds = Transformed(local, model);
-                d.program = m_device.Program("Standard", f);
-            } else {
-                d.program = m_device.Program(mat->shader());
-                d.textures[0] = TextureFor(mat->mainTexture());
-            }
-            if (!d.program) continue;
-            if (casts && !blend) {
-                UIStream::Caster c;
-                c.item = d;
-                c.item.textures[0] = d.textures[0];
-                c.item.uniforms.params1.w = FloatOr(*mat, "_Cutoff", 0.5f);
-                uint32_t masked = gfx::kFeatureAlphaMask | gfx::kFeatureBaseMap;
-                c.item.program =
-                    m_device.Program("Hidden/ShadowCaster",
-                                     (it.features & gfx::kFeatureAlphaMask) ? it.features & masked : 0u);
-                c.bounds = Transformed(local, model);
-                if (c.item.program) s.casters.push_back(c);
-            }
-            if (shadowOnly || !inView) continue;
-            if (it.lit && it.receives) {
-                Bounds b = Transformed(local, model);
-                if (!s.anyReceiver)
-                    s.receivers = b;
-                else
-                    s.receivers.Encapsulate(b);
-                s.anyReceiver = true;
-            }
-            if (blend) {
-                d.blend = gfx::BlendMode::Alpha;
-                d.depthWrite = false;
-                s.transparent.push_back(it);
-            } else {
-                s.opaque.push_back(it);
-            }
+            drawRange(r, me, me->subMeshes[sub].first, me->subMeshes[sub].second, mat, model, at, world,
+                      inView && !shadowOnly, casts);
         }
     };
     const uint32_t mask = uint32_t(cam->cullingMask());
     auto seen = [mask](const Component* c) { return ((mask >> (c->gameObject()->layer() & 31)) & 1) != 0; };
-    for (auto [r, mf] : s.renderers) {
-        if (!seen(r)) continue;
-        const MeshEntry* me = MeshFor(mf->sharedMesh());
-        if (!me) continue;
-        const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        bool inView = InView(TransformBounds(me->bounds, model));
+    // A flat pass over the slots' cached boxes.
+    for (size_t i = 0; i < m_meshSlots.size(); ++i) {
+        if (!(mask & m_meshLayers[i])) continue;
+        bool inView = InView(m_meshBoxes[i]);
+        const MeshSlot& slot = m_meshSlots[i];
+        MeshRenderer* r = slot.renderer;
         if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
-        draw(r, mf->sharedMesh(), model, Vector3(model[3]), mf->sharedMesh()->bounds(), inView);
+        if (!r->isActiveAndEnabled()) continue;
+        if (slot.batched) {
+            s.pieces.push_back({uint32_t(i), inView});
+            continue;
+        }
+        const Matrix4x4& model = slot.transform->localToWorldMatrix();
+        draw(r, slot.entry, model, Vector3(model[3]), slot.mesh->bounds(), inView);
+    }
+    // Statically batched pieces: their sub-meshes' ranges in the combined meshes, in order;
+    // ranges that follow each other with the same settings are one item (one for the camera,
+    // one for the shadow map). A piece whose materials changed since combining, or that
+    // blends, draws on its own.
+    s.ranges.clear();
+    std::vector<const StaticBatch*>& met = s.batchesMet;
+    met.clear();
+    for (auto [i, inView] : s.pieces) {
+        const MeshSlot& slot = m_meshSlots[i];
+        MeshRenderer* r = slot.renderer;
+        const StaticBatchPart& part = *slot.batched;
+        const size_t materials = r->sharedMaterialCount();
+        bool same = materials > 0 && part.batch->root.get();
+        for (size_t k = 0; same && k < part.subMeshes.size(); ++k) {
+            const Material* mat = r->sharedMaterialAt(std::min(k, materials - 1));
+            same = mat == part.subMeshes[k].material && !Blends(*mat);
+        }
+        if (!same) {
+            const Matrix4x4& model = slot.transform->localToWorldMatrix();
+            draw(r, slot.entry, model, Vector3(model[3]), slot.mesh->bounds(), inView);
+            continue;
+        }
+        const bool view = inView && r->shadowCastingMode != ShadowCastingMode::ShadowsOnly;
+        const bool caster = r->shadowCastingMode != ShadowCastingMode::Off;
+        const StaticBatch* batch = part.batch.get();
+        uint32_t order = uint32_t(std::find(met.begin(), met.end(), batch) - met.begin());
+        if (order == met.size()) met.push_back(batch);
+        for (const StaticBatchPart::Range& range : part.subMeshes)
+            if (range.count)
+                s.ranges.push_back({batch, order, range.mesh, range.first, range.count, range.material, r, i,
+                                    view, caster, r->receiveShadows});
+    }
+    std::sort(s.ranges.begin(), s.ranges.end(),
+              [](const UIStream::BatchRange& a, const UIStream::BatchRange& b) {
+                  if (a.batchOrder != b.batchOrder) return a.batchOrder < b.batchOrder;
+                  return a.mesh != b.mesh ? a.mesh < b.mesh : a.first < b.first;
+              });
+    for (const bool forView : {true, false}) {
+        for (size_t a = 0; a < s.ranges.size();) {
+            const UIStream::BatchRange& head = s.ranges[a];
+            if (!(forView ? head.view : head.caster)) {
+                ++a;
+                continue;
+            }
+            uint32_t end = head.first + head.count;
+            Bounds world = m_meshBoxes[head.slot];
+            size_t b = a + 1;
+            for (; b < s.ranges.size(); ++b) {
+                const UIStream::BatchRange& next = s.ranges[b];
+                if (next.batch != head.batch || next.mesh != head.mesh || next.first != end ||
+                    !(forView ? next.view && next.receives == head.receives && next.caster == head.caster
+                              : next.caster))
+                    break;
+                end += next.count;
+                world.Encapsulate(m_meshBoxes[next.slot]);
+            }
+            // The head's renderer stands for the run: its pieces share their shadow settings.
+            const Mesh* combined = head.batch->meshes[head.mesh].get();
+            if (const MeshEntry* me = MeshFor(combined)) {
+                const Matrix4x4& model = head.batch->root->localToWorldMatrix();
+                drawRange(head.renderer, me, head.first, end - head.first, head.material, model, world.center,
+                          world, forView, !forView);
+            }
+            a = b;
+        }
     }
     // Skinned meshes are skinned into world space once a frame (the first camera that sees
     // them); the test before skinning uses the box the bones can carry the mesh to.
@@ -1088,7 +1266,7 @@ void FrameRenderer::CollectMeshes(Camera* cam, const Matrix4x4& viewProj) {
         bool inView = InView(SkinnedBounds(*r));
         if (!inView && !(shadowLight && r->shadowCastingMode != ShadowCastingMode::Off)) continue;
         if (m_skinnedFrame.insert(r).second) r->UpdateSkin();
-        draw(r, &r->skinnedMesh(), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
+        draw(r, MeshFor(&r->skinnedMesh()), Matrix4x4(1.0f), r->skinnedMesh().bounds().center,
              r->skinnedMesh().bounds(), inView);
     }
     CollectParticles(cam, viewProj);

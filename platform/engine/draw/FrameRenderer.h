@@ -128,11 +128,17 @@ private:
     struct ParticleEntry;
     struct Command;
     struct MeshItem;
+    struct MeshSlot;
 
     // Resets the frame's counters and collects what the frame draws.
     void BeginFrame();
     void CollectGarbage();
     void CollectScene();  // the frame's mesh renderers, and its lights into the device
+    // The drawable components and lights in hierarchy order: walked again only when the
+    // registry (engine/render/RenderRegistry.h) or the hierarchy changed.
+    void GatherScene();
+    // Each mesh slot's world box, computed again only when its transform or mesh changed.
+    void RefreshMeshBoxes();
     void RenderCamera(Camera* cam);
     // The camera's meshes and particle systems as opaque, transparent and shadow-casting items.
     void CollectMeshes(Camera* cam, const Matrix4x4& viewProj);
@@ -205,6 +211,15 @@ private:
         Bounds bounds;  // of the shared mesh, in its own space
     };
     std::unordered_map<const Object*, SkinBoundsEntry> m_skinBounds;
+    // What GatherScene found, kept from frame to frame.
+    std::vector<MeshSlot> m_meshSlots;
+    std::vector<Bounds> m_meshBoxes;     // world boxes, by slot
+    std::vector<uint32_t> m_meshLayers;  // the slot's layer bit; 0 when it has nothing to draw
+    std::vector<class SkinnedMeshRenderer*> m_sceneSkinned;
+    std::vector<class SpriteRenderer*> m_sceneSprites;
+    std::vector<class ParticleSystem*> m_sceneParticles;
+    std::vector<class Light*> m_sceneLights;
+    uint64_t m_registryVersion = 0, m_hierarchyVersion = 0;
     std::vector<Matrix4x4> m_skinMatrices;           // scratch
     FrustumPlanes m_planes{};                        // of the camera being drawn
     std::unordered_set<const void*> m_skinnedFrame;  // skinned meshes skinned this frame

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/PlayerLoop.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
     : Behaviour(o), ParticleSystemSettings(o), material(o.material) {}
 
 ParticleSystem::~ParticleSystem() {
+    RenderRegistry::Changed();
     if (m_registered) {
         auto& l = LiveSystems().list;
         auto it = std::find(l.begin(), l.end(), this);
@@ -77,6 +79,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::OnEnable() {
+    RenderRegistry::Changed();
     if (!m_registered) {
         LiveSystems().list.push_back(this);
         m_registered = true;
@@ -88,6 +91,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
+    RenderRegistry::Changed();
     // Disabled systems are skipped by Simulate; they stay registered until destroyed.
 }
 

@@ -1,8 +1,18 @@
 #include "engine/render/Light.h"
 
 #include "engine/core/Scene.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
+
+Light::~Light() {
+    RenderRegistry::Changed();
+}
+
+void Light::OnActiveEnabled(bool on, bool objectDeactivated) {
+    RenderRegistry::Changed();
+    Behaviour::OnActiveEnabled(on, objectDeactivated);
+}
 
 Light* Light::main() {
     Light* found = nullptr;

@@ -48,6 +48,13 @@ public:
     void SetIntensity(float v) { intensity = v; }
     // The first enabled light on an active object, or null.
     static Light* main();
+
+    Light() = default;
+    Light(const Light&) = default;
+    ~Light() override;
+
+protected:
+    void OnActiveEnabled(bool on, bool objectDeactivated) override;  // registers (RenderRegistry.h)
 };
 
 }  // namespace engine

@@ -22,6 +22,9 @@ public:
     Mesh* mesh();
     void SetMesh(Mesh* m) { SetSharedMesh(m); }
 
+protected:
+    void OnActiveEnabled(bool on, bool objectDeactivated) override;  // registers (RenderRegistry.h)
+
 private:
     Ref<Mesh> m_shared;
     std::unique_ptr<Mesh> m_own;

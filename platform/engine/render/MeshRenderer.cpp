@@ -2,10 +2,19 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/StaticBatching.h"
 
 namespace engine {
 
-MeshFilter::~MeshFilter() = default;
+MeshFilter::~MeshFilter() {
+    RenderRegistry::Changed();
+}
+
+void MeshFilter::OnActiveEnabled(bool on, bool objectDeactivated) {
+    RenderRegistry::Changed();
+    Component::OnActiveEnabled(on, objectDeactivated);
+}
 
 Mesh* MeshFilter::mesh() {
     Mesh* shared = m_shared.get();
@@ -16,7 +25,14 @@ Mesh* MeshFilter::mesh() {
     return m_own.get();
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    RenderRegistry::Changed();
+}
+
+void Renderer::OnActiveEnabled(bool on, bool objectDeactivated) {
+    RenderRegistry::Changed();
+    Behaviour::OnActiveEnabled(on, objectDeactivated);
+}
 
 std::vector<Material*> Renderer::sharedMaterials() const {
     std::vector<Material*> out;

@@ -29,6 +29,8 @@ public:
     std::vector<Material*> sharedMaterials() const;
     void SetSharedMaterials(const std::vector<Material*>& materials);
     Material* sharedMaterial() const { return m_shared.empty() ? nullptr : m_shared[0].get(); }
+    size_t sharedMaterialCount() const { return m_shared.size(); }
+    Material* sharedMaterialAt(size_t i) const { return i < m_shared.size() ? m_shared[i].get() : nullptr; }
     void SetSharedMaterial(Material* m);
     // This renderer's own copies of its materials, made on first use (changing them
     // changes no other object); they replace the shared ones.
@@ -44,17 +46,28 @@ public:
     // World-space bounds of what is drawn.
     virtual Bounds bounds() const { return {}; }
 
+protected:
+    void OnActiveEnabled(bool on, bool objectDeactivated) override;  // registers (RenderRegistry.h)
+
 private:
     std::vector<Ref<Material>> m_shared;
     std::vector<std::unique_ptr<Material>> m_own;
 };
 
+struct StaticBatchPart;
+
 class MeshRenderer : public Renderer {
 public:
     MeshRenderer() = default;
-    MeshRenderer(const MeshRenderer&) = default;
+    MeshRenderer(const MeshRenderer& o) : Renderer(o) {}  // a copy is in no batch
     ~MeshRenderer() override;
     Bounds bounds() const override;
+    // The static batch this renderer was combined into (engine/render/StaticBatching.h), or null.
+    const StaticBatchPart* staticBatch() const { return m_batch.get(); }
+
+private:
+    friend class StaticBatchingUtility;
+    std::shared_ptr<const StaticBatchPart> m_batch;
 };
 
 }  // namespace engine
