@@ -3,6 +3,7 @@
 #include "audio/VibrationController.h"
 #include "engine/assets/ComponentFields.h"
 #include "engine/physics/Physics.h"
+#include "repair/LuaModule.h"
 #include "stage/InputUtils.h"
 
 namespace client {
@@ -85,5 +86,6 @@ void BackCleanModule::CompleteBackClean() {
 }
 
 VORNIX_REGISTER_COMPONENT(BackCleanModule, .Field("m_step", &BackCleanModule::m_step));
+VORNIX_LUA_MODULE(BackCleanModule);
 
 }  // namespace client

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "repair/LuaModule.h"
 #include "tween/Shortcuts.h"
 
 namespace client {
@@ -179,5 +180,6 @@ void CrackCodeModule::ShowWallPaper(const std::string& wallpaperPath, Transform*
 }
 
 VORNIX_REGISTER_COMPONENT(CrackCodeModule, .Field("m_step", &CrackCodeModule::m_step));
+VORNIX_LUA_MODULE(CrackCodeModule);
 
 }  // namespace client

@@ -1,6 +1,7 @@
 #include "repair/PhoneBatteryModule.h"
 
 #include "engine/assets/ComponentFields.h"
+#include "repair/LuaModule.h"
 #include "tween/Shortcuts.h"
 
 namespace client {
@@ -159,5 +160,6 @@ Routine PhoneBatteryModule::PutInShow() {
 }
 
 VORNIX_REGISTER_COMPONENT(PhoneBatteryModule, .Field("m_step", &PhoneBatteryModule::m_step));
+VORNIX_LUA_MODULE(PhoneBatteryModule);
 
 }  // namespace client

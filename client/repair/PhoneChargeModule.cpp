@@ -6,6 +6,7 @@
 #include "engine/assets/ComponentFields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "repair/LuaModule.h"
 #include "stage/InputUtils.h"
 #include "tween/Shortcuts.h"
 
@@ -92,5 +93,6 @@ void PhoneChargeModule::ChargeOK() {
 
 VORNIX_REGISTER_COMPONENT(PhoneChargeModule, .Field("chargeSpeed", &PhoneChargeModule::chargeSpeed)
                                                  .Field("m_step", &PhoneChargeModule::m_step));
+VORNIX_LUA_MODULE(PhoneChargeModule);
 
 }  // namespace client

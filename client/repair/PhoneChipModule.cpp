@@ -4,6 +4,7 @@
 
 #include "engine/assets/ComponentFields.h"
 #include "engine/physics/Collider.h"
+#include "repair/LuaModule.h"
 #include "tween/Shortcuts.h"
 
 namespace client {
@@ -221,5 +222,6 @@ Routine PhoneChipModule::PutInShow() {
 }
 
 VORNIX_REGISTER_COMPONENT(PhoneChipModule, .Field("m_step", &PhoneChipModule::m_step));
+VORNIX_LUA_MODULE(PhoneChipModule);
 
 }  // namespace client

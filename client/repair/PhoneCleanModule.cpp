@@ -1,6 +1,7 @@
 #include "repair/PhoneCleanModule.h"
 
 #include "engine/assets/ComponentFields.h"
+#include "repair/LuaModule.h"
 #include "stage/InputUtils.h"
 #include "stage/SceneObjectFingerMove.h"
 #include "tween/Shortcuts.h"
@@ -92,5 +93,6 @@ void PhoneCleanModule::CompletePhoneClean(const std::string& cleanScreenPath) {
 }
 
 VORNIX_REGISTER_COMPONENT(PhoneCleanModule, .Field("m_step", &PhoneCleanModule::m_step));
+VORNIX_LUA_MODULE(PhoneCleanModule);
 
 }  // namespace client

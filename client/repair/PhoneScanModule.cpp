@@ -1,6 +1,7 @@
 #include "repair/PhoneScanModule.h"
 
 #include "engine/assets/ComponentFields.h"
+#include "repair/LuaModule.h"
 #include "tween/Shortcuts.h"
 
 namespace client {
@@ -69,5 +70,6 @@ void PhoneScanModule::ScanComplete() {
 }
 
 VORNIX_REGISTER_COMPONENT(PhoneScanModule, .Field("m_step", &PhoneScanModule::m_step));
+VORNIX_LUA_MODULE(PhoneScanModule);
 
 }  // namespace client

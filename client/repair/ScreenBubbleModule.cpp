@@ -1,6 +1,7 @@
 #include "repair/ScreenBubbleModule.h"
 
 #include "engine/assets/ComponentFields.h"
+#include "repair/LuaModule.h"
 
 namespace client {
 
@@ -33,5 +34,6 @@ void ScreenBubbleModule::OnBubblesUpdate(const std::string& param) {
 }
 
 VORNIX_REGISTER_COMPONENT(ScreenBubbleModule, .Field("m_step", &ScreenBubbleModule::m_step));
+VORNIX_LUA_MODULE(ScreenBubbleModule);
 
 }  // namespace client

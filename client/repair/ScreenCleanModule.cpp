@@ -1,6 +1,7 @@
 #include "repair/ScreenCleanModule.h"
 
 #include "engine/assets/ComponentFields.h"
+#include "repair/LuaModule.h"
 
 namespace client {
 
@@ -56,5 +57,6 @@ void ScreenCleanModule::ScreenCleanEnd(const std::string& cleanScreenPath) {
 }
 
 VORNIX_REGISTER_COMPONENT(ScreenCleanModule, .Field("m_step", &ScreenCleanModule::m_step));
+VORNIX_LUA_MODULE(ScreenCleanModule);
 
 }  // namespace client

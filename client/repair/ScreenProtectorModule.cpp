@@ -4,6 +4,7 @@
 
 #include "engine/assets/ComponentFields.h"
 #include "engine/assets/Prefab.h"
+#include "repair/LuaModule.h"
 #include "tween/Shortcuts.h"
 
 namespace client {
@@ -130,5 +131,6 @@ void ScreenProtectorModule::ReadyCleanBubbles(const std::string& bubblePath) {
 }
 
 VORNIX_REGISTER_COMPONENT(ScreenProtectorModule, .Field("m_step", &ScreenProtectorModule::m_step));
+VORNIX_LUA_MODULE(ScreenProtectorModule);
 
 }  // namespace client

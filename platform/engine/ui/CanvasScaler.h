@@ -3,6 +3,8 @@
 // size), or constant physical size.
 #pragma once
 
+#include <utility>
+
 #include "engine/ui/UIBehaviour.h"
 
 namespace engine {
@@ -22,7 +24,17 @@ public:
     }
 
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
+    static constexpr std::pair<const char*, ScaleMode> kScaleModeNames[] = {
+        {"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+        {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize},
+        {"ConstantPhysicalSize", ScaleMode::ConstantPhysicalSize},
+    };
     enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+    static constexpr std::pair<const char*, ScreenMatchMode> kScreenMatchModeNames[] = {
+        {"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+        {"Expand", ScreenMatchMode::Expand},
+        {"Shrink", ScreenMatchMode::Shrink},
+    };
 
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 referenceResolution{720, 1280};

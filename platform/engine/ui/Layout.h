@@ -5,6 +5,7 @@
 // once with LayoutRebuilder::ForceRebuildLayoutImmediate.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/ui/UIBehaviour.h"
@@ -215,8 +216,23 @@ public:
     }
 
     enum class Corner { UpperLeft = 0, UpperRight = 1, LowerLeft = 2, LowerRight = 3 };
+    static constexpr std::pair<const char*, Corner> kCornerNames[] = {
+        {"UpperLeft", Corner::UpperLeft},
+        {"UpperRight", Corner::UpperRight},
+        {"LowerLeft", Corner::LowerLeft},
+        {"LowerRight", Corner::LowerRight},
+    };
     enum class Axis { Horizontal = 0, Vertical = 1 };
+    static constexpr std::pair<const char*, Axis> kAxisNames[] = {
+        {"Horizontal", Axis::Horizontal},
+        {"Vertical", Axis::Vertical},
+    };
     enum class Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
+    static constexpr std::pair<const char*, Constraint> kConstraintNames[] = {
+        {"Flexible", Constraint::Flexible},
+        {"FixedColumnCount", Constraint::FixedColumnCount},
+        {"FixedRowCount", Constraint::FixedRowCount},
+    };
 
     Vector2 cellSize{100, 100};
     Vector2 spacing{0, 0};
@@ -246,6 +262,11 @@ public:
     }
 
     enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
+    static constexpr std::pair<const char*, FitMode> kFitModeNames[] = {
+        {"Unconstrained", FitMode::Unconstrained},
+        {"MinSize", FitMode::MinSize},
+        {"PreferredSize", FitMode::PreferredSize},
+    };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
 

@@ -3,6 +3,7 @@
 // its target graphic by state (normal, highlighted, pressed, selected, disabled).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/ui/EventInterfaces.h"
@@ -39,6 +40,10 @@ public:
     }
 
     enum class Transition { None = 0, ColorTint = 1 };
+    static constexpr std::pair<const char*, Transition> kTransitionNames[] = {
+        {"None", Transition::None},
+        {"ColorTint", Transition::ColorTint},
+    };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
     Selectable() = default;

@@ -2,6 +2,8 @@
 // handle, set by pressing or dragging along the slider's direction.
 #pragma once
 
+#include <utility>
+
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
 
@@ -21,6 +23,12 @@ public:
     }
 
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    static constexpr std::pair<const char*, Direction> kDirectionNames[] = {
+        {"LeftToRight", Direction::LeftToRight},
+        {"RightToLeft", Direction::RightToLeft},
+        {"BottomToTop", Direction::BottomToTop},
+        {"TopToBottom", Direction::TopToBottom},
+    };
     using SliderEvent = UIEvent<float>;
 
     Slider() = default;

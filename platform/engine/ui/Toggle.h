@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/Selectable.h"
@@ -24,6 +25,10 @@ public:
     }
 
     enum class ToggleTransition { None = 0, Fade = 1 };
+    static constexpr std::pair<const char*, ToggleTransition> kToggleTransitionNames[] = {
+        {"None", ToggleTransition::None},
+        {"Fade", ToggleTransition::Fade},
+    };
     using ToggleEvent = UIEvent<bool>;
 
     Toggle() = default;

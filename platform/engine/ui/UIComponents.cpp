@@ -90,32 +90,12 @@ bool RegisterAll() {
     EnumNames::Register(kVerticalWrapModeNames);
     EnumNames::Register(kFontStyleNames);
     EnumNames::Register(kRenderModeNames);
-    EnumNames::Register<CanvasScaler::ScaleMode>(
-        {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
-         {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
-         {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}});
-    EnumNames::Register<CanvasScaler::ScreenMatchMode>(
-        {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
-         {"Expand", CanvasScaler::ScreenMatchMode::Expand},
-         {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
-    EnumNames::Register<Image::Type>({{"Simple", Image::Type::Simple},
-                                      {"Sliced", Image::Type::Sliced},
-                                      {"Tiled", Image::Type::Tiled},
-                                      {"Filled", Image::Type::Filled}});
-    EnumNames::Register<Image::FillMethod>(
-        {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical}});
-    EnumNames::Register<Slider::Direction>({{"LeftToRight", Slider::Direction::LeftToRight},
-                                            {"RightToLeft", Slider::Direction::RightToLeft},
-                                            {"BottomToTop", Slider::Direction::BottomToTop},
-                                            {"TopToBottom", Slider::Direction::TopToBottom}});
-    EnumNames::Register<Selectable::Transition>(
-        {{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}});
-    EnumNames::Register<Toggle::ToggleTransition>(
-        {{"None", Toggle::ToggleTransition::None}, {"Fade", Toggle::ToggleTransition::Fade}});
-    EnumNames::Register<ContentSizeFitter::FitMode>(
-        {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
-         {"MinSize", ContentSizeFitter::FitMode::MinSize},
-         {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
+    EnumNames::Register(CanvasScaler::kScaleModeNames);
+    EnumNames::Register(CanvasScaler::kScreenMatchModeNames);
+    EnumNames::Register(Slider::kDirectionNames);
+    EnumNames::Register(Selectable::kTransitionNames);
+    EnumNames::Register(Toggle::kToggleTransitionNames);
+    EnumNames::Register(ContentSizeFitter::kFitModeNames);
 
     ComponentRegistry::Register<RectTransform>().Describe<RectTransform>();
 
@@ -177,16 +157,9 @@ bool RegisterAll() {
     ComponentRegistry::Register<LayoutElement>().Describe<LayoutElement>();
     LayoutGroupFields<HorizontalLayoutGroup>(ComponentRegistry::Register<HorizontalLayoutGroup>());
     LayoutGroupFields<VerticalLayoutGroup>(ComponentRegistry::Register<VerticalLayoutGroup>());
-    EnumNames::Register<GridLayoutGroup::Corner>({{"UpperLeft", GridLayoutGroup::Corner::UpperLeft},
-                                                  {"UpperRight", GridLayoutGroup::Corner::UpperRight},
-                                                  {"LowerLeft", GridLayoutGroup::Corner::LowerLeft},
-                                                  {"LowerRight", GridLayoutGroup::Corner::LowerRight}});
-    EnumNames::Register<GridLayoutGroup::Axis>(
-        {{"Horizontal", GridLayoutGroup::Axis::Horizontal}, {"Vertical", GridLayoutGroup::Axis::Vertical}});
-    EnumNames::Register<GridLayoutGroup::Constraint>(
-        {{"Flexible", GridLayoutGroup::Constraint::Flexible},
-         {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
-         {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
+    EnumNames::Register(GridLayoutGroup::kCornerNames);
+    EnumNames::Register(GridLayoutGroup::kAxisNames);
+    EnumNames::Register(GridLayoutGroup::kConstraintNames);
     ComponentRegistry::Register<GridLayoutGroup>()
         .Describe<GridLayoutGroup>()
         .Custom("padding", ReadPadding)
