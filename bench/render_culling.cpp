@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CubeMesh.h"
 #include "RatioMain.h"
 #include "engine/core/Engine.h"
 #include "engine/draw/FrameRenderer.h"
@@ -23,21 +24,10 @@ namespace {
 
 constexpr int kTotal = 10000, kVisible = 1000;
 
-// A unit cube, 12 triangles.
-std::unique_ptr<Mesh> Cube() {
-    auto m = std::make_unique<Mesh>("Cube");
-    for (int i = 0; i < 8; ++i)
-        m->vertices.push_back({(i & 1) - 0.5f, ((i >> 1) & 1) - 0.5f, ((i >> 2) & 1) - 0.5f});
-    m->SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
-    m->RecalculateNormals();
-    return m;
-}
-
 // A camera at the origin looking along +z; the visible cubes in a 40 x 25 grid in front of
 // it, the others (when `all`) in a grid of the same shape beside, behind and above it.
 struct Scene {
-    explicit Scene(bool all) : mesh(Cube()), material("Standard") {
+    explicit Scene(bool all) : mesh(CubeMesh()), material("Standard") {
         Debug::SetConsoleEnabled(false);
         PlayerLoop::ResetWorld();
         Screen::SetResolution(720, 1280);

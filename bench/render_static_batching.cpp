@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "CubeMesh.h"
 #include "RatioMain.h"
 #include "engine/core/Engine.h"
 #include "engine/draw/Graphics.h"
@@ -29,21 +30,10 @@ namespace {
 
 constexpr int kCubes = 2000;
 
-// A unit cube, 12 triangles.
-std::unique_ptr<Mesh> Cube() {
-    auto m = std::make_unique<Mesh>("Cube");
-    for (int i = 0; i < 8; ++i)
-        m->vertices.push_back({(i & 1) - 0.5f, ((i >> 1) & 1) - 0.5f, ((i >> 2) & 1) - 0.5f});
-    m->SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                     2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
-    m->RecalculateNormals();
-    return m;
-}
-
 // A camera at the origin looking along +z at a 40 x 50 grid of cubes under one root, lit by
 // a sun without shadows; combined when `batched`.
 struct Scene {
-    explicit Scene(bool batched) : mesh(Cube()), material("Standard") {
+    explicit Scene(bool batched) : mesh(CubeMesh()), material("Standard") {
         Debug::SetConsoleEnabled(false);
         PlayerLoop::ResetWorld();
         Screen::SetResolution(360, 640);
