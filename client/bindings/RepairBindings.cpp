@@ -6,6 +6,8 @@
 
 namespace client::bindings {
 
-void RegisterRepair(lua_State* L) { lua::RunBinders(kRepairBinders, L); }
+void RegisterRepair(lua_State* L) {
+    lua::RunBinders(kRepairBinders, L);
+}
 
 }  // namespace client::bindings

@@ -45,9 +45,9 @@ void BindModule(lua_State* L, const char* name) {
 }  // namespace client
 
 // Binds the repair module `Type` (a class of namespace client, named as in Lua) into Game.
-#define VORNIX_LUA_MODULE(Type)                                                                 \
-    [[maybe_unused]] static const bool VX_LUA_MODULE_CONCAT(vx_lua_module_bound_, __LINE__) =   \
-        ::lua::AddBinder(::client::kRepairBinders, #Type,                                       \
+#define VORNIX_LUA_MODULE(Type)                                                               \
+    [[maybe_unused]] static const bool VX_LUA_MODULE_CONCAT(vx_lua_module_bound_, __LINE__) = \
+        ::lua::AddBinder(::client::kRepairBinders, #Type,                                     \
                          [](lua_State* L) { ::client::BindModule<Type>(L, #Type); })
 #define VX_LUA_MODULE_CONCAT2(a, b) a##b
 #define VX_LUA_MODULE_CONCAT(a, b) VX_LUA_MODULE_CONCAT2(a, b)
