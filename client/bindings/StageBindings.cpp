@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "bindings/Bindings.h"
+#include "lua/BinderList.h"
 #include "lua/Class.h"
 #include "stage/AniCurve.h"
 #include "stage/AnimationClipHandle.h"
@@ -45,13 +46,11 @@ void BindCharacters(lua_State* L) {
     lua::Class<NpcAnimator, MonoBehaviour>(L, "Game", "NpcAnimator")
         .Describe()
         .Field("npcCallBack", &NpcAnimator::npcCallBack);
-    lua::Class<SkeletonUIAnimator, MonoBehaviour>(L, "Game", "SkeletonUIAnimator").Describe();
-    lua::Class<AnimationClipHandle, MonoBehaviour>(L, "Game", "AnimationClipHandle").Describe();
     lua::Class<AniPath>(L, "Game", "AniPath").Describe();
     lua::Class<AniCurve, Object>(L, "Game", "AniCurve").Describe();
     lua::Class<AvatarControll>(L, "Game", "AvatarControll").Describe();
-    lua::Class<SkinMeshCombine, MonoBehaviour>(L, "Game", "SkinMeshCombine").Describe();
-    lua::Class<StaticMeshCombine, MonoBehaviour>(L, "Game", "StaticMeshCombine").Describe();
+    // The components that bind themselves in their own files (VORNIX_LUA_CLASS).
+    lua::RunBinders("stage", L);
 }
 
 }  // namespace

@@ -15,8 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "lua/BinderList.h"
-#include "lua/Class.h"
+#include "lua/BindClass.h"
 #include "repair/CleanModule.h"
 #include "repair/PartReplacementModule.h"
 
@@ -45,9 +44,6 @@ void BindModule(lua_State* L, const char* name) {
 }  // namespace client
 
 // Binds the repair module `Type` (a class of namespace client, named as in Lua) into Game.
-#define VORNIX_LUA_MODULE(Type)                                                               \
-    [[maybe_unused]] static const bool VX_LUA_MODULE_CONCAT(vx_lua_module_bound_, __LINE__) = \
-        ::lua::AddBinder(::client::kRepairBinders, #Type,                                     \
-                         [](lua_State* L) { ::client::BindModule<Type>(L, #Type); })
-#define VX_LUA_MODULE_CONCAT2(a, b) a##b
-#define VX_LUA_MODULE_CONCAT(a, b) VX_LUA_MODULE_CONCAT2(a, b)
+#define VORNIX_LUA_MODULE(Type)                                                                          \
+    [[maybe_unused]] static const bool VX_LUA_CONCAT(vx_lua_module_bound_, __LINE__) = ::lua::AddBinder( \
+        ::client::kRepairBinders, #Type, [](lua_State* L) { ::client::BindModule<Type>(L, #Type); })

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimationBinding.h"
 #include "engine/assets/ComponentFields.h"
 #include "engine/core/GameObject.h"
+#include "lua/BindClass.h"
 
 namespace client {
 
@@ -11,6 +12,7 @@ using namespace engine;
 AnimationClipHandle::~AnimationClipHandle() = default;
 
 VORNIX_REGISTER_COMPONENT(AnimationClipHandle);
+VORNIX_LUA_CLASS("stage", AnimationClipHandle, MonoBehaviour);
 
 namespace {
 [[maybe_unused]] const bool kHandlerRegistered = [] {

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "lua/BindClass.h"
 
 namespace client {
 
@@ -17,6 +18,8 @@ StaticMeshCombine::~StaticMeshCombine() = default;
 
 VORNIX_REGISTER_COMPONENT(SkinMeshCombine);
 VORNIX_REGISTER_COMPONENT(StaticMeshCombine, .Describe<StaticMeshCombine>());
+VORNIX_LUA_CLASS("stage", SkinMeshCombine, MonoBehaviour);
+VORNIX_LUA_CLASS("stage", StaticMeshCombine, MonoBehaviour);
 
 namespace {
 // Every transform on `t` and below, the object first, depth first.

@@ -1,6 +1,7 @@
 #include "stage/SkeletonUIAnimator.h"
 
 #include "engine/assets/ComponentFields.h"
+#include "lua/BindClass.h"
 
 namespace client {
 
@@ -9,6 +10,7 @@ using namespace engine;
 SkeletonUIAnimator::~SkeletonUIAnimator() = default;
 
 VORNIX_REGISTER_COMPONENT(SkeletonUIAnimator, .Describe<SkeletonUIAnimator>());
+VORNIX_LUA_CLASS("stage", SkeletonUIAnimator, MonoBehaviour);
 
 void SkeletonUIAnimator::Awake() {
     if (!sgp) sgp = GetComponent<SkeletonGraphic>();
