@@ -185,4 +185,20 @@ inline void WriteArtifact(const Shot& shot, const std::string& name) {
     ADD_FAILURE() << "screen written to " << (dir / (name + ".png")).string();
 }
 
+// Checks every probe of the shot within `tolerance`, one failure per wrong pixel; writes the
+// shot as the artifact `name` when one is wrong.
+inline void ExpectProbes(const Shot& shot, const std::vector<Probe>& probes, int tolerance,
+                         const std::string& name) {
+    bool failed = false;
+    for (const Probe& p : probes) {
+        Color32 got = shot.At(p.x, p.y);
+        if (Near(got, p.expected, tolerance)) continue;
+        failed = true;
+        ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g) << ","
+                      << int(got.b) << " expected " << int(p.expected.r) << "," << int(p.expected.g) << ","
+                      << int(p.expected.b);
+    }
+    if (failed) WriteArtifact(shot, name);
+}
+
 }  // namespace drawtest

@@ -22,6 +22,12 @@ protected:
         renderer.reset();
         EngineTest::TearDown();
     }
+    // Uploads of device meshes so far, over all meshes.
+    int MeshUploads() const {
+        int n = 0;
+        for (auto& [id, m] : device.meshes) n += m.uploads;
+        return n;
+    }
     void Draw() {
         device.ClearFrame();
         Canvas::ForceUpdateCanvases();
@@ -220,17 +226,12 @@ TEST_F(FrameRendererTest, CamerasMeshesAndPasses) {
     EXPECT_EQ(device.passes[1].draws[1].blend, gfx::BlendMode::Alpha) << "transparent after opaque";
     EXPECT_EQ(device.ProgramName(device.passes[1].draws[1].program), "Standard") << "unknown names draw lit";
     // One device mesh for the shared mesh, uploaded again only when it changes.
-    auto meshUploads = [&] {
-        int n = 0;
-        for (auto& [id, m] : device.meshes) n += m.uploads;
-        return n;
-    };
-    int uploads = meshUploads();
+    int uploads = MeshUploads();
     Draw();
-    EXPECT_EQ(meshUploads(), uploads);
+    EXPECT_EQ(MeshUploads(), uploads);
     mesh->MarkChanged();
     Draw();
-    EXPECT_EQ(meshUploads(), uploads + 1);
+    EXPECT_EQ(MeshUploads(), uploads + 1);
 }
 
 TEST_F(FrameRendererTest, SpriteRenderersComeFromTemplatesAndBatchByTexture) {
@@ -886,17 +887,12 @@ TEST_F(FrameRendererTest, OpaqueFrontToBackThenTransparentAndUnchangedFramesAreN
     EXPECT_EQ(z(draws[3]), 0);
     EXPECT_FALSE(renderer->stats().skipped);
     int presents = device.presents;
-    auto uiUploads = [&] {
-        int n = 0;
-        for (auto& [id, m] : device.meshes) n += m.uploads;
-        return n;
-    };
-    int uploads = uiUploads();
+    int uploads = MeshUploads();
     // The same frame again: nothing issued, nothing uploaded.
     Draw();
     EXPECT_TRUE(renderer->stats().skipped);
     EXPECT_EQ(device.drawCount(), 0u);
-    EXPECT_EQ(uiUploads(), uploads);
+    EXPECT_EQ(MeshUploads(), uploads);
     EXPECT_EQ(device.presents, presents);
     // Each kind of change draws the frame again.
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {

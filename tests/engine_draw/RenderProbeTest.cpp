@@ -312,17 +312,7 @@ TEST_F(RenderProbeTest, ProbesOfKnownAreas) {
         c.build(*this);
         Shot shot;
         ASSERT_TRUE(Take(shot));
-        bool failed = false;
-        for (const Probe& p : c.probes) {
-            Color32 got = shot.At(p.x, p.y);
-            if (!Near(got, p.expected, kTolerance)) {
-                failed = true;
-                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
-                              << "," << int(got.b) << " expected " << int(p.expected.r) << ","
-                              << int(p.expected.g) << "," << int(p.expected.b);
-            }
-        }
-        if (failed) WriteArtifact(shot, std::string("probe-") + std::to_string(&c - cases.data()));
+        ExpectProbes(shot, c.probes, kTolerance, std::string("probe-") + std::to_string(&c - cases.data()));
         PlayerLoop::ResetWorld();
         keep.clear();
     }
@@ -363,17 +353,7 @@ TEST_F(RenderProbeTest, SlicedImageCornersKeepTheirSizeAtTwoSizes) {
             {x1 - 5, y1 - 5, tr}, {x0 + 11, y0 + 11, centre}, {x1 - 11, y1 - 11, centre},
             {x0 + 5, 64, edge},   {64, y1 - 5, edge},         {x0 - 4, y0 - 4, kGrey},
         };
-        bool failed = false;
-        for (const Probe& p : probes) {
-            Color32 got = shot.At(p.x, p.y);
-            if (!Near(got, p.expected, kTolerance)) {
-                failed = true;
-                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
-                              << "," << int(got.b) << " expected " << int(p.expected.r) << ","
-                              << int(p.expected.g) << "," << int(p.expected.b);
-            }
-        }
-        if (failed) WriteArtifact(shot, "sliced-" + std::to_string(int(size.x)));
+        ExpectProbes(shot, probes, kTolerance, "sliced-" + std::to_string(int(size.x)));
         PlayerLoop::ResetWorld();
     }
 }
@@ -441,16 +421,8 @@ TEST_F(RenderProbeTest, StaticBatchPiecesDrawWhereTheyAreUntilDisabledOrDestroye
         step.change();
         Shot shot;
         ASSERT_TRUE(Take(shot));
-        bool failed = false;
-        for (const Probe& p : step.probes) {
-            Color32 got = shot.At(p.x, p.y);
-            if (!Near(got, p.expected, kTolerance)) {
-                failed = true;
-                ADD_FAILURE() << "(" << p.x << "," << p.y << "): got " << int(got.r) << "," << int(got.g)
-                              << "," << int(got.b);
-            }
-        }
-        if (failed) WriteArtifact(shot, std::string("static-batch-") + std::to_string(&step - steps.data()));
+        ExpectProbes(shot, step.probes, kTolerance,
+                     std::string("static-batch-") + std::to_string(&step - steps.data()));
     }
 }
 

@@ -27,6 +27,17 @@ struct Case {
     size_t active;  // tweens still running
 };
 
+// A move whose completion starts a second move of the same transform.
+void Chain(Transform* t, Seen& s) {
+    using tween::Ease;
+    Ref<Transform> r(t);
+    tween::DOLocalMoveX(t, 1, 0.3f)->SetEase(Ease::Linear)->OnComplete([r, &s] {
+        ++s.completes;
+        if (r)
+            tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] { ++s.completes; });
+    });
+}
+
 class TweenTableTest : public testsupport::EngineTest {};
 
 TEST_F(TweenTableTest, Semantics) {
@@ -94,30 +105,8 @@ TEST_F(TweenTableTest, Semantics) {
              tween::DOLocalMoveX(t, 2, 1)->SetEase(Ease::Linear)->SetRelative();
          },
          10, 3, 0, 0, 0, 0},
-        {"a chain: each tween starts when the previous completes",
-         [](Transform* t, Seen& s) {
-             Ref<Transform> r(t);
-             tween::DOLocalMoveX(t, 1, 0.3f)->SetEase(Ease::Linear)->OnComplete([r, &s] {
-                 ++s.completes;
-                 if (r)
-                     tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] {
-                         ++s.completes;
-                     });
-             });
-         },
-         4, 2, 1, 0, 0, 1},
-        {"the chain's end",
-         [](Transform* t, Seen& s) {
-             Ref<Transform> r(t);
-             tween::DOLocalMoveX(t, 1, 0.3f)->SetEase(Ease::Linear)->OnComplete([r, &s] {
-                 ++s.completes;
-                 if (r)
-                     tween::DOLocalMoveX(r.get(), 3, 0.2f)->SetEase(Ease::Linear)->OnComplete([&s] {
-                         ++s.completes;
-                     });
-             });
-         },
-         8, 3, 2, 0, 0, 0},
+        {"a chain: each tween starts when the previous completes", Chain, 4, 2, 1, 0, 0, 1},
+        {"the chain's end", Chain, 8, 3, 2, 0, 0, 0},
         {"the later of two tweens on one field wins (its start is the first one's first write)",
          [](Transform* t, Seen&) {
              tween::DOLocalMoveX(t, 10, 1)->SetEase(Ease::Linear);
